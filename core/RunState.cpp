@@ -1,0 +1,6 @@
+#include "core/RunState.h"
+
+RunState& runState() {
+    static RunState state;
+    return state;
+}

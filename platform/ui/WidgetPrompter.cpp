@@ -1,0 +1,82 @@
+#include "platform/ui/WidgetPrompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+QMessageBox::Icon toIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonMap {
+    int ours;
+    QMessageBox::StandardButton qt;
+    const char* caption;
+};
+// Chinese captions, as the program's boxes show them.
+const ButtonMap kButtons[] = {
+    {MbOk, QMessageBox::Ok, "确定"},       {MbCancel, QMessageBox::Cancel, "取消"},
+    {MbYes, QMessageBox::Yes, "是"},       {MbNo, QMessageBox::No, "否"},
+    {MbAbort, QMessageBox::Abort, "中止"}, {MbRetry, QMessageBox::Retry, "重试"},
+    {MbIgnore, QMessageBox::Ignore, "忽略"},
+};
+}  // namespace
+
+int WidgetPrompter::message(const QString& title, const QString& text, MsgIcon icon, int buttons,
+                            int defaultButton) {
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    for (const auto& b : kButtons) {
+        if (!(buttons & b.ours)) continue;
+        QPushButton* pb = box.addButton(b.qt);
+        pb->setText(QString::fromUtf8(b.caption));
+        if (b.ours == defaultButton) box.setDefaultButton(pb);
+    }
+    box.exec();
+    auto* clicked = box.clickedButton();
+    for (const auto& b : kButtons)
+        if (clicked && box.button(b.qt) == clicked) return b.ours;
+    return (buttons & MbCancel) ? MbCancel : defaultButton;
+}
+
+int WidgetPrompter::choose(const QString& title, const QString& text, MsgIcon icon,
+                           const QStringList& captions, int defaultIndex) {
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < captions.size(); ++i) {
+        buttons << box.addButton(captions[i], QMessageBox::ActionRole);
+        if (i == defaultIndex) box.setDefaultButton(buttons.last());
+    }
+    box.exec();
+    return static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+}
+
+QString WidgetPrompter::openFileName(const QString& title, const QString& folder,
+                                     const QString& filter) {
+    return QFileDialog::getOpenFileName(parent_, title, folder, filter);
+}
+
+QString WidgetPrompter::saveFileName(const QString& title, const QString& folder,
+                                     const QString& fileName, const QString& filter) {
+    const QString start = fileName.isEmpty() ? folder : folder + u'/' + fileName;
+    return QFileDialog::getSaveFileName(parent_, title, start, filter);
+}
+
+QString WidgetPrompter::folderName(const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent_, title, folder);
+}
+
+bool WidgetPrompter::textInput(const QString& title, const QString& label, QString& value) {
+    bool ok = false;
+    const QString v = QInputDialog::getText(parent_, title, label, QLineEdit::Normal, value, &ok);
+    if (ok) value = v;
+    return ok;
+}

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/TextCodec.h"
+
+TEST(TextCodec, GbkBytesOfChineseText) {
+    // 早餐 in GBK is D4E7 B2CD.
+    EXPECT_EQ(toGbk(u"早餐"), QByteArray::fromHex("d4e7b2cd"));
+    EXPECT_EQ(fromGbk(QByteArray::fromHex("d4e7b2cd")), QString::fromUtf8("早餐"));
+    // The full-width tilde of age groups survives.
+    EXPECT_EQ(fromGbk(toGbk(u"18～")), QString::fromUtf8("18～"));
+}
+
+TEST(TextCodec, CutNeverSplitsACharacter) {
+    const QByteArray b = toGbk(u"a早餐b");  // 1 + 2 + 2 + 1 bytes
+    struct Case { int max; QByteArray want; } cases[] = {
+        {0, ""}, {1, "a"}, {2, "a"}, {3, toGbk(u"a早")}, {4, toGbk(u"a早")},
+        {5, toGbk(u"a早餐")}, {6, b}, {40, b},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cutGbk(b, c.max), c.want) << c.max;
+    EXPECT_EQ(fitGbk(u"早餐食谱", 5), QString::fromUtf8("早餐"));
+}
+
+TEST(TextCodec, FourByteCharactersOutsideGbkSurvive) {
+    const QString rare = QString::fromUtf8("𠀀x");  // U+20000, four bytes in GB18030
+    const QByteArray b = toGbk(rare);
+    EXPECT_EQ(b.size(), 5);
+    EXPECT_EQ(fromGbk(b), rare);
+    EXPECT_EQ(cutGbk(b, 3), QByteArray());
+    EXPECT_EQ(cutGbk(b, 4).size(), 4);
+}

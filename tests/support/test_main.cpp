@@ -1,0 +1,19 @@
+// Test entry: a Qt application object exists for the whole run (widgets
+// under the offscreen platform for window tests), then GoogleTest runs.
+#include <gtest/gtest.h>
+
+#ifdef SOTRA_TEST_GUI
+#include <QApplication>
+using TestApp = QApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SOTRA_TESTING", "1");
+    TestApp app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
