@@ -1,0 +1,412 @@
+#include "core/Unit_Pub_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QXmlStreamWriter>
+
+#include "core/RunState.h"
+#include "core/Unit_Pub_numbers.h"
+#include "platform/Opener.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+#ifndef SOTRA_VERSION
+#define SOTRA_VERSION ""
+#endif
+
+namespace {
+QString tr8(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+bool underTests() {
+    return qEnvironmentVariableIsSet("SOTRA_TESTING");
+}
+}  // namespace
+
+// --- Folders and files ---------------------------------------------------------
+
+void ClearAndRemoveFolder(const QString& sub) {
+    if (SplitStoredPath(sub).isEmpty()) return;  // never the program folder itself
+    const QString path = FindPathNoCase(runState().programFolder, sub);
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return;
+    QDir dir(path);
+    // Plain files only (links included, removed as links); folders stay.
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : files) QFile::remove(dir.filePath(f));
+    QDir().rmdir(path);
+}
+
+bool EnsureSubfolder(const QString& sub) {
+    const QString path = ResolvePath(runState().programFolder, sub);
+    if (!path.isEmpty()) {
+        const QFileInfo fi(path);
+        if (fi.isDir()) return true;
+        if (!fi.exists() && !SplitStoredPath(sub).isEmpty() && QDir().mkdir(path)) return true;
+    }
+    prompter().warn(tr8("提示"), tr8("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
+    return false;
+}
+
+bool CopyFileTo(const QString& source, const QString& target, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return fail(source + QStringLiteral(": ") + in.errorString());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return fail(target + QStringLiteral(": ") + out.errorString());
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return fail(source + QStringLiteral(": ") + in.errorString());
+        }
+        if (n == 0) break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return fail(target + QStringLiteral(": ") + out.errorString());
+        }
+    }
+    if (!out.commit()) return fail(target + QStringLiteral(": ") + out.errorString());
+    if (error) error->clear();
+    return true;
+}
+
+void HideFile(const QString&) {}
+
+bool ShellOpen(const QString& file, const QString& parameters) {
+    if (!parameters.isEmpty() || file.isEmpty()) return false;
+    return opener().open(file);
+}
+
+// --- File association ------------------------------------------------------------
+
+QString XdgDataHome() {
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home))
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    while (home.size() > 1 && home.endsWith(u'/')) home.chop(1);
+    return home;
+}
+
+namespace {
+// Lower-case letters and digits, other runs of characters as one '-'.
+QString slug(const QString& s) {
+    QString out;
+    for (QChar c : s.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            out += c;
+        else if (!out.isEmpty() && !out.endsWith(u'-'))
+            out += u'-';
+    }
+    while (out.endsWith(u'-')) out.chop(1);
+    return out;
+}
+
+// Value escapes of the Desktop Entry string type.
+QString desktopString(const QString& s) {
+    QString out;
+    for (QChar c : s) {
+        switch (c.unicode()) {
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+void runIfPresent(const QString& tool, const QString& folder) {
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (!exe.isEmpty()) QProcess::startDetached(exe, {folder});
+}
+}  // namespace
+
+QString AssociationId(const QString& typeKey, const QString& extension) {
+    QString key = slug(SplitStoredPath(typeKey).value(SplitStoredPath(typeKey).size() - 1));
+    if (key.isEmpty()) key = QStringLiteral("sotra");
+    return key + u'-' + slug(extension);
+}
+
+QString MimeTypeOf(const QString& typeKey, const QString& extension) {
+    return QStringLiteral("application/x-") + AssociationId(typeKey, extension);
+}
+
+QString DesktopExecArgument(const QString& argument) {
+    // Quoting rule first, then the string escapes (a literal backslash ends
+    // up as four), and "%" doubled so it is no field code.
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+        if (c == u'%') quoted += u'%';
+        quoted += c;
+    }
+    quoted += u'"';
+    return desktopString(quoted);
+}
+
+bool RegisterFileAssociation(const QString& extension, const QString& typeKey, const QString& description,
+                             int /*iconIndex*/, const QString& programPath) {
+    static const QRegularExpression plainExt(QStringLiteral("^\\.?[A-Za-z0-9_-]+$"));
+    if (!plainExt.match(extension).hasMatch() || programPath.isEmpty()) return false;
+    QString ext = extension.startsWith(u'.') ? extension.mid(1) : extension;
+
+    const QString id = AssociationId(typeKey, extension);
+    const QString mime = MimeTypeOf(typeKey, extension);
+    const QString dataHome = XdgDataHome();
+
+    QByteArray xml;
+    {
+        QXmlStreamWriter w(&xml);
+        w.setAutoFormatting(true);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("mime-info"));
+        w.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+        w.writeStartElement(QStringLiteral("mime-type"));
+        w.writeAttribute(QStringLiteral("type"), mime);
+        w.writeTextElement(QStringLiteral("comment"), description);
+        w.writeEmptyElement(QStringLiteral("glob"));
+        // Globs match without case unless told otherwise, as on Windows.
+        w.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*.") + ext.toLower());
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndDocument();
+    }
+
+    QString desktop;
+    desktop += QStringLiteral("[Desktop Entry]\n");
+    desktop += QStringLiteral("Type=Application\n");
+    desktop += QStringLiteral("Name=") + desktopString(description) + u'\n';
+    desktop += QStringLiteral("Exec=") + DesktopExecArgument(programPath) + QStringLiteral(" %f\n");
+    desktop += QStringLiteral("MimeType=") + mime + QStringLiteral(";\n");
+    // Only the association: the menu entry is the installer's.
+    desktop += QStringLiteral("NoDisplay=true\n");
+    desktop += QStringLiteral("Terminal=false\n");
+
+    const QString mimeDir = dataHome + QStringLiteral("/mime");
+    const QString appsDir = dataHome + QStringLiteral("/applications");
+    const bool ok =
+        writeAtomically(mimeDir + QStringLiteral("/packages/") + id + QStringLiteral(".xml"), xml) &&
+        writeAtomically(appsDir + u'/' + id + QStringLiteral(".desktop"), desktop.toUtf8());
+    if (ok && !underTests()) {
+        runIfPresent(QStringLiteral("update-mime-database"), mimeDir);
+        runIfPresent(QStringLiteral("update-desktop-database"), appsDir);
+    }
+    return ok;
+}
+
+// --- Waiting ---------------------------------------------------------------------
+
+namespace {
+double g_waitScale = -1;  // not set: decided from the environment
+}
+
+double WaitScale() {
+    if (g_waitScale < 0) g_waitScale = underTests() ? 0.0 : 1.0;
+    return g_waitScale;
+}
+
+void SetWaitScale(double scale) {
+    g_waitScale = scale < 0 ? 0 : scale;
+}
+
+void WaitMs(int n) {
+    const qint64 ms = qMax<qint64>(0, qRound64(n * WaitScale()));
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qint64 left = ms - timer.elapsed();
+        if (left <= 0) break;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 10)));
+    }
+}
+
+// --- Version and screen --------------------------------------------------------------
+
+bool VersionTexts(const QString& version, QString& dotted, QString& eightDigit) {
+    dotted.clear();
+    eightDigit.clear();
+    const QStringList parts = version.split(u'.');
+    if (parts.size() != 4) return false;
+    QStringList numbers;
+    QString eight;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const uint v = p.toUInt(&ok);
+        if (!ok || p.isEmpty() || p.startsWith(u'+')) return false;
+        numbers << QString::number(v);
+        eight += (v < 10 ? QStringLiteral("0") : QString()) + QString::number(v);
+    }
+    dotted = numbers.join(u'.');
+    eightDigit = eight;
+    return true;
+}
+
+void GetFileVersionText(QString& dotted, QString& eightDigit) {
+    VersionTexts(QStringLiteral(SOTRA_VERSION), dotted, eightDigit);
+}
+
+ScreenLayout CheckScreenSize(const QSize& screen) {
+    ScreenLayout l;
+    l.width = screen.width() - 20;
+    l.height = screen.height() - 100;
+    if (screen.width() < 800 || screen.height() < 600) {
+        l.warn = true;
+        l.title = tr8("提示");
+        // The display mode is not switched, so the box does not promise it.
+        l.text = tr8("本软件不宜在640×480的分辨率下使用，最低分辨率为800×600。");
+    }
+    return l;
+}
+
+void ShowScreenSizeWarning(const ScreenLayout& layout) {
+    if (layout.warn) prompter().warn(layout.title, layout.text);
+}
+
+// --- Result-page layout ----------------------------------------------------------------
+
+ResultPageTitles SetResultPageTitles(int page, const QString& tabCaption, int fpai0Width, int fpai7Width) {
+    const bool summary = tabCaption == tr8("汇总");
+    ResultPageTitles r;
+    auto set = [&](QStringList panels, const char* day, const char* sum) {
+        r.panels = std::move(panels);
+        r.title = summary ? tr8(sum) : tabCaption + tr8(day);
+    };
+    switch (page) {
+        case 0:
+            set({"Panel_T0"}, "每人每日营养素摄入量", "平均每人每日营养素摄入量");
+            break;
+        case 1:
+            set({"Panel_DRITitle1", "Panel_T1", "Panel_DRITitle2"}, "营养素摄入量占参考值的百分比",
+                "平均每人每日营养素摄入量占参考值百分比");
+            break;
+        case 2:
+            set({"Panel_T2"}, "三餐能量占全日能量百分比", "平均每人每日三餐能量占全日能量百分比");
+            break;
+        case 3:
+            set({"Panel_T3"}, "三大营养素供能百分比", "平均每人每日三大营养素供能百分比");
+            break;
+        case 4:
+            set({"Panel_T4"}, "营养素食物来源", "平均每人每日营养素食物来源");
+            r.lefts = {{"Panel19", fpai0Width - 121},
+                       {"Panel20", fpai0Width - 121},
+                       {"Label7", fpai0Width - 104},
+                       {"Label12", fpai0Width - 104}};
+            break;
+        case 5:
+            set({"Panel_T5", "Panel_T55"}, "各类食物摄入量与膳食宝塔的比较",
+                "各类食物平均每人每日摄入量与膳食宝塔的比较");
+            r.lefts = {
+                {"Panel13", fpai7Width - 121}, {"Label19", fpai7Width - 104}, {"Label20", fpai7Width - 104}};
+            break;
+        default:
+            break;
+    }
+    return r;
+}
+
+ModeButtonLayout LayoutModeButtons(int sheetHeight, int panel1Height, int circleHeight,
+                                   int summaryButtonHeight) {
+    const double h = sheetHeight;
+    ModeButtonLayout l;
+    l.modeButtonHeight = panel1Height - 93;
+    l.circleTop = qMax<int>(0, static_cast<int>(RoundHalfEvenInt(h * 1.1 / 7)) - 40);
+    l.summaryTop =
+        qMax<int>(static_cast<int>(RoundHalfEvenInt(h * 4.1 / 7)) + 20, l.circleTop + circleHeight + 10);
+    l.moveTop = qMax<int>(static_cast<int>(RoundHalfEvenInt(h * 5.1 / 7)) + 8,
+                          l.circleTop + circleHeight + summaryButtonHeight + 20);
+    return l;
+}
+
+CenteredPanel CenterPanelInScrollBox(int panelWidth, int referenceWidth) {
+    if (panelWidth < referenceWidth)
+        return {
+            static_cast<int>(RoundHalfEvenInt(referenceWidth / 2.0) - RoundHalfEvenInt(panelWidth / 2.0)) - 8,
+            false};
+    return {10, true};
+}
+
+// --- Texts ---------------------------------------------------------------------------
+
+QString TextBeforeChar(const QString& text, const QString& c) {
+    const qsizetype i = c.isEmpty() ? -1 : text.indexOf(c);
+    return i < 0 ? text : text.left(i);
+}
+
+QString TextAfterChar(const QString& text, const QString& c) {
+    const qsizetype i = c.isEmpty() ? -1 : text.indexOf(c);
+    return i < 0 ? QString() : text.mid(i + c.size());
+}
+
+QString TextBetweenMarks(const QString& mark, const QString& text) {
+    if (mark.isEmpty()) return {};
+    const qsizetype i = text.indexOf(mark);
+    if (i < 0) return {};
+    const qsizetype from = i + mark.size();
+    const qsizetype j = text.indexOf(mark, from);
+    return j < 0 ? QString() : text.mid(from, j - from);
+}
+
+QString TextBeforeMark(const QString& mark, const QString& text) {
+    const qsizetype i = mark.isEmpty() ? -1 : text.indexOf(mark);
+    return i < 0 ? QString() : text.left(i);
+}
+
+QString EnergyUnitAbbrev(const QString& name) {
+    const QByteArray b = toGbk(name);
+    QByteArray r;
+    if (name.contains(u"Kcal")) r = cutGbk(b, 4);
+    if (name.contains(u"kJ")) r = cutGbk(b, 2);
+    if (name.contains(u"Mj")) r = cutGbk(b, 2);
+    return fromGbk(r);
+}
+
+QString WeightUnitAbbrev(const QString& name) {
+    const QByteArray b = toGbk(name);
+    QByteArray r;
+    if (name.contains(u"g")) r = cutGbk(b, 1);
+    if (name.contains(u"kg")) r = cutGbk(b, 2);
+    if (name.contains(tr8("斤")) || name.contains(tr8("两"))) r = cutGbk(b, 2);
+    return fromGbk(r);
+}
+
+QString WeekdayChar(bool useTab, int n) {
+    static const char* const days[] = {"日", "一", "二", "三", "四", "五", "六"};
+    const int i = useTab ? runState().currentTab : n;
+    return i >= 0 && i < 7 ? tr8(days[i]) : QString();
+}

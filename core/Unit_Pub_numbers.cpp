@@ -1,0 +1,157 @@
+#include "core/Unit_Pub_numbers.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// |x| as 15 significant decimal digits d0..d14 with value d0.d1..d14 × 10^exp.
+struct Decimal15 {
+    QString digits;  // exactly 15 characters '0'..'9'
+    int exp = 0;
+};
+
+Decimal15 decompose(double absX) {
+    // "d.dddddddddddddde±XX": correctly rounded to 15 significant digits.
+    const QString s = QLocale::c().toString(absX, 'e', 14);
+    Decimal15 d;
+    const qsizetype e = s.indexOf(u'e');
+    d.digits = s.left(e);
+    d.digits.remove(u'.');
+    d.exp = s.mid(e + 1).toInt();  // "+05" and "-10" both read
+    return d;
+}
+
+double readC(const QString& text) {
+    return QLocale::c().toDouble(text);
+}
+
+}  // namespace
+
+double RoundToDecimals(int n, double x) {
+    if (!std::isfinite(x) || x == 0) return x == 0 ? 0.0 : x;
+    if (n < 0) n = 0;
+    const bool negative = x < 0;
+    const Decimal15 d = decompose(std::fabs(x));
+    // Digit i carries the place 10^(exp - i); the digits kept are those with
+    // place >= 10^-n, the next one decides.
+    const int keep = d.exp + n + 1;
+    double result;
+    if (keep >= d.digits.size()) {
+        result = readC(d.digits.left(1) + u'.' + d.digits.mid(1) + u'e' + QString::number(d.exp));
+    } else if (keep < 0) {
+        result = 0;
+    } else {
+        QString kept = d.digits.left(keep);
+        if (d.digits.at(keep) >= u'5') {
+            // Add one at the last kept place, carrying to the left.
+            qsizetype i = kept.size() - 1;
+            for (; i >= 0; --i) {
+                if (kept[i] == u'9') {
+                    kept[i] = u'0';
+                } else {
+                    kept[i] = QChar(kept[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) kept.prepend(u'1');
+        }
+        if (kept.isEmpty()) kept = QStringLiteral("0");
+        result = readC(kept + u'e' + QString::number(-n));
+    }
+    if (result == 0) return 0.0;
+    return negative ? -result : result;
+}
+
+double RoundHalfEven(double x) {
+    if (!std::isfinite(x)) return x;
+    const double f = std::floor(x);
+    const double rest = x - f;  // exact
+    double r;
+    if (rest > 0.5)
+        r = f + 1;
+    else if (rest < 0.5)
+        r = f;
+    else
+        r = std::fmod(f, 2.0) == 0 ? f : f + 1;
+    return r + 0.0;  // no negative zero
+}
+
+qint64 RoundHalfEvenInt(double x) {
+    return static_cast<qint64>(RoundHalfEven(x));
+}
+
+QString FloatToText(double x) {
+    if (std::isnan(x)) return QStringLiteral("NAN");
+    if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (x == 0) return QStringLiteral("0");
+    const Decimal15 d = decompose(std::fabs(x));
+    QString digits = d.digits;
+    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    QString out = x < 0 ? QStringLiteral("-") : QString();
+    if (d.exp >= 15 || d.exp <= -5) {
+        out += digits.left(1);
+        if (digits.size() > 1) out += u'.' + digits.mid(1);
+        out += u'E' + QString::number(d.exp);
+    } else if (d.exp < 0) {
+        out += QStringLiteral("0.") + QString(-d.exp - 1, u'0') + digits;
+    } else if (digits.size() <= d.exp + 1) {
+        out += digits + QString(d.exp + 1 - digits.size(), u'0');
+    } else {
+        out += digits.left(d.exp + 1) + u'.' + digits.mid(d.exp + 1);
+    }
+    return out;
+}
+
+double TextToFloat(const QString& text, bool* ok) {
+    bool good = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &good);
+    if (ok) *ok = good;
+    return good ? v : 0.0;
+}
+
+const NutrientMarkerInfo kNutrientMarkers[kNutrientMarkerCount] = {
+    {1E-10, "1E-10", "Tr"},  {2E-10, "2E-10", "..."}, {3E-10, "3E-10", "\u2014"},
+    {4E-10, "4E-10", "(0)"}, {5E-10, "5E-10", "()"},  {6E-10, "6E-10", "un"},
+};
+
+int NutrientMarkerIndex(double v) {
+    // Cheap range test first; the text decides.
+    if (!(v > 0.5E-10 && v < 6.5E-10)) return 0;
+    const QString t = FloatToText(v);
+    for (int i = 0; i < kNutrientMarkerCount; ++i)
+        if (t == QLatin1String(kNutrientMarkers[i].text)) return i + 1;
+    return 0;
+}
+
+bool IsNutrientMarker(double v) {
+    return NutrientMarkerIndex(v) != 0;
+}
+
+QString MarkerText(double v) {
+    const int i = NutrientMarkerIndex(v);
+    return i ? QString::fromUtf8(kNutrientMarkers[i - 1].shown) : QString();
+}
+
+QString NutrientValueText(double v) {
+    const int i = NutrientMarkerIndex(v);
+    return i ? QString::fromUtf8(kNutrientMarkers[i - 1].shown) : FloatToText(v);
+}
+
+double NutrientValueOrZero(double v) {
+    return v < kNutrientZeroBelow || std::isnan(v) ? 0.0 : v;
+}
+
+int WeightUnitFactor(const QString& name) {
+    if (name == u"g") return 1;
+    if (name == u"kg") return 1000;
+    if (name == QString::fromUtf8("两")) return 50;
+    if (name == QString::fromUtf8("斤")) return 500;
+    return 0;
+}
+
+double EnergyUnitFactor(const QString& name) {
+    if (name == u"kJ") return 4.184;
+    if (name == u"Mj") return 4.184 / 1000;
+    return 1.0;
+}

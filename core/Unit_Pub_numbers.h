@@ -1,0 +1,54 @@
+#pragma once
+// The one numeric unit: decimal rounding, whole-number rounding, the short
+// text of a float, nutrient marker values and unit factors. Every text here is
+// written and read with QLocale::c(), never with the C library's locale.
+#include <QString>
+
+// x rounded to n decimals (0, 1 or 2), halves away from zero, on the
+// 15-significant-digit decimal text of x (2.675 -> 2.68, 1.005 -> 1.01).
+// A result of zero is +0. NaN and infinities come back unchanged.
+double RoundToDecimals(int n, double x);
+
+// Whole-number rounding with halves to the even neighbour (2.5 -> 2, 3.5 -> 4,
+// -2.5 -> -2), on the binary value.
+double RoundHalfEven(double x);
+// The same as an integer; the caller keeps x within the range of qint64.
+qint64 RoundHalfEvenInt(double x);
+
+// The shortest text of x at 15 significant digits: "0" for zero, fixed
+// notation for 1E-4 <= |x| < 1E15 ("52.3", "0.0001", "123456789012345"),
+// otherwise scientific with a bare exponent ("1E-10", "1.5E-5", "1E15").
+// NaN and infinities give "NAN", "INF", "-INF".
+QString FloatToText(double x);
+// Reads a number in C-locale form; false in *ok (and 0) when it is not one.
+double TextToFloat(const QString& text, bool* ok = nullptr);
+
+// Nutrient marker values: a nutrient cell may hold one of these instead of a
+// number. A marker is recognised by the text form of the value, so only the
+// exact stored values count.
+struct NutrientMarkerInfo {
+    double value;       // 1E-10 .. 6E-10
+    const char* text;   // the value's text form, "1E-10" ..
+    const char* shown;  // what grids and panels show, UTF-8
+};
+inline constexpr int kNutrientMarkerCount = 6;
+extern const NutrientMarkerInfo kNutrientMarkers[kNutrientMarkerCount];
+
+// 1-based marker number (1 = Tr .. 6 = un) of v, 0 when v is no marker.
+int NutrientMarkerIndex(double v);
+bool IsNutrientMarker(double v);
+// "Tr", "...", "—", "(0)", "()" or "un" for a marker, else empty.
+QString MarkerText(double v);
+// What a nutrient cell shows: the marker text, else FloatToText(v).
+QString NutrientValueText(double v);
+// The value a computation uses: anything below 1e-9 (every marker, zero and
+// negative values) counts as 0.
+double NutrientValueOrZero(double v);
+inline constexpr double kNutrientZeroBelow = 1e-9;
+
+// Grams per unit of the stored weight-unit names "g", "kg", "两", "斤"
+// (exact texts); 0 for an empty or unknown name.
+int WeightUnitFactor(const QString& name);
+// Multiplier from kcal to the stored energy-unit names: "Kcal" 1, "kJ" 4.184,
+// "Mj" 4.184 / 1000 (exact, case-sensitive); any other text keeps kcal (1).
+double EnergyUnitFactor(const QString& name);

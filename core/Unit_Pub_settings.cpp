@@ -1,0 +1,358 @@
+#include "core/Unit_Pub_settings.h"
+
+#include <QFileInfo>
+
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "platform/IniFile.h"
+#include "platform/PathResolver.h"
+#include "platform/RegistryStore.h"
+
+namespace {
+
+const QString kSotraOption = QStringLiteral("SotraOption");
+
+QString programFile(const QString& relative) {
+    return ResolvePath(runState().programFolder, relative);
+}
+
+QString workspaceIni(const QString& prefix, int n) {
+    return programFile(QStringLiteral("Working/%1%2.ini").arg(prefix).arg(n));
+}
+
+// Text before the first blank: the stored targets may carry trailing blanks.
+QString cutAtBlank(const QString& s) {
+    const qsizetype i = s.indexOf(u' ');
+    return i < 0 ? s : s.left(i);
+}
+
+QString targetCaption(const QString& stored) {
+    return cutAtBlank(stored) + QStringLiteral(" ％");
+}
+
+struct MealTargets {
+    QString bf, lc, sp;
+};
+
+MealTargets readMealTargets(const IniFile& ini) {
+    const QString s = QStringLiteral("三餐能量比");
+    return {ini.readString(s, QStringLiteral("EditBF"), QStringLiteral("25～30")),
+            ini.readString(s, QStringLiteral("EditLC"), QStringLiteral("40")),
+            ini.readString(s, QStringLiteral("EditSP"), QStringLiteral("30～35"))};
+}
+
+QString readValue(const QString& iniPath, const char16_t* section, const char16_t* key, const QString& def) {
+    return IniFile(iniPath).readString(QString::fromUtf16(section), QString::fromUtf16(key), def);
+}
+
+QString twoDigits(int i) {
+    return i < 10 ? QStringLiteral("0%1").arg(i) : QString::number(i);
+}
+
+}  // namespace
+
+// --- Options.ini ---------------------------------------------------------------
+
+QString OptionsIniPath() {
+    return programFile(QStringLiteral("Options.ini"));
+}
+
+bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
+    return IniFile(OptionsIniPath()).writeString(section, key, value);
+}
+
+QString ReadOptionString(const QString& section, const QString& key, const QString& def) {
+    return IniFile(OptionsIniPath()).readString(section, key, def);
+}
+
+bool WriteOptionInteger(const QString& section, const QString& key, int value) {
+    return IniFile(OptionsIniPath()).writeInteger(section, key, value);
+}
+
+int ReadOptionInteger(const QString& section, const QString& key, int def) {
+    return IniFile(OptionsIniPath()).readInteger(section, key, def);
+}
+
+bool WriteFielpath(const QString& folder) {
+    return WriteOptionString(kSotraOption, QStringLiteral("Fielpath"), folder);
+}
+
+QString ReadFielpath() {
+    return ReadOptionString(kSotraOption, QStringLiteral("Fielpath"));
+}
+
+bool WriteSaveAlter(const QString& text, int n) {
+    return WriteOptionString(kSotraOption, QStringLiteral("SaveAlter%1").arg(n), text);
+}
+
+int ReadSaveAlter(int n) {
+    return ReadOptionInteger(kSotraOption, QStringLiteral("SaveAlter%1").arg(n), 111);
+}
+
+bool WriteDialogFlag(const QString& text, int n) {
+    return WriteOptionString(kSotraOption, QStringLiteral("Dialog%1").arg(n), text);
+}
+
+int ReadDialogFlag(int n) {
+    return ReadOptionInteger(kSotraOption, QStringLiteral("Dialog%1").arg(n), 111);
+}
+
+bool WriteButtonMov(bool firstButtonDown) {
+    return IniFile(OptionsIniPath())
+        .writeBool(QStringLiteral("ButtonMov"), QStringLiteral("Default1"), firstButtonDown);
+}
+
+bool ReadButtonMov() {
+    return IniFile(OptionsIniPath()).readBool(QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
+}
+
+bool WriteMDbBox(int value) {
+    return WriteOptionInteger(QStringLiteral("MDbBox"), QStringLiteral("MDBase"), value);
+}
+
+int ReadMDbBox() {
+    return ReadOptionInteger(QStringLiteral("MDbBox"), QStringLiteral("MDBase"), 1);
+}
+
+SaveModeStatus ReadSaveMode() {
+    SaveModeStatus s;
+    s.mode = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0);
+    if (s.mode == 0)
+        s.statusPanel2 = QStringLiteral("保存模式: 当日数据");
+    else if (s.mode == 1)
+        s.statusPanel2 = QStringLiteral("保存模式: 一周数据");
+    return s;
+}
+
+MarkDayChangedResult MarkDayChanged() {
+    MarkDayChangedResult r;
+    r.statusPanel2 = ReadSaveMode().statusPanel2;
+    const int n = runState().saveMode == 1 ? 10 : runState().currentTab;
+    r.saved = WriteSaveAlter(QStringLiteral("1"), n);
+    return r;
+}
+
+// --- Workspace settings ----------------------------------------------------------
+
+QString DayIniPath(int n) {
+    return workspaceIni(runState().workspacePrefix(), n);
+}
+
+QString CurrentDayIniPath() {
+    return DayIniPath(runState().currentTab);
+}
+
+int ReadDayWorks(int n) {
+    // The summary is always Sotra7, so this reads the diet files in both modes.
+    return IniFile(workspaceIni(QStringLiteral("Sotra"), n))
+        .readInteger(kSotraOption, QStringLiteral("Works"), 11);
+}
+
+int ReadDayDiners(int n) {
+    return IniFile(DayIniPath(n)).readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1);
+}
+
+DefaultDiners ReadDefaultDiners() {
+    const IniFile ini(OptionsIniPath());
+    DefaultDiners d;
+    d.diners = ini.readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1);
+    const MealTargets t = readMealTargets(ini);
+    d.ynb3 = targetCaption(t.bf);
+    d.ynb9 = targetCaption(t.lc);
+    d.ynb15 = targetCaption(t.sp);
+    return d;
+}
+
+QString ReadAgeGroupName(const QString& iniPath) {
+    return readValue(iniPath, u"年龄段", u"Name", {});
+}
+QString ReadAgeGroupInt(const QString& iniPath) {
+    return readValue(iniPath, u"年龄段", u"Int", {});
+}
+QString ReadSex(const QString& iniPath) {
+    return readValue(iniPath, u"性别", u"Name", QStringLiteral("男"));
+}
+QString ReadLabourIntensity(const QString& iniPath) {
+    return readValue(iniPath, u"劳动强度", u"Name", QStringLiteral("轻体力"));
+}
+QString ReadPregnantFlag(const QString& iniPath) {
+    return readValue(iniPath, u"孕妇Box", u"Name", QStringLiteral("False"));
+}
+QString ReadPregnancyStage(const QString& iniPath) {
+    return readValue(iniPath, u"孕妇", u"YQ", QStringLiteral("无"));
+}
+QString ReadLactatingFlag(const QString& iniPath) {
+    return readValue(iniPath, u"乳母", u"Name", QStringLiteral("False"));
+}
+QString ReadEnergyUnitName(const QString& iniPath) {
+    return readValue(iniPath, u"能量单位", u"Name", {});
+}
+int ReadEnergyUnitNo(const QString& iniPath) {
+    return IniFile(iniPath).readInteger(QStringLiteral("能量单位"), QStringLiteral("Int"), 0);
+}
+QString ReadWeightUnitName(const QString& iniPath) {
+    return readValue(iniPath, u"重量单位", u"Name", {});
+}
+int ReadWeightUnitNo(const QString& iniPath) {
+    return IniFile(iniPath).readInteger(QStringLiteral("重量单位"), QStringLiteral("Int"), -1);
+}
+
+QString ReadWeightKind(const QString& iniPath) {
+    const IniFile ini(iniPath);
+    QString kind = ini.readString(QStringLiteral("重量属性"), QStringLiteral("Name"));
+    if (kind.isEmpty())
+        kind = ini.readString(QStringLiteral("输入方式"), QStringLiteral("Name"), QStringLiteral("净重"));
+    if (kind.isEmpty()) kind = QStringLiteral("净重");
+    return kind;
+}
+
+namespace {
+
+QString personsText(const QString& label, int n) {
+    return n <= 0 ? label : label + u' ' + QString::number(n);
+}
+
+void setEnergyTitles(DayStatusTexts& t, const QString& unit) {
+    t.grid1Col2Title = QStringLiteral("能量(") + unit + u')';
+    t.labelY1 = QStringLiteral("能 量 (") + unit + u')';
+    t.panel2YB1 = QStringLiteral("能 量(") + unit + u')';
+}
+
+}  // namespace
+
+DayStatusTexts ShowDayStatus() {
+    DayStatusTexts t;
+    const QString path = CurrentDayIniPath();
+    IniFile ini(path);
+    if (runState().currentTab == 7)
+        t.statusPanel1 = personsText(QStringLiteral(" 汇总人数:"),
+                                     ini.readInteger(QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
+    else
+        t.statusPanel1 = personsText(QStringLiteral(" 就餐人数:"),
+                                     ini.readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1));
+    const MealTargets m = readMealTargets(ini);
+    t.ynb3 = targetCaption(m.bf);
+    t.ynb9 = targetCaption(m.lc);
+    t.ynb15 = targetCaption(m.sp);
+    t.grid1Col1Title = QStringLiteral("用量(") + WeightUnitAbbrev(ReadWeightUnitName(path)) + u')';
+    setEnergyTitles(t, EnergyUnitAbbrev(ReadEnergyUnitName(path)));
+    t.statusPanel0 = QStringLiteral(" 重量属性: ") + ReadWeightKind(path);
+    const QString mode = QStringLiteral("参考摄入量方式");
+    if (ini.readInteger(mode, QStringLiteral("Int"), 0) == 0)
+        t.saved =
+            ini.writeInteger(mode, QStringLiteral("Int"), ReadOptionInteger(mode, QStringLiteral("Int"), 2));
+    return t;
+}
+
+DayStatusTexts CopyDefaultsToDay(int n) {
+    DayStatusTexts t;
+    const QString options = OptionsIniPath();
+    const IniFile defaults(options);
+    IniFile day(DayIniPath(n));
+    bool ok = true;
+    const auto put = [&](const QString& section, const QString& key, const QString& value) {
+        ok = day.writeString(section, key, value) && ok;
+    };
+    const QString name = QStringLiteral("Name");
+    const QString intKey = QStringLiteral("Int");
+
+    put(kSotraOption, QStringLiteral("Page"), QString::number(n));
+    put(kSotraOption, QStringLiteral("alter"), QStringLiteral("1"));
+    put(kSotraOption, QStringLiteral("Works"), QStringLiteral("10"));
+
+    const DefaultDiners d = ReadDefaultDiners();
+    t.ynb3 = d.ynb3;
+    t.ynb9 = d.ynb9;
+    t.ynb15 = d.ynb15;
+    put(QStringLiteral("就餐人数"), intKey, QString::number(d.diners));
+    t.statusPanel1 = QStringLiteral(" 就餐人数: ") + QString::number(d.diners);
+
+    put(QStringLiteral("年龄段"), intKey, ReadAgeGroupInt(options));
+    put(QStringLiteral("年龄段"), name, ReadAgeGroupName(options));
+    put(QStringLiteral("性别"), name, ReadSex(options));
+    put(QStringLiteral("劳动强度"), name, ReadLabourIntensity(options));
+    const QString pregnant = ReadPregnantFlag(options);
+    put(QStringLiteral("孕妇Box"), name, pregnant);
+    if (pregnant == u"True") {
+        if (ReadLactatingFlag(options) != u"True") {
+            put(QStringLiteral("孕妇"), QStringLiteral("YQ"), ReadPregnancyStage(options));
+            put(QStringLiteral("乳母"), name, QStringLiteral("False"));
+        } else {
+            put(QStringLiteral("乳母"), name, QStringLiteral("True"));
+            put(QStringLiteral("孕妇"), QStringLiteral("YQ"), QString());
+        }
+    }
+
+    const QString weightUnit = ReadWeightUnitName(options);
+    put(QStringLiteral("重量单位"), intKey, QString::number(ReadWeightUnitNo(options)));
+    put(QStringLiteral("重量单位"), name, weightUnit);
+    t.grid1Col1Title = QStringLiteral("用量(") + weightUnit + u')';
+
+    const QString energyUnit = ReadEnergyUnitName(options);
+    put(QStringLiteral("能量单位"), intKey, QString::number(ReadEnergyUnitNo(options)));
+    put(QStringLiteral("能量单位"), name, energyUnit);
+    setEnergyTitles(t, energyUnit);
+
+    const QString kind = ReadWeightKind(options);
+    put(QStringLiteral("重量属性"), name, kind);
+    t.statusPanel0 = QStringLiteral(" 重量属性: ") + kind;
+
+    const QString mode = QStringLiteral("参考摄入量方式");
+    put(mode, intKey, QString::number(defaults.readInteger(mode, intKey, 2)));
+
+    // The captions of the three target panels, cut at their first blank.
+    const QString targets = QStringLiteral("三餐能量比");
+    put(targets, QStringLiteral("EditBF"), cutAtBlank(t.ynb3));
+    put(targets, QStringLiteral("EditLC"), cutAtBlank(t.ynb9));
+    put(targets, QStringLiteral("EditSP"), cutAtBlank(t.ynb15));
+
+    t.saved = ok;
+    return t;
+}
+
+// --- Recent files ----------------------------------------------------------------
+
+QString RecentFilesKey() {
+    return runState().labelMode() ? QStringLiteral("Software\\MELVO\\Shell\\OpenFileList2")
+                                  : QStringLiteral("Software\\MELVO\\Shell\\OpenFileList1");
+}
+
+bool AddRecentFile(const QString& path) {
+    RegistryStore store;
+    const QString key = RecentFilesKey();
+    if (!store.createKey(key)) return false;
+    if (!store.deleteValue(key, QStringLiteral("(默认)"))) return false;
+
+    QStringList names = store.valueNames(key);
+    if (names.size() > 20) names.removeAt(20);
+    QStringList list;
+    for (const QString& n : names) {
+        const QString v = store.readString(key, n).value_or(QString());
+        if (!v.isEmpty() && !list.contains(v, Qt::CaseInsensitive) &&
+            v.compare(path, Qt::CaseInsensitive) != 0)
+            list.append(v);
+    }
+    list.prepend(path);
+
+    // Every old value goes, not only NamePath1..N: a value numbered beyond
+    // the new length (left by a gap) would otherwise survive as a duplicate.
+    for (const QString& n : store.valueNames(key))
+        if (!store.deleteValue(key, n)) return false;
+    for (qsizetype i = 1; i <= list.size(); ++i) {
+        if (!QFileInfo::exists(list[i - 1])) continue;  // leaves its number unused
+        if (!store.writeString(key, QStringLiteral("NamePath") + twoDigits(int(i)), list[i - 1]))
+            return false;
+    }
+    return true;
+}
+
+QStringList ReadRecentFiles() {
+    const RegistryStore store;
+    const QString key = RecentFilesKey();
+    QStringList out;
+    for (const QString& n : store.valueNames(key)) {
+        const QString v = store.readString(key, n).value_or(QString());
+        if (!v.isEmpty()) out.append(v);
+    }
+    return out;
+}

@@ -1,0 +1,309 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/TextCodec.h"
+
+namespace {
+
+bool isBlank(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\v' || u == u'\f';
+}
+
+// ASCII white space only: an ideographic space is part of the value.
+QString trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.sliced(b, e - b).toString();
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool hasLineBreakOrNul(QStringView s) {
+    for (QChar c : s)
+        if (c == u'\r' || c == u'\n' || c == u'\0') return true;
+    return false;
+}
+
+const QByteArray kCrLf("\r\n");
+
+}  // namespace
+
+IniFile::IniFile(const QString& path) : path_(path) {
+    reload();
+}
+
+bool IniFile::isStorableValue(QStringView value) {
+    return !hasLineBreakOrNul(value);
+}
+
+bool IniFile::isStorableSection(QStringView section) {
+    return !hasLineBreakOrNul(section) && !section.contains(u']') && !trimBlanks(section).isEmpty();
+}
+
+bool IniFile::isStorableKey(QStringView key) {
+    const QString k = trimBlanks(key);
+    return !hasLineBreakOrNul(key) && !key.contains(u'=') && !k.isEmpty() && !k.startsWith(u'[') &&
+           !k.startsWith(u';');
+}
+
+IniFile::Line IniFile::parseLine(QByteArray raw, QByteArray eol) {
+    Line line;
+    line.raw = std::move(raw);
+    line.eol = std::move(eol);
+    // Parse the decoded text: ']' and other ASCII bytes can be trail bytes of
+    // a GBK character, so the bytes themselves are not split.
+    const QString text = fromGbk(line.raw);
+    const QString t = trimBlanks(text);
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close > 0) {
+            line.kind = Kind::Section;
+            line.name = trimBlanks(QStringView(t).sliced(1, close - 1));
+        }
+        return line;
+    }
+    if (t.startsWith(u';')) return line;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0) return line;
+    const QString key = trimBlanks(QStringView(t).first(eq));
+    if (key.isEmpty()) return line;
+    line.kind = Kind::Key;
+    line.name = key;
+    line.value = trimBlanks(QStringView(t).sliced(eq + 1));
+    return line;
+}
+
+IniFile::Line IniFile::makeLine(const QString& text) {
+    return parseLine(toGbk(text), kCrLf);
+}
+
+bool IniFile::reload() {
+    lines_.clear();
+    error_.clear();
+    readable_ = true;
+    QFile f(path_);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        readable_ = false;
+        error_ = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    // CR and LF never occur inside a GBK or GB18030 character, so the bytes
+    // can be split into lines directly.
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0) {
+            lines_.append(parseLine(bytes.sliced(start), {}));
+            break;
+        }
+        qsizetype end = nl;
+        QByteArray eol("\n");
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
+            eol = kCrLf;
+        }
+        lines_.append(parseLine(bytes.sliced(start, end - start), eol));
+        start = nl + 1;
+    }
+    return true;
+}
+
+qsizetype IniFile::findSection(const QString& section) const {
+    const QString s = trimBlanks(section);
+    for (qsizetype i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, s)) return i;
+    return -1;
+}
+
+qsizetype IniFile::sectionEnd(qsizetype header) const {
+    qsizetype i = header + 1;
+    while (i < lines_.size() && lines_[i].kind != Kind::Section) ++i;
+    return i;
+}
+
+qsizetype IniFile::findKey(const QString& section, const QString& key) const {
+    const QString s = trimBlanks(section);
+    const QString k = trimBlanks(key);
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Kind::Section)
+            inSection = sameName(l.name, s);
+        else if (inSection && l.kind == Kind::Key && sameName(l.name, k))
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
+
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return findKey(section, key) >= 0;
+}
+
+QStringList IniFile::sections() const {
+    QStringList out;
+    for (const Line& l : lines_)
+        if (l.kind == Kind::Section && !out.contains(l.name, Qt::CaseInsensitive)) out.append(l.name);
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const {
+    const QString s = trimBlanks(section);
+    QStringList out;
+    bool inSection = false;
+    for (const Line& l : lines_) {
+        if (l.kind == Kind::Section)
+            inSection = sameName(l.name, s);
+        else if (inSection && l.kind == Kind::Key && !out.contains(l.name, Qt::CaseInsensitive))
+            out.append(l.name);
+    }
+    return out;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    const qsizetype i = findKey(section, key);
+    return i < 0 ? def : lines_[i].value;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
+    const qsizetype i = findKey(section, key);
+    if (i < 0) return def;
+    const QString& v = lines_[i].value;
+    // Plain decimal only; toInt alone would also accept blanks inside.
+    qsizetype p = (v.startsWith(u'-') || v.startsWith(u'+')) ? 1 : 0;
+    if (p == v.size()) return def;
+    for (qsizetype j = p; j < v.size(); ++j)
+        if (v[j] < u'0' || v[j] > u'9') return def;
+    bool ok = false;
+    const int n = v.toInt(&ok, 10);
+    return ok ? n : def;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::insertLine(qsizetype at, Line line) {
+    // The line before the new one may be an unterminated last line.
+    if (at > 0 && lines_[at - 1].eol.isEmpty()) lines_[at - 1].eol = kCrLf;
+    lines_.insert(at, std::move(line));
+}
+
+bool IniFile::prepareWrite() {
+    reload();
+    if (!readable_) return false;
+    return true;
+}
+
+bool IniFile::save() {
+    QByteArray bytes;
+    for (const Line& l : lines_) bytes += l.raw + l.eol;
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly)) {
+        error_ = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        error_ = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (!isStorableSection(section) || !isStorableKey(key) || !isStorableValue(value)) {
+        error_ = QStringLiteral("text cannot be stored in an INI file");
+        return false;
+    }
+    if (!prepareWrite()) return false;
+    const QList<Line> before = lines_;
+    const QString k = trimBlanks(key);
+    const qsizetype at = findKey(section, key);
+    if (at >= 0) {
+        // Rewriting the same value leaves the line (and its spacing) alone.
+        if (lines_[at].value == trimBlanks(value)) return true;
+        // Keep the spelling of the stored key name.
+        Line line = makeLine(lines_[at].name + u'=' + value);
+        line.eol = lines_[at].eol.isEmpty() ? kCrLf : lines_[at].eol;
+        lines_[at] = std::move(line);
+    } else {
+        const qsizetype header = findSection(section);
+        if (header >= 0) {
+            // After the last key of the section, so trailing blank lines and
+            // comments stay between it and the next section.
+            const qsizetype end = sectionEnd(header);
+            qsizetype pos = header + 1;
+            for (qsizetype i = header + 1; i < end; ++i)
+                if (lines_[i].kind == Kind::Key) pos = i + 1;
+            insertLine(pos, makeLine(k + u'=' + value));
+        } else {
+            insertLine(lines_.size(), makeLine(u'[' + trimBlanks(section) + u']'));
+            insertLine(lines_.size(), makeLine(k + u'=' + value));
+        }
+    }
+    if (save()) return true;
+    lines_ = before;
+    return false;
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::addSection(const QString& section) {
+    if (!isStorableSection(section)) {
+        error_ = QStringLiteral("text cannot be stored in an INI file");
+        return false;
+    }
+    if (!prepareWrite()) return false;
+    if (findSection(section) >= 0) return true;
+    const QList<Line> before = lines_;
+    insertLine(lines_.size(), makeLine(u'[' + trimBlanks(section) + u']'));
+    if (save()) return true;
+    lines_ = before;
+    return false;
+}
+
+bool IniFile::eraseKey(const QString& section, const QString& key) {
+    if (!prepareWrite()) return false;
+    if (findKey(section, key) < 0) return true;
+    const QList<Line> before = lines_;
+    while (true) {
+        const qsizetype at = findKey(section, key);
+        if (at < 0) break;
+        lines_.removeAt(at);
+    }
+    if (save()) return true;
+    lines_ = before;
+    return false;
+}
+
+bool IniFile::eraseSection(const QString& section) {
+    if (!prepareWrite()) return false;
+    if (findSection(section) < 0) return true;
+    const QList<Line> before = lines_;
+    while (true) {
+        const qsizetype header = findSection(section);
+        if (header < 0) break;
+        lines_.remove(header, sectionEnd(header) - header);
+    }
+    if (save()) return true;
+    lines_ = before;
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// An INI settings file with the behaviour of the Windows private-profile
+// functions that the stored files were written with:
+//  - section and key names match without regard to case; the first match in
+//    file order wins;
+//  - names and values are trimmed of blanks and tabs at both ends;
+//  - lines that are not a section header or a "key=value" line (blank lines,
+//    ";" comments, anything else) are kept in their place; lines the object
+//    does not change are written back byte for byte;
+//  - text is GBK (GB18030) through TextCodec; new lines end in CRLF;
+//  - a missing file reads as empty, and the first write creates it (the
+//    folder must exist);
+//  - every write reads the file afresh, applies the change and replaces the
+//    file atomically (QSaveFile), so another reader sees it at once. A write
+//    that fails returns false and leaves both the file and the object as they
+//    were.
+// Names and values holding CR, LF or NUL are refused, as are section names
+// holding ']' and key names holding '=' or starting with '[' or ';' (they
+// could not be read back).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IniFile {
+public:
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return path_; }
+
+    // Reads the file again; false (and empty content) when it exists but
+    // cannot be read. The constructor does this once.
+    bool reload();
+
+    bool hasSection(const QString& section) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    // Distinct section names in file order, as first spelt.
+    QStringList sections() const;
+    // Distinct key names of a section in file order (all sections of that
+    // name, first spelling kept).
+    QStringList keys(const QString& section) const;
+
+    // The trimmed value; `def` when the key is missing. A key that is present
+    // with an empty value reads as empty.
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
+    // The value when it is an optional sign followed by decimal digits that fit
+    // an int; `def` for anything else (missing, empty, "12abc", "abc", "1.5").
+    int readInteger(const QString& section, const QString& key, int def) const;
+    // readInteger(def ? 1 : 0) != 0: any non-zero number is true.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    // "1" / "0".
+    bool writeBool(const QString& section, const QString& key, bool value);
+    // Adds an empty section when none of that name exists.
+    bool addSection(const QString& section);
+    // Removes every line of the key in every section of that name.
+    bool eraseKey(const QString& section, const QString& key);
+    // Removes every section of that name with all its lines.
+    bool eraseSection(const QString& section);
+
+    // Why the last load or save failed.
+    const QString& errorString() const { return error_; }
+
+    // Whether a name or value could be stored (see above).
+    static bool isStorableValue(QStringView value);
+    static bool isStorableSection(QStringView section);
+    static bool isStorableKey(QStringView key);
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        QByteArray raw;  // bytes of the line without its end
+        QByteArray eol;  // "\r\n", "\n" or "" for an unterminated last line
+        Kind kind = Kind::Other;
+        QString name;   // section or key name, trimmed
+        QString value;  // key value, trimmed
+    };
+
+    static Line parseLine(QByteArray raw, QByteArray eol);
+    static Line makeLine(const QString& text);
+    // Index of the first key line, or -1.
+    qsizetype findKey(const QString& section, const QString& key) const;
+    qsizetype findSection(const QString& section) const;
+    // One past the last line of the section that starts at `header`.
+    qsizetype sectionEnd(qsizetype header) const;
+    void insertLine(qsizetype at, Line line);
+    bool save();
+    // Re-reads the file before a change; false when it cannot be read.
+    bool prepareWrite();
+
+    QString path_;
+    QList<Line> lines_;
+    bool readable_ = true;
+    QString error_;
+};

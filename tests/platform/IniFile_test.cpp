@@ -1,0 +1,255 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include "platform/TextCodec.h"
+#include "support/TestFolder.h"
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray gbk(const char* utf8) {
+    return toGbk(QString::fromUtf8(utf8));
+}
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+TEST(IniFile, ShippedOptionsIniRoundTripsByteForByte) {
+    TestFolder t;
+    const QByteArray shipped = readBytes(TestFolder::sourcePath("data/Options.ini"));
+    ASSERT_FALSE(shipped.isEmpty());
+    // GBK text with CRLF line ends only.
+    EXPECT_EQ(toGbk(fromGbk(shipped)), shipped);
+    EXPECT_FALSE(fromGbk(shipped).contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(shipped.count('\n'), shipped.count("\r\n"));
+
+    const QString path = t.write("Options.ini", shipped);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(u("三餐能量比"), "EditSP"), u("30～35"));
+    EXPECT_EQ(ini.readString(u("年龄段"), "Name"), u("18～"));
+
+    // Writing back every value that is already there changes nothing.
+    for (const QString& s : ini.sections())
+        for (const QString& k : ini.keys(s))
+            ASSERT_TRUE(ini.writeString(s, k, ini.readString(s, k))) << s.toStdString() << k.toStdString();
+    EXPECT_EQ(t.read("Options.ini"), shipped);
+
+    // A change and its undo give the same bytes again; the change itself is GBK.
+    ASSERT_TRUE(ini.writeString(u("性别"), "Name", u("女")));
+    EXPECT_TRUE(t.read("Options.ini").contains(gbk("[性别]\r\nName=女\r\n")));
+    ASSERT_TRUE(ini.writeString(u("性别"), "Name", u("男")));
+    ASSERT_TRUE(ini.writeInteger("Option", "SaveDefault", 1));
+    ASSERT_TRUE(ini.writeInteger("Option", "SaveDefault", 0));
+    EXPECT_EQ(t.read("Options.ini"), shipped);
+}
+
+TEST(IniFile, ProfileReadingRules) {
+    TestFolder t;
+    const QString path =
+        t.write("a.ini", gbk("; comment\r\n"
+                             "orphan=before any section\r\n"
+                             "[Option]\r\n"
+                             "  SaveDefault = 1 \r\n"
+                             "savedefault=2\r\n"
+                             "Name=\t  two words  \r\n"
+                             "junk line without equals\r\n"
+                             "Num=12abc\r\n"
+                             "Neg=-5\r\n"
+                             "Plus=+7\r\n"
+                             "Big=99999999999\r\n"
+                             "Frac=1.5\r\n"
+                             "Empty=\r\n"
+                             "Wide=\xe3\x80\x80x\xe3\x80\x80\r\n"  // ideographic spaces are text
+                             "[性别]\r\n"
+                             "Name=男\r\n"
+                             "[option]\r\n"
+                             "Later=x\r\n"
+                             "SaveDefault=3\r\n"
+                             "[  Spaced  ]\r\n"
+                             "K=v"));  // unterminated last line
+    const IniFile ini(path);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* want;
+    } strings[] = {
+        {"OPTION", "SAVEDEFAULT", "1"},   // names without case, first match wins
+        {"option", "Later", "x"},         // a later section of the same name is searched too
+        {"Option", "Name", "two words"},  // trimmed at both ends only
+        {"Option", "Empty", ""},          // present but empty: not the default
+        {"Option", "Missing", "<def>"},
+        {"Nowhere", "Name", "<def>"},
+        {"Option", "orphan", "<def>"},  // keys before the first section belong to none
+        {"Option", "junk line without equals", "<def>"},
+        {"性别", "NAME", "男"},
+        {"Spaced", "k", "v"},
+        {"Option", "Wide", "\xe3\x80\x80x\xe3\x80\x80"},
+    };
+    for (const auto& c : strings)
+        EXPECT_EQ(ini.readString(u(c.section), u(c.key), "<def>"), u(c.want)) << c.section << "/" << c.key;
+
+    struct IntCase {
+        const char* key;
+        int want;
+    } ints[] = {{"SaveDefault", 1}, {"Num", 42},   {"Neg", -5},  {"Plus", 7},    {"Big", 42},
+                {"Frac", 42},       {"Empty", 42}, {"Name", 42}, {"Missing", 42}};
+    for (const auto& c : ints) EXPECT_EQ(ini.readInteger("Option", c.key, 42), c.want) << c.key;
+
+    EXPECT_EQ(ini.sections(), (QStringList{"Option", u("性别"), "Spaced"}));
+    EXPECT_EQ(ini.keys("OPTION"), (QStringList{"SaveDefault", "Name", "Num", "Neg", "Plus", "Big", "Frac",
+                                               "Empty", "Wide", "Later"}));
+}
+
+TEST(IniFile, BooleansAreNonZeroIntegers) {
+    TestFolder t;
+    const QString path = t.write("b.ini", "[B]\r\none=1\r\nzero=0\r\ntwo=2\r\nword=True\r\n");
+    IniFile ini(path);
+    EXPECT_TRUE(ini.readBool("B", "one", false));
+    EXPECT_FALSE(ini.readBool("B", "zero", true));
+    EXPECT_TRUE(ini.readBool("B", "two", false));
+    EXPECT_FALSE(ini.readBool("B", "word", false));  // text is not a number: the default
+    EXPECT_TRUE(ini.readBool("B", "word", true));
+    ASSERT_TRUE(ini.writeBool("B", "zero", true));
+    ASSERT_TRUE(ini.writeBool("B", "one", false));
+    EXPECT_EQ(t.read("b.ini"), QByteArray("[B]\r\none=0\r\nzero=1\r\ntwo=2\r\nword=True\r\n"));
+}
+
+TEST(IniFile, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
+    TestFolder t;
+    IniFile ini(t.path("new.ini"));
+    EXPECT_EQ(ini.readString("S", "k", "d"), "d");
+    EXPECT_EQ(ini.readInteger("S", "k", 7), 7);
+    EXPECT_TRUE(ini.sections().isEmpty());
+    ASSERT_TRUE(ini.writeString(u("节"), "k", u("值")));
+    ASSERT_TRUE(ini.writeInteger(u("节"), "n", -3));
+    EXPECT_EQ(t.read("new.ini"), gbk("[节]\r\nk=值\r\nn=-3\r\n"));
+    // No folder is made: a write below a missing folder fails.
+    EXPECT_FALSE(IniFile(t.path("NoSuchFolder/x.ini")).writeString("S", "k", "v"));
+}
+
+TEST(IniFile, WritesKeepOtherLinesInPlace) {
+    TestFolder t;
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray after;
+    } cases[] = {
+        {"new key after the last key of its section, before blank line and comment",
+         "; head\r\n[A]\r\na=1\r\n; note\r\nx y\r\n\r\n[B]\r\nb=1\r\n", "a", "new", "2",
+         "; head\r\n[A]\r\na=1\r\nnew=2\r\n; note\r\nx y\r\n\r\n[B]\r\nb=1\r\n"},
+        {"new key into an empty section", "[A]\r\n[B]\r\nb=1\r\n", "A", "k", "v",
+         "[A]\r\nk=v\r\n[B]\r\nb=1\r\n"},
+        {"existing key keeps its spelling and position", "[A]\r\n  Key = old  \r\nz=1\r\n", "a", "KEY", "new",
+         "[A]\r\nKey=new\r\nz=1\r\n"},
+        {"first of two equal keys changes", "[A]\r\nk=1\r\nk=2\r\n", "A", "k", "3", "[A]\r\nk=3\r\nk=2\r\n"},
+        {"new section at the end, unterminated last line closed", "[A]\r\na=1", "B", "b", "2",
+         "[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
+        {"LF lines stay LF, new lines are CRLF", "[A]\na=1\n\n[B]\n", "A", "c", "3",
+         "[A]\na=1\nc=3\r\n\n[B]\n"},
+        {"same value written again: untouched", "[A]\r\nk = same   \r\n", "A", "k", "same",
+         "[A]\r\nk = same   \r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString path = t.write("w.ini", c.before);
+        ASSERT_TRUE(IniFile(path).writeString(c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(t.read("w.ini"), c.after) << c.name;
+    }
+}
+
+TEST(IniFile, EraseKeyAndSection) {
+    TestFolder t;
+    const QString path = t.write("e.ini", "[A]\r\nk=1\r\n;c\r\nK=2\r\nm=3\r\n[B]\r\nx=1\r\n[a]\r\nk=4\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.eraseKey("a", "K"));  // every line of the key
+    EXPECT_FALSE(ini.hasKey("A", "k"));
+    EXPECT_EQ(t.read("e.ini"), QByteArray("[A]\r\n;c\r\nm=3\r\n[B]\r\nx=1\r\n[a]\r\n"));
+    ASSERT_TRUE(ini.eraseSection("A"));  // both sections of the name, with their lines
+    EXPECT_EQ(t.read("e.ini"), QByteArray("[B]\r\nx=1\r\n"));
+    ASSERT_TRUE(ini.eraseKey("B", "none"));
+    ASSERT_TRUE(ini.eraseSection("none"));
+    EXPECT_EQ(t.read("e.ini"), QByteArray("[B]\r\nx=1\r\n"));
+}
+
+TEST(IniFile, TextThatCannotBeStoredIsRefused) {
+    TestFolder t;
+    const QByteArray before("[A]\r\nk=1\r\n");
+    const QString path = t.write("r.ini", before);
+    IniFile ini(path);
+    struct Case {
+        const char* what;
+        QString section, key, value;
+    } cases[] = {
+        {"CR in value", "A", "k", "a\rb"},
+        {"LF in value", "A", "k", "a\nb"},
+        {"NUL in value", "A", "k", QString("a") + QChar(0) + "b"},
+        {"LF in key", "A", "k\nx", "v"},
+        {"CR in section", "A\r", "k", "v"},
+        {"']' in section", "A]x", "k", "v"},
+        {"'=' in key", "A", "k=x", "v"},
+        {"key starting with '['", "A", "[k", "v"},
+        {"key starting with ';'", "A", ";k", "v"},
+        {"empty key", "A", "  ", "v"},
+        {"empty section", "", "k", "v"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(t.read("r.ini"), before) << c.what;
+        EXPECT_EQ(ini.readString("A", "k"), "1") << c.what;
+    }
+}
+
+TEST(IniFile, WriteIntoUnwritablePlaceReportsFailure) {
+    TestFolder t;
+    t.write("plainfile", "x");
+    QStringList targets{t.path("plainfile/Options.ini"), "/proc/sotra-ini-test.ini"};
+    for (const QString& p : targets) {
+        IniFile ini(p);
+        EXPECT_FALSE(ini.writeString("A", "k", "v")) << p.toStdString();
+        EXPECT_EQ(ini.readString("A", "k", "none"), "none") << p.toStdString();
+    }
+
+    // A folder without write permission; root may write anyway.
+    const QString dir = t.mkdir("ro");
+    const QString path = t.write("ro/o.ini", "[A]\r\nk=1\r\n");
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    if (geteuid() != 0) {
+        IniFile ini(path);
+        EXPECT_FALSE(ini.writeString("A", "k", "2"));
+        EXPECT_EQ(ini.readString("A", "k"), "1");
+        EXPECT_EQ(t.read("ro/o.ini"), QByteArray("[A]\r\nk=1\r\n"));
+    }
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(IniFile, WritersNeverLoseEachOthersChanges) {
+    TestFolder t;
+    const QString path = t.path("s.ini");
+    IniFile a(path), b(path);
+    ASSERT_TRUE(a.writeString("S", "one", "1"));
+    EXPECT_EQ(IniFile(path).readString("S", "one"), "1");  // a new reader sees it at once
+    ASSERT_TRUE(b.writeString("S", "two", "2"));           // b loaded before a wrote
+    const IniFile c(path);
+    EXPECT_EQ(c.readString("S", "one"), "1");
+    EXPECT_EQ(c.readString("S", "two"), "2");
+    EXPECT_EQ(a.readString("S", "two", "stale"), "stale");  // a snapshot until reload
+    a.reload();
+    EXPECT_EQ(a.readString("S", "two"), "2");
+}
