@@ -1,7 +1,14 @@
 #pragma once
-// Run-time values the main window holds and the shared routines consult.
-// One instance per process; the main window updates it, tests set it up.
+// Run-time values the main window holds and the shared routines consult:
+// the widget-free half of the main window. One instance per process; the
+// main window updates it, tests set it up. Busy marks that the original
+// windows kept in control tags are plain members here.
 #include <QString>
+#include <QStringList>
+#include <array>
+
+// Entry mode: image index of the entry-mode tool button.
+enum EntryMode : int { DishMode = 8, ListMode = 9 };
 
 struct RunState {
     QString programFolder;  // absolute, '/' separators, with a trailing '/'
@@ -9,11 +16,48 @@ struct RunState {
     int saveMode = 0;       // 0 = save one day, 1 = save the week
     int currentTab = 0;     // shown workspace: 0..6 Sunday..Saturday, 7 summary
 
+    // Program identity.
+    QString versionText;    // "2.7.7.16"
+    QString versionNumber;  // "02070716"
+    QString titleText;      // base window caption
+    QString resetMarker;    // [Option] Reset as read at start ("88" = restart hand-over)
+
+    // Data files (diet data files of the workspaces).
+    QString currentDataFile;
+    std::array<QString, 8> dataFileNames;  // remembered per workspace 0..7
+
+    // Entry state.
+    int entryMode = DishMode;          // current mode
+    int rememberedEntryMode = DishMode;
+    QString currentMeal = QStringLiteral("早餐");
+    int currentDishCategory = 16;      // 0..15, 16 = all dishes
+    int currentDishRecNo = 0;          // remembered plan dish row
+    int currentFoodRecNo = 0;          // remembered plan food row
+    bool dishEntryNormal = true;       // [ButtonMov] Default1: 通常录入 (true) / 搜索录入
+    int pickTarget = 0;                // where a picked food goes (0 meal, 1 quick list, 2 library dish, 3 dish sheet)
+    int entryRequestTag = 0;           // 1 replace ingredient, 4 fold the entry panel, 10 ingredient entered
+    int categoryCount = 0;             // food categories of the shown workspace
+    QStringList categoryNames;
+
+    // Busy marks.
+    bool resultRefreshBusy = false;    // refresh or bulk grid change running
+    bool dishRenameOff = false;        // plan dish rename handler does nothing; an entry window is open
+    bool amountRecalcOff = false;      // amount-change recomputation off
+    bool ignoreNextEnter = false;      // after a recomputation
+    bool bulkRecalcRunning = false;    // no per-row refresh
+    bool summaryBuilding = false;
+    bool updateCheckRunning = false;
+
+    // Name lists for completion: food table in record order; dish library.
+    QStringList FoodNameList;
+    QStringList DishNameList;
+
     bool labelMode() const { return referenceMode == 4; }
     // Workspace file prefix: "Yybq" in label mode, else "Sotra".
     QString workspacePrefix() const { return labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Sotra"); }
     // programFolder + relative path ('/' separated).
     QString path(const QString& relative) const { return programFolder + relative; }
+    bool onSummary() const { return currentTab == 7; }
 };
 
 RunState& runState();
