@@ -1,0 +1,824 @@
+#include "core/backup.h"
+
+#include <zlib.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr int kChunk = TBackupFile::kChunkSize;
+// The writer leaves this much room before MaxSize for one more chunk, the
+// segment end and the "NEXT:DISK" entry.
+constexpr int kVolumeReserve = 16484;
+const char kSegmentTag[4] = {'E', 'C', '2', '\0'};
+const QByteArray kFileList = QByteArrayLiteral("FILE:LIST");
+const QByteArray kNextDisk = QByteArrayLiteral("NEXT:DISK");
+// The file list is read into memory; real lists are a few hundred bytes.
+constexpr qint64 kMaxFileListBytes = 4 * 1024 * 1024;
+// A user pressing OK without inserting the disk is asked again, but not forever.
+constexpr int kMaxDiskPrompts = 20;
+
+// Continuation volume: the archive's name with the extension "." + three digits.
+QString volumeName(const QString& archive, int number) {
+    const int slash = archive.lastIndexOf(u'/');
+    const int dot = archive.lastIndexOf(u'.');
+    const QString base = dot > slash ? archive.left(dot) : archive;
+    return base + QStringLiteral(".%1").arg(number, 3, 10, QChar(u'0'));
+}
+
+// Windows-style wildcard match ('*' and '?'), without case.
+bool wildcardMatch(QStringView pattern, QStringView name) {
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+// "*.*" and "x.*" also match names without an extension, as on Windows.
+bool fileSpecMatch(const QString& pattern, const QString& name) {
+    if (wildcardMatch(pattern, name)) return true;
+    return pattern.endsWith(QLatin1String(".*")) && !name.contains(u'.') &&
+           wildcardMatch(pattern, QString(name + u'.'));
+}
+
+struct Deflater {
+    z_stream z{};
+    bool ready = false;
+    explicit Deflater(int level) { ready = deflateInit(&z, level) == Z_OK; }
+    ~Deflater() {
+        if (ready) deflateEnd(&z);
+    }
+};
+
+struct Inflater {
+    z_stream z{};
+    bool ready = false;
+    Inflater() { ready = inflateInit(&z) == Z_OK; }
+    ~Inflater() {
+        if (ready) inflateEnd(&z);
+    }
+};
+
+void putInt(char* p, qint32 v) {
+    qToLittleEndian<qint32>(v, p);
+}
+
+// Splits a stored name at both separators.
+QStringList nameParts(const QString& name) {
+    QString s = name;
+    s.replace(u'\\', u'/');
+    return s.split(u'/');
+}
+
+bool safeComponent(const QString& c) {
+    return !c.isEmpty() && c != u"." && c != u".." && !c.contains(QChar(0));
+}
+
+// The path below the target folder for a stored name, '/' separated; empty
+// when the name cannot be restored safely.
+QString relativeTarget(const QString& stored, bool fullPath) {
+    QStringList parts = nameParts(stored);
+    if (!fullPath) {
+        const QString last = parts.isEmpty() ? QString() : parts.last();
+        return safeComponent(last) ? last : QString();
+    }
+    // Drop the drive ("c:") and the leading separators of an absolute path.
+    if (!parts.isEmpty() && parts.first().size() >= 2 && parts.first()[1] == u':' &&
+        parts.first()[0].isLetter())
+        parts.first().remove(0, 2);
+    QStringList kept;
+    for (const QString& c : parts) {
+        if (c.isEmpty() || c == u".") continue;
+        if (!safeComponent(c)) return {};
+        kept << c;
+    }
+    return kept.join(u'/');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TBackupFile::TBackupFile() = default;
+TBackupFile::~TBackupFile() = default;
+
+void TBackupFile::setBackupMode(TBackupMode m) {
+    backupMode_ = m;
+    if (m == bmIncremental) setArchiveFlag_ = true;
+}
+
+QString TBackupFile::ErrorText(int code) {
+    switch (code) {
+        case errReadFile:
+            return QStringLiteral("Cannot read file");
+        case errOverwrite:
+            return QStringLiteral("Overwriting file failed");
+        case errReadArchive:
+            return QStringLiteral("Cannot read archive");
+        case errWriteArchive:
+            return QStringLiteral("Cannot write to archive");
+        case errArchiveType:
+            return QStringLiteral("Invalid archive type");
+        case errCompression:
+            return QStringLiteral("Compression error");
+        case errTempFile:
+            return QStringLiteral("Cannot create temporary file to save the file IDs");
+        default:
+            return {};
+    }
+}
+
+void TBackupFile::ReportError(int code) {
+    const QString text = ErrorText(code);
+    if (OnError)
+        OnError(*this, code, text);
+    else
+        prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk);
+}
+
+qint32 TBackupFile::toDosDateTime(const QDateTime& t) {
+    QDateTime l = t.toLocalTime();
+    QDate d = l.date();
+    QTime tm = l.time();
+    if (!d.isValid() || d.year() < 1980) {
+        d = QDate(1980, 1, 1);
+        tm = QTime(0, 0);
+    } else if (d.year() > 2107) {
+        d = QDate(2107, 12, 31);
+        tm = QTime(23, 59, 58);
+    }
+    const quint32 date = (quint32(d.year() - 1980) << 9) | (quint32(d.month()) << 5) | quint32(d.day());
+    const quint32 time = (quint32(tm.hour()) << 11) | (quint32(tm.minute()) << 5) | quint32(tm.second() / 2);
+    return qint32((date << 16) | time);
+}
+
+QDateTime TBackupFile::fromDosDateTime(qint32 dos) {
+    const quint32 v = quint32(dos);
+    const quint32 date = v >> 16, time = v & 0xFFFF;
+    const QDate d(int(date >> 9) + 1980, int((date >> 5) & 15), int(date & 31));
+    const int h = int(time >> 11), m = int((time >> 5) & 63), s = int(time & 31) * 2;
+    if (!d.isValid() || h > 23 || m > 59 || s > 59) return {};
+    return QDateTime(d, QTime(h, m, s), Qt::LocalTime);
+}
+
+void TBackupFile::resetState() {
+    error_ = errNone;
+    continue_ = true;
+    totalSize_ = processed_ = written_ = 0;
+    fileCount_ = restoredCount_ = 0;
+    currentFile_.clear();
+    volume_ = 1;
+}
+
+void TBackupFile::progress(const QString& name) {
+    if (!OnProgress) return;
+    int pct = 0;
+    if (totalSize_ > 0)
+        pct = int(std::clamp<qint64>((processed_ * 100 + totalSize_ / 2) / totalSize_, 0, 100));
+    bool cont = true;
+    OnProgress(*this, name, pct, cont);
+    if (!cont) continue_ = false;
+}
+
+void TBackupFile::progressAt(int percent) {
+    if (!OnProgress) return;
+    bool cont = true;
+    OnProgress(*this, QString(), percent, cont);
+}
+
+bool TBackupFile::askForDisk(int number) {
+    if (OnNeedDisk) {
+        bool cont = true;
+        OnNeedDisk(*this, quint16(number), cont);
+        return cont;
+    }
+    const QString text = QStringLiteral("Please insert disk %1 and click OK to continue.").arg(number);
+    return prompter().message(QString(), text, MsgIcon::Information, MbOk | MbCancel, MbOk) == MbOk;
+}
+
+int TBackupFile::zlibLevel() const {
+    switch (level_) {
+        case clFastest:
+            return 1;
+        case clNone:
+            return 0;
+        case clDefault:
+            return Z_DEFAULT_COMPRESSION;
+        case clMax:
+            return 9;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Packing
+
+namespace {
+
+// One archive volume after the other; each is written to a temporary file
+// and only replaces the named file when it is complete.
+class VolumeWriter {
+public:
+    bool open(const QString& path) {
+        file_ = std::make_unique<QSaveFile>(path);
+        pos_ = 0;
+        chunkInVolume = false;
+        return file_->open(QIODevice::WriteOnly);
+    }
+    bool write(const char* p, qint64 n) {
+        if (!file_ || file_->write(p, n) != n) return false;
+        pos_ += n;
+        return true;
+    }
+    bool writeInt(qint32 v) {
+        char b[4];
+        putInt(b, v);
+        return write(b, 4);
+    }
+    bool commit() {
+        const bool ok = file_ && file_->commit();
+        file_.reset();
+        return ok;
+    }
+    void discard() {
+        if (file_) file_->cancelWriting();
+        file_.reset();
+    }
+    qint64 pos() const { return pos_; }
+    bool chunkInVolume = false;
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+    qint64 pos_ = 0;
+};
+
+struct PackItem {
+    QString path;       // real path on disk
+    QByteArray stored;  // name written into the archive
+};
+
+void collectFiles(QString spec, const QString& archivePath, QList<PackItem>& items, QSet<QString>& seen) {
+    spec = spec.trimmed();
+    bool recurse = false;
+    if (spec.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) && spec.size() > 2 &&
+        spec[spec.size() - 3].isSpace()) {
+        recurse = true;
+        spec = spec.chopped(2).trimmed();
+    }
+    if (spec.isEmpty()) return;
+    const QFileInfo specInfo(spec);
+    const QString folder = specInfo.absolutePath();
+    const QString pattern = specInfo.fileName();
+    if (pattern.isEmpty()) return;
+    const QDir dir(folder);
+    if (recurse) {
+        const QStringList subs =
+            dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                          QDir::Name | QDir::IgnoreCase);
+        for (const QString& s : subs)
+            collectFiles(folder + u'/' + s + u'/' + pattern + QLatin1String(" /s"), archivePath, items, seen);
+    }
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& fi : files) {
+        if (!fi.isFile() || !fileSpecMatch(pattern, fi.fileName())) continue;
+        const QString path = QDir::cleanPath(fi.absoluteFilePath());
+        if (path == archivePath || seen.contains(path)) continue;
+        // Linux has no archive attribute: every file counts as changed, so
+        // incremental packing packs all matching files.
+        seen.insert(path);
+        items.append({path, toGbk(path.toLower())});
+    }
+}
+
+}  // namespace
+
+bool TBackupFile::BackupFiles(const QStringList& specs, const QString& archiveFile) {
+    resetState();
+    const QString archivePath = QDir::cleanPath(QFileInfo(archiveFile).absoluteFilePath());
+    QList<PackItem> listed;
+    QSet<QString> seen;
+    for (const QString& spec : specs) collectFiles(spec, archivePath, listed, seen);
+
+    progressAt(0);
+    QByteArray listText;
+    QList<PackItem> items;
+    for (const auto& it : listed) {
+        const QFileInfo fi(it.path);
+        if (!fi.isFile()) continue;
+        totalSize_ += fi.size();
+        if (saveFileId_)
+            listText += it.stored + '\t' + QByteArray::number(toDosDateTime(fi.lastModified())) + '=' +
+                        QByteArray::number(fi.size()) + "\r\n";
+        items.append(it);
+    }
+    const int packedCount = int(items.size());
+
+    QTemporaryFile listFile(QDir::tempPath() + QLatin1String("/FIDXXXXXX"));
+    if (saveFileId_) {
+        if (!listFile.open() || listFile.write(listText) != listText.size() || !listFile.flush()) {
+            error_ = errTempFile;
+            continue_ = false;
+        } else {
+            items.prepend({listFile.fileName(), kFileList});
+            totalSize_ += listText.size();
+        }
+    }
+
+    VolumeWriter out;
+    std::vector<char> inBuf(kChunk), outBuf(kChunk);
+    Deflater deflater(zlibLevel());
+    if (continue_) {
+        const QByteArray title = toGbk(title_);
+        char head[4];
+        putInt(head, qint32(qMin<qint64>(totalSize_, INT32_MAX)));
+        if (title.size() > kMaxTextBytes || !out.open(archivePath) || !out.writeInt(qint32(title.size())) ||
+            !out.write(title.constData(), title.size()) || !out.write(head, 4) ||
+            !out.writeInt(packedCount)) {
+            error_ = errWriteArchive;
+            continue_ = false;
+        }
+    }
+    if (continue_ && !deflater.ready) {
+        error_ = errCompression;
+        continue_ = false;
+    }
+
+    for (const auto& it : items) {
+        if (!continue_) break;
+        QFile f(it.path);
+        if (!f.exists()) continue;  // vanished since listing
+        currentFile_ = it.path;
+        if (it.stored.size() > kMaxTextBytes || !f.open(QIODevice::ReadOnly)) {
+            error_ = errReadFile;
+            break;
+        }
+        const qint32 dos = toDosDateTime(f.fileTime(QFileDevice::FileModificationTime));
+        if (!out.writeInt(qint32(it.stored.size())) || !out.write(it.stored.constData(), it.stored.size()) ||
+            !out.writeInt(dos)) {
+            error_ = errWriteArchive;
+            break;
+        }
+        // Segments until the file is written; a full volume ends one and the
+        // next volume continues it.
+        qint64 pending = 0;
+        for (;;) {
+            if (!out.write(kSegmentTag, 4)) {
+                error_ = errWriteArchive;
+                break;
+            }
+            bool volumeFull = false;
+            while (continue_) {
+                if (pending == 0) {
+                    pending = f.read(inBuf.data(), kChunk);
+                    if (pending < 0) {
+                        error_ = errReadFile;
+                        continue_ = false;
+                        break;
+                    }
+                    if (pending == 0) break;
+                    processed_ += pending;
+                }
+                // At least one chunk per volume, so a tiny MaxSize still progresses.
+                if (maxSize_ > 0 && out.chunkInVolume && out.pos() >= qint64(maxSize_) - kVolumeReserve) {
+                    volumeFull = true;
+                    break;
+                }
+                deflater.z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+                deflater.z.avail_in = uInt(pending);
+                deflater.z.next_out = reinterpret_cast<Bytef*>(outBuf.data());
+                deflater.z.avail_out = uInt(kChunk);
+                const int rc = deflate(&deflater.z, Z_FINISH);
+                const qint64 packed = kChunk - qint64(deflater.z.avail_out);
+                if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) ||
+                    deflateReset(&deflater.z) != Z_OK) {
+                    error_ = errCompression;
+                    continue_ = false;
+                    break;
+                }
+                const bool ok = rc == Z_STREAM_END
+                                    ? out.writeInt(qint32(packed)) && out.write(outBuf.data(), packed)
+                                    : out.writeInt(qint32(-pending)) && out.write(inBuf.data(), pending);
+                if (!ok) {
+                    error_ = errWriteArchive;
+                    continue_ = false;
+                    break;
+                }
+                written_ += pending;
+                out.chunkInVolume = true;
+                pending = 0;
+                progress(currentFile_);
+            }
+            if (error_ || !out.writeInt(0)) {
+                if (!error_) error_ = errWriteArchive;
+                continue_ = false;
+                break;
+            }
+            if (!volumeFull || !continue_) break;
+            // Next volume.
+            ++volume_;
+            const QByteArray marker = kNextDisk + QByteArray::number(volume_).rightJustified(3, '0');
+            if (volume_ > 999 || !out.writeInt(qint32(marker.size())) ||
+                !out.write(marker.constData(), marker.size()) || !out.commit()) {
+                error_ = errWriteArchive;
+                continue_ = false;
+                break;
+            }
+            if (!askForDisk(volume_)) {
+                continue_ = false;
+                break;
+            }
+            if (!out.open(volumeName(archivePath, volume_))) {
+                error_ = errWriteArchive;
+                continue_ = false;
+                break;
+            }
+        }
+        if (error_ || !continue_) break;
+        if (it.stored != kFileList) ++fileCount_;
+        // The archive attribute does not exist here; SetArchiveFlag has nothing to clear.
+    }
+
+    bool ok = false;
+    if (continue_ && error_ == errNone) {
+        ok = out.writeInt(0) && out.commit();
+        if (!ok) error_ = errWriteArchive;
+    }
+    if (!ok) out.discard();
+    progressAt(100);
+    if (error_ != errNone) ReportError(error_);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Restoring
+
+struct TBackupFile::Entry {
+    bool active = false;  // a segment of this entry may continue on the next volume
+    // Written to a temporary file beside the target and renamed over it when
+    // complete, so a failed restore never leaves a half file. (No fsync: the
+    // restored copies are working data, re-read at once.)
+    std::unique_ptr<QTemporaryFile> out;  // null while reading over an entry
+    QString target;
+    qint32 dos = 0;
+};
+
+struct TBackupFile::Buffers {
+    std::vector<char> in = std::vector<char>(kChunk);
+    std::vector<char> out = std::vector<char>(kChunk);
+    Inflater inflater;
+};
+
+namespace {
+
+bool readExact(QIODevice& in, char* p, qint64 n) {
+    return in.read(p, n) == n;
+}
+
+bool readInt(QIODevice& in, qint32& v) {
+    char b[4];
+    if (!readExact(in, b, 4)) return false;
+    v = qFromLittleEndian<qint32>(b);
+    return true;
+}
+
+// The path of `target` below `root`, checked component by component; empty
+// when it leaves the root.
+QString relativeInside(const QString& root, const QString& target) {
+    QString rootClean = QDir::cleanPath(root);
+    if (!rootClean.endsWith(u'/')) rootClean += u'/';
+    const QString clean = QDir::cleanPath(target);
+    if (!clean.startsWith(rootClean)) return {};
+    const QString rel = clean.mid(rootClean.size());
+    for (const QString& c : rel.split(u'/'))
+        if (!safeComponent(c)) return {};
+    return rel;
+}
+
+}  // namespace
+
+bool TBackupFile::readHeader(QIODevice& in, QString& title) {
+    qint32 len = 0, total = 0, count = 0;
+    if (!readInt(in, len) || len < 0 || len > kMaxTextBytes) return false;
+    QByteArray t(len, '\0');
+    if (!readExact(in, t.data(), len) || !readInt(in, total) || !readInt(in, count)) return false;
+    title = fromGbk(t);
+    totalSize_ = qMax<qint32>(total, 0);
+    fileCount_ = count;
+    return true;
+}
+
+// One segment: "EC2\0", chunks, 0. With a target the chunks are written to it
+// (at most `limit` bytes in all when limit >= 0), else read over.
+bool TBackupFile::copyChunkStream(QIODevice& in, QIODevice* target, qint64 limit) {
+    if (!buf_) buf_ = std::make_unique<Buffers>();
+    char tag[4];
+    if (!readExact(in, tag, 4) || std::memcmp(tag, kSegmentTag, 4) != 0) {
+        error_ = errArchiveType;
+        return false;
+    }
+    while (continue_) {
+        qint32 n = 0;
+        if (!readInt(in, n) || n > kChunk || n < -kChunk) {
+            error_ = errArchiveType;
+            return false;
+        }
+        if (n == 0) return true;
+        const qint64 size = n > 0 ? n : -qint64(n);
+        if (!target) {
+            if (in.skip(size) != size) {
+                error_ = errArchiveType;
+                return false;
+            }
+            continue;
+        }
+        if (!readExact(in, buf_->in.data(), size)) {
+            error_ = errArchiveType;
+            return false;
+        }
+        const char* data = buf_->in.data();
+        qint64 produced = size;
+        if (n > 0) {
+            z_stream& z = buf_->inflater.z;
+            if (!buf_->inflater.ready || inflateReset(&z) != Z_OK) {
+                error_ = errCompression;
+                return false;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(buf_->in.data());
+            z.avail_in = uInt(size);
+            z.next_out = reinterpret_cast<Bytef*>(buf_->out.data());
+            z.avail_out = uInt(kChunk);
+            // A chunk never inflates past one buffer; anything else is damaged or hostile.
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END) {
+                error_ = errCompression;
+                return false;
+            }
+            data = buf_->out.data();
+            produced = kChunk - qint64(z.avail_out);
+        }
+        if (limit >= 0 && target->size() + produced > limit) {
+            error_ = errArchiveType;
+            return false;
+        }
+        if (target->write(data, produced) != produced) {
+            error_ = errReadFile;
+            return false;
+        }
+        if (limit < 0) {
+            processed_ += produced;
+            written_ += produced;
+            progress(currentFile_);
+        }
+    }
+    return true;
+}
+
+bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& stored, qint32 dos) {
+    QString rel = relativeTarget(stored, restoreFullPath_);
+    if (rel.isEmpty()) {
+        error_ = errArchiveType;
+        return false;
+    }
+    QString target = root + rel;
+    const QFileInfo ti(target);
+    const bool exists = ti.exists() || ti.isSymLink();
+    const quint32 age = exists ? quint32(toDosDateTime(ti.lastModified())) : 0;
+    const quint32 storedAge = quint32(dos);
+    bool doRestore = false;
+    switch (restoreMode_) {
+        case rmAll:
+            doRestore = true;
+            break;
+        case rmNoOverwrite:
+            doRestore = !exists;
+            break;
+        case rmNewer:
+            doRestore = !exists || age < storedAge;
+            break;
+        case rmExisting:
+            doRestore = exists;
+            break;
+        case rmExistingNewer:
+            doRestore = exists && age < storedAge;
+            break;
+    }
+    if (OnRestoreFile) {
+        OnRestoreFile(*this, target, dos, doRestore);
+        if (doRestore) {
+            rel = relativeInside(root, target);
+            if (rel.isEmpty()) {
+                error_ = errReadFile;
+                return false;
+            }
+        }
+    }
+    if (!doRestore) return true;
+
+    // Create the folders one by one below the root, following no links.
+    const QStringList parts = rel.split(u'/');
+    QString dir = QDir::cleanPath(root);
+    if (!QDir().mkpath(dir)) return true;  // no folder: the entry is skipped
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        dir += u'/' + parts[i];
+        const QFileInfo d(dir);
+        if (d.isSymLink()) {
+            error_ = errReadFile;
+            return false;
+        }
+        if (!d.exists() && !QDir().mkdir(dir)) return true;
+        if (!QFileInfo(dir).isDir()) return true;
+    }
+    target = dir + u'/' + parts.last();
+    const QFileInfo tf(target);
+    if (tf.isSymLink() || tf.isDir()) {
+        error_ = errReadFile;
+        return false;
+    }
+    e.out = std::make_unique<QTemporaryFile>(dir + QLatin1String("/.restore-XXXXXX"));
+    // Through QFile: QTemporaryFile keeps the open-mode overload protected.
+    if (!static_cast<QFile&>(*e.out).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        e.out.reset();
+        error_ = errReadFile;
+        return false;
+    }
+    e.target = target;
+    return true;
+}
+
+void TBackupFile::finishEntry(Entry& e) {
+    if (e.out) {
+        QString name = e.target;
+        if (OnFileRestored) OnFileRestored(*this, name, *e.out);
+        e.out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther);
+        const bool written = e.out->error() == QFileDevice::NoError;
+        e.out->close();
+        if (!written || std::rename(QFile::encodeName(e.out->fileName()).constData(),
+                                    QFile::encodeName(e.target).constData()) != 0) {
+            error_ = errReadFile;
+        } else {
+            e.out->setAutoRemove(false);
+            ++restoredCount_;
+            const QDateTime when = fromDosDateTime(e.dos);
+            QFile f(e.target);
+            if (when.isValid() && f.open(QIODevice::ReadOnly))
+                f.setFileTime(when, QFileDevice::FileModificationTime);
+        }
+    }
+    e = Entry{};
+}
+
+bool TBackupFile::RestoreArchive(const QString& archiveFile, const QString& targetFolder) {
+    resetState();
+    const QString archivePath = QFileInfo(archiveFile).absoluteFilePath();
+    if (!QFileInfo(archivePath).isFile()) return false;
+    if (targetFolder.isEmpty()) {
+        // The stored names are absolute paths of the packing machine; writing
+        // them back would let an archive place files anywhere.
+        error_ = errReadFile;
+        ReportError(error_);
+        return false;
+    }
+    const QString root = targetFolder.endsWith(u'/') ? targetFolder : targetFolder + u'/';
+    auto in = std::make_unique<QFile>(archivePath);
+    QString title;
+    if (!in->open(QIODevice::ReadOnly) || !readHeader(*in, title)) {
+        error_ = errReadArchive;
+        ReportError(error_);
+        return false;
+    }
+
+    Entry cur;
+    while (continue_ && error_ == errNone) {
+        qint32 len = 0;
+        if (!readInt(*in, len) || len < 0 || len > kMaxTextBytes) {
+            error_ = errArchiveType;
+            break;
+        }
+        if (len == 0) break;
+        QByteArray name(len, '\0');
+        if (!readExact(*in, name.data(), len)) {
+            error_ = errArchiveType;
+            break;
+        }
+        if (name.startsWith(kNextDisk)) {
+            const QByteArray digits = name.mid(kNextDisk.size());
+            bool numeric = digits.size() == 3 && std::all_of(digits.begin(), digits.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+            const int number = numeric ? digits.toInt() : 0;
+            // Volumes follow each other in order, and only inside an entry.
+            if (!numeric || number != volume_ + 1 || !cur.active) {
+                error_ = errArchiveType;
+                break;
+            }
+            in->close();
+            volume_ = number;
+            const QString next = volumeName(archivePath, number);
+            bool found = false;
+            for (int tries = 0; tries < kMaxDiskPrompts && !found; ++tries) {
+                if (!askForDisk(number)) {
+                    continue_ = false;
+                    break;
+                }
+                found = QFileInfo(next).isFile();
+            }
+            if (!continue_) break;
+            in = std::make_unique<QFile>(next);
+            if (!found || !in->open(QIODevice::ReadOnly)) {
+                error_ = errReadArchive;
+                break;
+            }
+            copyChunkStream(*in, cur.out.get(), -1);
+            continue;
+        }
+        finishEntry(cur);
+        if (error_ != errNone) break;
+        qint32 dos = 0;
+        if (!readInt(*in, dos)) {
+            error_ = errArchiveType;
+            break;
+        }
+        currentFile_ = fromGbk(name);
+        cur.active = true;
+        cur.dos = dos;
+        if (name != kFileList && !openTarget(cur, root, currentFile_, dos)) break;
+        copyChunkStream(*in, cur.out.get(), -1);
+    }
+    const bool ok = continue_ && error_ == errNone;
+    if (ok) finishEntry(cur);
+    cur.out.reset();  // an unfinished entry's temporary file goes
+    in->close();
+    progressAt(100);
+    if (error_ != errNone) ReportError(error_);
+    return ok && error_ == errNone;
+}
+
+bool TBackupFile::ReadArchiveInfo(const QString& archiveFile, QStringList& fileList, QString& title) {
+    resetState();
+    title.clear();
+    fileList.clear();
+    if (!QFileInfo(archiveFile).isFile()) return false;
+    QFile in(archiveFile);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error_ = errReadArchive;
+        ReportError(error_);
+        return false;
+    }
+    qint32 len = 0, dos = 0;
+    QByteArray name;
+    if (!readHeader(in, title) || !readInt(in, len) || len < 0 || len > kMaxTextBytes) {
+        error_ = errArchiveType;
+    } else if (len > 0) {
+        name.resize(len);
+        if (!readExact(in, name.data(), len)) error_ = errArchiveType;
+    }
+    if (error_ == errNone && name == kFileList) {
+        QBuffer text;
+        text.open(QIODevice::WriteOnly);
+        if (!readInt(in, dos))
+            error_ = errArchiveType;
+        else if (copyChunkStream(in, &text, kMaxFileListBytes)) {
+            QString s = fromGbk(text.data());
+            s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            s.replace(u'\r', u'\n');
+            fileList = s.split(u'\n');
+            if (!fileList.isEmpty() && fileList.last().isEmpty()) fileList.removeLast();
+        }
+    }
+    if (error_ != errNone) {
+        fileList.clear();
+        ReportError(error_);
+        return false;
+    }
+    return true;
+}
