@@ -1,0 +1,276 @@
+#include "evaluation/IntakePages.h"
+
+#include <cmath>
+
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "platform/DbTable.h"
+
+// --- Page 0 --------------------------------------------------------------------------
+
+const IntakeRowRule& IntakeRowRuleOf(int n) {
+    static const IntakeRowRule rules[kIntakeNutrients] = {
+        {u"水分 (g)", 1},        {u"能量 (kJ)", 0},       {u"蛋白质 (g)", 1},      {u"脂  肪 (g)", 1},
+        {u"  碳水化合物(g)", 1}, {u"膳食纤维(g)", 1},     {u"  胆固醇 (mg)", 0},   {u"维生素A(μgRE)", 0},
+        {u"  维生素D(μg)", 1},   {u" 维生素E(mg)", 2},    {u" 维生素K(μg)", 2},    {u"维生素B1(mg)", 2},
+        {u"维生素B2(mg)", 2},    {u"  维生素B6(mg)", 2},  {u"  维生素B12(μg)", 2}, {u"维生素C(mg)", 1},
+        {u"泛酸 (mg)", 1},       {u"叶酸(μg)", 1},        {u"烟酸 (mg)", 2},       {u"钙 (mg)", 0},
+        {u"磷 (mg)", 1},         {u"钾 (mg)", 1},         {u"钠 (mg)", 0},         {u"镁 (mg)", 0},
+        {u"氯 (mg)", 1},         {u"铁 (mg)", 1},         {u" 碘 (μg)", 1},        {u"锌 (mg)", 2},
+        {u"硒 (μg)", 2},         {u"铜 (mg)", 2},         {u"氟 (mg)", 1},         {u"铬(μg)", 1},
+        {u"锰 (mg)", 2},         {u"钼(μg)", 1},          {u"烟酰胺 (mg)", 1},     {u"胆碱 (mg)", 1},
+        {u"生物素(μg)", 1},      {u"大豆异黄酮 (mg)", 1},
+    };
+    return rules[n - 1];
+}
+
+QString IntakeCellText(int n, double total) {
+    if (!(total > 0)) return {};
+    // A total can only be a marker when a single stored marker reached it.
+    if (IsNutrientMarker(total)) return MarkerText(total);
+    const int d = IntakeRowRuleOf(n).decimals;
+    return FloatToText(d == 0 ? RoundHalfEven(total) : RoundToDecimals(d, total));
+}
+
+IntakePage0 ComputeIntakePage0(const IntakeTotals& totals) {
+    IntakePage0 p;
+    for (int n = 1; n <= kIntakeNutrients; ++n) p.intake[n - 1] = IntakeCellText(n, totals[n - 1]);
+    return p;
+}
+
+// --- Reference set ---------------------------------------------------------------------
+
+const std::array<const char16_t*, kReferenceValues>& ReferenceFieldNames() {
+    static const std::array<const char16_t*, kReferenceValues> names = {
+        u"能量",    u"蛋白质",     u"脂肪",    u"碳水化合物", u"膳食纤维", u"胆固醇",   u"维生素A",
+        u"维生素D", u"维生素E",    u"维生素K", u"维生素B1",   u"维生素B2", u"维生素B6", u"维生素B12",
+        u"维生素C", u"泛酸",       u"叶酸",    u"烟酸",       u"钙",       u"磷",       u"钾",
+        u"钠",      u"镁",         u"氯",      u"铁",         u"碘",       u"锌",       u"硒",
+        u"铜",      u"氟",         u"铬",      u"锰",         u"钼",       u"烟酰胺",   u"胆碱",
+        u"生物素",  u"大豆异黄酮",
+    };
+    return names;
+}
+
+QString ReferencePersonKey(bool labelMode) {
+    return labelMode ? QStringLiteral("Yybq") : QStringLiteral("Names");
+}
+
+ReferenceSet ReadReferenceValues(DbTable& ry) {
+    ReferenceSet set;
+    if (!ry.Active() || ry.IsEmpty()) return set;
+    set.found = true;
+    for (int k = 1; k <= kReferenceValues; ++k) {
+        // By name; a component that exposes other names falls back to the
+        // field's position (the values follow the 15 person fields).
+        DbField* f = ry.FindField(QString::fromUtf16(ReferenceFieldNames()[k - 1]));
+        if (!f && ry.FieldCount() > k + 14) f = &ry.Fields(k + 14);
+        if (f) set.values[k - 1] = f->optFloat();
+    }
+    return set;
+}
+
+ReferenceSet ReadReferenceSet(DbTable& ry, bool labelMode) {
+    if (!ry.Active()) return {};
+    try {
+        ry.clearFilter();
+        if (!ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode))) return {};
+        return ReadReferenceValues(ry);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+// --- Page 1 --------------------------------------------------------------------------
+
+QColor ColorFromBgr(unsigned bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+int IntakeUpperBound(int k) {
+    return k <= 4 ? 110 : 120;
+}
+int IntakeLowerBound(int k) {
+    return k <= 4 ? 90 : 80;
+}
+
+double IntakePercent(double total, double reference) {
+    const double p = RoundHalfEven(total / reference * 1000) / 10;
+    return p < 0 ? 0 : p;
+}
+
+IntakeMark IntakeMarkOf(double percent, int upper, int lower) {
+    if (percent > upper) return IntakeMark::Above;
+    if (percent < lower) return IntakeMark::Below;
+    return IntakeMark::Ok;
+}
+
+QString IntakeMarkText(IntakeMark m) {
+    switch (m) {
+        case IntakeMark::Ok:
+            return QStringLiteral("√");
+        case IntakeMark::Above:
+            return QStringLiteral("↑");
+        case IntakeMark::Below:
+            return QStringLiteral("↓");
+        case IntakeMark::None:
+            break;
+    }
+    return {};
+}
+
+QColor IntakeMarkColor(IntakeMark m) {
+    switch (m) {
+        case IntakeMark::Ok:
+            return ColorFromBgr(kMarkOkColour);
+        case IntakeMark::Above:
+            return ColorFromBgr(kMarkAboveColour);
+        case IntakeMark::Below:
+            return ColorFromBgr(kMarkBelowColour);
+        case IntakeMark::None:
+            break;
+    }
+    return {};
+}
+
+QString EnergyColumnTitle(const QString& energyUnitName) {
+    return QStringLiteral("能量(") + EnergyUnitAbbrev(energyUnitName) + u')';
+}
+
+const std::array<IntakeChartSlot, 23>& IntakeChartSlots() {
+    static const std::array<IntakeChartSlot, 23> table = {{
+        {u"能量", 1, 255},      {u"蛋白质", 2, 255},    {u"脂肪", 3, 96250},     {u"碳水化合物", 4, 96250},
+        {u"VA", 7, 1824766},    {u"VD", 8, 1824766},    {u"VE", 9, 16532915},    {u"VB1", 11, 16711935},
+        {u"VB2", 12, 16711935}, {u"VB6", 13, 16711935}, {u"VB12", 14, 16711935}, {u"VC", 15, 65280},
+        {u"叶酸", 17, 65280},   {u"烟酸", 18, 65280},   {u"钙", 19, 1635797},    {u"磷", 20, 1635797},
+        {u"钾", 21, 16776960},  {u"钠", 22, 16776960},  {u"镁", 23, 16776960},   {u"铁", 25, 9435728},
+        {u"碘", 26, 9435728},   {u"锌", 27, 9435728},   {u"硒", 28, 9435728},
+    }};
+    return table;
+}
+
+QList<IntakeChartBar> IntakeChartBars(const std::array<double, kIntakeNutrients>& percents) {
+    QList<IntakeChartBar> bars;
+    for (const IntakeChartSlot& s : IntakeChartSlots())
+        bars.append({QString::fromUtf16(s.label), percents[s.k], ColorFromBgr(s.bgr)});
+    return bars;
+}
+
+IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& page0, const ReferenceSet& ref,
+                               const QString& energyUnitName) {
+    IntakePage1 p;
+    p.energyTitle = EnergyColumnTitle(energyUnitName);
+    for (int k = 1; k <= kReferenceValues; ++k) {
+        const std::optional<double>& r = ref.values[k - 1];
+        if (!r || !(*r > 0)) continue;  // no reference: no percent, no mark
+        IntakePercentCell& c = p.cells[k - 1];
+        c.hasReference = true;
+        c.reference = *r;
+        c.percent = IntakePercent(totals[k], *r);
+        p.percents[k] = c.percent;
+        c.intakeText = page0.intake[k];
+        c.referenceText = FloatToText(*r);
+        c.percentText = FloatToText(c.percent);
+        c.mark = IntakeMarkOf(c.percent, IntakeUpperBound(k), IntakeLowerBound(k));
+        c.markText = IntakeMarkText(c.mark);
+        c.markColor = IntakeMarkColor(c.mark);
+    }
+    p.chart = IntakeChartBars(p.percents);
+    return p;
+}
+
+// --- Refresh -------------------------------------------------------------------------
+
+IntakeResults ComputeIntakeResults(const WorkspaceSums& sums, int page, int days, const ReferenceSet& ref,
+                                   const QString& energyUnitName) {
+    IntakeResults r;
+    r.page = page;
+    r.days = days;
+    r.sums = sums;
+    r.energyUnit = energyUnitName;
+    if (!sums.hasData) return r;
+    if (page >= 0 && page <= 3) r.page0 = ComputeIntakePage0(sums.totals);
+    if (page == 1) r.page1 = ComputeIntakePage1(sums.totals, r.page0, ref, energyUnitName);
+    return r;
+}
+
+CategoryWeightTexts CategoryWeightOf(double edibleWeight, const QString& weightUnitName) {
+    return {QStringLiteral("( 单位：") + weightUnitName + QStringLiteral(" )"),
+            FloatToText(edibleWeight > 0 ? RoundToDecimals(1, edibleWeight) : edibleWeight)};
+}
+
+ResultView::~ResultView() = default;
+
+namespace {
+
+// Holds the refresh mark for a scope; both refresh routines set it and each
+// clears it when it ends, as the tag did.
+class RefreshMark {
+public:
+    RefreshMark() { runState().resultRefreshBusy = true; }
+    ~RefreshMark() { runState().resultRefreshBusy = false; }
+};
+
+}  // namespace
+
+bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const IntakeSources& sources) {
+    RefreshMark mark;
+    RunState& rs = runState();
+    if (days < 1) days = 1;
+
+    const bool planPage = view.PlanPageShown();
+    if (planPage) view.ClearDayFilters();
+    WorkspaceSums sums;
+    try {
+        sums = sources.sums(flag != 0, days);
+    } catch (...) {
+        if (planPage) view.RestoreMealFilters();
+        throw;
+    }
+    // On the summary the filters stay off until the next meal choice, except
+    // for the meal pages.
+    if (planPage && !(rs.onSummary() && page != 2 && page != 3)) view.RestoreMealFilters();
+    if (!sums.hasData) return true;
+
+    const QString iniPath = CurrentDayIniPath();
+    if (!planPage) view.ShowCategoryWeight(CategoryWeightOf(sums.edibleWeight, ReadWeightUnitName(iniPath)));
+
+    ReferenceSet ref;
+    if (page == 1 && sources.persons) ref = ReadReferenceSet(*sources.persons, rs.labelMode());
+    const IntakeResults results = ComputeIntakeResults(sums, page, days, ref, ReadEnergyUnitName(iniPath));
+
+    bool ok = true;
+    if (page >= 0 && page <= 3) view.ShowIntakePage0(results.page0);
+    if (page == 1) {
+        view.SetPanel1Caption(iniPath);
+        rs.intakePercents = results.page1->percents;
+        view.ShowIntakePage1(*results.page1);
+    } else if (page >= 2 && page <= 4) {
+        ok = view.ShowOtherPage(results);
+    }
+    return ok;
+}
+
+void RefreshResultPages(ResultView& view, int days, int flag, const IntakeSources& sources) {
+    RunState& rs = runState();
+    {
+        RefreshMark mark;
+        if (rs.labelMode()) {
+            view.RefreshLabelPage();
+            ShowIntakeResults(view, view.CurrentResultPage(), days, flag, sources);
+            return;
+        }
+        view.ClearResultPanels();
+        view.SetPanel1Caption(CurrentDayIniPath());
+    }
+    // The pass clears the mark when it ends; the reference or pagoda step
+    // then runs without it, as it always did.
+    const int page = view.CurrentResultPage();
+    ShowIntakeResults(view, page, days, flag, sources);
+    if (page == 5)
+        view.ShowPagodaComparison(days);
+    else
+        view.ShowIntakeVsReference();
+}

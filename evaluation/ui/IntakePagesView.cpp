@@ -1,0 +1,208 @@
+#include "evaluation/ui/IntakePagesView.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "platform/ui/BarChart.h"
+
+namespace {
+
+const QString kNoValue = QStringLiteral("－");
+
+QLabel* namedLabel(const QString& name, QWidget* parent, const QString& text = {}) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLabel* valueCell(const QString& name, QWidget* parent) {
+    QLabel* l = namedLabel(name, parent);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(44);
+    return l;
+}
+
+QFrame* groupPanel(const QString& name, QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+QString referenceName(int k) {
+    return QString::fromUtf16(ReferenceFieldNames()[k - 1]);
+}
+
+}  // namespace
+
+void SetMarkCell(QLabel* cell, const QString& text, const QColor& color) {
+    cell->setText(text);
+    QPalette pal = cell->palette();
+    pal.setColor(QPalette::WindowText, color.isValid() ? color : QColor(Qt::black));
+    cell->setPalette(pal);
+}
+
+// --- Page 0 --------------------------------------------------------------------------
+
+IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    Panel_T0 = namedLabel(QStringLiteral("Panel_T0"), this, QStringLiteral("全日营养素摄入量"));
+    Panel_T0->setAlignment(Qt::AlignCenter);
+    outer->addWidget(Panel_T0);
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+    outer->addStretch();
+
+    for (int i = 1; i <= 40; ++i) {
+        QFrame* group = groupPanel(QStringLiteral("Panel_YY%1").arg(i), this);
+        grid->addWidget(group, (i - 1) / 8, (i - 1) % 8);
+        if (i > kIntakeNutrients) continue;
+        const int n = i;
+        auto* box = new QVBoxLayout(group);
+        box->setContentsMargins(2, 2, 2, 2);
+        caption_[n - 1] = namedLabel(QStringLiteral("Label_Y%1").arg(n), group,
+                                     QString::fromUtf16(IntakeRowRuleOf(n).caption));
+        box->addWidget(caption_[n - 1]);
+        auto* row = new QHBoxLayout;
+        box->addLayout(row);
+        intake_[n - 1] = valueCell(QStringLiteral("FPanel_Y%1").arg(n), group);
+        reference_[n - 1] = valueCell(QStringLiteral("FPanel_YC%1").arg(n), group);
+        row->addWidget(intake_[n - 1]);
+        row->addWidget(reference_[n - 1]);
+        if (n == 1 || n >= 7) {
+            upper_[n - 1] = valueCell(QStringLiteral("FPanel_YU%1").arg(n), group);
+            upper_[n - 1]->setText(kNoValue);
+            row->addWidget(upper_[n - 1]);
+        }
+    }
+}
+
+void IntakePage0View::showPage(const IntakePage0& page) {
+    for (int n = 1; n <= kIntakeNutrients; ++n)
+        if (!page.intake[n - 1].isEmpty()) intake_[n - 1]->setText(page.intake[n - 1]);
+}
+
+void IntakePage0View::clearCells() {
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        intake_[n - 1]->clear();
+        reference_[n - 1]->clear();
+    }
+}
+
+// --- Page 1 --------------------------------------------------------------------------
+
+IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    Panel_T1 = namedLabel(QStringLiteral("Panel_T1"), this, QStringLiteral("营养素摄入量占推荐值%"));
+    Panel_T1->setAlignment(Qt::AlignCenter);
+    outer->addWidget(Panel_T1);
+    Notebook_Show2 = new QStackedWidget(this);
+    Notebook_Show2->setObjectName(QStringLiteral("Notebook_Show2"));
+    outer->addWidget(Notebook_Show2, 1);
+
+    // "数值"
+    auto* numbers = new QWidget;
+    numbers->setObjectName(QStringLiteral("数值"));
+    auto* nBox = new QVBoxLayout(numbers);
+    Panel_DRITitle1 = namedLabel(QStringLiteral("Panel_DRITitle1"), numbers);
+    Panel_DRITitle1->setAlignment(Qt::AlignCenter);
+    nBox->addWidget(Panel_DRITitle1);
+    auto* nGrid = new QGridLayout;
+    nBox->addLayout(nGrid);
+    nBox->addStretch();
+    for (int i = 1; i <= 40; ++i) {
+        QFrame* group = groupPanel(QStringLiteral("Pane_1YB%1").arg(i), numbers);
+        nGrid->addWidget(group, (i - 1) / 10, (i - 1) % 10);
+        if (i > kReferenceValues) continue;
+        const int k = i;
+        auto* box = new QVBoxLayout(group);
+        box->setContentsMargins(2, 2, 2, 2);
+        box->addWidget(new QLabel(referenceName(k), group));
+        auto* row = new QHBoxLayout;
+        box->addLayout(row);
+        percent_[k - 1] = valueCell(QStringLiteral("Label_YB%1").arg(k), group);
+        mark_[k - 1] = valueCell(QStringLiteral("FPanel_J%1").arg(k), group);
+        row->addWidget(percent_[k - 1]);
+        row->addWidget(mark_[k - 1]);
+    }
+    Notebook_Show2->addWidget(numbers);
+
+    // "图示"
+    auto* chartPage = new QWidget;
+    chartPage->setObjectName(QStringLiteral("图示"));
+    auto* cBox = new QVBoxLayout(chartPage);
+    Chart1 = new BarChart(chartPage);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setMinimumAxisMax(100);
+    Chart1->setAxisTitle(QStringLiteral("%"));
+    cBox->addWidget(Chart1);
+    Notebook_Show2->addWidget(chartPage);
+
+    // "详细"
+    auto* details = new QWidget;
+    details->setObjectName(QStringLiteral("详细"));
+    auto* dBox = new QVBoxLayout(details);
+    Panel_DRITitle2 = namedLabel(QStringLiteral("Panel_DRITitle2"), details);
+    Panel_DRITitle2->setAlignment(Qt::AlignCenter);
+    dBox->addWidget(Panel_DRITitle2);
+    auto* dGrid = new QGridLayout;
+    dBox->addLayout(dGrid);
+    dBox->addStretch();
+    for (int i = 1; i <= 40; ++i) {
+        QFrame* group = groupPanel(QStringLiteral("Pane_2YB%1").arg(i), details);
+        dGrid->addWidget(group, (i - 1) / 10, (i - 1) % 10);
+        auto* box = new QGridLayout(group);
+        box->setContentsMargins(2, 2, 2, 2);
+        if (i > kReferenceValues) continue;
+        const int k = i;
+        // Column heads, as every group repeats them.
+        const QStringList heads = {QStringLiteral("营养素"), QStringLiteral("摄入量"),
+                                   QStringLiteral("参考值"), QStringLiteral("百分比%")};
+        dCaption_[k - 1] = namedLabel(QStringLiteral("Panel_2YB%1").arg(k), group, referenceName(k));
+        dIntake_[k - 1] = valueCell(QStringLiteral("Label_2YB%1").arg(k), group);
+        dRef_[k - 1] = valueCell(QStringLiteral("Label_RNI%1").arg(k), group);
+        dPercent_[k - 1] = valueCell(QStringLiteral("FLabel_BFB%1").arg(k), group);
+        dMark_[k - 1] = valueCell(QStringLiteral("FPane2_J%1").arg(k), group);
+        QLabel* values[4] = {dCaption_[k - 1], dIntake_[k - 1], dRef_[k - 1], dPercent_[k - 1]};
+        for (int r = 0; r < 4; ++r) {
+            box->addWidget(new QLabel(heads[r], group), r, 0);
+            box->addWidget(values[r], r, 1);
+        }
+        box->addWidget(dMark_[k - 1], 3, 2);
+    }
+    Notebook_Show2->addWidget(details);
+}
+
+void IntakePage1View::showPage(const IntakePage1& page) {
+    dCaption_[0]->setText(page.energyTitle);
+    for (int k = 1; k <= kReferenceValues; ++k) {
+        const IntakePercentCell& c = page.cells[k - 1];
+        percent_[k - 1]->setText(c.percentText);
+        SetMarkCell(mark_[k - 1], c.markText, c.markColor);
+        dIntake_[k - 1]->setText(c.intakeText);
+        dRef_[k - 1]->setText(c.referenceText);
+        dPercent_[k - 1]->setText(c.percentText);
+        SetMarkCell(dMark_[k - 1], c.markText, c.markColor);
+    }
+    QList<BarChartBar> bars;
+    for (const IntakeChartBar& b : page.chart) bars.append({b.label, b.value, b.color});
+    Chart1->setBars(bars);
+}
+
+void IntakePage1View::clearCells() {
+    const SubPage p = subPage();
+    for (int k = 1; k <= kReferenceValues; ++k) {
+        if (p == Numbers) {
+            percent_[k - 1]->clear();
+            mark_[k - 1]->clear();
+        } else if (p == Details) {
+            dIntake_[k - 1]->clear();
+            dRef_[k - 1]->clear();
+            dPercent_[k - 1]->clear();
+            dMark_[k - 1]->clear();
+        }
+    }
+}

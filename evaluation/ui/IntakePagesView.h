@@ -1,0 +1,78 @@
+#pragma once
+// The widgets of result pages 0 and 1: named cells that show the plain page
+// data of evaluation/IntakePages.h. The main window places one of each in
+// its result notebook (pages 0 and 1 of Notebook_SHow).
+#include <QLabel>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include "evaluation/IntakePages.h"
+
+class BarChart;
+
+// Page 0 "全日营养素摄入量": 38 row groups Panel_YY1..Panel_YY38 (Panel_YY39
+// and 40 empty) in 5 rows of 8, each with its caption Label_Y<n>, intake cell
+// FPanel_Y<n>, reference cell FPanel_YC<n> and, for n = 1 and 7..38, the
+// upper-level cell FPanel_YU<n>; title Panel_T0.
+class IntakePage0View : public QWidget {
+    Q_OBJECT
+public:
+    explicit IntakePage0View(QWidget* parent = nullptr);
+
+    // Intake cells with a text; an empty text leaves its cell as it is.
+    void showPage(const IntakePage0& page);
+    // ClearResultPanels of tab 0: intake and reference cells emptied.
+    void clearCells();
+
+    QLabel* Panel_T0 = nullptr;
+    QLabel* intakeCell(int n) const { return intake_[n - 1]; }
+    QLabel* referenceCell(int n) const { return reference_[n - 1]; }
+    // nullptr for rows 2..6, which have no upper level.
+    QLabel* upperCell(int n) const { return upper_[n - 1]; }
+    QLabel* captionCell(int n) const { return caption_[n - 1]; }
+
+private:
+    std::array<QLabel*, kIntakeNutrients> intake_{}, reference_{}, upper_{}, caption_{};
+};
+
+// Page 1 "营养素摄入量占推荐值%": title Panel_T1 and the sub-notebook
+// Notebook_Show2 with "数值" (Pane_1YB<k>: Label_YB<k> percent, FPanel_J<k>
+// mark; title Panel_DRITitle1), "图示" (bar chart Chart1) and "详细"
+// (Pane_2YB<k>: caption Panel_2YB<k>, Label_2YB<k> intake, Label_RNI<k>
+// reference, FLabel_BFB<k> percent, FPane2_J<k> mark; title Panel_DRITitle2),
+// k = 1..37 in 4 rows of 10.
+class IntakePage1View : public QWidget {
+    Q_OBJECT
+public:
+    enum SubPage { Numbers = 0, Chart = 1, Details = 2 };
+
+    explicit IntakePage1View(QWidget* parent = nullptr);
+
+    // Every cell from the page data (cells without a reference emptied) and the chart.
+    void showPage(const IntakePage1& page);
+    // ClearResultPanels of tab 1: the cells of the shown sub-page.
+    void clearCells();
+    void setSubPage(SubPage p) { Notebook_Show2->setCurrentIndex(p); }
+    SubPage subPage() const { return SubPage(Notebook_Show2->currentIndex()); }
+
+    QLabel* Panel_T1 = nullptr;
+    QLabel* Panel_DRITitle1 = nullptr;
+    QLabel* Panel_DRITitle2 = nullptr;
+    QStackedWidget* Notebook_Show2 = nullptr;
+    BarChart* Chart1 = nullptr;
+
+    QLabel* percentCell(int k) const { return percent_[k - 1]; }         // Label_YB<k>
+    QLabel* markCell(int k) const { return mark_[k - 1]; }               // FPanel_J<k>
+    QLabel* detailIntakeCell(int k) const { return dIntake_[k - 1]; }    // Label_2YB<k>
+    QLabel* detailReferenceCell(int k) const { return dRef_[k - 1]; }    // Label_RNI<k>
+    QLabel* detailPercentCell(int k) const { return dPercent_[k - 1]; }  // FLabel_BFB<k>
+    QLabel* detailMarkCell(int k) const { return dMark_[k - 1]; }        // FPane2_J<k>
+    QLabel* detailCaption(int k) const { return dCaption_[k - 1]; }      // Panel_2YB<k>
+
+private:
+    std::array<QLabel*, kReferenceValues> percent_{}, mark_{}, dIntake_{}, dRef_{}, dPercent_{}, dMark_{},
+        dCaption_{};
+};
+
+// Shows a mark text in its colour.
+void SetMarkCell(QLabel* cell, const QString& text, const QColor& color);

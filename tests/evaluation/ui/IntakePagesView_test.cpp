@@ -1,0 +1,92 @@
+#include "evaluation/ui/IntakePagesView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/BarChart.h"
+
+namespace {
+
+IntakePage1 samplePage1() {
+    IntakeTotals totals{};
+    totals[1] = 2475;  // energy
+    totals[2] = 80;    // protein
+    ReferenceSet ref;
+    ref.values[0] = 2250;
+    ref.values[1] = 65;
+    const IntakePage0 p0 = ComputeIntakePage0(totals);
+    return ComputeIntakePage1(totals, p0, ref, "kJ");
+}
+
+TEST(IntakePagesViewTest, PageZeroCellsAreNamedAndShowTheTexts) {
+    IntakePage0View v;
+    ASSERT_NE(v.findChild<QLabel*>("FPanel_Y2"), nullptr);
+    ASSERT_NE(v.findChild<QLabel*>("FPanel_YC38"), nullptr);
+    EXPECT_EQ(v.findChild<QLabel*>("FPanel_YU3"), nullptr);  // rows 2..6 have no upper level
+    EXPECT_EQ(v.findChild<QLabel*>("FPanel_YU7")->text(), "－");
+    ASSERT_NE(v.findChild<QWidget*>("Panel_YY40"), nullptr);
+    ASSERT_NE(v.findChild<QLabel*>("Panel_T0"), nullptr);
+
+    v.intakeCell(1)->setText("old");
+    IntakeTotals totals{};
+    totals[1] = 2500.5;
+    totals[9] = 1.005;
+    v.showPage(ComputeIntakePage0(totals));
+    EXPECT_EQ(v.findChild<QLabel*>("FPanel_Y2")->text(), "2500");
+    EXPECT_EQ(v.findChild<QLabel*>("FPanel_Y10")->text(), "1.01");
+    EXPECT_EQ(v.intakeCell(1)->text(), "old");  // a total of 0 leaves the cell as it was
+    v.clearCells();
+    EXPECT_TRUE(v.intakeCell(2)->text().isEmpty());
+}
+
+TEST(IntakePagesViewTest, PageOneShowsPercentsMarksAndChart) {
+    IntakePage1View v;
+    v.resize(900, 500);
+    v.showPage(samplePage1());
+    EXPECT_EQ(v.findChild<QLabel*>("Label_YB1")->text(), "110");
+    QLabel* mark = v.findChild<QLabel*>("FPanel_J2");
+    EXPECT_EQ(mark->text(), "↑");  // 123.1 %
+    EXPECT_EQ(mark->palette().color(QPalette::WindowText), IntakeMarkColor(IntakeMark::Above));
+    EXPECT_EQ(v.findChild<QLabel*>("Label_2YB1")->text(), "2475");
+    EXPECT_EQ(v.findChild<QLabel*>("Label_RNI2")->text(), "65");
+    EXPECT_EQ(v.findChild<QLabel*>("FLabel_BFB2")->text(), "123.1");
+    EXPECT_EQ(v.findChild<QLabel*>("FPane2_J1")->text(), "√");
+    EXPECT_EQ(v.findChild<QLabel*>("Panel_2YB1")->text(), "能量(kJ)");
+    EXPECT_TRUE(v.findChild<QLabel*>("Label_YB3")->text().isEmpty());  // no reference
+
+    // Clearing empties only the shown sub-page.
+    v.setSubPage(IntakePage1View::Details);
+    v.clearCells();
+    EXPECT_TRUE(v.findChild<QLabel*>("FLabel_BFB2")->text().isEmpty());
+    EXPECT_EQ(v.findChild<QLabel*>("Label_YB1")->text(), "110");
+
+    BarChart* chart = v.findChild<BarChart*>("Chart1");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->barCount(), 23);
+    EXPECT_EQ(chart->bars()[0].label, "能量");
+}
+
+TEST(BarChartTest, RendersBarsInTheirColours) {
+    BarChart chart;
+    chart.setBars({{"a", 50, QColor(255, 0, 0)}, {"b", 100, QColor(0, 0, 255)}, {"c", 0, QColor(0, 255, 0)}});
+    const QSize size(300, 200);
+    const QImage img = chart.renderImage(size);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), size);
+    const QRectF full(QPointF(0, 0), QSizeF(size));
+    const QRectF a = chart.barRect(0, full), b = chart.barRect(1, full);
+    EXPECT_NEAR(b.height(), 2 * a.height(), 1.0);
+    EXPECT_EQ(chart.barRect(2, full).height(), 0.0);
+    EXPECT_EQ(img.pixelColor(a.center().toPoint()), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(b.center().toPoint()), QColor(0, 0, 255));
+    // Nothing of the empty bar is painted green.
+    bool green = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) green = green || img.pixelColor(x, y) == QColor(0, 255, 0);
+    EXPECT_FALSE(green);
+    // Values beyond the axis minimum stretch the axis instead of overflowing.
+    chart.setMinimumAxisMax(100);
+    chart.setBars({{"x", 250, Qt::red}});
+    EXPECT_GE(chart.barRect(0, full).top(), 0.0);
+}
+
+}  // namespace
