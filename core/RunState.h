@@ -35,9 +35,13 @@ struct RunState {
     int currentFoodRecNo = 0;          // remembered plan food row
     bool dishEntryNormal = true;       // [ButtonMov] Default1: 通常录入 (true) / 搜索录入
     int pickTarget = 0;                // where a picked food goes (0 meal, 1 quick list, 2 library dish, 3 dish sheet)
+    int pickListTarget = 0;            // FPanel_BTJ7 tag: where a food chosen in the pick list goes (0 menu, 1 library dish)
+    int pickListKind = 0;              // Panel16 tag: what the pick list holds (1 foods)
+    std::array<bool, 3> snackButtonsShown{};  // FlatButton_JC1..JC3 visible (早加餐, 午加餐, 晚加餐)
     int entryRequestTag = 0;           // 1 replace ingredient, 4 fold the entry panel, 10 ingredient entered
     int categoryCount = 0;             // food categories of the shown workspace
     QStringList categoryNames;
+    std::array<double, 38> intakePercents{};  // percent of reference per index 1..37 of the last page-1 fill
 
     // Busy marks.
     bool resultRefreshBusy = false;    // refresh or bulk grid change running
@@ -47,6 +51,16 @@ struct RunState {
     bool bulkRecalcRunning = false;    // no per-row refresh
     bool summaryBuilding = false;
     bool updateCheckRunning = false;
+    bool mealBoxTouched = false;       // Panel_Box tag: an amount was entered in the meal box
+    int leftPage = 0;                  // PageControl1: 0 选项 (meal buttons), 1 分类 (category view)
+    QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered
+    QString summaryCaption;            // caption text of the summary workspace
+    // Dish library rename state (FPanel_NT1, FPanel_NT2, FPanel_T0P1, Panel4, Panel13 tags).
+    int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
+    int dishLibEditTag = 0;            // FPanel_NT2: 1 = library change handlers off
+    int dishLibRenameBusy = 0;         // FPanel_T0P1: rename being handled
+    int dishRenameRefused = 0;         // Panel4: 1 = the last rename was refused
+    int dishNameState = 0;             // Panel13: 2 = duplicate name found, 0 = accepted
 
     // Name lists for completion: food table in record order; dish library.
     QStringList FoodNameList;

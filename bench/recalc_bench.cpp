@@ -1,0 +1,183 @@
+// Recomputing a full week (7 days x 6 meals x 10 foods against a food table
+// of 600 records) with the sums of every day: target under 16 ms. One
+// keystroke of the initials search over 700 names: target under 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "plan/DaySums.h"
+#include "plan/FoodNutrients.h"
+#include "plan/Recalc.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr int kFoods = 600;
+constexpr int kDays = 7;
+constexpr int kFoodsPerMeal = 10;
+
+// A name of 2 to 5 random GB2312 level-1 characters.
+QString randomName(QRandomGenerator& g) {
+    QByteArray bytes;
+    const int n = 2 + int(g.bounded(4));
+    for (int i = 0; i < n; ++i) {
+        bytes += char(0xB0 + g.bounded(0xD7 - 0xB0));
+        bytes += char(0xA1 + g.bounded(0xFE - 0xA1));
+    }
+    return fromGbk(bytes);
+}
+
+struct Week {
+    QTemporaryDir dir;
+    DbTable foods{QStringLiteral("DBTable_SWCF")};
+    std::vector<std::unique_ptr<DbTable>> days, dishes;
+    QStringList names;
+
+    Week() {
+        RunState& rs = runState();
+        rs.programFolder = dir.path() + u'/';
+        QDir().mkpath(rs.path(QStringLiteral("Working")));
+        QDir().mkpath(rs.path(QStringLiteral("Temp_")));
+        IniFile(rs.path(QStringLiteral("Options.ini")))
+            .writeInteger(QStringLiteral("修正碳水化合物"), QStringLiteral("Int"), 1);
+
+        QRandomGenerator g(7);
+        applyLayout(foods, FoodCompositionTable());
+        foods.setFolder(QStringLiteral("Temp_/"));
+        foods.setTableName(QStringLiteral("Foods.dat"));
+        foods.CreateTable();
+        foods.Open();
+        {
+            DbBulkWrite tx(foods);
+            for (int i = 0; i < kFoods; ++i) {
+                const QString name = randomName(g) + QString::number(i);
+                foods.Append();
+                foods.FieldByName(QStringLiteral("编号")).setAsString(QString::number(i));
+                foods.FieldByName(QStringLiteral("食物名称")).setAsString(name);
+                foods.FieldByName(QStringLiteral("SBS")).setAsString(QString::number(50 + g.bounded(51)));
+                for (int n = 29; n <= 66; ++n) {
+                    const int pick = int(g.bounded(10));
+                    if (pick == 0) continue;  // null
+                    const double v = pick == 1 ? 1e-10 : g.bounded(500.0);
+                    foods.FieldByName(nutrientFieldName(n)).setAsFloat(v);
+                }
+                foods.Post();
+                names << name;
+            }
+            tx.commit();
+        }
+
+        for (int d = 0; d < kDays; ++d) {
+            IniFile ini(rs.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
+            ini.writeString(QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
+            ini.writeString(QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("毛重"));
+            ini.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 2);
+            ini.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("kJ"));
+
+            auto rows = std::make_unique<DbTable>(QStringLiteral("DBTable_CY0"));
+            applyLayout(*rows, WorkspaceFoodTable());
+            rows->setFolder(QStringLiteral("Working/"));
+            rows->setTableName(QStringLiteral("Sotra%1_s.dat").arg(d));
+            rows->CreateTable();
+            rows->Open();
+            auto dish = std::make_unique<DbTable>(QStringLiteral("DBTable_MCY0"));
+            applyLayout(*dish, WorkspaceDishTable());
+            dish->setFolder(QStringLiteral("Working/"));
+            dish->setTableName(QStringLiteral("Sotra%1_M.dat").arg(d));
+            dish->CreateTable();
+            dish->Open();
+            DbBulkWrite tx(*rows);
+            for (const QString& meal : SumMealNames()) {
+                dish->Append();
+                dish->FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱"));
+                dish->FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                dish->Post();
+                for (int f = 0; f < kFoodsPerMeal; ++f) {
+                    rows->Append();
+                    rows->FieldByName(QStringLiteral("Name")).setAsString(names[int(g.bounded(kFoods))]);
+                    rows->FieldByName(QStringLiteral("用量")).setAsFloat(10 + g.bounded(200));
+                    rows->FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                    rows->Post();
+                }
+            }
+            tx.commit();
+            days.push_back(std::move(rows));
+            dishes.push_back(std::move(dish));
+        }
+    }
+};
+
+void BM_RecalcWeekWithSums(benchmark::State& state) {
+    Week week;
+    SumOptions options;
+    options.snackShown = {true, true, true};
+    options.weightKind = QStringLiteral("毛重");
+    const FoodLookup lookup{&week.foods, &week.names};
+    for (auto _ : state) {
+        double total = 0;
+        for (int d = 0; d < kDays; ++d) {
+            runState().currentTab = d;
+            const int done =
+                RecalcAllRows(*week.days[size_t(d)], week.foods, week.names, QStringLiteral("g"), nullptr);
+            const WorkspaceSums s =
+                SumWorkspaceRows(*week.days[size_t(d)], *week.dishes[size_t(d)], options, lookup);
+            total += s.totals[1] + done;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kDays * 6 * kFoodsPerMeal);
+}
+BENCHMARK(BM_RecalcWeekWithSums)->Unit(benchmark::kMillisecond);
+
+// The two halves apart.
+void BM_RecalcWeekOnly(benchmark::State& state) {
+    Week week;
+    for (auto _ : state) {
+        int done = 0;
+        for (int d = 0; d < kDays; ++d) {
+            runState().currentTab = d;
+            done +=
+                RecalcAllRows(*week.days[size_t(d)], week.foods, week.names, QStringLiteral("g"), nullptr);
+        }
+        benchmark::DoNotOptimize(done);
+    }
+}
+BENCHMARK(BM_RecalcWeekOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SumsWeekOnly(benchmark::State& state) {
+    Week week;
+    SumOptions options;
+    options.snackShown = {true, true, true};
+    options.weightKind = QStringLiteral("毛重");
+    const FoodLookup lookup{&week.foods, &week.names};
+    for (auto _ : state) {
+        double total = 0;
+        for (int d = 0; d < kDays; ++d)
+            total +=
+                SumWorkspaceRows(*week.days[size_t(d)], *week.dishes[size_t(d)], options, lookup).totals[1];
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_SumsWeekOnly)->Unit(benchmark::kMillisecond);
+
+void BM_InitialsKeystroke(benchmark::State& state) {
+    QRandomGenerator g(11);
+    QStringList names;
+    for (int i = 0; i < 700; ++i) names << randomName(g);
+    const QString pattern = QStringLiteral("hs?").left(int(state.range(0)));
+    for (auto _ : state) {
+        const QStringList hits = MatchNamesByInitials(names, pattern);
+        benchmark::DoNotOptimize(hits.size());
+    }
+}
+BENCHMARK(BM_InitialsKeystroke)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "plan/DaySums.h"
+
+#include <QVariant>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_settings.h"
+#include "plan/FoodNutrients.h"
+#include "platform/DbTable.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const QString kAllDay = QStringLiteral("全日");
+const QString kOldSnack = QStringLiteral("加餐");
+constexpr int kLunchSnack = 4;
+
+struct Columns {
+    int name, amount, category, meal;
+    std::array<int, 38> y;
+};
+
+Columns columnsOf(DbTable& t) {
+    Columns c{};
+    c.name = t.FieldByName(QStringLiteral("Name")).index();
+    c.amount = t.FieldByName(QStringLiteral("用量")).index();
+    c.category = t.FieldByName(QStringLiteral("类别")).index();
+    c.meal = t.FieldByName(QStringLiteral("餐别")).index();
+    for (int k = 0; k < 38; ++k) c.y[size_t(k)] = t.FieldByName(nutrientFieldName(k + 1)).index();
+    return c;
+}
+
+// One row as the sums read it.
+struct Row {
+    QString name, category, meal;
+    QVariant amount;
+    std::array<QVariant, 38> y;
+};
+
+void readRow(DbTable& t, int r, const Columns& c, Row& row) {
+    row.name = t.valueAt(r, c.name).toString();
+    row.category = t.valueAt(r, c.category).toString();
+    row.meal = t.valueAt(r, c.meal).toString();
+    row.amount = t.valueAt(r, c.amount);
+    for (int k = 0; k < 38; ++k) row.y[size_t(k)] = t.valueAt(r, c.y[size_t(k)]);
+}
+
+void addInto(NutrientTotals& totals, const Row& row, double divisor) {
+    for (int k = 0; k < 38; ++k) {
+        const QVariant& v = row.y[size_t(k)];
+        if (!v.isNull()) totals[size_t(k)] += v.toDouble() / divisor;
+    }
+}
+
+// A row of the day and of its own meal (when it is one of the six).
+void addToDayAndMeal(WorkspaceSums& s, const Row& row, double divisor) {
+    addInto(s.dayTotals, row, divisor);
+    const int m = SumMealIndex(row.meal);
+    if (m >= 0) addInto(s.mealTotals[size_t(m)], row, divisor);
+}
+
+double energyOf(const Row& row) {
+    return row.y[1].isNull() ? 0.0 : row.y[1].toDouble();
+}
+
+bool hidden(const QString& category) {
+    return category.startsWith(u'_');
+}
+
+void selectShown(WorkspaceSums& s, const SumOptions& o) {
+    const int m = SumMealIndex(o.shownMeal);
+    if (o.labelMode || o.shownMeal == kAllDay)
+        s.totals = s.dayTotals;
+    else if (m >= 0)
+        s.totals = s.mealTotals[size_t(m)];
+}
+
+void sumSummary(DbTable& rows, const Columns& c, const SumOptions& o, WorkspaceSums& s) {
+    const double works = s.works;
+    Row row;
+    const int n = rows.RecordCount();
+    for (int r = 0; r < n; ++r) {
+        readRow(rows, r, c, row);
+        if (!row.name.isEmpty()) addToDayAndMeal(s, row, works);
+        if (!row.y[1].isNull()) {
+            const int m = row.meal == kOldSnack ? kLunchSnack : SumMealIndex(row.meal);
+            if (m >= 0) s.mealEnergy[size_t(m)] += energyOf(row);
+        }
+        // No edible-part factor in the summary.
+        if (!row.amount.isNull() && !hidden(row.category)) s.edibleWeight += row.amount.toDouble();
+    }
+    selectShown(s, o);
+}
+
+void sumDay(DbTable& rows, const Columns& c, const SumOptions& o, const FoodLookup& lookup,
+            WorkspaceSums& s) {
+    const bool gross = o.weightKind == QStringLiteral("毛重");
+    Row row;
+    const int n = rows.RecordCount();
+    for (int r = 0; r < n; ++r) {
+        readRow(rows, r, c, row);
+        const int m = SumMealIndex(row.meal);
+        if (o.labelMode) {
+            if (!row.name.isEmpty()) addToDayAndMeal(s, row, 1);
+        } else {
+            bool counted = true;
+            if (m >= 3) {  // a snack counts while its button is shown
+                counted = o.snackShown[size_t(m - 3)];
+                if (counted) s.mealEnergy[size_t(m)] += energyOf(row);
+            } else if (row.meal == kOldSnack) {
+                s.mealEnergy[kLunchSnack] += energyOf(row);
+            }
+            if (counted && !hidden(row.category)) {
+                const bool shown = o.shownMeal == kAllDay || row.meal == o.shownMeal;
+                if (shown) {
+                    if (o.swcbCheck == 1 && row.meal == kAllDay)
+                        prompter().message(
+                            QString(),
+                            QStringLiteral("发现 “") + row.name +
+                                QStringLiteral("” 的餐别为[全日]，属于录入错误，") + u'\r' +
+                                QStringLiteral("为避免对三餐营养分析造成影响，建议在食材列表模式下，") +
+                                u'\r' +
+                                QStringLiteral("找到该食物将其移动到正确的餐别中，或删除再重新录入。"),
+                            MsgIcon::Warning, MbOk, MbOk);
+                    // Nameless rows are never summed, so there is nothing to check.
+                    if (o.checkFoods && !row.name.isEmpty() && lookup.foods && lookup.names &&
+                        !LocateFood(*lookup.foods, *lookup.names, row.name))
+                        ShowUnknownFoodMessage(row.name);
+                }
+                if (!row.name.isEmpty()) addToDayAndMeal(s, row, 1);
+            }
+        }
+        if (m >= 0 && m < 3) s.mealEnergy[size_t(m)] += energyOf(row);
+
+        // The weight covers every row of the table, whatever meal is shown.
+        if (row.amount.isNull() || hidden(row.category)) continue;
+        const double amount = row.amount.toDouble();
+        if (!gross) {
+            s.edibleWeight += amount;
+            continue;
+        }
+        if (!lookup.foods || !lookup.names || !LocateFood(*lookup.foods, *lookup.names, row.name)) continue;
+        bool ok = false;
+        const int sbs = lookup.foods->FieldByName(QStringLiteral("SBS")).asString().trimmed().toInt(&ok);
+        s.edibleWeight += ok ? amount * sbs / 100 : amount;
+    }
+    selectShown(s, o);
+}
+
+}  // namespace
+
+const std::array<QString, kSumMealCount>& SumMealNames() {
+    static const std::array<QString, kSumMealCount> names{QStringLiteral("早餐"),   QStringLiteral("午餐"),
+                                                          QStringLiteral("晚餐"),   QStringLiteral("早加餐"),
+                                                          QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+    return names;
+}
+
+int SumMealIndex(const QString& meal) {
+    const auto& names = SumMealNames();
+    for (int i = 0; i < kSumMealCount; ++i)
+        if (names[size_t(i)] == meal) return i;
+    return -1;
+}
+
+WorkspaceSums SumWorkspaceRows(DbTable& rows, DbTable& dishes, const SumOptions& options,
+                               const FoodLookup& lookup) {
+    WorkspaceSums s;
+    s.works = options.summary ? std::max(1, options.works) : 1;
+    if (!dishes.Active() || dishes.IsEmpty()) return s;
+    s.hasData = true;
+    if (!rows.Active()) return s;
+    const Columns c = columnsOf(rows);
+    if (options.summary)
+        sumSummary(rows, c, options, s);
+    else
+        sumDay(rows, c, options, lookup, s);
+    return s;
+}
+
+WorkspaceSums SumWorkspaceNutrients(bool checkFoods, int dayCount) {
+    TDataModule1* m = DataModule1();
+    if (!m) return {};
+    const RunState& rs = runState();
+    SumOptions o;
+    o.shownMeal = rs.currentMeal;
+    o.summary = rs.onSummary();
+    o.labelMode = rs.labelMode();
+    o.works = dayCount;
+    o.snackShown = rs.snackButtonsShown;
+    o.checkFoods = checkFoods;
+    o.weightKind = ReadWeightKind(CurrentDayIniPath());
+    if (!o.summary) o.swcbCheck = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
+    const FoodLookup lookup{&m->DBTable_SWCF, &rs.FoodNameList};
+    if (o.summary) return SumWorkspaceRows(m->DBTable_CY7, m->DBTable_MCY7, o, lookup);
+    return SumWorkspaceRows(m->DBTable_CY0, m->DBTable_MCY0, o, lookup);
+}

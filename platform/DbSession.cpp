@@ -1,0 +1,361 @@
+#include "platform/DbSession.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+#include "platform/DbTable.h"
+
+namespace {
+
+// 'SotB' in the file header marks our table files.
+constexpr int kApplicationId = 0x536F7442;
+constexpr int kFormatVersion = 1;
+
+QString sqliteMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+const char* columnType(DbFieldType t) {
+    switch (t) {
+        case DbFieldType::String:
+        case DbFieldType::Memo: return "TEXT";
+        case DbFieldType::Float: return "REAL";
+        case DbFieldType::Integer:
+        case DbFieldType::Boolean: return "INTEGER";
+        case DbFieldType::Graphic: return "BLOB";
+    }
+    return "BLOB";
+}
+
+void checkLayout(const DbFieldList& fields) {
+    if (fields.isEmpty()) throw DbError(QStringLiteral("A table needs at least one field"));
+    QSet<QString> seen;
+    for (const DbFieldDef& f : fields) {
+        if (f.name.trimmed().isEmpty()) throw DbError(QStringLiteral("A field has no name"));
+        if (f.type == DbFieldType::String && (f.size < 1 || f.size > 8192))
+            throw DbError(QStringLiteral("Bad size of field %1").arg(f.name));
+        const QString key = f.name.toCaseFolded();
+        if (seen.contains(key)) throw DbError(QStringLiteral("Field %1 declared twice").arg(f.name));
+        seen.insert(key);
+    }
+}
+
+}  // namespace
+
+int dbFieldIndex(const DbFieldList& fields, const QString& name) {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString dbTypeName(DbFieldType t) {
+    switch (t) {
+        case DbFieldType::String: return QStringLiteral("String");
+        case DbFieldType::Float: return QStringLiteral("Float");
+        case DbFieldType::Integer: return QStringLiteral("Integer");
+        case DbFieldType::Boolean: return QStringLiteral("Boolean");
+        case DbFieldType::Memo: return QStringLiteral("Memo");
+        case DbFieldType::Graphic: return QStringLiteral("Graphic");
+    }
+    return {};
+}
+
+bool dbTypeFromName(const QString& text, DbFieldType& out) {
+    for (DbFieldType t : {DbFieldType::String, DbFieldType::Float, DbFieldType::Integer, DbFieldType::Boolean,
+                          DbFieldType::Memo, DbFieldType::Graphic}) {
+        if (dbTypeName(t) == text) {
+            out = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* dbFieldsTableSql() {
+    return "CREATE TABLE sotra_fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, "
+           "size INTEGER NOT NULL)";
+}
+
+QByteArray dbRowsTableSql(const DbFieldList& fields) {
+    QByteArray sql("CREATE TABLE sotra_rows(id INTEGER PRIMARY KEY");
+    for (int i = 0; i < fields.size(); ++i) {
+        sql += ", c" + QByteArray::number(i) + ' ' + columnType(fields[i].type);
+    }
+    sql += ')';
+    return sql;
+}
+
+void dbHardenConnection(sqlite3* db) {
+    // Our tables need none of this, and a file from elsewhere must not be
+    // able to run anything when it is read.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+    // Table files are working copies: what the user keeps is made durable by
+    // the archive save, which syncs. Skipping the sync per commit keeps an
+    // open or save of a week from waiting on hundreds of disk flushes; a crash
+    // of the program still loses nothing the system has been handed.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+}
+
+QString dbPathKey(const QString& path) {
+    const QFileInfo fi(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString canon = fi.canonicalFilePath();
+    return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
+}
+
+// ---------------------------------------------------------------------------
+
+DbConnection::DbConnection(const QString& path, sqlite3* db) : path_(path), db_(db) {}
+
+DbConnection::~DbConnection() {
+    if (txDepth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* st : std::as_const(stmts_)) sqlite3_finalize(st);
+    sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* DbConnection::statement(const QByteArray& sql) {
+    auto it = stmts_.constFind(sql);
+    if (it != stmts_.constEnd()) return it.value();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK)
+        fail(QStringLiteral("Cannot prepare a statement"));
+    stmts_.insert(sql, st);
+    return st;
+}
+
+void DbConnection::exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString();
+        sqlite3_free(err);
+        throw DbError(QStringLiteral("%1: %2").arg(path_, msg));
+    }
+}
+
+void DbConnection::fail(const QString& what) const {
+    throw DbError(QStringLiteral("%1 (%2): %3").arg(what, path_, sqliteMessage(db_)));
+}
+
+void DbConnection::begin() {
+    if (txDepth_ == 0) {
+        exec("BEGIN IMMEDIATE");
+        txFailed_ = false;
+    }
+    ++txDepth_;
+}
+
+void DbConnection::commit() {
+    if (txDepth_ <= 0) return;
+    if (--txDepth_ > 0) return;
+    if (txFailed_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        notifyChanged(nullptr);
+        throw DbError(QStringLiteral("%1: an inner write failed, all writes were undone").arg(path_));
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString msg = sqliteMessage(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        notifyChanged(nullptr);
+        throw DbError(QStringLiteral("%1: commit failed: %2").arg(path_, msg));
+    }
+}
+
+void DbConnection::rollback() {
+    if (txDepth_ <= 0) return;
+    if (--txDepth_ > 0) {
+        txFailed_ = true;
+        return;
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    notifyChanged(nullptr);
+}
+
+void DbConnection::attach(DbTable* t) {
+    if (std::find(tables_.begin(), tables_.end(), t) == tables_.end()) tables_.push_back(t);
+}
+
+void DbConnection::detach(DbTable* t) { tables_.erase(std::remove(tables_.begin(), tables_.end(), t), tables_.end()); }
+
+void DbConnection::notifyChanged(DbTable* writer) {
+    if (tables_.size() == 1 && tables_[0] == writer) return;
+    // A copy: a handler may close a table and detach it.
+    const std::vector<DbTable*> tables = tables_;
+    for (DbTable* t : tables)
+        if (t != writer) t->markStale();
+}
+
+// ---------------------------------------------------------------------------
+
+DbStmt::~DbStmt() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+}
+
+void DbStmt::bindRaw(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (v.isNull()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: sqlite3_bind_double(st, i, v.toDouble()); break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool: sqlite3_bind_int64(st, i, v.toLongLong()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray u = v.toString().toUtf8();
+            sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    }
+}
+
+void DbStmt::bindId(int i, qint64 id) { sqlite3_bind_int64(st_, i, id); }
+
+bool DbStmt::step() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    conn_.fail(QStringLiteral("Table access failed"));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Reads and checks the layout of an open table file.
+DbFieldList readLayout(sqlite3* db, const QString& path) {
+    auto bad = [&](const QString& why) { return DbError(QStringLiteral("%1: not a table file (%2)").arg(path, why)); };
+    DbFieldList fields;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st, nullptr) !=
+        SQLITE_OK)
+        throw bad(sqliteMessage(db));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        DbFieldDef f;
+        const int no = sqlite3_column_int(st, 0);
+        f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        const sqlite3_int64 size = sqlite3_column_int64(st, 3);
+        if (no != fields.size() || fields.size() >= 4096 || f.name.isEmpty() || f.name.size() > 128 ||
+            !dbTypeFromName(type, f.type) || size < 0 || size > 8192) {
+            sqlite3_finalize(st);
+            throw bad(QStringLiteral("field list"));
+        }
+        f.size = f.type == DbFieldType::String ? int(size) : 0;
+        fields.append(f);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw bad(sqliteMessage(db));
+    checkLayout(fields);
+    // The rows table must be exactly what the field list says.
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE type='table' AND name='sotra_rows'", -1, &st,
+                           nullptr) != SQLITE_OK)
+        throw bad(sqliteMessage(db));
+    QByteArray sql;
+    if (sqlite3_step(st) == SQLITE_ROW) sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (sql != dbRowsTableSql(fields)) throw bad(QStringLiteral("rows table"));
+    return fields;
+}
+
+sqlite3* openFile(const QString& path, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = sqliteMessage(db);
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("%1: cannot open (%2)").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    dbHardenConnection(db);
+    return db;
+}
+
+}  // namespace
+
+std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
+    const QString key = dbPathKey(path);
+    if (auto live = open_.value(key).lock()) return live;
+    if (!QFileInfo(key).isFile()) throw DbError(QStringLiteral("%1: table file not found").arg(path));
+
+    sqlite3* db = nullptr;
+    bool readOnly = false;
+    try {
+        db = openFile(key, SQLITE_OPEN_READWRITE);
+    } catch (const DbError&) {
+        db = openFile(key, SQLITE_OPEN_READONLY);
+        readOnly = true;
+    }
+    auto conn = std::make_shared<DbConnection>(key, db);
+    // Rollback journal always: archives copy the single file.
+    if (!readOnly) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    conn->layout_ = readLayout(db, key);
+    open_.insert(key, conn);
+    // Forget expired entries now and then.
+    if (open_.size() > 64) {
+        for (auto it = open_.begin(); it != open_.end();) it = it.value().expired() ? open_.erase(it) : ++it;
+    }
+    return conn;
+}
+
+bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKey(path)).expired(); }
+
+void DbSession::createFile(const QString& path, const DbFieldList& fields) {
+    checkLayout(fields);
+    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
+    sqlite3* db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
+    auto fail = [&](const QString& why) {
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+    };
+    const QByteArray header = "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + QByteArray::number(kApplicationId) +
+                              "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + "; BEGIN; " +
+                              dbFieldsTableSql() + "; " + dbRowsTableSql(fields) + ";";
+    if (sqlite3_exec(db, header.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqliteMessage(db));
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO sotra_fields(no, name, type, size) VALUES(?,?,?,?)", -1, &st, nullptr) !=
+        SQLITE_OK)
+        fail(sqliteMessage(db));
+    for (int i = 0; i < fields.size(); ++i) {
+        const QByteArray name = fields[i].name.toUtf8();
+        const QByteArray type = dbTypeName(fields[i].type).toUtf8();
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 4, fields[i].type == DbFieldType::String ? fields[i].size : 0);
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            fail(sqliteMessage(db));
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqliteMessage(db));
+    sqlite3_close_v2(db);
+}
+
+DbSession& dbSession() {
+    static DbSession session;
+    return session;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The table engine's session: one SQLite connection per table file, shared by
+// every component open on that file so that they see each other's posts.
+//
+// File format: a table file is an SQLite database (rollback journal) holding
+//   sotra_fields(no, name, type, size)  the declared layout, in field order
+//   sotra_rows(id INTEGER PRIMARY KEY, c0, c1, ...)  one column per field
+// Rows are kept in insertion order by `id`.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "platform/DbTypes.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+class DbTable;
+
+// One open table file. Owned through shared_ptr by the tables open on it;
+// the file is closed when the last one lets go.
+class DbConnection {
+public:
+    DbConnection(const QString& path, sqlite3* db);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // The file's layout as read at open.
+    const DbFieldList& layout() const { return layout_; }
+
+    // A prepared statement, cached by its text; reset and unbound on return.
+    sqlite3_stmt* statement(const QByteArray& sql);
+    // Runs statements without results; throws DbError on failure.
+    void exec(const char* sql);
+    [[noreturn]] void fail(const QString& what) const;
+
+    // Bulk-write transactions (nested guards join the outermost one).
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return txDepth_; }
+
+    // Change notification among the components open on this file.
+    void attach(DbTable* t);
+    void detach(DbTable* t);
+    int attachedCount() const { return int(tables_.size()); }
+    // Tells every attached table but `writer` that the rows changed.
+    void notifyChanged(DbTable* writer);
+
+private:
+    friend class DbSession;
+    QString path_;
+    sqlite3* db_;
+    DbFieldList layout_;
+    QHash<QByteArray, sqlite3_stmt*> stmts_;
+    std::vector<DbTable*> tables_;
+    int txDepth_ = 0;
+    bool txFailed_ = false;
+};
+
+class DbSession {
+public:
+    DbSession() = default;
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+
+    // The connection of an existing table file (shared when already open);
+    // throws DbError when the file is missing, unreadable or not a table file.
+    std::shared_ptr<DbConnection> acquire(const QString& path);
+    // Whether some component holds `path` open.
+    bool isOpen(const QString& path) const;
+
+    // Creates a new table file with `fields`; throws DbError when it exists or fails.
+    static void createFile(const QString& path, const DbFieldList& fields);
+
+private:
+    QHash<QString, std::weak_ptr<DbConnection>> open_;
+};
+
+// A cached statement in use: reset and unbound again when it goes.
+class DbStmt {
+public:
+    DbStmt(DbConnection& c, const QByteArray& sql) : conn_(c), st_(c.statement(sql)) {}
+    DbStmt(DbConnection& c, sqlite3_stmt* st) : conn_(c), st_(st) {}
+    ~DbStmt();
+    DbStmt(const DbStmt&) = delete;
+    DbStmt& operator=(const DbStmt&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    void bind(int i, const QVariant& v) { bindRaw(st_, i, v); }  // 1-based
+    static void bindRaw(sqlite3_stmt* st, int i, const QVariant& v);
+    void bindId(int i, qint64 id);
+    // true: a row is ready; false: done; throws DbError on failure.
+    bool step();
+
+private:
+    DbConnection& conn_;
+    sqlite3_stmt* st_;
+};
+
+// The session every table uses unless given another one.
+DbSession& dbSession();
+
+// The key under which a file is shared: its absolute, cleaned path.
+QString dbPathKey(const QString& path);
+
+// Applies the settings every connection gets: rollback journal, no triggers or
+// views, defensive mode, untrusted schema.
+void dbHardenConnection(sqlite3* db);
+
+// CREATE TABLE text of the rows table for `fieldCount` fields.
+QByteArray dbRowsTableSql(const DbFieldList& fields);
+// CREATE TABLE text of the layout table.
+const char* dbFieldsTableSql();

@@ -1,0 +1,1163 @@
+#include "platform/DbTable.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaMethod>
+#include <QUrl>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "core/RunState.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr int kReadAhead = 64;
+constexpr int kCacheLimit = 4096;
+
+// Shortest text of a float with 15 significant digits ("0.1", "1E-10").
+QString floatText(double v) {
+    if (v == 0) return QStringLiteral("0");
+    QString s = QLocale::c().toString(v, 'g', 15);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e < 0) return s;
+    QString mant = s.left(e);
+    QString exp = s.mid(e + 1);
+    bool neg = exp.startsWith(QLatin1Char('-'));
+    if (exp.startsWith(QLatin1Char('+')) || neg) exp.remove(0, 1);
+    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0'))) exp.remove(0, 1);
+    return mant + QLatin1Char('E') + (neg ? QStringLiteral("-") : QString()) + exp;
+}
+
+QString textOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: return floatText(v.toDouble());
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::QByteArray: return fromGbk(v.toByteArray());
+        default: return v.toString();
+    }
+}
+
+// Text of at most `size` GBK bytes. Converting is skipped when the text
+// surely fits: ASCII takes 1 byte, the unified ideographs 2, anything else
+// at most 4 per UTF-16 unit.
+QString fitField(const QString& s, int size) {
+    qsizetype most = 0;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        most += u < 0x80 ? 1 : (u >= 0x4E00 && u <= 0x9FA5) ? 2 : 4;
+    }
+    return most <= size ? s : fitGbk(s, size);
+}
+
+// A value in the form the field stores; throws DbError for a value the type
+// cannot take.
+QVariant convertValue(const DbFieldDef& f, const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    const bool isText = v.typeId() == QMetaType::QString;
+    auto bad = [&]() {
+        return DbError(QStringLiteral("'%1' is not a valid value for field %2").arg(textOf(v), f.name));
+    };
+    switch (f.type) {
+        case DbFieldType::String: {
+            const QString s = fitField(textOf(v), f.size);
+            return s.isEmpty() ? QVariant() : QVariant(s);
+        }
+        case DbFieldType::Memo: {
+            const QString s = textOf(v);
+            return s.isEmpty() ? QVariant() : QVariant(s);
+        }
+        case DbFieldType::Float: {
+            double d;
+            if (isText) {
+                const QString s = v.toString().trimmed();
+                if (s.isEmpty()) return {};
+                bool ok = false;
+                d = QLocale::c().toDouble(s, &ok);
+                if (!ok) throw bad();
+            } else {
+                bool ok = false;
+                d = v.toDouble(&ok);
+                if (!ok) throw bad();
+            }
+            if (std::isnan(d)) return {};
+            if (!std::isfinite(d)) throw bad();
+            return QVariant(d);
+        }
+        case DbFieldType::Integer: {
+            if (isText) {
+                const QString s = v.toString().trimmed();
+                if (s.isEmpty()) return {};
+                bool ok = false;
+                const qint64 i = s.toLongLong(&ok);
+                if (!ok) throw bad();
+                return QVariant(i);
+            }
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                const double d = std::nearbyint(v.toDouble());  // halves to even
+                if (!std::isfinite(d) || std::fabs(d) > 9.0e18) throw bad();
+                return QVariant(qint64(d));
+            }
+            bool ok = false;
+            const qint64 i = v.toLongLong(&ok);
+            if (!ok) throw bad();
+            return QVariant(i);
+        }
+        case DbFieldType::Boolean: {
+            if (isText) {
+                const QString s = v.toString().trimmed();
+                if (s.isEmpty()) return {};
+                if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") ||
+                    s.compare(QStringLiteral("t"), Qt::CaseInsensitive) == 0)
+                    return QVariant(true);
+                if (s.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0") ||
+                    s.compare(QStringLiteral("f"), Qt::CaseInsensitive) == 0)
+                    return QVariant(false);
+                throw bad();
+            }
+            return QVariant(v.toBool());
+        }
+        case DbFieldType::Graphic: {
+            const QByteArray b = v.toByteArray();
+            return b.isEmpty() ? QVariant() : QVariant(b);
+        }
+    }
+    return {};
+}
+
+// The value of result column `col` as the field type holds it.
+QVariant readColumn(sqlite3_stmt* st, int col, DbFieldType type) {
+    if (sqlite3_column_type(st, col) == SQLITE_NULL) return {};
+    switch (type) {
+        case DbFieldType::String:
+        case DbFieldType::Memo: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            const int n = sqlite3_column_bytes(st, col);
+            return QVariant(QString::fromUtf8(p, n));
+        }
+        case DbFieldType::Float: return QVariant(sqlite3_column_double(st, col));
+        case DbFieldType::Integer: return QVariant(qint64(sqlite3_column_int64(st, col)));
+        case DbFieldType::Boolean: return QVariant(sqlite3_column_int64(st, col) != 0);
+        case DbFieldType::Graphic: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+            const int n = sqlite3_column_bytes(st, col);
+            return QVariant(QByteArray(p, n));
+        }
+    }
+    return {};
+}
+
+QByteArray col(int c) { return "c" + QByteArray::number(c); }
+
+// Folder as a path with '/' and a trailing '/', below the program folder when relative.
+QString absoluteFolder(const QString& folder) {
+    QString f = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(f)) f = runState().programFolder + f;
+    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    return f;
+}
+
+// The existing file in `folder` named `name` without regard to letter case
+// (the exact name first); else folder + name.
+QString resolveFile(const QString& folder, const QString& name) {
+    const QString exact = folder + name;
+    if (QFileInfo::exists(exact)) return exact;
+    QDir dir(folder);
+    if (dir.exists()) {
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& e : entries)
+            if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + e;
+    }
+    return exact;
+}
+
+}  // namespace
+
+QString dbValueText(const QVariant& v) { return v.isNull() ? QString() : textOf(v); }
+
+// ---------------------------------------------------------------------------
+// DbField
+
+QVariant DbField::value() const {
+    if (!table_->Active()) return {};
+    table_->sync();
+    const DbTable& t = *table_;
+    if (t.state_ == DbState::Edit || t.state_ == DbState::Insert) return t.buf_[size_t(index_)];
+    return t.cur_ ? (*t.cur_)[size_t(index_)] : QVariant();
+}
+
+QString DbField::asString() const { return textOf(value()); }
+
+double DbField::asFloat() const {
+    const QVariant v = value();
+    if (v.isNull()) return 0;
+    if (v.typeId() == QMetaType::QString) return QLocale::c().toDouble(v.toString().trimmed());
+    return v.toDouble();
+}
+
+qint64 DbField::asInteger() const {
+    const QVariant v = value();
+    if (v.isNull()) return 0;
+    if (v.typeId() == QMetaType::Double) return qint64(std::nearbyint(v.toDouble()));
+    if (v.typeId() == QMetaType::QString) return v.toString().trimmed().toLongLong();
+    return v.toLongLong();
+}
+
+bool DbField::asBoolean() const {
+    const QVariant v = value();
+    if (v.isNull()) return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
+    }
+    return v.toBool();
+}
+
+QByteArray DbField::asBytes() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return v.isNull() ? QByteArray() : toGbk(textOf(v));
+}
+
+std::optional<double> DbField::optFloat() const {
+    const QVariant v = value();
+    if (v.isNull()) return std::nullopt;
+    return asFloat();
+}
+
+void DbField::setValue(const QVariant& v) { table_->setFieldValue(*this, v); }
+
+// ---------------------------------------------------------------------------
+// DbTable: set-up
+
+DbTable::DbTable(QObject* parent, DbSession* session)
+    : QObject(parent), session_(session ? session : &dbSession()) {}
+
+DbTable::DbTable(const QString& name, QObject* parent, DbSession* session) : DbTable(parent, session) {
+    setObjectName(name);
+}
+
+DbTable::~DbTable() {
+    if (conn_) conn_->detach(this);
+}
+
+void DbTable::setFolder(const QString& folder) {
+    Close();
+    folder_ = folder;
+}
+
+void DbTable::setTableName(const QString& fileName) {
+    Close();
+    tableName_ = fileName;
+}
+
+QString DbTable::filePath() const { return resolveFile(absoluteFolder(folder_), tableName_); }
+
+bool DbTable::Exists() const { return !tableName_.isEmpty() && QFileInfo(filePath()).isFile(); }
+
+void DbTable::setFieldDefs(const DbFieldList& defs) { fieldDefs_ = defs; }
+
+void DbTable::setPersistentFields(const QStringList& names) {
+    Close();
+    persistent_ = names;
+    // Field objects exist from now on, so handlers can be set before Open.
+    std::vector<std::unique_ptr<DbField>> next;
+    for (int i = 0; i < names.size(); ++i) {
+        std::unique_ptr<DbField> f;
+        for (auto& old : fields_)
+            if (old && old->name().compare(names[i], Qt::CaseInsensitive) == 0) f = std::move(old);
+        if (!f) f = std::make_unique<DbField>();
+        f->table_ = this;
+        f->index_ = i;
+        const int d = dbFieldIndex(fieldDefs_, names[i]);
+        f->def_ = d >= 0 ? fieldDefs_[d] : DbFieldDef{names[i], DbFieldType::String, 0};
+        next.push_back(std::move(f));
+    }
+    fields_ = std::move(next);
+}
+
+void DbTable::setLayout(const DbFieldList& defs, int exposed) {
+    setFieldDefs(defs);
+    QStringList names;
+    const int n = exposed < 0 ? int(defs.size()) : std::min<int>(exposed, int(defs.size()));
+    for (int i = 0; i < n; ++i) names << defs[i].name;
+    setPersistentFields(names);
+}
+
+const DbFieldList& DbTable::fileLayout() const {
+    requireActive();
+    return conn_->layout();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void DbTable::CreateTable() {
+    if (Active()) throw DbError(QStringLiteral("%1: cannot create an open table").arg(tableName_));
+    if (tableName_.isEmpty()) throw DbError(QStringLiteral("No table name"));
+    const QString path = filePath();
+    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
+    DbSession::createFile(path, fieldDefs_);
+}
+
+void DbTable::DeleteTable() {
+    if (Active()) throw DbError(QStringLiteral("%1: cannot delete an open table").arg(tableName_));
+    const QString path = filePath();
+    if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("%1: table file not found").arg(path));
+    if (session_->isOpen(path)) throw DbError(QStringLiteral("%1: table is in use").arg(path));
+    if (!QFile::remove(path)) throw DbError(QStringLiteral("%1: cannot delete").arg(path));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+void DbTable::EmptyTable() {
+    if (Active()) {
+        if (state_ != DbState::Browse) Cancel();
+        DbStmt st(*conn_, "DELETE FROM sotra_rows");
+        st.step();
+        conn_->notifyChanged(this);
+        emitReset([this] {
+            view_.clear();
+            cache_.clear();
+            resetCursorState();
+        });
+        return;
+    }
+    auto conn = session_->acquire(filePath());
+    {
+        DbStmt st(*conn, "DELETE FROM sotra_rows");
+        st.step();
+    }
+    conn->notifyChanged(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Open and close
+
+void DbTable::Open() {
+    if (Active()) return;
+    if (tableName_.isEmpty()) throw DbError(QStringLiteral("No table name"));
+    auto conn = session_->acquire(filePath());
+    const DbFieldList& layout = conn->layout();
+
+    // Bind the exposed fields to file columns, keeping the field objects
+    // (and their handlers) of an earlier open.
+    QStringList names = persistent_;
+    if (names.isEmpty())
+        for (const DbFieldDef& d : layout) names << d.name;
+    std::vector<std::unique_ptr<DbField>> next;
+    for (int i = 0; i < names.size(); ++i) {
+        const int c = dbFieldIndex(layout, names[i]);
+        if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, names[i]));
+        std::unique_ptr<DbField> f;
+        for (auto& old : fields_)
+            if (old && old->name().compare(names[i], Qt::CaseInsensitive) == 0) f = std::move(old);
+        if (!f) f = std::make_unique<DbField>();
+        f->table_ = this;
+        f->index_ = i;
+        f->column_ = c;
+        f->def_ = layout[c];
+        next.push_back(std::move(f));
+    }
+    fields_ = std::move(next);
+
+    conn_ = conn;
+    const QByteArray list = selectList();
+    selectRangeSql_ = "SELECT id, " + list + " FROM sotra_rows WHERE id>=? AND id<=? ORDER BY id";
+    insertSql_ = "INSERT INTO sotra_rows(" + list + ") VALUES(";
+    updateSql_ = "UPDATE sotra_rows SET ";
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        insertSql_ += i ? ",?" : "?";
+        updateSql_ += (i ? "," : "") + col(fields_[i]->column_) + "=?";
+    }
+    insertSql_ += ')';
+    updateSql_ += " WHERE id=?";
+    try {
+        rangeSt_ = conn_->statement(selectRangeSql_);
+        insertSt_ = conn_->statement(insertSql_);
+        updateSt_ = conn_->statement(updateSql_);
+        compileFilter();
+    } catch (...) {
+        conn_.reset();
+        throw;
+    }
+    conn_->attach(this);
+    emitReset([this] {
+        state_ = DbState::Browse;
+        stale_ = false;
+        cache_.clear();
+        rebuildView(0);
+        resetCursorState();
+        loadCurrent();
+    });
+    scrolled();
+}
+
+void DbTable::Close() {
+    if (!Active()) return;
+    emitReset([this] {
+        state_ = DbState::Inactive;
+        insertRow_ = -1;
+        modified_ = false;
+        view_.clear();
+        view_.shrink_to_fit();
+        cache_.clear();
+        pos_ = -1;
+        bof_ = eof_ = true;
+        buf_.clear();
+        cur_.reset();
+        conn_->detach(this);
+        conn_.reset();
+    });
+}
+
+void DbTable::requireActive() const {
+    if (!Active()) throw DbError(QStringLiteral("%1: table is not open").arg(tableName_));
+}
+
+QByteArray DbTable::selectList() const {
+    QByteArray s;
+    for (size_t i = 0; i < fields_.size(); ++i) s += (i ? "," : "") + col(fields_[i]->column_);
+    return s;
+}
+
+void DbTable::emitReset(const std::function<void()>& change) {
+    emit viewAboutToReset();
+    change();
+    emit viewReset();
+}
+
+void DbTable::resetCursorState() {
+    pos_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Filter and view
+
+void DbTable::compileFilter() {
+    filterSql_.clear();
+    filterBinds_.clear();
+    if (filter_.isEmpty()) {
+        memberSql_.clear();
+        return;
+    }
+    const DbFieldList& layout = conn_->layout();
+    QByteArray sql;
+    QVariantList binds;
+    std::function<void(const DbFilter::Node&)> emitNode = [&](const DbFilter::Node& n) {
+        switch (n.kind) {
+            case DbFilter::Kind::All: sql += "1"; return;
+            case DbFilter::Kind::And:
+            case DbFilter::Kind::Or: {
+                sql += '(';
+                for (size_t i = 0; i < n.parts.size(); ++i) {
+                    if (i) sql += n.kind == DbFilter::Kind::And ? " AND " : " OR ";
+                    emitNode(*n.parts[i]);
+                }
+                sql += ')';
+                return;
+            }
+            default: break;
+        }
+        const int c = dbFieldIndex(layout, n.field);
+        if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, n.field));
+        const QByteArray cn = col(c);
+        if (n.kind == DbFilter::Kind::Contains) {
+            const QString text = n.value.toString();
+            if (text.isEmpty()) {
+                sql += "1";
+            } else {
+                sql += "(instr(" + cn + ",?)>0)";
+                binds << text;
+            }
+            return;
+        }
+        // A value that the field type cannot hold matches nothing (the
+        // comparison of a number field with a text, say).
+        QVariant v;
+        bool valid = true;
+        try {
+            v = convertValue(layout[c], n.value);
+        } catch (const DbError&) {
+            valid = false;
+        }
+        const bool eq = n.kind == DbFilter::Kind::Equal;
+        if (!valid) {
+            sql += eq ? "0" : "1";
+        } else if (v.isNull()) {
+            sql += "(" + cn + (eq ? " IS NULL)" : " IS NOT NULL)");
+        } else {
+            sql += eq ? "(" + cn + "=?)" : "(" + cn + " IS NULL OR " + cn + "<>?)";
+            binds << v;
+        }
+    };
+    emitNode(*filter_.root());
+    filterSql_ = sql;
+    filterBinds_ = binds;
+    memberSql_ = "SELECT 1 FROM sotra_rows WHERE id=? AND " + filterSql_;
+}
+
+void DbTable::rebuildView(qint64 keepId) {
+    view_.clear();
+    QByteArray sql = "SELECT id FROM sotra_rows";
+    if (!filterSql_.isEmpty()) sql += " WHERE " + filterSql_;
+    sql += " ORDER BY id";
+    DbStmt st(*conn_, sql);
+    for (int i = 0; i < filterBinds_.size(); ++i) st.bind(i + 1, filterBinds_[i]);
+    while (st.step()) view_.push_back(sqlite3_column_int64(st.get(), 0));
+    if (view_.empty()) {
+        pos_ = -1;
+        return;
+    }
+    const auto it = std::lower_bound(view_.begin(), view_.end(), keepId);
+    pos_ = it == view_.end() ? int(view_.size()) - 1 : int(it - view_.begin());
+}
+
+void DbTable::sync() {
+    if (!stale_ || !Active()) return;
+    stale_ = false;
+    cache_.clear();
+    const qint64 keep = state_ == DbState::Browse ? (pos_ >= 0 ? view_[size_t(pos_)] : 0) : bufId_;
+    rebuildView(keep);
+    if (view_.empty()) bof_ = eof_ = true;
+    if (state_ == DbState::Insert) insertRow_ = int(view_.size());
+    if (state_ == DbState::Browse) loadCurrent();
+}
+
+void DbTable::markStale() {
+    if (!Active() || stale_) return;
+    emitReset([this] {
+        stale_ = true;
+        cache_.clear();
+    });
+}
+
+void DbTable::Refresh() {
+    requireActive();
+    checkBrowseMode();
+    emitReset([this] {
+        stale_ = true;
+        sync();
+    });
+}
+
+void DbTable::setFilter(const DbFilter& f) {
+    if (!Active()) {
+        filter_ = f;
+        return;
+    }
+    checkBrowseMode();
+    const DbFilter old = filter_;
+    filter_ = f;
+    try {
+        compileFilter();
+    } catch (...) {
+        filter_ = old;
+        compileFilter();
+        throw;
+    }
+    emitReset([this] {
+        stale_ = false;
+        rebuildView(0);
+        resetCursorState();
+        loadCurrent();
+    });
+    scrolled();
+}
+
+bool DbTable::rowMatches(qint64 id) {
+    if (filterSql_.isEmpty()) return true;
+    DbStmt st(*conn_, memberSql_);
+    st.bindId(1, id);
+    for (int i = 0; i < filterBinds_.size(); ++i) st.bind(i + 2, filterBinds_[i]);
+    return st.step();
+}
+
+int DbTable::indexOfId(qint64 id) const {
+    const auto it = std::lower_bound(view_.begin(), view_.end(), id);
+    return it != view_.end() && *it == id ? int(it - view_.begin()) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+DbTable::RowPtr DbTable::rowById(qint64 id, int viewIndex) {
+    auto it = cache_.constFind(id);
+    if (it != cache_.constEnd()) return it.value();
+    if (cache_.size() > kCacheLimit) cache_.clear();
+    // Read ahead along the view: a walk or a grid asks for the next rows soon.
+    const size_t last = std::min(view_.size() - 1, size_t(viewIndex) + kReadAhead - 1);
+    DbStmt st(*conn_, rangeSt_);
+    st.bindId(1, id);
+    st.bindId(2, view_[last]);
+    const int n = int(fields_.size());
+    while (st.step()) {
+        auto r = std::make_shared<Row>(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) (*r)[size_t(i)] = readColumn(st.get(), i + 1, fields_[size_t(i)]->type());
+        cache_.insert(sqlite3_column_int64(st.get(), 0), std::move(r));
+    }
+    it = cache_.constFind(id);
+    if (it == cache_.constEnd()) {
+        // Gone behind our back; show it empty until the view is re-read.
+        cache_.insert(id, std::make_shared<Row>(static_cast<size_t>(n)));
+        it = cache_.constFind(id);
+    }
+    return it.value();
+}
+
+void DbTable::loadCurrent() {
+    modified_ = false;
+    if (pos_ < 0 || view_.empty()) {
+        cur_.reset();
+        bufId_ = 0;
+        return;
+    }
+    bufId_ = view_[size_t(pos_)];
+    cur_ = rowById(bufId_, pos_);
+}
+
+QVariant DbTable::valueAt(int row, int field) {
+    if (!Active() || field < 0 || field >= FieldCount() || row < 0) return {};
+    sync();
+    if ((state_ == DbState::Edit && row == pos_) || (state_ == DbState::Insert && row == insertRow_))
+        return buf_[size_t(field)];
+    if (row >= int(view_.size())) return {};
+    return (*rowById(view_[size_t(row)], row))[size_t(field)];
+}
+
+int DbTable::displayRowCount() {
+    if (!Active()) return 0;
+    sync();
+    return int(view_.size()) + (state_ == DbState::Insert ? 1 : 0);
+}
+
+int DbTable::currentRow() const {
+    if (state_ == DbState::Insert) return insertRow_;
+    return pos_;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+void DbTable::checkBrowseMode() {
+    if (state_ == DbState::Edit || state_ == DbState::Insert) {
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void DbTable::scrolled() {
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void DbTable::moveTo(int index, bool fireScroll) {
+    pos_ = index;
+    loadCurrent();
+    if (fireScroll) scrolled();
+}
+
+void DbTable::First() {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    bof_ = true;
+    eof_ = view_.empty();
+    moveTo(view_.empty() ? -1 : 0, true);
+}
+
+void DbTable::Last() {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    eof_ = true;
+    bof_ = view_.empty();
+    moveTo(int(view_.size()) - 1, true);
+}
+
+void DbTable::Next() {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    if (eof_) return;
+    if (pos_ + 1 < int(view_.size())) {
+        bof_ = false;
+        moveTo(pos_ + 1, true);
+    } else {
+        eof_ = true;
+        scrolled();
+    }
+}
+
+void DbTable::Prior() {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    if (bof_) return;
+    if (pos_ > 0) {
+        eof_ = false;
+        moveTo(pos_ - 1, true);
+    } else {
+        bof_ = true;
+        scrolled();
+    }
+}
+
+int DbTable::RecNo() const {
+    if (!Active()) return 0;
+    const_cast<DbTable*>(this)->sync();
+    if (state_ == DbState::Insert) return int(view_.size()) + 1;
+    return pos_ + 1;
+}
+
+void DbTable::setRecNo(int recNo) {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    if (recNo < 1 || recNo > int(view_.size())) return;
+    bof_ = eof_ = false;
+    moveTo(recNo - 1, true);
+}
+
+int DbTable::RecordCount() const {
+    if (!Active()) return 0;
+    const_cast<DbTable*>(this)->sync();
+    return int(view_.size());
+}
+
+bool DbTable::Locate(const QString& field, const QVariant& value) { return Locate(DbFilter::Equal(field, value)); }
+
+bool DbTable::Locate(const DbFilter& where) {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    // Compile `where` with the view's own condition in front.
+    const DbFilter saved = filter_;
+    const QByteArray savedSql = filterSql_, savedMember = memberSql_;
+    const QVariantList savedBinds = filterBinds_;
+    filter_ = saved && where;
+    QByteArray sql;
+    QVariantList binds;
+    try {
+        compileFilter();
+        sql = filterSql_;
+        binds = filterBinds_;
+    } catch (...) {
+        filter_ = saved;
+        filterSql_ = savedSql;
+        memberSql_ = savedMember;
+        filterBinds_ = savedBinds;
+        throw;
+    }
+    filter_ = saved;
+    filterSql_ = savedSql;
+    memberSql_ = savedMember;
+    filterBinds_ = savedBinds;
+
+    QByteArray q = "SELECT id FROM sotra_rows";
+    if (!sql.isEmpty()) q += " WHERE " + sql;
+    q += " ORDER BY id LIMIT 1";
+    qint64 id = 0;
+    {
+        DbStmt st(*conn_, q);
+        for (int i = 0; i < binds.size(); ++i) st.bind(i + 1, binds[i]);
+        if (!st.step()) return false;
+        id = sqlite3_column_int64(st.get(), 0);
+    }
+    const int idx = indexOfId(id);
+    if (idx < 0) return false;
+    bof_ = eof_ = false;
+    moveTo(idx, true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+DbField& DbTable::Fields(int i) {
+    if (i < 0 || i >= FieldCount())
+        throw DbError(QStringLiteral("%1: field number %2 out of range").arg(tableName_).arg(i));
+    return *fields_[size_t(i)];
+}
+
+DbField* DbTable::FindField(const QString& name) {
+    for (auto& f : fields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+DbField& DbTable::FieldByName(const QString& name) {
+    DbField* f = FindField(name);
+    if (!f) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, name));
+    return *f;
+}
+
+QStringList DbTable::FieldNames() const {
+    QStringList out;
+    for (const auto& f : fields_) out << f->name();
+    return out;
+}
+
+void DbTable::setFieldValue(DbField& f, const QVariant& v) {
+    if (state_ != DbState::Edit && state_ != DbState::Insert)
+        throw DbError(QStringLiteral("%1: not in edit or insert state").arg(tableName_));
+    buf_[size_t(f.index_)] = convertValue(f.def_, v);
+    modified_ = true;
+    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&DbTable::rowChanged);
+    if (isSignalConnected(changedSignal)) emit rowChanged(currentRow());
+    if (f.OnChange) f.OnChange(f);
+}
+
+void DbTable::Append() {
+    requireActive();
+    checkBrowseMode();
+    sync();
+    const int row = int(view_.size());
+    emit rowAboutToBeInserted(row);
+    state_ = DbState::Insert;
+    insertRow_ = row;
+    buf_.assign(fields_.size(), QVariant());
+    bufId_ = 0;
+    modified_ = false;
+    bof_ = eof_ = false;
+    emit rowInserted(row);
+}
+
+void DbTable::Edit() {
+    requireActive();
+    if (state_ == DbState::Edit || state_ == DbState::Insert) return;
+    sync();
+    if (view_.empty()) {
+        Append();
+        return;
+    }
+    buf_ = cur_ ? *cur_ : Row(fields_.size());
+    state_ = DbState::Edit;
+    modified_ = false;
+}
+
+void DbTable::Post() {
+    requireActive();
+    if (state_ != DbState::Edit && state_ != DbState::Insert) return;
+    if (BeforePost) BeforePost(*this);
+    sync();
+    const int n = FieldCount();
+    if (state_ == DbState::Insert) {
+        qint64 id;
+        {
+            DbStmt st(*conn_, insertSt_);
+            for (int i = 0; i < n; ++i) st.bind(i + 1, buf_[size_t(i)]);
+            st.step();
+            id = sqlite3_last_insert_rowid(conn_->handle());
+        }
+        conn_->notifyChanged(this);
+        const int row = insertRow_;
+        const bool keep = rowMatches(id);
+        if (!keep) emit rowAboutToBeRemoved(row);
+        auto stored = std::make_shared<const Row>(std::move(buf_));
+        cache_.insert(id, stored);  // replaces a row of a freed id
+        state_ = DbState::Browse;
+        insertRow_ = -1;
+        if (keep) {
+            // The new id is above every other: the row ends the view.
+            view_.push_back(id);
+            pos_ = int(view_.size()) - 1;
+            bufId_ = id;
+            cur_ = stored;
+            emit rowChanged(row);
+        } else {
+            emit rowRemoved(row);
+            if (pos_ >= int(view_.size())) pos_ = int(view_.size()) - 1;
+            loadCurrent();
+        }
+    } else {
+        {
+            DbStmt st(*conn_, updateSt_);
+            for (int i = 0; i < n; ++i) st.bind(i + 1, buf_[size_t(i)]);
+            st.bindId(n + 1, bufId_);
+            st.step();
+        }
+        if (sqlite3_changes(conn_->handle()) == 0)
+            throw DbError(QStringLiteral("%1: the row was deleted by another component").arg(tableName_));
+        conn_->notifyChanged(this);
+        cur_ = std::make_shared<const Row>(std::move(buf_));
+        cache_.insert(bufId_, cur_);
+        state_ = DbState::Browse;
+        const int row = indexOfId(bufId_);
+        if (row >= 0 && rowMatches(bufId_)) {
+            emit rowChanged(row);
+        } else if (row >= 0) {
+            // The live filter: the row leaves the view, the cursor takes the next one.
+            emit rowAboutToBeRemoved(row);
+            view_.erase(view_.begin() + row);
+            emit rowRemoved(row);
+            if (view_.empty()) {
+                pos_ = -1;
+                bof_ = eof_ = true;
+            } else if (row >= int(view_.size())) {
+                pos_ = int(view_.size()) - 1;
+                eof_ = true;
+            } else {
+                pos_ = row;
+            }
+            loadCurrent();
+        }
+    }
+    modified_ = false;
+    if (AfterPost) AfterPost(*this);
+}
+
+void DbTable::Cancel() {
+    if (state_ == DbState::Insert) {
+        const int row = insertRow_;
+        emit rowAboutToBeRemoved(row);
+        state_ = DbState::Browse;
+        insertRow_ = -1;
+        emit rowRemoved(row);
+        bof_ = view_.empty();
+        eof_ = view_.empty();
+        loadCurrent();
+        scrolled();
+    } else if (state_ == DbState::Edit) {
+        state_ = DbState::Browse;
+        loadCurrent();
+        if (pos_ >= 0) emit rowChanged(pos_);
+    }
+}
+
+void DbTable::Delete() {
+    requireActive();
+    if (state_ == DbState::Insert) {
+        Cancel();
+        return;
+    }
+    state_ = DbState::Browse;
+    sync();
+    if (view_.empty() || pos_ < 0) throw DbError(QStringLiteral("%1: cannot delete in an empty table").arg(tableName_));
+    const int row = pos_;
+    const qint64 id = view_[size_t(row)];
+    {
+        DbStmt st(*conn_, "DELETE FROM sotra_rows WHERE id=?");
+        st.bindId(1, id);
+        st.step();
+    }
+    conn_->notifyChanged(this);
+    emit rowAboutToBeRemoved(row);
+    view_.erase(view_.begin() + row);
+    cache_.remove(id);
+    emit rowRemoved(row);
+    if (view_.empty()) {
+        pos_ = -1;
+        bof_ = eof_ = true;
+    } else if (row >= int(view_.size())) {
+        pos_ = int(view_.size()) - 1;
+        eof_ = true;
+    } else {
+        pos_ = row;
+    }
+    loadCurrent();
+    scrolled();
+}
+
+// ---------------------------------------------------------------------------
+// Bulk writes
+
+DbBulkWrite::DbBulkWrite(DbTable& table) : exceptions_(std::uncaught_exceptions()) {
+    if (!table.Active()) throw DbError(QStringLiteral("%1: table is not open").arg(table.tableName()));
+    conn_ = table.conn_;
+    conn_->begin();
+}
+
+DbBulkWrite::~DbBulkWrite() {
+    if (done_) return;
+    if (std::uncaught_exceptions() > exceptions_) {
+        conn_->rollback();
+        return;
+    }
+    try {
+        conn_->commit();
+    } catch (const DbError& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+void DbBulkWrite::commit() {
+    if (done_) return;
+    done_ = true;
+    conn_->commit();
+}
+
+void DbBulkWrite::rollback() {
+    if (done_) return;
+    done_ = true;
+    conn_->rollback();
+}
+
+// ---------------------------------------------------------------------------
+// Import of a table file from outside
+
+namespace {
+
+int importAuthorizer(void*, int action, const char* a, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ: return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            return a && qstrcmp(a, "quick_check") == 0 ? SQLITE_OK : SQLITE_DENY;
+        default: return SQLITE_DENY;
+    }
+}
+
+struct SqliteHandle {
+    sqlite3* db = nullptr;
+    ~SqliteHandle() { sqlite3_close_v2(db); }
+};
+
+struct StmtHandle {
+    sqlite3_stmt* st = nullptr;
+    ~StmtHandle() { sqlite3_finalize(st); }
+};
+
+}  // namespace
+
+DbFieldList importTableFile(const QString& source, const QString& target) {
+    auto refuse = [&](const QString& why) {
+        return DbError(QStringLiteral("%1: refused (%2)").arg(source, why));
+    };
+    const QFileInfo src(source);
+    if (!src.isFile()) throw refuse(QStringLiteral("not found"));
+
+    // Read-only and immutable: nothing is written beside the file, no journal
+    // of it is replayed.
+    const QByteArray uri = QUrl::fromLocalFile(src.absoluteFilePath()).toEncoded() + "?mode=ro&immutable=1";
+    SqliteHandle in;
+    if (sqlite3_open_v2(uri.constData(), &in.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw refuse(QStringLiteral("cannot open"));
+    dbHardenConnection(in.db);
+    sqlite3_limit(in.db, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
+    sqlite3_set_authorizer(in.db, importAuthorizer, nullptr);
+
+    // Exactly our two tables and nothing else: no trigger, view or index.
+    {
+        StmtHandle st;
+        if (sqlite3_prepare_v2(in.db, "SELECT type, name, sql FROM sqlite_schema", -1, &st.st, nullptr) != SQLITE_OK)
+            throw refuse(QStringLiteral("unreadable schema"));
+        int tables = 0;
+        int rc;
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
+            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
+            const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
+            if (type != "table") throw refuse(QStringLiteral("holds a %1").arg(QString::fromUtf8(type)));
+            if (name == "sotra_fields" && sql == dbFieldsTableSql())
+                ++tables;
+            else if (name == "sotra_rows")
+                ++tables;
+            else
+                throw refuse(QStringLiteral("unexpected table"));
+        }
+        if (rc != SQLITE_DONE || tables != 2) throw refuse(QStringLiteral("not a table file"));
+    }
+    {
+        StmtHandle st;
+        if (sqlite3_prepare_v2(in.db, "PRAGMA quick_check(1)", -1, &st.st, nullptr) != SQLITE_OK ||
+            sqlite3_step(st.st) != SQLITE_ROW ||
+            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)), "ok") != 0)
+            throw refuse(QStringLiteral("damaged"));
+    }
+    DbFieldList layout;
+    {
+        // The field list, and the rows table exactly as that list makes it.
+        StmtHandle st;
+        if (sqlite3_prepare_v2(in.db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st.st,
+                               nullptr) != SQLITE_OK)
+            throw refuse(QStringLiteral("field list"));
+        int rc;
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            DbFieldDef f;
+            const int no = sqlite3_column_int(st.st, 0);
+            f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
+            const sqlite3_int64 size = sqlite3_column_int64(st.st, 3);
+            if (no != layout.size() || layout.size() >= 4096 || f.name.trimmed().isEmpty() || f.name.size() > 128 ||
+                !dbTypeFromName(type, f.type) || (f.type == DbFieldType::String && (size < 1 || size > 8192)) ||
+                dbFieldIndex(layout, f.name) >= 0)
+                throw refuse(QStringLiteral("field list"));
+            f.size = f.type == DbFieldType::String ? int(size) : 0;
+            layout.append(f);
+        }
+        if (rc != SQLITE_DONE || layout.isEmpty()) throw refuse(QStringLiteral("field list"));
+        StmtHandle rows;
+        if (sqlite3_prepare_v2(in.db, "SELECT sql FROM sqlite_schema WHERE name='sotra_rows'", -1, &rows.st,
+                               nullptr) != SQLITE_OK ||
+            sqlite3_step(rows.st) != SQLITE_ROW ||
+            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 0))) != dbRowsTableSql(layout))
+            throw refuse(QStringLiteral("layout does not match its field list"));
+    }
+
+    // Rows go into a fresh file beside the target, which then replaces it.
+    const QString targetPath = QFileInfo(target).absoluteFilePath();
+    if (dbSession().isOpen(targetPath)) throw DbError(QStringLiteral("%1: table is in use").arg(target));
+    const QString tmp = targetPath + QStringLiteral(".import");
+    QFile::remove(tmp);
+    QFile::remove(tmp + QStringLiteral("-journal"));
+    DbSession::createFile(tmp, layout);
+    try {
+        SqliteHandle out;
+        if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("%1: cannot open").arg(tmp));
+        dbHardenConnection(out.db);
+        QByteArray list, marks;
+        for (int i = 0; i < layout.size(); ++i) {
+            list += (i ? "," : "") + col(i);
+            marks += i ? ",?" : "?";
+        }
+        StmtHandle read, write;
+        const QByteArray sel = "SELECT " + list + " FROM sotra_rows ORDER BY id";
+        const QByteArray ins = "INSERT INTO sotra_rows(" + list + ") VALUES(" + marks + ")";
+        if (sqlite3_prepare_v2(in.db, sel.constData(), -1, &read.st, nullptr) != SQLITE_OK)
+            throw refuse(QStringLiteral("rows unreadable"));
+        if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+        sqlite3_exec(out.db, "BEGIN", nullptr, nullptr, nullptr);
+        int rc;
+        while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+            for (int i = 0; i < layout.size(); ++i) {
+                // Values are re-typed and re-cut as our own writes would store them.
+                const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));
+                DbStmt::bindRaw(write.st, i + 1, v);
+            }
+            if (sqlite3_step(write.st) != SQLITE_DONE) throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+            sqlite3_reset(write.st);
+        }
+        if (rc != SQLITE_DONE) throw refuse(QStringLiteral("rows unreadable"));
+        if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+    } catch (...) {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+        throw;
+    }
+    if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
+        QFile::remove(tmp);
+        throw DbError(QStringLiteral("%1: cannot replace").arg(target));
+    }
+    QFile::remove(targetPath + QStringLiteral("-journal"));
+    if (!QFile::rename(tmp, targetPath)) {
+        QFile::remove(tmp);
+        throw DbError(QStringLiteral("%1: cannot replace").arg(target));
+    }
+    return layout;
+}

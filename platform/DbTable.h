@@ -1,0 +1,258 @@
+#pragma once
+// A table component: a folder and a file name, a field list, a cursor over the
+// rows in insertion order (optionally filtered) and one row buffer for edits.
+//
+// Failures raise DbError. Moving the cursor while editing posts a changed row
+// (or cancels an unchanged one); closing cancels.
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/DbFilter.h"
+#include "platform/DbSession.h"
+#include "platform/DbTypes.h"
+
+class DbTable;
+
+enum class DbState { Inactive, Browse, Edit, Insert };
+
+// One field of an open table, bound to the current row.
+class DbField {
+public:
+    const QString& name() const { return def_.name; }
+    DbFieldType type() const { return def_.type; }
+    int size() const { return def_.size; }  // as the file holds it
+    const DbFieldDef& def() const { return def_; }
+    int index() const { return index_; }
+    DbTable& table() const { return *table_; }
+
+    // Null QVariant when the field is empty; else QString, double, qint64,
+    // bool or QByteArray by type.
+    QVariant value() const;
+    bool isNull() const { return value().isNull(); }
+    // Empty text / 0 / false when null. Floats as their shortest text.
+    QString asString() const;
+    double asFloat() const;
+    qint64 asInteger() const;
+    bool asBoolean() const;
+    QByteArray asBytes() const;
+    std::optional<double> optFloat() const;
+
+    // Only in edit or insert state. Values are converted to the field's type;
+    // empty text makes the field null; String(n) keeps n GBK bytes.
+    void setValue(const QVariant& v);
+    void setAsString(const QString& s) { setValue(QVariant(s)); }
+    void setAsFloat(double v) { setValue(QVariant(v)); }
+    void setAsInteger(qint64 v) { setValue(QVariant(v)); }
+    void setAsBoolean(bool v) { setValue(QVariant(v)); }
+    void clear() { setValue(QVariant()); }
+
+    // Runs after every assignment to the field.
+    std::function<void(DbField&)> OnChange;
+
+private:
+    friend class DbTable;
+    DbTable* table_ = nullptr;
+    int index_ = 0;   // position among the exposed fields
+    int column_ = 0;  // position in the file
+    DbFieldDef def_;
+};
+
+class DbTable : public QObject {
+    Q_OBJECT
+public:
+    explicit DbTable(QObject* parent = nullptr, DbSession* session = nullptr);
+    // A named component (the name becomes the objectName).
+    explicit DbTable(const QString& name, QObject* parent = nullptr, DbSession* session = nullptr);
+    ~DbTable() override;
+
+    // Where the table lives. A relative folder is taken below the program
+    // folder; '\' is read as '/'. Changing either closes the table.
+    void setFolder(const QString& folder);
+    const QString& folder() const { return folder_; }
+    void setTableName(const QString& fileName);
+    const QString& tableName() const { return tableName_; }
+    // The file: an existing file whose name differs only in letter case is
+    // taken, else folder + file name.
+    QString filePath() const;
+    bool Exists() const;
+
+    // The layout CreateTable writes.
+    void setFieldDefs(const DbFieldList& defs);
+    const DbFieldList& fieldDefs() const { return fieldDefs_; }
+    // The fields the component exposes, by name, in this order, whatever the
+    // file holds (other fields stay in the file untouched). Empty: every
+    // field of the file in file order.
+    void setPersistentFields(const QStringList& names);
+    const QStringList& persistentFields() const { return persistent_; }
+    // Both from one layout: create with `defs`, expose the first `exposed`
+    // (all when negative).
+    void setLayout(const DbFieldList& defs, int exposed = -1);
+
+    // Creates the file with fieldDefs(); the table must be closed and the
+    // file must not exist.
+    void CreateTable();
+    // Deletes the file; the table must be closed and no other component open on it.
+    void DeleteTable();
+    // Removes every row (open or closed).
+    void EmptyTable();
+
+    void Open();
+    void Close();
+    bool Active() const { return state_ != DbState::Inactive; }
+    void setActive(bool on) { on ? Open() : Close(); }
+    DbState State() const { return state_; }
+    // The layout of the open file.
+    const DbFieldList& fileLayout() const;
+
+    // Cursor. RecNo is 1-based in the filtered view (0 when empty; in insert
+    // state RecordCount() + 1).
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int RecNo() const;
+    // Moves to record recNo of the view; a number outside 1..RecordCount() is ignored.
+    void setRecNo(int recNo);
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    // Moves to the first row of the view (from the start) that matches; the
+    // cursor stays when none does.
+    bool Locate(const QString& field, const QVariant& value);
+    bool Locate(const DbFilter& where);
+
+    // Live filter: rows that stop matching after a post leave the view.
+    void setFilter(const DbFilter& f);
+    void clearFilter() { setFilter(DbFilter()); }
+    const DbFilter& filter() const { return filter_; }
+    bool Filtered() const { return !filter_.isEmpty(); }
+    // Re-reads the rows of the file.
+    void Refresh();
+
+    // Editing. Insert and Append both add the row at the end of the file
+    // (rows keep insertion order). Edit on an empty view appends.
+    void Append();
+    void Insert() { Append(); }
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+
+    int FieldCount() const { return int(fields_.size()); }
+    DbField& Fields(int i);
+    DbField& FieldByName(const QString& name);
+    DbField* FindField(const QString& name);
+    QStringList FieldNames() const;
+
+    // A value of the view without moving the cursor (the edit buffer for the
+    // row being edited or inserted); row 0-based, as a grid asks.
+    QVariant valueAt(int row, int field);
+    // Rows a grid shows: the view plus the row being inserted.
+    int displayRowCount();
+    // 0-based grid row of the cursor, -1 when none.
+    int currentRow() const;
+
+    std::function<void(DbTable&)> AfterScroll;
+    std::function<void(DbTable&)> BeforePost;
+    std::function<void(DbTable&)> AfterPost;
+
+    // Internal: the connection told us another component changed the rows.
+    void markStale();
+    DbConnection* connection() const { return conn_.get(); }
+
+signals:
+    void viewAboutToReset();
+    void viewReset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+
+private:
+    friend class DbField;
+    friend class DbBulkWrite;
+    using Row = std::vector<QVariant>;
+    using RowPtr = std::shared_ptr<const Row>;
+
+    void requireActive() const;
+    void requireBrowse(const char* what);
+    void checkBrowseMode();
+    void sync();
+    void rebuildView(qint64 keepId);
+    void loadCurrent();
+    RowPtr rowById(qint64 id, int viewIndex);
+    void moveTo(int index, bool fireScroll);
+    void scrolled();
+    void setFieldValue(DbField& f, const QVariant& v);
+    bool rowMatches(qint64 id);
+    void compileFilter();
+    int indexOfId(qint64 id) const;
+    QByteArray selectList() const;
+    void resetCursorState();
+    void emitReset(const std::function<void()>& change);
+
+    DbSession* session_;
+    QString folder_, tableName_;
+    DbFieldList fieldDefs_;
+    QStringList persistent_;
+    std::shared_ptr<DbConnection> conn_;
+    std::vector<std::unique_ptr<DbField>> fields_;
+
+    DbState state_ = DbState::Inactive;
+    DbFilter filter_;
+    QByteArray filterSql_;      // WHERE clause text with ? placeholders
+    QVariantList filterBinds_;  // values for the placeholders
+
+    std::vector<qint64> view_;  // ids of the filtered view, ascending
+    int pos_ = -1;              // index in view_, -1 when empty
+    bool bof_ = true, eof_ = true;
+    bool stale_ = false;
+
+    RowPtr cur_;    // the current row as stored (browse state)
+    Row buf_;       // the edit buffer (edit and insert states)
+    qint64 bufId_ = 0;
+    bool modified_ = false;
+    int insertRow_ = -1;  // grid row of the row being inserted
+
+    QHash<qint64, RowPtr> cache_;  // rows read ahead, cleared on any change
+    QByteArray selectRangeSql_, insertSql_, updateSql_, memberSql_;
+    // Prepared once per open; owned by the connection.
+    sqlite3_stmt* rangeSt_ = nullptr;
+    sqlite3_stmt* insertSt_ = nullptr;
+    sqlite3_stmt* updateSt_ = nullptr;
+};
+
+// Runs the writes of its scope in one transaction on the table's file:
+// committed at the end of the scope, rolled back when left by an exception.
+class DbBulkWrite {
+public:
+    explicit DbBulkWrite(DbTable& table);
+    ~DbBulkWrite();
+    DbBulkWrite(const DbBulkWrite&) = delete;
+    DbBulkWrite& operator=(const DbBulkWrite&) = delete;
+    void commit();    // throws DbError when the commit fails
+    void rollback();  // undoes the scope's writes (all of the outermost guard's)
+
+private:
+    std::shared_ptr<DbConnection> conn_;
+    int exceptions_;
+    bool done_ = false;
+};
+
+// Copies a table file received from outside (an unpacked archive) into a
+// fresh table file at `target` (replaced when present). The source is opened
+// read-only and defensively (no triggers or views run, untrusted schema); a
+// file that is not a plain table file of ours (other objects such as
+// triggers, views, indexes or tables, a layout that does not match its field
+// list, damage) is refused with DbError and `target` is left as it was.
+// Values are re-typed and String(n) re-cut as our own writes store them.
+// Returns the layout copied.
+DbFieldList importTableFile(const QString& source, const QString& target);

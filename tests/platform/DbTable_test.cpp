@@ -1,0 +1,545 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "support/TestFolder.h"
+#include "platform/DbTable.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+DbFieldList smallLayout() {
+    return {dbString("Name", 10), dbFloat("用量"), dbString("餐别", 8), dbInteger("Num")};
+}
+
+// A table in Working/ of a fresh program folder.
+struct TableFixture : ::testing::Test {
+    TestFolder folder;
+    DbTable t{"T"};
+
+    void SetUp() override {
+        folder.mkdir("Working");
+        t.setFolder("Working/");
+        t.setTableName("T_s.dat");
+        t.setFieldDefs(smallLayout());
+        t.CreateTable();
+        t.Open();
+    }
+
+    void add(const QString& name, const QVariant& amount = {}, const QString& meal = {}) {
+        t.Append();
+        t.FieldByName("Name").setValue(name);
+        t.FieldByName("用量").setValue(amount);
+        t.FieldByName("餐别").setValue(meal);
+        t.Post();
+    }
+
+    QStringList names(DbTable& tb) {
+        QStringList out;
+        tb.First();
+        while (!tb.Eof()) {
+            out << tb.FieldByName("Name").asString();
+            tb.Next();
+        }
+        return out;
+    }
+    QStringList names() { return names(t); }
+};
+
+// Runs SQL on a raw connection (to make files the engine must cope with).
+void rawExec(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+qint64 rawCount(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    qint64 n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(TableFixture, RowsKeepInsertionOrderAndRecNoFollowsTheView) {
+    for (const char* n : {"c", "a", "b"}) add(n);
+    EXPECT_EQ(names(), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(t.RecordCount(), 3);
+
+    t.First();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Next();
+    EXPECT_EQ(t.RecNo(), 2);
+    t.Last();
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_TRUE(t.Eof());
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Name").asString(), "a");
+    t.setRecNo(1);
+    EXPECT_EQ(t.FieldByName("Name").asString(), "c");
+
+    // Deleting the last row and appending must not put the new row before
+    // the others (the freed id is reused by the storage).
+    t.Last();
+    t.Delete();
+    add("d");
+    EXPECT_EQ(names(), (QStringList{"c", "a", "d"}));
+    // Delete keeps the cursor at the same place: the next row.
+    t.setRecNo(2);
+    t.Delete();
+    EXPECT_EQ(t.FieldByName("Name").asString(), "d");
+    EXPECT_EQ(t.RecNo(), 2);
+
+    // Order survives a reopen.
+    t.Close();
+    t.Open();
+    EXPECT_EQ(names(), (QStringList{"c", "d"}));
+}
+
+TEST_F(TableFixture, NullStaysApartFromZero) {
+    add("zero", 0.0);
+    add("none");
+    add("blank", QString(""));
+    t.Close();
+    t.Open();
+    t.First();
+    EXPECT_FALSE(t.FieldByName("用量").isNull());
+    EXPECT_EQ(t.FieldByName("用量").optFloat(), std::optional<double>(0.0));
+    t.Next();
+    EXPECT_TRUE(t.FieldByName("用量").isNull());
+    EXPECT_EQ(t.FieldByName("用量").optFloat(), std::nullopt);
+    EXPECT_EQ(t.FieldByName("用量").asFloat(), 0.0);
+    EXPECT_EQ(t.FieldByName("用量").asString(), "");
+    t.Next();
+    EXPECT_TRUE(t.FieldByName("用量").isNull());  // empty text clears a number
+    EXPECT_TRUE(t.FieldByName("餐别").isNull());  // and a text field
+    EXPECT_EQ(t.Locate("用量", 0.0), true);
+    EXPECT_EQ(t.FieldByName("Name").asString(), "zero");
+    EXPECT_EQ(t.Locate("用量", QVariant()), true);
+    EXPECT_EQ(t.FieldByName("Name").asString(), "none");
+}
+
+TEST_F(TableFixture, StringFieldsKeepAtMostTheirSizeInGbkBytes) {
+    // Name is String(10).
+    struct Case { QString in, want; } cases[] = {
+        {"abcdefghijkl", "abcdefghij"},
+        {"早餐早餐早餐", "早餐早餐早"},   // 12 bytes -> 10
+        {"a早餐早餐早餐", "a早餐早餐"},  // 13 bytes; the 10th byte would split a character
+        {"短", "短"},
+    };
+    for (const auto& c : cases) add(c.in);
+    t.Close();
+    t.Open();
+    t.First();
+    for (const auto& c : cases) {
+        EXPECT_EQ(t.FieldByName("Name").asString(), c.want) << c.in.toStdString();
+        EXPECT_LE(toGbk(t.FieldByName("Name").asString()).size(), 10);
+        t.Next();
+    }
+}
+
+TEST_F(TableFixture, ValuesConvertToTheFieldType) {
+    t.Append();
+    t.FieldByName("用量").setAsString(" 12.5 ");
+    t.FieldByName("Num").setValue(2.5);  // halves to even
+    t.FieldByName("Name").setValue(0.1 + 0.2);
+    EXPECT_THROW(t.FieldByName("用量").setAsString("abc"), DbError);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("用量").asFloat(), 12.5);
+    EXPECT_EQ(t.FieldByName("Num").asInteger(), 2);
+    EXPECT_EQ(t.FieldByName("Name").asString(), "0.3");
+    EXPECT_EQ(t.FieldByName("用量").asString(), "12.5");
+    // Field names without letter case; by position too.
+    EXPECT_EQ(&t.FieldByName("name"), &t.Fields(0));
+    EXPECT_EQ(t.FindField("nope"), nullptr);
+    EXPECT_THROW(t.FieldByName("nope"), DbError);
+    // Writing outside edit state is refused.
+    EXPECT_THROW(t.FieldByName("Name").setValue("x"), DbError);
+}
+
+TEST_F(TableFixture, LiveFilterDropsARowThatNoLongerMatches) {
+    add("a", 1, "早餐");
+    add("b", 2, "午餐");
+    add("c", 3, "早餐");
+    add("d", 4, "早餐");
+    t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    EXPECT_EQ(names(), (QStringList{"a", "c", "d"}));
+
+    t.setRecNo(2);  // c
+    t.Edit();
+    t.FieldByName("餐别").setValue("晚餐");
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName("Name").asString(), "d");  // the next row took its place
+    EXPECT_EQ(t.RecNo(), 2);
+
+    // A new row that does not match never enters the view; one that does ends it.
+    add("e", 5, "午餐");
+    EXPECT_EQ(t.RecordCount(), 2);
+    add("f", 6, "早餐");
+    EXPECT_EQ(names(), (QStringList{"a", "d", "f"}));
+
+    // Combined conditions.
+    t.setFilter(DbFilter::Equal("餐别", "午餐") || DbFilter::Equal("Name", "a"));
+    EXPECT_EQ(names(), (QStringList{"a", "b", "e"}));
+    t.setFilter(DbFilter::Equal("餐别", "早餐") && DbFilter::NotEqual("Name", "a"));
+    EXPECT_EQ(names(), (QStringList{"d", "f"}));
+    // Locate searches the view from its start.
+    EXPECT_FALSE(t.Locate("Name", "b"));
+    EXPECT_TRUE(t.Locate("Name", "f"));
+    EXPECT_EQ(t.RecNo(), 2);
+
+    t.clearFilter();
+    EXPECT_EQ(t.RecordCount(), 6);
+    EXPECT_THROW(t.setFilter(DbFilter::Equal("Nope", 1)), DbError);
+    EXPECT_EQ(t.RecordCount(), 6);  // a bad filter leaves the old one
+}
+
+TEST_F(TableFixture, FilterValuesAreTakenLiterally) {
+    for (const char* n : {"a'b", "a%b", "a_b", "a*b", "axb", "AXB"}) add(n);
+    struct Case { DbFilter f; QStringList want; } cases[] = {
+        {DbFilter::Equal("Name", "a_b"), {"a_b"}},
+        {DbFilter::Equal("Name", "a%b"), {"a%b"}},
+        {DbFilter::Equal("Name", "a'b"), {"a'b"}},
+        {DbFilter::Equal("Name", "a*b"), {"a*b"}},
+        {DbFilter::Equal("Name", "x' OR '1'='1"), {}},
+        {DbFilter::Contains("Name", "%"), {"a%b"}},
+        {DbFilter::Contains("Name", "_"), {"a_b"}},
+        {DbFilter::Contains("Name", "*"), {"a*b"}},
+        {DbFilter::Contains("Name", "'"), {"a'b"}},
+        {DbFilter::Contains("Name", "x"), {"axb"}},  // letter case matters
+        {DbFilter::Contains("Name", ""), {"a'b", "a%b", "a_b", "a*b", "axb", "AXB"}},
+    };
+    for (const auto& c : cases) {
+        t.setFilter(c.f);
+        EXPECT_EQ(names(), c.want);
+    }
+}
+
+TEST_F(TableFixture, TwoComponentsOnOneFileSeeEachOthersPosts) {
+    DbTable other;
+    other.setFolder(folder.path("Working"));  // absolute and without the trailing '/'
+    other.setTableName("t_S.DAT");             // other letter case
+    other.Open();
+    other.setFilter(DbFilter::Equal("餐别", "早餐"));
+    EXPECT_EQ(other.RecordCount(), 0);
+
+    add("a", 1, "早餐");
+    EXPECT_EQ(other.RecordCount(), 1);
+    other.First();
+    EXPECT_EQ(other.FieldByName("Name").asString(), "a");
+
+    other.Edit();
+    other.FieldByName("用量").setValue(7);
+    other.Post();
+    t.First();
+    EXPECT_EQ(t.FieldByName("用量").asFloat(), 7.0);
+
+    // A change through t that moves the row out of other's filter.
+    t.Edit();
+    t.FieldByName("餐别").setValue("午餐");
+    t.Post();
+    EXPECT_EQ(other.RecordCount(), 0);
+    EXPECT_TRUE(other.Eof());
+
+    // Deleting a table that another component holds open is refused.
+    t.Close();
+    EXPECT_THROW(t.DeleteTable(), DbError);
+    other.Close();
+    t.DeleteTable();
+    EXPECT_FALSE(QFileInfo::exists(folder.path("Working/T_s.dat")));
+}
+
+TEST_F(TableFixture, BulkWritesRunInOneTransaction) {
+    int commits = 0;
+    sqlite3_commit_hook(
+        t.connection()->handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    const QString path = t.filePath();
+    {
+        DbBulkWrite bulk(t);
+        for (int i = 0; i < 200; ++i) add(QString::number(i), i);
+        EXPECT_EQ(sqlite3_get_autocommit(t.connection()->handle()), 0);
+        // Nothing is in the file for others until the end of the scope.
+        EXPECT_EQ(rawCount(path, "SELECT count(*) FROM sotra_rows"), 0);
+        EXPECT_EQ(t.RecordCount(), 200);
+    }
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(rawCount(path, "SELECT count(*) FROM sotra_rows"), 200);
+
+    // Left by an exception: every write of the scope is undone, and the view follows.
+    try {
+        DbBulkWrite bulk(t);
+        add("lost");
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(t.RecordCount(), 200);
+    EXPECT_EQ(rawCount(path, "SELECT count(*) FROM sotra_rows"), 200);
+    t.Last();
+    EXPECT_EQ(t.FieldByName("Name").asString(), "199");
+    sqlite3_commit_hook(t.connection()->handle(), nullptr, nullptr);
+}
+
+TEST_F(TableFixture, UsesARollbackJournalNeverWal) {
+    auto journalMode = [](sqlite3* db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+        sqlite3_step(st);
+        const QString mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return mode;
+    };
+    EXPECT_EQ(journalMode(t.connection()->handle()), "delete");
+    // A file switched to WAL elsewhere comes back to the rollback journal.
+    t.Close();
+    rawExec(t.filePath(), "PRAGMA journal_mode=WAL");
+    t.Open();
+    EXPECT_EQ(journalMode(t.connection()->handle()), "delete");
+    add("x");
+    t.Close();
+    EXPECT_FALSE(QFileInfo::exists(folder.path("Working/T_s.dat-wal")));
+}
+
+TEST_F(TableFixture, ExposedFieldsFollowTheComponentNotTheFile) {
+    t.Close();
+    // The component knows three of the four fields, in another order.
+    t.setPersistentFields({"餐别", "name", "用量"});
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 3);
+    EXPECT_EQ(t.Fields(1).name(), "Name");
+    t.Append();
+    t.Fields(0).setValue("早餐");
+    t.Fields(1).setValue("a");
+    t.Post();
+
+    // A field the component does not expose is kept untouched by its edits.
+    DbTable all;
+    all.setFolder("Working/");
+    all.setTableName("T_s.dat");
+    all.Open();
+    all.First();
+    all.Edit();
+    all.FieldByName("Num").setValue(42);
+    all.Post();
+    t.First();
+    t.Edit();
+    t.Fields(2).setValue(3);
+    t.Post();
+    all.First();
+    EXPECT_EQ(all.FieldByName("Num").asInteger(), 42);
+    EXPECT_EQ(all.FieldByName("用量").asFloat(), 3.0);
+
+    // A declared field missing in the file stops the open.
+    t.Close();
+    t.setPersistentFields({"Name", "Missing"});
+    EXPECT_THROW(t.Open(), DbError);
+    EXPECT_FALSE(t.Active());
+}
+
+TEST_F(TableFixture, EventsAndEditStates) {
+    int scrolls = 0, before = 0, after = 0, changes = 0;
+    t.Close();
+    t.setPersistentFields({"Name", "用量", "餐别", "Num"});
+    // Handlers set before the open stay with the field across opens.
+    t.FieldByName("用量").OnChange = [&](DbField& f) {
+        ++changes;
+        EXPECT_NE(f.table().State(), DbState::Browse);
+    };
+    t.Open();
+    t.Close();
+    t.Open();
+    t.AfterScroll = [&](DbTable&) { ++scrolls; };
+    t.BeforePost = [&](DbTable&) { ++before; };
+    t.AfterPost = [&](DbTable&) { ++after; };
+
+    // Edit on an empty table appends.
+    t.Edit();
+    EXPECT_EQ(t.State(), DbState::Insert);
+    t.FieldByName("Name").setValue("a");
+    t.Post();
+    add("b");
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 2);
+
+    t.First();
+    EXPECT_EQ(scrolls, 1);
+    changes = 0;
+    t.Edit();
+    t.FieldByName("用量").setValue(5);
+    t.FieldByName("用量").setValue(5);  // every assignment counts
+    EXPECT_EQ(changes, 2);
+    // Moving on posts a changed row.
+    t.Next();
+    EXPECT_EQ(t.State(), DbState::Browse);
+    EXPECT_EQ(before, 3);
+    t.First();
+    EXPECT_EQ(t.FieldByName("用量").asFloat(), 5.0);
+
+    // Cancel restores; closing drops an unposted edit.
+    t.Edit();
+    t.FieldByName("Name").setValue("zz");
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("Name").asString(), "a");
+    t.Edit();
+    t.FieldByName("Name").setValue("zz");
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Name").asString(), "a");
+    // Cancelling an insert leaves nothing behind; deleting on an empty view fails.
+    t.Append();
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.setFilter(DbFilter::Equal("Name", "none"));
+    EXPECT_THROW(t.Delete(), DbError);
+}
+
+TEST_F(TableFixture, CreateEmptyAndDeleteTables) {
+    add("a");
+    EXPECT_THROW(t.CreateTable(), DbError);  // open
+    t.Close();
+    EXPECT_THROW(t.CreateTable(), DbError);  // exists
+    t.EmptyTable();
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 0);
+    add("b");
+    t.EmptyTable();  // open as well
+    EXPECT_EQ(t.RecordCount(), 0);
+    EXPECT_TRUE(t.Eof());
+    t.Close();
+    t.DeleteTable();
+    EXPECT_FALSE(t.Exists());
+    EXPECT_THROW(t.Open(), DbError);
+    EXPECT_THROW(t.EmptyTable(), DbError);
+    EXPECT_THROW(t.DeleteTable(), DbError);
+    // A file that is not a table refuses to open.
+    folder.write("Working/Junk.dat", "not a table at all, just bytes");
+    DbTable junk;
+    junk.setFolder("Working/");
+    junk.setTableName("Junk.dat");
+    EXPECT_THROW(junk.Open(), DbError);
+}
+
+TEST_F(TableFixture, BinaryBooleanAndMemoFieldsRoundTrip) {
+    t.Close();
+    DbTable m;
+    m.setFolder("Working/");
+    m.setTableName("M.dat");
+    m.setFieldDefs({dbString("K", 4), dbMemo("Text"), dbGraphic("Picture"), dbBoolean("Flag")});
+    m.CreateTable();
+    m.Open();
+    const QString longText(5000, QChar(u'食'));
+    const QByteArray pic("\x00\xff\xd8 jpeg", 8);
+    m.Append();
+    m.FieldByName("Text").setValue(longText);
+    m.FieldByName("Picture").setValue(pic);
+    m.FieldByName("Flag").setAsString("True");
+    m.Post();
+    m.Close();
+    m.Open();
+    EXPECT_EQ(m.FieldByName("Text").asString(), longText);
+    EXPECT_EQ(m.FieldByName("Picture").asBytes(), pic);
+    EXPECT_TRUE(m.FieldByName("Flag").asBoolean());
+    EXPECT_EQ(m.fileLayout(), (DbFieldList{dbString("K", 4), dbMemo("Text"), dbGraphic("Picture"), dbBoolean("Flag")}));
+}
+
+// ---------------------------------------------------------------------------
+// Files from outside
+
+struct ImportFixture : TableFixture {
+    QString source() { return folder.path("Temp_/In_s.dat"); }
+    QString target() { return folder.path("Working/Out_s.dat"); }
+
+    // A well-formed table file of ours, with rows, to spoil.
+    void makeSource() {
+        folder.mkdir("Temp_");
+        DbTable s;
+        s.setFolder("Temp_/");
+        s.setTableName("In_s.dat");
+        s.setFieldDefs(smallLayout());
+        s.CreateTable();
+        s.Open();
+        for (const char* n : {"one", "two"}) {
+            s.Append();
+            s.FieldByName("Name").setValue(n);
+            s.FieldByName("用量").setValue(1.5);
+            s.Post();
+        }
+        s.Close();
+    }
+};
+
+TEST_F(ImportFixture, AGoodFileIsCopiedRowByRowIntoAFreshTable) {
+    makeSource();
+    // Values as another writer could have left them: too long, wrong storage class.
+    rawExec(source(), "INSERT INTO sotra_rows(c0, c1, c3) VALUES('abcdefghijklmnop', '2.25', 'x')");
+    folder.write("Working/Out_s.dat", "old");
+    const DbFieldList layout = importTableFile(source(), target());
+    EXPECT_EQ(layout, smallLayout());
+    DbTable out;
+    out.setFolder("Working/");
+    out.setTableName("Out_s.dat");
+    out.Open();
+    EXPECT_EQ(names(out), (QStringList{"one", "two", "abcdefghij"}));
+    out.Last();
+    EXPECT_EQ(out.FieldByName("用量").asFloat(), 2.25);
+}
+
+TEST_F(ImportFixture, HostileFilesAreRefusedWithoutRunningAnything) {
+    struct Case { const char* what; const char* sql; } cases[] = {
+        {"trigger",
+         "CREATE TABLE log(x); CREATE TRIGGER tr AFTER INSERT ON sotra_rows BEGIN INSERT INTO log VALUES(1); END;"},
+        {"view", "CREATE VIEW v AS SELECT * FROM sotra_rows;"},
+        {"index", "CREATE INDEX ix ON sotra_rows(c0);"},
+        {"extra table", "CREATE TABLE other(x);"},
+        {"layout off its field list", "UPDATE sotra_fields SET type='Float' WHERE no=0;"},
+        {"unknown type", "UPDATE sotra_fields SET type='Evil' WHERE no=0;"},
+        {"generated column",
+         "DROP TABLE sotra_rows; CREATE TABLE sotra_rows(id INTEGER PRIMARY KEY, c0 TEXT, c1 REAL, c2 TEXT, "
+         "c3 INTEGER AS (length(c0)));"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(source());
+        makeSource();
+        rawExec(source(), c.sql);
+        folder.write("Working/Out_s.dat", "keep me");
+        EXPECT_THROW(importTableFile(source(), target()), DbError) << c.what;
+        EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me") << c.what;
+    }
+    QFile::remove(source());
+    folder.write("Temp_/In_s.dat", QByteArray(4096, 'x'));
+    EXPECT_THROW(importTableFile(source(), target()), DbError);
+}
+
+TEST_F(ImportFixture, TriggersInAFileNeverRunOnOrdinaryOpen) {
+    makeSource();
+    rawExec(source(),
+            "CREATE TABLE log(x); CREATE TRIGGER tr AFTER INSERT ON sotra_rows BEGIN INSERT INTO log VALUES(1); END;"
+            "CREATE TRIGGER tu AFTER UPDATE ON sotra_rows BEGIN INSERT INTO log VALUES(2); END;");
+    DbTable s;
+    s.setFolder("Temp_/");
+    s.setTableName("In_s.dat");
+    s.Open();
+    s.Append();
+    s.FieldByName("Name").setValue("three");
+    s.Post();
+    s.First();
+    s.Edit();
+    s.FieldByName("Name").setValue("uno");
+    s.Post();
+    s.Close();
+    EXPECT_EQ(rawCount(source(), "SELECT count(*) FROM log"), 0);
+    EXPECT_EQ(rawCount(source(), "SELECT count(*) FROM sotra_rows"), 3);
+}
