@@ -1,0 +1,77 @@
+// The program folder's base data as the build makes it (build/basedata):
+// the tables open through the engine and hold what the TSV sources hold.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/backup.h"
+#include "platform/DbTable.h"
+#include "platform/TextCodec.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+const QString kBase = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
+
+int tsvRows(const QString& relative) {
+    QFile f(TestFolder::sourcePath("data/" + relative));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return int(QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).size()) - 1;
+}
+
+struct Opened {
+    DbTable table;
+    Opened(const QString& folder, const QString& file) {
+        table.setFolder(folder);
+        table.setTableName(file);
+        table.Open();
+    }
+};
+}  // namespace
+
+TEST(BaseData, TablesHoldEveryRowOfTheirSource) {
+    struct Case { const char* file; const char* source; } cases[] = {
+        {"SdbFile/RyRNI.dat", "ref/RyRNI.tsv"},     {"SdbFile/XSDIRs.Dat", "ref/XSDIRs.tsv"},
+        {"SdbFile/YYBQNIV.DAT", "ref/YYBQNIV.tsv"}, {"SdbFile/RyNT18.dat", "ref/RyNT18.tsv"},
+        {"SdbFile/SWLBLast.Dat", "sdb/SWLBLast.tsv"}, {"SdbFile/Foodrank.dat", "sdb/Foodrank.tsv"},
+    };
+    for (const auto& c : cases) {
+        const QString file = QString::fromUtf8(c.file);
+        Opened t(kBase + file.section(u'/', 0, 0) + u'/', file.section(u'/', 1));
+        EXPECT_EQ(t.table.RecordCount(), tsvRows(QString::fromUtf8(c.source))) << c.file;
+    }
+}
+
+TEST(BaseData, PersonRowReadsBackByName) {
+    Opened t(kBase + "SdbFile/", "RyRNI.dat");
+    ASSERT_TRUE(t.table.Locate("Name", QStringLiteral("Names")));
+    EXPECT_EQ(t.table.FieldByName("性别").asString(), QString::fromUtf8("男"));
+    EXPECT_EQ(t.table.FieldByName("年龄段").asString(), QString::fromUtf8("18～"));
+    EXPECT_DOUBLE_EQ(t.table.FieldByName("能量").asFloat(), 2250);
+    EXPECT_EQ(t.table.FieldByName("人数").asInteger(), 1);
+    EXPECT_TRUE(t.table.FieldByName("Bji").isNull());
+}
+
+TEST(BaseData, ArchivesRestoreTheFoodAndIntakeTables) {
+    TestFolder folder;
+    ScriptedPrompter prompter;
+    struct Case { const char* archive; const char* table; const char* source; } cases[] = {
+        {"SdbFile/FoodData.pak", "Foods.dat", "food/foods.tsv"},
+        {"SdbFile/BaseData.pak", "DRIs.dat", "ref/DRIs.tsv"},
+    };
+    for (const auto& c : cases) {
+        TBackupFile archive;
+        const QString target = folder.mkdir("Temp_") + u'/';
+        ASSERT_TRUE(archive.RestoreArchive(kBase + QString::fromUtf8(c.archive), target)) << c.archive;
+        Opened t(target, QString::fromUtf8(c.table));
+        EXPECT_EQ(t.table.RecordCount(), tsvRows(QString::fromUtf8(c.source))) << c.table;
+    }
+    EXPECT_TRUE(prompter.shown.isEmpty());
+
+    // Marker values keep their text form through the table.
+    Opened foods(folder.path("Temp_/"), "Foods.dat");
+    ASSERT_TRUE(foods.table.Locate("食物名称", QString::fromUtf8("精盐")));
+    EXPECT_EQ(foods.table.FieldByName("Y66").asString(), QStringLiteral("3E-10"));
+    EXPECT_EQ(foods.table.FieldByName("类别3").asString(), QString::fromUtf8("盐类"));
+}
