@@ -9,6 +9,10 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 300)
+# The main window under a real X server: Chinese captions must render with
+# glyphs; the screenshot lands in build/screenshots/ for a look on failure.
+xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+  build/tests/test_core_ui_Screenshot_test --gtest_brief=0
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOTRA_SANITIZE=ON \
       -DSOTRA_LOGIC_ONLY=ON -DSOTRA_BENCH=OFF >/dev/null

@@ -1,0 +1,177 @@
+#include "core/Sotra30Frame.h"
+
+#include <QFileInfo>
+
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_scramble.h"
+#include "core/Unit_Pub_settings.h"
+#include "platform/RegistryStore.h"
+
+namespace {
+QString existingImage(const QString& name) {
+    const QString p = runState().path(QStringLiteral("SdbFile/Image/") + name);
+    return QFileInfo::exists(p) ? p : QString();
+}
+}  // namespace
+
+EntryModeTexts EntryModeTextsFor(int mode) {
+    EntryModeTexts t;
+    if (mode == ListMode) {
+        t.modeButtonCaption = QStringLiteral(">\n>\n>");
+        t.lrswCaption = QStringLiteral("录入食物");
+        t.slswCaption = QStringLiteral("速录食物");
+        t.moveHint = QStringLiteral("食材列表模式");
+        t.moveGlyph = existingImage(QStringLiteral("Move2.BMP"));
+        t.grid1Col0Title = QStringLiteral("食物名称");
+        t.dishPanelVisible = false;
+        t.excel2Enabled = true;
+    } else {
+        t.modeButtonCaption = QStringLiteral("<\n<\n<");
+        t.lrswCaption = QStringLiteral("录入配料");
+        t.slswCaption = QStringLiteral("速录配料");
+        t.moveHint = QStringLiteral("带量食谱模式");
+        t.moveGlyph = existingImage(QStringLiteral("Move1.BMP"));
+        t.grid1Col0Title = QStringLiteral("菜肴配料");
+        t.dishPanelVisible = true;
+        t.excel2Enabled = false;
+    }
+    return t;
+}
+
+QString ModeButtonHint(int mode) {
+    return mode == ListMode ? QStringLiteral("打开菜肴名称窗口，切换到 [带量食谱] 模式")
+                            : QStringLiteral("关闭菜肴名称窗口，切换到 [食材列表] 模式");
+}
+
+QString EntryButtonHint(int mode) {
+    return mode == ListMode ? QStringLiteral("从食物成分库录入食物")
+                            : QStringLiteral("从食物成分库录入菜肴配料");
+}
+
+int ToggleEntryModeState() {
+    RunState& rs = runState();
+    const int next = rs.entryMode == DishMode ? ListMode : DishMode;
+    WriteMDbBox(next == DishMode ? 1 : 0);
+    rs.entryMode = next;
+    rs.rememberedEntryMode = next;
+    return next;
+}
+
+int StoredEntryMode() {
+    return ReadMDbBox() == 1 ? DishMode : ListMode;
+}
+
+QString EmptyStatusText(int panel) {
+    switch (panel) {
+        case 0:
+            return QStringLiteral(" 重量属性:");
+        case 1:
+            return QStringLiteral(" 就餐人数:");
+        case 2:
+            return QStringLiteral(" 保存模式:");
+        case 4:
+            return QStringLiteral(" 文件路径:");
+        default:
+            return {};
+    }
+}
+
+SaveMenuState ComputeSaveMenuState(const SaveMenuInput& in) {
+    SaveMenuState s;
+    if (in.onSummary) {
+        s.enable = true;
+        s.setMealCaptions = in.summaryHasFoods;
+    } else {
+        s.enable = !in.shownTableEmpty;
+        s.setMealCaptions = !in.shownTableEmpty;
+    }
+    if (in.saveDefault != 0) {
+        s.nSave1 = QStringLiteral("保存一周数据");
+        s.n0LSave = QStringLiteral("一周数据另存为...");
+        s.nLSave1 = in.onSummary ? QStringLiteral("保存(汇总)") : QStringLiteral("保存(当日)");
+    } else if (in.onSummary) {
+        s.nSave1 = QStringLiteral("保存(汇总)");
+    } else if (in.currentSaveMode == 1) {
+        s.nSave1 = s.n1Save = s.n2Save = QStringLiteral("保存(一周)");
+        s.nLSave1 = QStringLiteral("保存(当日)");
+        s.n0LSave = QStringLiteral("一周数据另存为...");
+    } else {
+        s.nSave1 = s.n1Save = s.n2Save = QStringLiteral("保存(当日)");
+        s.nLSave1 = QStringLiteral("保存一周数据");
+        s.n0LSave = QStringLiteral("当日数据另存为...");
+    }
+    s.otherItemsVisible = !in.labelMode;
+    return s;
+}
+
+MealSaveCaptions ComputeMealSaveCaptions(bool labelMode, const QString& pressedMeal) {
+    MealSaveCaptions c;
+    c.visible = !labelMode;
+    if (pressedMeal == QStringLiteral("全日") || pressedMeal.isEmpty()) {
+        c.caption = QStringLiteral("保存三餐记录");
+        c.enabled = false;
+        return c;
+    }
+    c.enabled = true;
+    c.caption = QStringLiteral("保存") + pressedMeal + QStringLiteral("数据");
+    return c;
+}
+
+QString OtherSaveCaption(int saveMode) {
+    return saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
+}
+
+bool WindowPositionSaved() {
+    return ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("Window"), 0) == 1;
+}
+
+WindowPosition ReadWindowPosition() {
+    const QString w = QStringLiteral("Windows");
+    WindowPosition p;
+    p.top = ReadOptionInteger(w, QStringLiteral("Top"), 1);
+    p.left = ReadOptionInteger(w, QStringLiteral("Left"), 1);
+    p.width = ReadOptionInteger(w, QStringLiteral("Width"), 973);
+    p.height = ReadOptionInteger(w, QStringLiteral("Height"), 730);
+    p.splitter = ReadOptionInteger(w, QStringLiteral("Splitter"), 236);
+    return p;
+}
+
+bool WriteWindowPosition(const WindowPosition& pos, int entryMode) {
+    const QString w = QStringLiteral("Windows");
+    bool ok = WriteOptionInteger(w, QStringLiteral("Top"), pos.top);
+    ok = WriteOptionInteger(w, QStringLiteral("Left"), pos.left) && ok;
+    ok = WriteOptionInteger(w, QStringLiteral("Width"), pos.width) && ok;
+    ok = WriteOptionInteger(w, QStringLiteral("Height"), pos.height) && ok;
+    ok = WriteOptionInteger(w, QStringLiteral("Splitter"), pos.splitter) && ok;
+    ok = WriteMDbBox(entryMode == ListMode ? 0 : 1) && ok;
+    return ok;
+}
+
+QString ReadSignature() {
+    return DecodeSignature(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")));
+}
+
+QString NextLogoText(const QString& shown, const QString& baseText) {
+    if (shown != baseText) return baseText;
+    return ReadSignature();
+}
+
+QString MakeTitleText(const QString& versionText) {
+    return versionText.isEmpty() ? QStringLiteral("Sotra") : QStringLiteral("Sotra ") + versionText;
+}
+
+bool RegisterShell() {
+    const RunState& rs = runState();
+    const QString ext = rs.labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".Dtx");
+    bool ok = RegisterFileAssociation(ext, QStringLiteral("Software\\MELVO"), QStringLiteral("Sotra"), 0,
+                                      rs.path(QStringLiteral("Sotra")));
+    RegistryStore reg;
+    const QString edition = QStringLiteral("Software\\MELVO\\Shell\\Edition");
+    ok = reg.writeString(edition, QStringLiteral("Version Serial"), rs.versionText) && ok;
+    ok = reg.writeString(edition, QStringLiteral("Version ID"), rs.versionNumber) && ok;
+    ok = reg.writeString(QStringLiteral("Software\\MELVO\\Shell\\PathName"), QStringLiteral("Path"),
+                         rs.programFolder) &&
+         ok;
+    return ok;
+}

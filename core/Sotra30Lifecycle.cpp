@@ -1,0 +1,185 @@
+#include "core/Sotra30Lifecycle.h"
+
+#include <QFileInfo>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Sotra30Frame.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Unit_Pub_tables.h"
+#include "core/Workspaces.h"
+#include "platform/Prompter.h"
+
+namespace {
+const QString kOption = QStringLiteral("Option");
+const QString kReset = QStringLiteral("Reset");
+const QString kCloseTitle = QStringLiteral("退出提示");
+}  // namespace
+
+// --- Start-up ---------------------------------------------------------------------
+
+void RemoveLeftoverFolders() {
+    ClearAndRemoveFolder(QStringLiteral("Temp_/"));
+    ClearAndRemoveFolder(QStringLiteral("UpDate/Skins/"));
+    ClearAndRemoveFolder(QStringLiteral("UpDate/UpTemp/"));
+}
+
+void ReadStartupOptions() {
+    RunState& rs = runState();
+    rs.dishLibEditTag = 1;
+    rs.entryRequestTag = 0;
+    rs.categoryCount = 0;
+    rs.currentDishRecNo = 0;
+    rs.currentDishCategory = 16;
+    rs.updateCheckRunning = false;
+
+    rs.saveMode = ReadOptionInteger(kOption, QStringLiteral("SaveDefault"), 0);
+    rs.resetMarker = ReadOptionString(kOption, kReset);
+    GetFileVersionText(rs.versionText, rs.versionNumber);
+    rs.referenceMode = ReadOptionInteger(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
+    rs.titleText = MakeTitleText(rs.versionText);
+}
+
+bool OpenPersonTable() {
+    if (!QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")))) return false;
+    TDataModule1* dm = DataModule1();
+    if (!dm) return false;
+    if (!OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
+        return false;
+    const QString row = runState().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names");
+    if (dm->DBTable_Ry.FindField(QStringLiteral("Name"))) {
+        dm->DBTable_Ry.First();
+        dm->DBTable_Ry.Locate(QStringLiteral("Name"), row);
+    }
+    return true;
+}
+
+bool RyTableHasField(const QString& name) {
+    TDataModule1* dm = DataModule1();
+    return dm && dm->DBTable_Ry.Active() && dm->DBTable_Ry.FindField(name) != nullptr;
+}
+
+QString BaseDataUpgradeMessage() {
+    RunState& rs = runState();
+    if (rs.resetMarker != QLatin1String("88")) {
+        rs.resetMarker = QStringLiteral("88");
+        return QStringLiteral("基础数据升级，点击[OK]更新数据。");
+    }
+    return QStringLiteral("点击[OK]按钮，继续完成本次升级的剩余部分。");
+}
+
+QString StartupDataFile(const QStringList& arguments) {
+    if (arguments.isEmpty() || arguments.first() == kRestartMarker) return {};
+    return arguments.first();
+}
+
+void ClearStoredResetMarker() {
+    if (runState().resetMarker == QLatin1String("88")) WriteOptionString(kOption, kReset, QString());
+}
+
+bool ApplyUpdateCheckSetting(QString& panel3) {
+    if (ReadOptionInteger(kOption, QStringLiteral("UpData"), -1) == 1) {
+        panel3 = QStringLiteral(" 自动升级: 打开");
+        return true;
+    }
+    // A boolean setting: the boolean writer's "0".
+    WriteOptionInteger(kOption, QStringLiteral("UpData"), 0);
+    panel3 = QStringLiteral(" 自动升级: 关闭");
+    return false;
+}
+
+// --- Close -------------------------------------------------------------------------
+
+bool AskSaveChangedDays(ShutdownView& view) {
+    static const QString kDays = QStringLiteral("日一二三四五六");
+    const QStringList buttons{QStringLiteral("保存"), QStringLiteral("全部保存"), QStringLiteral("不保存"),
+                              QStringLiteral("取消")};
+    bool goOn = true;
+    for (int n = 0; n <= 6; ++n) {
+        if (ReadSaveAlter(n) != 1) continue;
+        const QString text = QStringLiteral("\n  周") + kDays[n] + QStringLiteral("数据已更改，要保存吗？");
+        const int answer = prompter().choose(kCloseTitle, text, MsgIcon::Question, buttons, 0);
+        if (answer == 0) {
+            goOn = view.SaveDayByTab(n);
+        } else if (answer == 1) {
+            for (int d = 0; d <= 6; ++d) {
+                if (ReadSaveAlter(d) != 1) continue;
+                // A day that could not be saved keeps the window open rather
+                // than losing its changes.
+                if (!view.SaveDayByTab(d)) goOn = false;
+            }
+            return goOn;
+        } else if (answer == 2) {
+            goOn = true;
+        } else {  // 取消, or the box closed
+            return false;
+        }
+    }
+    return goOn;
+}
+
+bool AskSaveWeek(ShutdownView& view) {
+    if (ReadSaveAlter(10) != 1) return true;
+    const int answer =
+        prompter().choose(kCloseTitle, QStringLiteral("\n  数据已更改，要保存吗？"), MsgIcon::Question,
+                          {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
+    if (answer == 0) return view.SaveWeek();
+    return answer == 1;
+}
+
+void ResetChangeFlags() {
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
+        WriteDialogFlag(QStringLiteral("1"), n);
+        WriteSaveAlter(QStringLiteral("0"), n);
+    }
+}
+
+void CloseAllAndCleanUp(ShutdownView& view) {
+    view.CloseEntryWindowsForExit();
+    if (TDataModule1* dm = DataModule1()) {
+        for (DbTable* t :
+             {&dm->DBTable_CX, &dm->DBTable_PrintBJ, &dm->DBTable_SWCF, &dm->DBTable_RNI, &dm->DBTable_Ry,
+              &dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT, &dm->DBTable_CYName,
+              &dm->DBTable_OldCY0, &dm->DBTable_OldYy, &dm->DBTable_NRV, &dm->DBTable_XsYYcDRIs})
+            t->Close();
+        CloseWorkTables();
+    }
+    ClearAndRemoveFolder(QStringLiteral("Working/"));
+    ClearAndRemoveFolder(QStringLiteral("Temp_/"));
+    ClearAndRemoveFolder(QStringLiteral("UpDate/"));
+    runState().FoodNameList.clear();
+    runState().DishNameList.clear();
+}
+
+bool FormClose(ShutdownView& view) {
+    RunState& rs = runState();
+    rs.resetMarker = ReadOptionString(kOption, kReset);
+    if (rs.resetMarker == QLatin1String("88")) {
+        try {
+            CloseAllAndCleanUp(view);
+        } catch (...) {
+            // The restart goes ahead whatever the clean-up met.
+        }
+        view.RestartProgram();
+        return true;
+    }
+    if (rs.updateCheckRunning) {
+        const int answer = prompter().choose(
+            kCloseTitle, QStringLiteral("\n  正在升级验证中，建议稍后再退出。"), MsgIcon::Warning,
+            {QStringLiteral("稍后退出"), QStringLiteral("继续退出"), QStringLiteral("取消")}, 0);
+        return answer == 1;  // 继续退出: no prompts, no clean-up
+    }
+    view.PostWorkspaceEdits();
+    const int s = ReadOptionInteger(kOption, QStringLiteral("SaveDefault"), 0);
+    bool goOn = true;
+    if (s == 0 && rs.saveMode == 0)
+        goOn = AskSaveChangedDays(view);
+    else if ((s == 0 && rs.saveMode == 1) || s == 1)
+        goOn = AskSaveWeek(view);
+    if (!goOn) return false;
+    ResetChangeFlags();
+    view.SaveWindowPosition();
+    CloseAllAndCleanUp(view);
+    return true;
+}

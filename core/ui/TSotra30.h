@@ -1,0 +1,269 @@
+#pragma once
+// The main window: the frame around the plan grids and the result area.
+// Every control carries its name as objectName. The rules live in
+// sotra_logic (core/Sotra30Frame.h, core/Sotra30Lifecycle.h,
+// core/Workspaces.h); the handlers here gather input, call and show.
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStringList>
+#include <functional>
+
+#include "core/Sotra30Lifecycle.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+// The status bar with five clickable panels (0 weight basis, 1 diners,
+// 2 save mode, 3 automatic update, 4 file path).
+class StatusBarPro : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusBarPro(QWidget* parent = nullptr);
+    QString panelText(int i) const;
+    void setPanelText(int i, const QString& text);
+    QLabel* panel(int i) const { return panels_[i]; }
+
+signals:
+    void panelClicked(int panel);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* panels_[5] = {};
+};
+
+// Routines of other parts of the program that the frame calls. Unset ones
+// are skipped. The program start wires them (see app/main.cpp).
+struct Sotra30Hooks {
+    // Diet data files.
+    std::function<bool(int day)> SaveDayByTab;  // false: cancelled or failed
+    std::function<bool()> SaveWeek;
+    std::function<bool(const QString& path)> OpenDataFileAt;
+    // Plan grids and meals.
+    std::function<void()> PostWorkspaceEdits;
+    std::function<void(const QString& meal)> SelectMeal;
+    std::function<void()> LoadExtraMealButtons;
+    std::function<void()> ArrangeMealButtons;
+    std::function<void()> ApplyWorkspaceExtraMeals;
+    std::function<void()> FlatSpeedButton_Mov1Click;
+    // Docked entry windows.
+    std::function<bool()> EntryWindowOpen;
+    std::function<void()> CloseEntryWindows;
+    // Result area.
+    std::function<void()> ClearResultPanels;
+    std::function<void()> ClearResultCharts;
+    std::function<void(int divisor, int a)> RefreshResultPages;
+    std::function<void()> UpdateResultPageTitles;
+    std::function<void()> ShowIntakeVsReference;
+    std::function<void(const QString& inOut)> SetResultAreaSize;
+    // Category view.
+    std::function<void()> CollectFoodCategories;
+    std::function<void()> ShowCategoryButtons;
+    // Settings.
+    std::function<void(int page)> OpenOptionsDialog;
+    std::function<void()> ApplyDefaultSettings;
+    std::function<void(int panel)> StatusPanelClick;  // panels 0..4
+    // Start-up data.
+    std::function<bool()> UnpackBaseData;
+    std::function<void()> OpenUserFoodFile;
+    std::function<void()> SelectRniRecord;
+    std::function<void()> LoadFoodNames;
+    std::function<void()> LoadDishNames;
+    // Update check and information windows.
+    std::function<void()> ShowUpdateForm;
+    std::function<void()> ShowReadme;
+};
+
+class TSotra30 : public QMainWindow, public WorkspaceView, public ShutdownView {
+    Q_OBJECT
+public:
+    explicit TSotra30(QWidget* parent = nullptr);
+    ~TSotra30() override;
+
+    Sotra30Hooks hooks;
+    // Command-line arguments without the program name.
+    QStringList arguments;
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void CheckWorkspaceSettings() override;
+    void CloseAllAndCleanUp() override;
+    // The window really closes without the close sequence (damaged data, tests).
+    void CloseMainWindow() override;
+    bool updatePromptPending() const { return panel9Tag_ == 0; }
+    void requestUpdatePrompt() { panel9Tag_ = 0; }
+
+    // Entry mode.
+    void SwitchToDishMode();
+    void SwitchToListMode() override;
+    void ToggleEntryMode();
+    void SetEntryModeLayout(int value) override;
+    void ApplyStoredEntryMode();
+    void ShowDishPanel(bool hide);
+    void ShowModeButtons(bool show) override;
+    void FocusEntryGrid() override;
+
+    // Status bar, captions and menus.
+    void ResetStatusTexts() override;
+    void SetStatusPanel(int panel, const QString& text) override;
+    QString statusPanelText(int panel) const;
+    void ApplyDayStatus(const DayStatusTexts& texts) override;
+    void SetCaption(const QString& text) override;
+    void Checked_SaveMunu();
+    void SetMealSaveCaptions();
+    void EnableSaveMenus(bool on);
+
+    // Window position; the height of Panel_Top (above FlatSplitter1).
+    void SaveWindowPosition() override;
+    int topPanelHeight() const { return topHeight_; }
+    void setTopPanelHeight(int h);
+    void RestoreWindowPosition();
+
+    // Small routines of the category view and result pages.
+    void HideCategoryButtons();
+    void ClearCategoryNames();
+
+    // The application message hook: pending requests of other windows.
+    void ApplicationEvents1Message();
+
+    // WorkspaceView / DataModuleView.
+    void DisableWorkspaceControls() override;
+    void EnableWorkspaceControls() override;
+    void PressButton(const QString& objectName) override;
+    void EntryModeChanged(int mode) override;
+    void EnableMenuItem(const QString& objectName, bool on) override;
+    QString FoodGridColumnTitle(int column) override;
+    void SelectFoodGridColumn(int column) override;
+    void StartNewFoodRowEntry() override;
+    void SetDishGridEditOptions() override;
+    void BindGrids(bool summary) override;
+    void SetFoodGridReadOnly(bool readOnly) override;
+    void SetFoodGridButton(bool on) override;
+    void SelectMeal(const QString& meal) override;
+    void ClearResultPanels() override;
+    void ClearResultCharts() override;
+    void RefreshResultPages(int divisor, int a) override;
+    void UpdateResultPageTitles() override;
+    void CollectFoodCategories() override;
+    void ShowCategoryButtons() override;
+    void ApplyWorkspaceExtraMeals() override;
+    void ResetAllDayButtonFont() override;
+    void ShowLeftPage(int page) override;
+    void ClearCategoryLabels() override;
+    bool EntryWindowOpen() override;
+    void CloseEntryWindows() override;
+    int TabCount() override;
+    void AddSummaryTab() override;
+    void SelectTab(int tab) override;
+
+    // ShutdownView.
+    void PostWorkspaceEdits() override;
+    bool SaveDayByTab(int n) override;
+    bool SaveWeek() override;
+    void CloseEntryWindowsForExit() override;
+    void RestartProgram() override;
+
+    // A menu item by objectName (nullptr when none).
+    QAction* menuItem(const QString& objectName) const;
+    // Adds a named item to a menu of the window, for the other parts' commands.
+    QAction* addMenuItem(QMenu* menu, const QString& objectName, const QString& caption);
+
+    // Controls other parts reach directly.
+    QWidget* Panel_Top = nullptr;
+    QSplitter* FlatSplitter1 = nullptr;
+    QFrame* RoundRectShape1 = nullptr;
+    QStackedWidget* Notebook_SHow = nullptr;
+    QStackedWidget* Notebook_Show2 = nullptr;
+    QStackedWidget* Notebook_SCBT = nullptr;
+    QTabBar* tTabSet_Show = nullptr;
+    QToolButton* ToolbarButton = nullptr;  // result area size
+    QWidget* Panel15 = nullptr;
+    QLabel* Panel_XSSQ = nullptr;
+    QScrollArea* ScrollBox[8] = {};
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* xpTabSheet1 = nullptr;
+    QWidget* xpTabSheet2 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QWidget* Panel_GL = nullptr;
+    QTableView* DBGrid_M = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QWidget* Panel_SWLR = nullptr;
+    QLabel* Panel_CB = nullptr;
+    QToolButton* ToolbarButton977 = nullptr;
+    QToolButton* ToolbarButton_Mode = nullptr;
+    QToolButton* SpeedButton_Move = nullptr;
+    QToolButton* SpeedButton_HZ = nullptr;
+    QToolButton* fcImageBtn1 = nullptr;
+    QWidget* CirclePanel1 = nullptr;
+    QWidget* Panel_Box = nullptr;
+    QPushButton* Btn_LRsw = nullptr;
+    QPushButton* Btn_SLsw = nullptr;
+    QPushButton* Btn_LRcy = nullptr;
+    StatusBarPro* StatusBarPro1 = nullptr;
+    QTimer* Timer_Logo = nullptr;
+    QTimer* Timer_FTP = nullptr;
+    QToolButton* ToolButton_UpData = nullptr;
+    QToolButton* ToolbarButton_Quit = nullptr;
+    QMenu* PopupMenu_File = nullptr;
+    QMenu* PopupMenu_sz = nullptr;
+    QMenu* PopupMenu_Print = nullptr;
+    QMenu* grid_M = nullptr;
+    QMenu* grid_S = nullptr;
+
+    // Tags the original kept on controls and that only the window uses.
+    int panel20Tag = 0;
+    int panel22Tag = 0;
+    int splitterTag = 0;         // FlatSplitter1: last height of Panel_Top
+    int updateButtonImage = 13;  // ToolButton_UpData: 13 nothing new, 14 newer version
+    QString xssqBaseText;        // Panel_XSSQ base caption
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+public slots:
+    void FormKeyDown(int key);
+    void TabControl1Change(int index);
+    void PageControl1Change(int index);
+    void SpeedButton_MoveClick();
+    void N_Mode1Click();
+    void N_Mode2Click();
+    void ToolbarButton_QuitClick();
+    void Timer_LogoTimer();
+    void Panel_XSSQClick();
+    void StatusBarPro1Click(int panel);
+
+private:
+    void buildActions();
+    void buildResultArea();
+    void buildWorkArea();
+    void buildStatusBar();
+    void setItemCaption(const QString& name, const QString& caption);
+    QString pressedMeal() const;
+    void scheduleMessageHook();
+
+    int panel9Tag_ = 1;
+    int topHeight_ = 290;
+    bool closingForced_ = false;
+    bool shownOnce_ = false;
+    bool hookScheduled_ = false;
+};

@@ -1,0 +1,791 @@
+// The main window's handlers: start-up, close, entry modes, menus, status.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Sotra30Frame.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/ui/TSotra30.h"
+#include "platform/DbFilter.h"
+#include "platform/Prompter.h"
+
+namespace {
+const QString kAllDayText = QStringLiteral("全日");
+
+void setColumnTitle(QTableView* grid, int column, const QString& title) {
+    if (QAbstractItemModel* m = grid->model()) m->setHeaderData(column, Qt::Horizontal, title);
+    grid->setProperty(qPrintable(QStringLiteral("title%1").arg(column)), title);
+}
+
+bool hasRows(DbTable& t) {
+    return t.Active() && t.RecordCount() > 0;
+}
+
+template <class F, class... A>
+void call(const F& f, A&&... a) {
+    if (f) f(std::forward<A>(a)...);
+}
+}  // namespace
+
+// --- Start-up ---------------------------------------------------------------------
+
+void TSotra30::FormCreate() {
+    RunState& rs = runState();
+    rs.FoodNameList.clear();
+    rs.DishNameList.clear();
+
+    tTabSet_Show->setCurrentIndex(0);
+    Notebook_Show2->setCurrentIndex(0);
+    Notebook_SCBT->setCurrentIndex(1);
+    ScrollBox[2]->verticalScrollBar()->setValue(0);
+    for (int i : {0, 1, 3, 4, 5, 6, 7}) ScrollBox[i]->horizontalScrollBar()->setValue(0);
+
+    panel9Tag_ = 1;
+    panel20Tag = panel22Tag = 0;
+    ReadStartupOptions();
+
+    if (TDataModule1* dm = DataModule1()) {
+        dm->BackupFile1.setRestoreFullPath(false);
+        dm->BackupFile1.setRestoreMode(rmAll);
+        dm->BackupFile1.setSaveFileID(true);
+    }
+    RemoveLeftoverFolders();
+    OpenPersonTable();
+
+    if (!EnsureSubfolder(QStringLiteral("Temp_"))) {
+        QTimer::singleShot(0, this, &QWidget::close);
+    } else {
+        call(hooks.UnpackBaseData);
+        call(hooks.OpenUserFoodFile);
+        if (QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
+            RyTableHasField(QStringLiteral("钼"))) {
+            call(hooks.SelectRniRecord);
+            RegisterShell();
+            call(hooks.LoadFoodNames);
+            call(hooks.LoadDishNames);
+        } else {
+            prompter().message(QStringLiteral("运行提示"), BaseDataUpgradeMessage(), MsgIcon::Information,
+                               MbOk, MbOk);
+            call(hooks.ShowUpdateForm);
+        }
+    }
+    if (TDataModule1* dm = DataModule1()) dm->DBTable_TempT.Close();
+
+    if (OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + u'0')) {
+        for (QString& n : rs.dataFileNames) n.clear();
+        rs.currentDataFile = StartupDataFile(arguments);
+        ClearResultPanels();
+        ResetStatusTexts();
+        WriteDialogFlag(QStringLiteral("1"), 0);
+        BindGrids(false);
+        Notebook_SHow->setCurrentIndex(0);
+        SelectTab(0);
+        rs.resultRefreshBusy = true;
+        const QString other = OtherSaveCaption(rs.saveMode);
+        for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
+            setItemCaption(QString::fromLatin1(n), other);
+    }
+
+    if (!QFileInfo::exists(rs.path(QStringLiteral("CYLib/CyButton.lbs"))))
+        ResetCategoryCaptions(QStringLiteral("CYLib/"));
+    EnableSaveMenus(false);
+
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableSize()
+                                                          : QSize(1280, 1024);
+    const ScreenLayout layout = CheckScreenSize(screen);
+    ShowScreenSizeWarning(layout);
+    resize(layout.width, layout.height);
+
+    if (WindowPositionSaved()) {
+        RestoreWindowPosition();
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect avail = s->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    setTopPanelHeight(290);
+    call(hooks.SetResultAreaSize, QStringLiteral("out"));
+    splitterTag = topHeight_;
+    ClearStoredResetMarker();
+
+    if (rs.labelMode()) {
+        SwitchToDishMode();
+        TabControl1->blockSignals(true);
+        while (TabControl1->count() > 0) TabControl1->removeTab(0);
+        TabControl1->addTab(QStringLiteral("产品名称"));
+        TabControl1->blockSignals(false);
+        PageControl1->hide();
+        setColumnTitle(DBGrid_M, 0, QStringLiteral("名称列表"));
+        setColumnTitle(DBGrid1, 0, QStringLiteral("辅料名称"));
+        tTabSet_Show->blockSignals(true);
+        while (tTabSet_Show->count() > 1) tTabSet_Show->removeTab(1);
+        tTabSet_Show->blockSignals(false);
+        call(hooks.ShowIntakeVsReference);
+        PressButton(QStringLiteral("FlatButton_0"));
+        SelectMeal(kAllDayText);
+    } else {
+        Notebook_SHow->setCurrentIndex(0);
+        setColumnTitle(DBGrid_M, 0, QStringLiteral("菜肴名称"));
+        setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
+        ApplyStoredEntryMode();
+        rs.rememberedEntryMode = rs.entryMode;
+        rs.dishEntryNormal = ReadButtonMov();
+        PressButton(QStringLiteral("FlatButton_BF"));
+        SelectMeal(QStringLiteral("早餐"));
+        call(hooks.LoadExtraMealButtons);
+        call(hooks.ArrangeMealButtons);
+    }
+    setWindowTitle(rs.titleText);
+
+    QString panel3;
+    if (ApplyUpdateCheckSetting(panel3))
+        Timer_FTP->start();
+    else
+        Timer_FTP->stop();
+    StatusBarPro1->setPanelText(3, panel3);
+}
+
+void TSotra30::FormShow() {
+    const QString file = StartupDataFile(arguments);
+    const bool opened = file.isEmpty() || !hooks.OpenDataFileAt || hooks.OpenDataFileAt(file);
+    if (opened) FocusEntryGrid();
+
+    xssqBaseText = Panel_XSSQ->text();
+    const QString signature = ReadSignature();
+    if (!signature.isEmpty()) {
+        Panel_XSSQ->setText(signature);
+        if (!xssqBaseText.isEmpty()) Timer_Logo->start();
+    } else if (xssqBaseText.isEmpty()) {
+        Panel_XSSQ->hide();
+    }
+    if (runState().resetMarker == QLatin1String("88")) {
+        runState().resetMarker.clear();
+        WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QString());
+    }
+}
+
+void TSotra30::FormActivate() {
+    CheckWorkspaceSettings();
+}
+
+void TSotra30::CheckWorkspaceSettings() {
+    // The value behind " 重量属性:"; empty when the workspace shows no settings.
+    const QString value = StatusBarPro1->panelText(0).mid(6, 10);
+    if (!value.isEmpty()) return;
+    if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1)
+        call(hooks.OpenOptionsDialog, 0);
+    else
+        call(hooks.ApplyDefaultSettings);
+}
+
+void TSotra30::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QTimer::singleShot(0, this, &TSotra30::FormShow);
+    }
+}
+
+void TSotra30::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+// --- Close ------------------------------------------------------------------------
+
+void TSotra30::closeEvent(QCloseEvent* event) {
+    if (closingForced_ || FormClose(*this))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TSotra30::CloseMainWindow() {
+    closingForced_ = true;
+    close();
+}
+
+void TSotra30::CloseAllAndCleanUp() {
+    ::CloseAllAndCleanUp(*this);
+}
+
+void TSotra30::PostWorkspaceEdits() {
+    call(hooks.PostWorkspaceEdits);
+}
+
+bool TSotra30::SaveDayByTab(int n) {
+    return hooks.SaveDayByTab ? hooks.SaveDayByTab(n) : false;
+}
+
+bool TSotra30::SaveWeek() {
+    return hooks.SaveWeek ? hooks.SaveWeek() : false;
+}
+
+void TSotra30::CloseEntryWindowsForExit() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && (w->objectName() == QLatin1String("Form_YYswIn") ||
+                          w->objectName() == QLatin1String("Form_YYQSwlr") ||
+                          w->objectName() == QLatin1String("Form_CYNameIn")))
+            w->close();
+}
+
+void TSotra30::RestartProgram() {
+    QProcess::startDetached(runState().path(QStringLiteral("Sotra")), {}, runState().programFolder);
+}
+
+void TSotra30::ToolbarButton_QuitClick() {
+    close();
+}
+
+// --- Keys and the message hook ------------------------------------------------------
+
+void TSotra30::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape) CloseEntryWindows();
+}
+
+void TSotra30::keyPressEvent(QKeyEvent* event) {
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            // The form sees keys before its controls.
+            auto* w = qobject_cast<QWidget*>(watched);
+            // Once per key: at the widget that receives it first.
+            const QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+            if (w && w == first && w->window() == this &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                FormKeyDown(Qt::Key_Escape);
+            break;
+        }
+        case QEvent::Wheel:
+            if (DBGrid1 && watched == DBGrid1->viewport() && DBGrid1->hasFocus()) {
+                const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                QKeyEvent key(QEvent::KeyPress, dy < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+                QApplication::sendEvent(DBGrid1, &key);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == Panel_XSSQ) Panel_XSSQClick();
+            break;
+        case QEvent::Enter:
+            if (watched == ToolbarButton_Mode) {
+                ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: yellow;"));
+                ToolbarButton_Mode->setToolTip(ModeButtonHint(runState().entryMode));
+            }
+            break;
+        case QEvent::Leave:
+            if (watched == ToolbarButton_Mode)
+                ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: rgb(209,250,116);"));
+            break;
+        default:
+            break;
+    }
+    scheduleMessageHook();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TSotra30::scheduleMessageHook() {
+    if (hookScheduled_ || (runState().entryRequestTag != 4 && panel9Tag_ != 0)) return;
+    hookScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        hookScheduled_ = false;
+        ApplicationEvents1Message();
+    });
+}
+
+void TSotra30::ApplicationEvents1Message() {
+    RunState& rs = runState();
+    if (rs.entryRequestTag == 4) {
+        rs.entryRequestTag = 0;
+        for (QPushButton* b : {Btn_LRsw, Btn_SLsw, Btn_LRcy}) b->setProperty("Tag", 0);
+        Panel15->show();
+        tTabSet_Show->show();
+        ToolbarButton->show();
+        StatusBarPro1->show();
+        Panel_SWLR->setFixedHeight(10);
+        Panel_SWLR->hide();
+        EnableMenuItem(QStringLiteral("N2_AddSW"), true);
+        EnableMenuItem(QStringLiteral("N2_AddQSW"), true);
+        if (ToolbarButton->property("imageIndex").toInt() != 0) {
+            setTopPanelHeight(290);
+            call(hooks.SetResultAreaSize, QStringLiteral("out"));
+        } else {
+            setTopPanelHeight(350);
+            call(hooks.SetResultAreaSize, QStringLiteral("in"));
+        }
+    }
+    if (panel9Tag_ == 0) {
+        panel9Tag_ = 1;
+        if (updateButtonImage == 14) {
+            const int answer = prompter().choose(QStringLiteral("升级提示"),
+                                                 QStringLiteral(" 发现新版本，要升级吗？"), MsgIcon::Question,
+                                                 {QStringLiteral("立即升级"), QStringLiteral("下次再说")}, 0);
+            if (answer == 0)
+                call(hooks.ShowUpdateForm);
+            else if (answer == 1)
+                updateButtonImage = 13;
+        }
+    }
+}
+
+// --- Entry mode ----------------------------------------------------------------------
+
+void TSotra30::EntryModeChanged(int mode) {
+    ToolbarButton977->setProperty("imageIndex", mode);
+    ToolbarButton977->setText(mode == ListMode ? QStringLiteral("食材列表") : QStringLiteral("带量食谱"));
+}
+
+void TSotra30::SwitchToDishMode() {
+    RunState& rs = runState();
+    rs.entryMode = DishMode;
+    EntryModeChanged(DishMode);
+    if (DBGrid_M->model())
+        DBGrid_M->setCurrentIndex(DBGrid_M->model()->index(DBGrid_M->currentIndex().row(), 0));
+    EnableMenuItem(QStringLiteral("Excel2"), false);
+    ShowDishPanel(false);
+    setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
+    rs.resultRefreshBusy = true;
+
+    if (rs.onSummary()) {
+        PressButton(QStringLiteral("FlatButton_0"));
+        ClearDayFilters();
+        return;
+    }
+    const QString meal = Panel_CB->text();
+    TDataModule1* dm = DataModule1();
+    if (meal != kAllDayText) {
+        if (dm && dm->DBTable_MCY0.Active())
+            dm->DBTable_MCY0.setFilter(DbFilter::Equal(QStringLiteral("餐别"), meal));
+        if (dm && dm->DBTable_CY0.Active()) FilterFoodsByDish();
+        const QString button = MealButtonName(meal);
+        if (!button.isEmpty()) PressButton(button);
+    } else {
+        PressButton(QStringLiteral("FlatButton_0"));
+        ClearDayFilters();
+    }
+    const EntryModeTexts t = EntryModeTextsFor(DishMode);
+    if (!t.moveGlyph.isEmpty()) SpeedButton_Move->setIcon(QIcon(t.moveGlyph));
+    SpeedButton_Move->setToolTip(t.moveHint);
+}
+
+void TSotra30::SwitchToListMode() {
+    RunState& rs = runState();
+    rs.entryMode = ListMode;
+    EntryModeChanged(ListMode);
+    ShowDishPanel(true);
+    EnableMenuItem(QStringLiteral("Excel2"), true);
+    const EntryModeTexts t = EntryModeTextsFor(ListMode);
+    setColumnTitle(DBGrid1, 0, t.grid1Col0Title);
+    ToolbarButton_Mode->setText(t.modeButtonCaption);
+    auto* allDay = findChild<QAbstractButton*>(QStringLiteral("FlatButton_0"));
+    if (allDay && allDay->isChecked()) {
+        Panel_CB->setText(kAllDayText);
+        rs.currentMeal = kAllDayText;
+        ClearDayFilters();
+    } else {
+        FilterFoodsByMeal(Panel_CB->text());
+    }
+    if (!t.moveGlyph.isEmpty()) SpeedButton_Move->setIcon(QIcon(t.moveGlyph));
+    SpeedButton_Move->setToolTip(t.moveHint);
+}
+
+void TSotra30::ShowDishPanel(bool hide) {
+    Panel_GL->setVisible(!hide);
+    const EntryModeTexts t = EntryModeTextsFor(hide ? ListMode : DishMode);
+    Btn_LRsw->setText(t.lrswCaption);
+    Btn_SLsw->setText(t.slswCaption);
+    ShowModeButtons(true);
+    ToolbarButton_Mode->setText(QStringLiteral("<\n<\n<"));
+}
+
+void TSotra30::ShowModeButtons(bool show) {
+    for (QWidget* w : {CirclePanel1, Panel_Box, static_cast<QWidget*>(SpeedButton_HZ),
+                       static_cast<QWidget*>(SpeedButton_Move)})
+        w->setVisible(show);
+    if (!show) {
+        fcImageBtn1->move(fcImageBtn1->x(), qRound(xpTabSheet1->height() / 2.0) - fcImageBtn1->height());
+        fcImageBtn1->show();
+        fcImageBtn1->raise();
+    } else {
+        fcImageBtn1->hide();
+    }
+    ToolbarButton_Mode->setEnabled(show);
+}
+
+void TSotra30::ToggleEntryMode() {
+    RunState& rs = runState();
+    rs.entryRequestTag = 4;
+    CloseEntryWindowsForExit();
+    const bool fromDish = rs.entryMode == DishMode;
+    if (fromDish) {
+        call(hooks.FlatSpeedButton_Mov1Click);
+        const bool plain = ReadButtonMov();
+        for (const char* n : {"N_Mov1_1", "N_Mov2_1"})
+            if (QAction* a = menuItem(QString::fromLatin1(n))) a->setChecked(plain);
+        for (const char* n : {"N_Mov1_2", "N_Mov2_2"})
+            if (QAction* a = menuItem(QString::fromLatin1(n))) a->setChecked(!plain);
+    }
+    const int next = ToggleEntryModeState();  // writes [MDbBox] MDBase at once
+    if (next == ListMode)
+        SwitchToListMode();
+    else
+        SwitchToDishMode();
+    Btn_LRsw->setToolTip(EntryButtonHint(next));
+    rs.rememberedEntryMode = next;
+    SpeedButton_Move->update();
+    FocusEntryGrid();
+}
+
+void TSotra30::SetEntryModeLayout(int value) {
+    if (value == 9)
+        SwitchToDishMode();
+    else
+        SwitchToListMode();
+}
+
+void TSotra30::ApplyStoredEntryMode() {
+    if (ReadMDbBox() == 1) {
+        SwitchToDishMode();
+    } else {
+        Panel_CB->setText(QStringLiteral("早餐"));
+        runState().currentMeal = QStringLiteral("早餐");
+        SwitchToListMode();
+    }
+}
+
+void TSotra30::SpeedButton_MoveClick() {
+    ToggleEntryMode();
+}
+
+void TSotra30::N_Mode1Click() {
+    menuItem(QStringLiteral("N_Mode1"))->setChecked(true);
+    menuItem(QStringLiteral("N_Mode2"))->setChecked(false);
+    if (runState().entryMode == ListMode) ToggleEntryMode();
+}
+
+void TSotra30::N_Mode2Click() {
+    menuItem(QStringLiteral("N_Mode1"))->setChecked(false);
+    menuItem(QStringLiteral("N_Mode2"))->setChecked(true);
+    if (runState().entryMode == DishMode) ToggleEntryMode();
+}
+
+void TSotra30::FocusEntryGrid() {
+    QTableView* g = runState().entryMode == ListMode ? DBGrid1 : DBGrid_M;
+    g->setFocus();
+    if (QAbstractItemModel* m = g->model(); m && m->rowCount() > 0) {
+        const int row = qMax(0, g->currentIndex().row());
+        g->setCurrentIndex(m->index(row, 0));
+        g->edit(g->currentIndex());
+    }
+}
+
+// --- Status bar, captions, menus -------------------------------------------------------
+
+void TSotra30::ResetStatusTexts() {
+    for (int i : {0, 1, 2, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
+}
+
+void TSotra30::SetStatusPanel(int panel, const QString& text) {
+    StatusBarPro1->setPanelText(panel, text);
+}
+
+QString TSotra30::statusPanelText(int panel) const {
+    return StatusBarPro1->panelText(panel);
+}
+
+void TSotra30::ApplyDayStatus(const DayStatusTexts& texts) {
+    StatusBarPro1->setPanelText(0, texts.statusPanel0);
+    StatusBarPro1->setPanelText(1, texts.statusPanel1);
+    if (!texts.grid1Col1Title.isEmpty()) setColumnTitle(DBGrid1, 1, texts.grid1Col1Title);
+    if (!texts.grid1Col2Title.isEmpty()) setColumnTitle(DBGrid1, 2, texts.grid1Col2Title);
+    // FPanel_YNB*, Label_Y1 and Panel_2YB1 belong to the result pages.
+    for (const auto& [name, text] :
+         {std::pair{"FPanel_YNB3", texts.ynb3}, std::pair{"FPanel_YNB9", texts.ynb9},
+          std::pair{"FPanel_YNB15", texts.ynb15}, std::pair{"Label_Y1", texts.labelY1},
+          std::pair{"Panel_2YB1", texts.panel2YB1}})
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
+}
+
+void TSotra30::SetCaption(const QString& text) {
+    setWindowTitle(text);
+}
+
+void TSotra30::setItemCaption(const QString& name, const QString& caption) {
+    if (QAction* a = menuItem(name)) a->setText(caption);
+}
+
+QString TSotra30::pressedMeal() const {
+    for (const char* n : {"FlatButton_0", "FlatButton_BF", "FlatButton_LC", "FlatButton_SP", "FlatButton_JC1",
+                          "FlatButton_JC2", "FlatButton_JC3"})
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(n)); b && b->isChecked())
+            return b->text();
+    return kAllDayText;
+}
+
+void TSotra30::Checked_SaveMunu() {
+    const RunState& rs = runState();
+    SaveMenuInput in;
+    in.saveDefault = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0);
+    in.currentSaveMode = rs.saveMode;
+    in.onSummary = rs.onSummary();
+    in.labelMode = rs.labelMode();
+    if (TDataModule1* dm = DataModule1()) {
+        in.shownTableEmpty = !hasRows(rs.entryMode == ListMode ? dm->DBTable_CY0 : dm->DBTable_MCY0);
+        in.summaryHasFoods = hasRows(dm->DBTable_CY7);
+    } else {
+        in.shownTableEmpty = true;
+    }
+    const SaveMenuState s = ComputeSaveMenuState(in);
+    EnableSaveMenus(s.enable);
+    if (s.setMealCaptions) SetMealSaveCaptions();
+    const std::pair<const char*, QString> captions[] = {{"N_Save1", s.nSave1},
+                                                        {"N1_Save", s.n1Save},
+                                                        {"N2_Save", s.n2Save},
+                                                        {"N0_LSave", s.n0LSave},
+                                                        {"N_LSave1", s.nLSave1}};
+    for (const auto& [name, caption] : captions)
+        if (!caption.isEmpty()) setItemCaption(QString::fromLatin1(name), caption);
+    const QString lsave1 = menuItem(QStringLiteral("N_LSave1"))->text();
+    setItemCaption(QStringLiteral("N1_LSave1"), lsave1);
+    setItemCaption(QStringLiteral("N2_LSave1"), lsave1);
+    for (const char* n : {"N_LSave2", "N_LSave", "Excel1", "Excel2"})
+        if (QAction* a = menuItem(QString::fromLatin1(n))) a->setVisible(s.otherItemsVisible);
+}
+
+void TSotra30::SetMealSaveCaptions() {
+    const MealSaveCaptions c = ComputeMealSaveCaptions(runState().labelMode(), pressedMeal());
+    for (const char* n : {"N_LSave2", "N1_LSave2", "N2_LSave2"}) {
+        QAction* a = menuItem(QString::fromLatin1(n));
+        if (!a) continue;
+        if (!c.visible) a->setVisible(false);
+        a->setEnabled(c.enabled);
+        a->setText(c.caption);
+    }
+}
+
+void TSotra30::EnableSaveMenus(bool on) {
+    for (const char* n :
+         {"N_Save1", "N0_LSave", "N1_Save", "N2_Save", "N_LSave", "N1_LSave", "N2_LSave", "N_LSave1",
+          "N_LSave2", "N1_LSave1", "N1_LSave2", "N2_LSave1", "N2_LSave2", "N2_AllDelete", "N1_DelAll"})
+        EnableMenuItem(QString::fromLatin1(n), on);
+    if (runState().labelMode())
+        for (const char* n : {"N_LSave2", "N1_LSave2", "N2_LSave2"})
+            if (QAction* a = menuItem(QString::fromLatin1(n))) a->setVisible(false);
+}
+
+void TSotra30::EnableMenuItem(const QString& objectName, bool on) {
+    if (QAction* a = menuItem(objectName)) a->setEnabled(on);
+}
+
+void TSotra30::StatusBarPro1Click(int panel) {
+    call(hooks.StatusPanelClick, panel);
+}
+
+// --- Window position -------------------------------------------------------------------
+
+void TSotra30::setTopPanelHeight(int h) {
+    topHeight_ = h;
+    const int total = qMax(FlatSplitter1->height(), h + 200);
+    FlatSplitter1->setSizes({h, total - h});
+    Panel_Top->setMinimumHeight(0);
+}
+
+void TSotra30::SaveWindowPosition() {
+    const QRect g = geometry();
+    WriteWindowPosition({g.top(), g.left(), g.width(), g.height(), topHeight_}, runState().entryMode);
+}
+
+void TSotra30::RestoreWindowPosition() {
+    const WindowPosition p = ReadWindowPosition();
+    setGeometry(p.left, p.top, p.width, p.height);
+    setTopPanelHeight(p.splitter);
+}
+
+// --- Signature ----------------------------------------------------------------------------
+
+void TSotra30::Timer_LogoTimer() {
+    Panel_XSSQ->setText(NextLogoText(Panel_XSSQ->text(), xssqBaseText));
+}
+
+void TSotra30::Panel_XSSQClick() {
+    call(hooks.ShowReadme);
+}
+
+// --- Category view helpers ------------------------------------------------------------------
+
+void TSotra30::HideCategoryButtons() {
+    for (int i = 1; i <= 16; ++i)
+        if (auto* b = findChild<QAbstractButton*>(QStringLiteral("FlatButton%1").arg(i))) b->hide();
+}
+
+void TSotra30::ClearCategoryNames() {
+    runState().categoryNames.clear();
+    PressButton(QStringLiteral("FlatButton0"));
+}
+
+// --- WorkspaceView ------------------------------------------------------------------------------
+
+void TSotra30::DisableWorkspaceControls() {
+    for (QWidget* w : {static_cast<QWidget*>(DBGrid_M), static_cast<QWidget*>(DBGrid1)})
+        w->setUpdatesEnabled(false);
+}
+
+void TSotra30::EnableWorkspaceControls() {
+    for (QWidget* w : {static_cast<QWidget*>(DBGrid_M), static_cast<QWidget*>(DBGrid1)})
+        w->setUpdatesEnabled(true);
+}
+
+void TSotra30::PressButton(const QString& objectName) {
+    if (auto* b = findChild<QAbstractButton*>(objectName)) b->setChecked(true);
+}
+
+QString TSotra30::FoodGridColumnTitle(int column) {
+    if (QAbstractItemModel* m = DBGrid1->model()) return m->headerData(column, Qt::Horizontal).toString();
+    return DBGrid1->property(qPrintable(QStringLiteral("title%1").arg(column))).toString();
+}
+
+void TSotra30::SelectFoodGridColumn(int column) {
+    if (QAbstractItemModel* m = DBGrid1->model())
+        DBGrid1->setCurrentIndex(m->index(qMax(0, DBGrid1->currentIndex().row()), column));
+}
+
+void TSotra30::StartNewFoodRowEntry() {
+    DBGrid1->setFocus();
+    SelectFoodGridColumn(0);
+    DBGrid1->edit(DBGrid1->currentIndex());
+}
+
+void TSotra30::SetDishGridEditOptions() {
+    DBGrid_M->horizontalHeader()->show();
+    DBGrid_M->horizontalHeader()->setSectionsMovable(false);
+    DBGrid_M->setShowGrid(true);
+    DBGrid_M->setTabKeyNavigation(true);
+    DBGrid_M->verticalHeader()->hide();
+}
+
+void TSotra30::BindGrids(bool summary) {
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    // Titles set on the grid survive a change of the source.
+    const QString m0 = DBGrid_M->property("title0").toString();
+    const QString f0 = DBGrid1->property("title0").toString();
+    DBGrid_M->setModel(summary ? &dm->DataSource_MCY7 : &dm->DataSource_MCY0);
+    DBGrid1->setModel(summary ? &dm->DataSource_CY7 : &dm->DataSource_CY0);
+    if (!m0.isEmpty()) setColumnTitle(DBGrid_M, 0, m0);
+    if (!f0.isEmpty()) setColumnTitle(DBGrid1, 0, f0);
+}
+
+void TSotra30::SetFoodGridReadOnly(bool readOnly) {
+    if (auto* m = qobject_cast<DbTableModel*>(DBGrid1->model())) {
+        m->setColumnReadOnly(0, readOnly);
+        m->setColumnReadOnly(1, readOnly);
+    }
+}
+
+void TSotra30::SetFoodGridButton(bool on) {
+    DBGrid1->setProperty("ellipsisColumn0", on);
+}
+
+void TSotra30::SelectMeal(const QString& meal) {
+    call(hooks.SelectMeal, meal);
+}
+
+void TSotra30::ClearResultPanels() {
+    call(hooks.ClearResultPanels);
+}
+void TSotra30::ClearResultCharts() {
+    call(hooks.ClearResultCharts);
+}
+void TSotra30::RefreshResultPages(int divisor, int a) {
+    call(hooks.RefreshResultPages, divisor, a);
+}
+void TSotra30::UpdateResultPageTitles() {
+    call(hooks.UpdateResultPageTitles);
+}
+void TSotra30::CollectFoodCategories() {
+    call(hooks.CollectFoodCategories);
+}
+void TSotra30::ShowCategoryButtons() {
+    call(hooks.ShowCategoryButtons);
+}
+void TSotra30::ApplyWorkspaceExtraMeals() {
+    call(hooks.ApplyWorkspaceExtraMeals);
+}
+
+void TSotra30::ResetAllDayButtonFont() {
+    if (auto* b = findChild<QAbstractButton*>(QStringLiteral("FlatButton_0")))
+        b->setStyleSheet(QStringLiteral("color: black;"));
+}
+
+void TSotra30::ShowLeftPage(int page) {
+    PageControl1->blockSignals(true);
+    PageControl1->setCurrentIndex(page);
+    PageControl1->blockSignals(false);
+    runState().leftPage = page;
+}
+
+void TSotra30::ClearCategoryLabels() {
+    for (const char* n : {"Label_SWZL", "Label_FLZL"})
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(n))) l->clear();
+}
+
+bool TSotra30::EntryWindowOpen() {
+    return hooks.EntryWindowOpen ? hooks.EntryWindowOpen() : Panel_SWLR->isVisible();
+}
+
+void TSotra30::CloseEntryWindows() {
+    call(hooks.CloseEntryWindows);
+}
+
+int TSotra30::TabCount() {
+    return TabControl1->count();
+}
+
+void TSotra30::AddSummaryTab() {
+    const int i = TabControl1->addTab(QStringLiteral("汇总"));
+    TabControl1->setTabToolTip(i, QStringLiteral("汇总工作区"));
+}
+
+void TSotra30::SelectTab(int tab) {
+    TabControl1->blockSignals(true);
+    TabControl1->setCurrentIndex(tab);
+    TabControl1->blockSignals(false);
+    runState().currentTab = tab;
+}
+
+void TSotra30::TabControl1Change(int index) {
+    if (index < 0) return;
+    runState().currentTab = index;
+    ::TabControl1Change();
+}
+
+void TSotra30::PageControl1Change(int index) {
+    if (index < 0) return;
+    runState().leftPage = index;
+    ::PageControl1Change(index);
+}

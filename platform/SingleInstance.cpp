@@ -1,0 +1,105 @@
+#include "platform/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include "platform/IniFile.h"
+
+namespace {
+constexpr char kRaiseRequest[] = "raise\n";
+constexpr int kConnectWaitMs = 1000;
+}  // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : SingleInstance(defaultLockPath(), parent) {}
+
+SingleInstance::SingleInstance(const QString& lockPath, QObject* parent)
+    : QObject(parent), lockPath_(lockPath), serverName_(serverNameFor(lockPath)) {}
+
+SingleInstance::~SingleInstance() {
+    DoneRunOnce();
+}
+
+QString SingleInstance::defaultLockPath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).absoluteFilePath(QStringLiteral("Sotra/Sotra.lock"));
+}
+
+QString SingleInstance::serverNameFor(const QString& lockPath) {
+    // Local socket names live in one namespace for all users: the user's
+    // name and the lock path make it private to this user and this lock.
+    const QByteArray key =
+        (qEnvironmentVariable("USER") + u'\n' + QFileInfo(lockPath).absoluteFilePath()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
+    return QStringLiteral("Sotra-") + QString::fromLatin1(hash);
+}
+
+void SingleInstance::InitRunOnce(const QString& optionsIniPath) {
+    const IniFile ini(optionsIniPath);
+    off_ = ini.readString(QStringLiteral("Option"), QStringLiteral("Reset")) == QLatin1String("88");
+}
+
+SingleInstance::State SingleInstance::state() const {
+    if (off_) return State::Off;
+    return held_ ? State::Held : State::Free;
+}
+
+bool SingleInstance::CheckPreviousInstance() {
+    if (off_ || held_) return false;
+    QDir().mkpath(QFileInfo(lockPath_).absolutePath());
+    lock_ = std::make_unique<QLockFile>(lockPath_);
+    // A live first instance may run for days: only a dead owner makes the
+    // lock stale, never its age.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        held_ = true;
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        // We hold the lock, so a socket file left behind is a crashed
+        // instance's and may go.
+        QLocalServer::removeServer(serverName_);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+        server_->listen(serverName_);  // without it the guard still excludes; only raising is lost
+        return false;
+    }
+    const QLockFile::LockError err = lock_->error();
+    lock_.reset();
+    if (err != QLockFile::LockFailedError) return false;  // no lock possible: run unguarded
+
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (socket.waitForConnected(kConnectWaitMs)) {
+        socket.write(kRaiseRequest);
+        socket.waitForBytesWritten(kConnectWaitMs);
+        socket.disconnectFromServer();
+    }
+    return true;
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket* s = server_->nextPendingConnection()) {
+        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QLocalSocket::readyRead, this, [this, s] {
+            const QByteArray data = s->readAll();
+            if (data.contains(kRaiseRequest)) emit raiseRequested();
+        });
+        if (s->bytesAvailable() > 0 && s->readAll().contains(kRaiseRequest)) emit raiseRequested();
+    }
+}
+
+void SingleInstance::DoneRunOnce() {
+    if (server_) {
+        server_->close();
+        delete server_;
+        server_ = nullptr;
+    }
+    if (lock_) {
+        lock_->unlock();
+        lock_.reset();
+    }
+    held_ = false;
+}

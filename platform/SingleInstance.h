@@ -1,0 +1,65 @@
+#pragma once
+// One running copy of the program per user. The first instance takes a lock
+// file in the user's config folder and listens on a local socket; a later
+// start finds the lock held, asks the first instance (through the socket) to
+// come to the front and reports that another copy runs. A lock left by a
+// crashed instance is recognised by its dead process id and taken over. The
+// installer takes the same lock.
+//
+// With [Option] Reset = "88" in Options.ini (restart after an update or an
+// installation) the guard is off for that run: no lock is taken and nothing
+// is reported.
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Off, Free, Held };
+
+    // The guard of the current user: defaultLockPath() and its server name.
+    explicit SingleInstance(QObject* parent = nullptr);
+    explicit SingleInstance(const QString& lockPath, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // $XDG_CONFIG_HOME/Sotra/Sotra.lock, read from the environment on each call.
+    static QString defaultLockPath();
+    // The local socket name belonging to a lock file: per user and per path.
+    static QString serverNameFor(const QString& lockPath);
+
+    // Reads [Option] Reset of the given Options.ini; "88" turns the guard off
+    // for this run. Without a call the guard is on.
+    void InitRunOnce(const QString& optionsIniPath);
+    void setOff(bool off) { off_ = off; }
+
+    // True when another instance holds the guard; that instance has then been
+    // asked to come to the front. False when this instance now holds the
+    // guard, when the guard is off, or when the lock cannot be made at all
+    // (an unwritable config folder must not keep the program from starting).
+    bool CheckPreviousInstance();
+
+    State state() const;
+    const QString& lockPath() const { return lockPath_; }
+    const QString& serverName() const { return serverName_; }
+
+    // Releases the lock and stops listening (also done on destruction).
+    void DoneRunOnce();
+
+signals:
+    // A later start asked this instance to come to the front.
+    void raiseRequested();
+
+private:
+    void onNewConnection();
+
+    QString lockPath_;
+    QString serverName_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+    bool off_ = false;
+    bool held_ = false;
+};

@@ -1,0 +1,543 @@
+#include "core/ui/TSotra30.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Sotra30Frame.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_scramble.h"
+#include "platform/IniFile.h"
+#include "platform/RegistryStore.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+// Records the restart instead of starting a program.
+class TestWindow : public TSotra30 {
+public:
+    int restarts = 0;
+    void RestartProgram() override { ++restarts; }
+};
+
+// Choice indexes of the day prompt.
+enum { Save = 0, SaveAll = 1, DontSave = 2, Cancel = 3 };
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TestWindow> w;
+
+    QList<int> savedDays;
+    int weekSaves = 0;
+    bool saveResult = true;
+    int updateForms = 0;
+    QList<int> optionsDialogs;
+    int entryWindowCloses = 0;
+
+    void SetUp() override {
+        tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
+        makePersonTable(true);
+    }
+
+    // SdbFile/RyRNI.dat with the current data layout (a field "钼") or an older one.
+    void makePersonTable(bool current) {
+        tf.mkdir("SdbFile");
+        QFile::remove(tf.path("SdbFile/RyRNI.dat"));
+        DbTable t(QStringLiteral("Ry"), nullptr, &dm.DBISAMSession1);
+        t.setFolder(QStringLiteral("SdbFile/"));
+        t.setTableName(QStringLiteral("RyRNI.dat"));
+        DbFieldList defs{dbString("Name", 20), dbFloat("年龄")};
+        if (current) defs << dbFloat("钼");
+        t.setFieldDefs(defs);
+        t.CreateTable();
+        t.Open();
+        t.Append();
+        t.FieldByName("Name").setAsString("Names");
+        t.Post();
+        t.Close();
+    }
+
+    IniFile options() const { return IniFile(tf.path("Options.ini")); }
+
+    TestWindow& start() {
+        w = std::make_unique<TestWindow>();
+        w->hooks.SaveDayByTab = [this](int n) {
+            savedDays << n;
+            return saveResult;
+        };
+        w->hooks.SaveWeek = [this] {
+            ++weekSaves;
+            return saveResult;
+        };
+        w->hooks.ShowUpdateForm = [this] { ++updateForms; };
+        w->hooks.OpenOptionsDialog = [this](int page) { optionsDialogs << page; };
+        w->hooks.CloseEntryWindows = [this] { ++entryWindowCloses; };
+        w->FormCreate();
+        return *w;
+    }
+
+    template <class T = QWidget>
+    T* child(const char* name) const {
+        return w->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(MainWindowTest, StartsWithEveryNamedControl) {
+    start();
+    for (const char* name : {"Panel_Top",
+                             "FlatSplitter1",
+                             "RoundRectShape1",
+                             "Notebook_SHow",
+                             "Notebook_Show2",
+                             "Notebook_SCBT",
+                             "tTabSet_Show",
+                             "ToolbarButton",
+                             "Panel15",
+                             "Panel_XSSQ",
+                             "ScrollBox0",
+                             "ScrollBox7",
+                             "PageControl1",
+                             "xpTabSheet1",
+                             "xpTabSheet2",
+                             "TabControl1",
+                             "Panel_GL",
+                             "DBGrid_M",
+                             "DBGrid1",
+                             "Panel_SWLR",
+                             "Panel_CB",
+                             "ToolbarButton977",
+                             "ToolbarButton_Mode",
+                             "SpeedButton_Move",
+                             "SpeedButton_HZ",
+                             "fcImageBtn1",
+                             "CirclePanel1",
+                             "Panel_Box",
+                             "Btn_LRsw",
+                             "Btn_SLsw",
+                             "Btn_LRcy",
+                             "StatusBarPro1",
+                             "ToolButton_UpData",
+                             "ToolbarButton_Quit",
+                             "FlatButton_0",
+                             "FlatButton_BF",
+                             "FlatButton_JC3",
+                             "FlatButton0",
+                             "FlatButton16",
+                             "Label_SWZL",
+                             "Label_FLZL"})
+        EXPECT_NE(child(name), nullptr) << name;
+    for (const char* name : {"Timer_Logo", "Timer_FTP", "PopupMenu_File", "PopupMenu_sz", "grid_M", "grid_S"})
+        EXPECT_NE(child<QObject>(name), nullptr) << name;
+    for (const char* name :
+         {"N_Save1",   "N1_Save",  "N2_Save",   "N0_LSave",     "N_LSave",  "N_LSave1", "N1_LSave1",
+          "N2_LSave1", "N_LSave2", "N1_LSave2", "N2_LSave2",    "Excel1",   "Excel2",   "N28",
+          "N_Mode1",   "N_Mode2",  "N_Mov1_1",  "N_Mov1_2",     "N_Mov2_1", "N_Mov2_2", "N2_AddSW",
+          "N2_AddQSW", "N2_CYAdd", "N_MenuDb",  "N2_AllDelete", "N1_DelAll"})
+        EXPECT_NE(w->menuItem(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_FALSE(w->menuItem("N_MenuDb")->isVisible());
+    EXPECT_EQ(child<QTimer>("Timer_Logo")->interval(), 6000);
+    EXPECT_GE(w->minimumWidth(), 680);
+    EXPECT_GE(w->minimumHeight(), 600);
+
+    auto* tabs = child<QTabBar>("TabControl1");
+    ASSERT_EQ(tabs->count(), 7);
+    const QStringList days{" 周日", " 周一", " 周二", " 周三", " 周四", " 周五", " 周六"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(tabs->tabText(i), days[i]);
+        EXPECT_EQ(tabs->tabToolTip(i), days[i].trimmed() + "工作区");
+    }
+    w->AddSummaryTab();
+    EXPECT_EQ(tabs->tabText(7), "汇总");
+    EXPECT_EQ(tabs->tabToolTip(7), "汇总工作区");
+    auto* left = child<QTabWidget>("PageControl1");
+    EXPECT_EQ(left->tabText(0), "选项");
+    EXPECT_EQ(left->tabText(1), "分类");
+    EXPECT_EQ(child<QTabBar>("tTabSet_Show")->count(), 6);
+    EXPECT_EQ(child<QStackedWidget>("Notebook_SCBT")->currentIndex(), 1);
+
+    // Start-up results: no prompt, workspace 0 open and bound, texts set.
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(w->windowTitle(), runState().titleText);
+    EXPECT_TRUE(w->windowTitle().startsWith("Sotra"));
+    EXPECT_EQ(w->statusPanelText(0), " 重量属性:");
+    EXPECT_EQ(w->statusPanelText(4), " 文件路径:");
+    EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
+    EXPECT_TRUE(QFileInfo::exists(tf.path("Temp_")));
+    EXPECT_EQ(child<QTableView>("DBGrid_M")->model(), &dm.DataSource_MCY0);
+    EXPECT_EQ(child<QTableView>("DBGrid1")->model(), &dm.DataSource_CY0);
+    EXPECT_EQ(w->menuItem("N_LSave1")->text(), "保存一周数据");
+    EXPECT_EQ(w->menuItem("N2_LSave1")->text(), "保存一周数据");
+    EXPECT_FALSE(w->menuItem("N_Save1")->isEnabled());  // save items off until something is entered
+    EXPECT_TRUE(child<QToolButton>("FlatButton_BF")->isChecked());
+    EXPECT_EQ(options().readString("Option", "Reset"), "");
+
+    // The shell registration with the version texts and the program folder.
+    RegistryStore reg;
+    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version Serial"), runState().versionText);
+    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version ID"), runState().versionNumber);
+    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\PathName", "Path"), tf.root());
+    EXPECT_TRUE(QFileInfo::exists(XdgDataHome() + "/applications/" +
+                                  AssociationId("Software\\MELVO", ".Dtx") + ".desktop"));
+}
+
+TEST_F(MainWindowTest, LeftoversOfAnEarlierRunAreCleared) {
+    tf.write("Temp_/old.dat", "x");
+    tf.write("UpDate/UpTemp/part.bin", "x");
+    tf.write("Working/Sotra3.ini", "[x]\r\n");
+    start();
+    EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_/old.dat")));
+    EXPECT_FALSE(QFileInfo::exists(tf.path("UpDate/UpTemp")));
+    // Working/ is kept: its workspaces carry over to this run.
+    EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra3.ini")));
+}
+
+TEST_F(MainWindowTest, OlderBaseDataAsksForTheUpgrade) {
+    makePersonTable(false);
+    start();
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].text, "基础数据升级，点击[OK]更新数据。");
+    EXPECT_EQ(updateForms, 1);
+    EXPECT_EQ(runState().resetMarker, "88");
+
+    // A second start in the middle of the upgrade.
+    w.reset();
+    sp.shown.clear();
+    tf.write("Options.ini", "[Option]\r\nReset=88\r\n");
+    start();
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].text, "点击[OK]按钮，继续完成本次升级的剩余部分。");
+    // Written back empty once the window is placed.
+    EXPECT_EQ(options().readString("Option", "Reset", "absent"), "");
+}
+
+TEST_F(MainWindowTest, UpdateCheckSetting) {
+    start();
+    EXPECT_EQ(options().readString("Option", "UpData", "absent"), "0");
+    EXPECT_FALSE(child<QTimer>("Timer_FTP")->isActive());
+    EXPECT_EQ(w->statusPanelText(3), " 自动升级: 关闭");
+
+    w.reset();
+    tf.write("Options.ini", "[Option]\r\nUpData=1\r\n");
+    start();
+    EXPECT_TRUE(child<QTimer>("Timer_FTP")->isActive());
+    EXPECT_EQ(w->statusPanelText(3), " 自动升级: 打开");
+    EXPECT_EQ(options().readString("Option", "UpData"), "1");
+}
+
+TEST_F(MainWindowTest, EntryModeSwitchWritesMDBaseAtOnce) {
+    tf.write("Options.ini", "[MDbBox]\r\nMDBase=1\r\n");
+    start();
+    ASSERT_EQ(runState().entryMode, DishMode);
+    EXPECT_TRUE(child("Panel_GL")->isVisibleTo(w.get()));
+    EXPECT_EQ(child<QToolButton>("ToolbarButton977")->property("imageIndex").toInt(), 8);
+
+    // Choosing the mode already shown changes nothing.
+    w->menuItem("N_Mode1")->trigger();
+    EXPECT_EQ(runState().entryMode, DishMode);
+    EXPECT_TRUE(w->menuItem("N_Mode1")->isChecked());
+
+    child<QToolButton>("SpeedButton_Move")->click();
+    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_EQ(runState().rememberedEntryMode, ListMode);
+    EXPECT_EQ(options().readString("MDbBox", "MDBase"), "0");
+    EXPECT_FALSE(child("Panel_GL")->isVisibleTo(w.get()));
+    EXPECT_EQ(child<QPushButton>("Btn_LRsw")->text(), "录入食物");
+    EXPECT_EQ(child<QPushButton>("Btn_SLsw")->text(), "速录食物");
+    EXPECT_EQ(child<QPushButton>("Btn_LRsw")->toolTip(), "从食物成分库录入食物");
+    EXPECT_EQ(child<QToolButton>("ToolbarButton_Mode")->text(), ">\n>\n>");
+    EXPECT_EQ(child<QToolButton>("SpeedButton_Move")->toolTip(), "食材列表模式");
+    EXPECT_EQ(w->FoodGridColumnTitle(0), "食物名称");
+    EXPECT_EQ(child<QToolButton>("ToolbarButton977")->property("imageIndex").toInt(), 9);
+    EXPECT_TRUE(w->menuItem("Excel2")->isEnabled());
+
+    w->menuItem("N_Mode1")->trigger();
+    EXPECT_EQ(runState().entryMode, DishMode);
+    EXPECT_EQ(options().readString("MDbBox", "MDBase"), "1");
+    EXPECT_EQ(child<QPushButton>("Btn_LRsw")->text(), "录入配料");
+    EXPECT_EQ(child<QToolButton>("ToolbarButton_Mode")->text(), "<\n<\n<");
+    EXPECT_EQ(w->FoodGridColumnTitle(0), "菜肴配料");
+    EXPECT_FALSE(w->menuItem("Excel2")->isEnabled());
+
+    // The stored mode is applied at the next start.
+    w->menuItem("N_Mode2")->trigger();
+    w->CloseMainWindow();
+    w.reset();
+    start();
+    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_EQ(w->findChild<QLabel*>("Panel_CB")->text(), "早餐");
+}
+
+TEST_F(MainWindowTest, CloseAsksForEachChangedDay) {
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        bool saveResult;
+        bool closes;
+        QList<int> saved;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"cancel at day 2", {Cancel}, true, false, {}, 1},
+        {"save all at day 2", {SaveAll}, true, true, {2, 5}, 1},
+        {"save 2, skip 5", {Save, DontSave}, true, true, {2}, 2},
+        {"skip 2, cancel at 5", {DontSave, Cancel}, true, false, {}, 2},
+        {"box closed", {-1}, true, false, {}, 1},
+        {"save dialog cancelled at 5", {DontSave, Save}, false, false, {5}, 2},
+        {"a day of save all not saved", {SaveAll}, false, false, {2, 5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
+        start();
+        WriteSaveAlter("1", 2);
+        WriteSaveAlter("1", 5);
+        savedDays.clear();
+        saveResult = c.saveResult;
+        sp.shown.clear();
+        sp.buttonAnswers.assign(c.answers.begin(), c.answers.end());
+
+        EXPECT_EQ(w->close(), c.closes);
+        EXPECT_EQ(savedDays, c.saved);
+        ASSERT_EQ(sp.shown.size(), c.prompts);
+        EXPECT_EQ(sp.shown[0].title, "退出提示");
+        EXPECT_EQ(sp.shown[0].text, "\n  周二数据已更改，要保存吗？");
+        EXPECT_EQ(sp.shown[0].captions, (QStringList{"保存", "全部保存", "不保存", "取消"}));
+        if (c.prompts > 1) {
+            EXPECT_EQ(sp.shown[1].text, "\n  周五数据已更改，要保存吗？");
+        }
+        if (c.closes) {
+            // Flags reset for the next run, working folders gone.
+            EXPECT_EQ(ReadSaveAlter(2), 0);
+            EXPECT_EQ(ReadDialogFlag(5), 1);
+            EXPECT_FALSE(QFileInfo::exists(tf.path("Working")));
+            EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_")));
+        } else {
+            EXPECT_EQ(ReadSaveAlter(2), 1);
+            EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
+            w->CloseMainWindow();
+        }
+        w.reset();
+    }
+}
+
+TEST_F(MainWindowTest, WeekSaveModeAsksOnce) {
+    tf.write("Options.ini", "[Option]\r\nSaveDefault=1\r\n");
+    start();
+    WriteSaveAlter("1", 3);  // a day flag alone is not asked in week mode
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(sp.shown.isEmpty());
+    w.reset();
+
+    // The current save mode is the week while SaveDefault went back to 0.
+    tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
+    start();
+    runState().saveMode = 1;
+    WriteSaveAlter("1", 3);
+    WriteSaveAlter("1", 10);
+    sp.buttonAnswers = {2};  // 取消
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].text, "\n  数据已更改，要保存吗？");
+    EXPECT_EQ(sp.shown[0].captions, (QStringList{"保存", "不保存", "取消"}));
+    sp.buttonAnswers = {0};  // 保存
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(weekSaves, 1);
+    EXPECT_TRUE(savedDays.isEmpty());
+}
+
+TEST_F(MainWindowTest, ResetMarkerAtCloseRestartsWithoutPrompts) {
+    start();
+    WriteSaveAlter("1", 2);
+    WriteOptionString("Option", "Reset", "88");
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(sp.shown.isEmpty());
+    EXPECT_EQ(w->restarts, 1);
+    EXPECT_TRUE(savedDays.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tf.path("Working")));
+}
+
+TEST_F(MainWindowTest, ClosingDuringTheUpdateCheck) {
+    start();
+    WriteSaveAlter("1", 2);
+    runState().updateCheckRunning = true;
+    sp.buttonAnswers = {0};  // 稍后退出
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].captions, (QStringList{"稍后退出", "继续退出", "取消"}));
+    EXPECT_EQ(sp.shown[0].text, "\n  正在升级验证中，建议稍后再退出。");
+
+    sp.buttonAnswers = {1};  // 继续退出: at once, no save prompt, working data kept
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(sp.shown.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
+    EXPECT_EQ(ReadSaveAlter(2), 1);
+}
+
+TEST_F(MainWindowTest, WindowPositionIsKept) {
+    tf.write("Options.ini", "[Option]\r\nWindow=1\r\n");
+    start();
+    EXPECT_EQ(w->geometry(), QRect(1, 1, 973, 730));
+    EXPECT_EQ(w->topPanelHeight(), 290);  // the result area starts restored
+
+    w->setGeometry(40, 50, 900, 700);
+    w->setTopPanelHeight(350);
+    EXPECT_TRUE(w->close());
+    const IniFile ini = options();
+    EXPECT_EQ(ini.readInteger("Windows", "Left", 0), 40);
+    EXPECT_EQ(ini.readInteger("Windows", "Top", 0), 50);
+    EXPECT_EQ(ini.readInteger("Windows", "Width", 0), 900);
+    EXPECT_EQ(ini.readInteger("Windows", "Height", 0), 700);
+    EXPECT_EQ(ini.readInteger("Windows", "Splitter", 0), 350);
+
+    const WindowPosition p = ReadWindowPosition();
+    EXPECT_EQ(p.left, 40);
+    w.reset();
+    tf.write("Options.ini", "[Option]\r\nWindow=1\r\n");
+    EXPECT_EQ(ReadWindowPosition().splitter, 236);
+}
+
+TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
+    start();
+    w->Checked_SaveMunu();  // empty day: items off
+    EXPECT_FALSE(w->menuItem("N_Save1")->isEnabled());
+    EXPECT_EQ(w->menuItem("N_Save1")->text(), "保存(当日)");
+    EXPECT_EQ(w->menuItem("N_LSave1")->text(), "保存一周数据");
+    EXPECT_EQ(w->menuItem("N0_LSave")->text(), "当日数据另存为...");
+    EXPECT_EQ(w->menuItem("N1_LSave1")->text(), "保存一周数据");
+
+    // A breakfast dish in the shown (breakfast-filtered) dish table.
+    ASSERT_EQ(runState().entryMode, DishMode);
+    runState().dishRenameOff = true;
+    dm.DBTable_MCY0.Append();
+    dm.DBTable_MCY0.FieldByName("饭菜名称").setAsString("米粥");
+    dm.DBTable_MCY0.FieldByName("餐别").setAsString("早餐");
+    dm.DBTable_MCY0.Post();
+    ASSERT_EQ(dm.DBTable_MCY0.RecordCount(), 1);
+    runState().saveMode = 1;
+    w->Checked_SaveMunu();
+    EXPECT_TRUE(w->menuItem("N_Save1")->isEnabled());
+    EXPECT_EQ(w->menuItem("N2_Save")->text(), "保存(一周)");
+    EXPECT_EQ(w->menuItem("N2_LSave1")->text(), "保存(当日)");
+    EXPECT_EQ(w->menuItem("N0_LSave")->text(), "一周数据另存为...");
+    EXPECT_EQ(w->menuItem("N_LSave2")->text(), "保存早餐数据");
+
+    WriteOptionInteger("Option", "SaveDefault", 1);
+    w->Checked_SaveMunu();
+    EXPECT_EQ(w->menuItem("N_Save1")->text(), "保存一周数据");
+    EXPECT_EQ(w->menuItem("N_LSave1")->text(), "保存(当日)");
+    w->CloseMainWindow();
+}
+
+TEST(SaveMenuState, Cases) {
+    struct Case {
+        SaveMenuInput in;
+        bool enable, meals;
+        QString nSave1, nLSave1;
+    };
+    const Case cases[] = {
+        {{0, 0, true, false, true, false}, true, false, "保存(汇总)", ""},
+        {{0, 0, true, false, true, true}, true, true, "保存(汇总)", ""},
+        {{1, 0, true, false, false, true}, true, true, "保存一周数据", "保存(汇总)"},
+        {{0, 0, false, false, true, false}, false, false, "保存(当日)", "保存一周数据"},
+        {{0, 1, false, false, false, false}, true, true, "保存(一周)", "保存(当日)"},
+    };
+    for (const Case& c : cases) {
+        const SaveMenuState s = ComputeSaveMenuState(c.in);
+        EXPECT_EQ(s.enable, c.enable);
+        EXPECT_EQ(s.setMealCaptions, c.meals);
+        EXPECT_EQ(s.nSave1, c.nSave1);
+        EXPECT_EQ(s.nLSave1, c.nLSave1);
+    }
+    EXPECT_FALSE(ComputeSaveMenuState({0, 0, false, true, false, false}).otherItemsVisible);
+    const MealSaveCaptions allDay = ComputeMealSaveCaptions(false, "全日");
+    EXPECT_EQ(allDay.caption, "保存三餐记录");
+    EXPECT_FALSE(allDay.enabled);
+    EXPECT_EQ(ComputeMealSaveCaptions(false, "晚加餐").caption, "保存晚加餐数据");
+    EXPECT_FALSE(ComputeMealSaveCaptions(true, "早餐").visible);
+}
+
+TEST_F(MainWindowTest, SignaturePanelAlternatesWithItsBaseText) {
+    WriteOptionString("WordDot", "Footer", EncodeSignature("营养科"));
+    start();
+    auto* panel = w->findChild<QLabel*>("Panel_XSSQ");
+    panel->setText("Sotra");
+    w->FormShow();
+    EXPECT_EQ(panel->text(), "营养科");
+    EXPECT_TRUE(w->Timer_Logo->isActive());
+    w->Timer_LogoTimer();
+    EXPECT_EQ(panel->text(), "Sotra");
+    w->Timer_LogoTimer();
+    EXPECT_EQ(panel->text(), "营养科");
+    w->CloseMainWindow();
+}
+
+TEST_F(MainWindowTest, EmptySignatureAndBaseTextHideThePanel) {
+    start();
+    w->FormShow();
+    EXPECT_FALSE(w->findChild<QLabel*>("Panel_XSSQ")->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->Timer_Logo->isActive());
+    w->CloseMainWindow();
+}
+
+TEST_F(MainWindowTest, KeysAndRequests) {
+    start();
+    w->show();
+    QApplication::processEvents();  // FormShow focuses the entry grid
+    QApplication::setActiveWindow(w.get());
+    w->DBGrid1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->DBGrid1);
+    QTest::keyClick(w->DBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(entryWindowCloses, 1);
+    QTest::keyClick(w->DBGrid1, Qt::Key_F2);
+    EXPECT_EQ(entryWindowCloses, 1);
+
+    // A pending fold request runs at the next event.
+    w->Panel_SWLR->show();
+    w->StatusBarPro1->hide();
+    runState().entryRequestTag = 4;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(runState().entryRequestTag, 0);
+    EXPECT_FALSE(w->Panel_SWLR->isVisible());
+    EXPECT_TRUE(w->StatusBarPro1->isVisible());
+
+    // The update prompt request.
+    w->updateButtonImage = 14;
+    sp.buttonAnswers = {1};  // 下次再说
+    w->requestUpdatePrompt();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->updatePromptPending());
+    EXPECT_TRUE(sp.showedText("发现新版本"));
+    EXPECT_EQ(w->updateButtonImage, 13);
+    w->CloseMainWindow();
+}
+
+TEST_F(MainWindowTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
+    start();
+    w->FormActivate();
+    EXPECT_EQ(optionsDialogs, QList<int>{0});
+    w->SetStatusPanel(0, " 重量属性: 净重");
+    w->FormActivate();
+    EXPECT_EQ(optionsDialogs, QList<int>{0});
+    w->CloseMainWindow();
+}
+
+}  // namespace
