@@ -4,11 +4,56 @@
 // instance, created first at start-up; reach it through DataModule1().
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
 
 #include "core/backup.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/DbTableModel.h"
+
+// A progress bar that a bulk routine steps (the window's, or none).
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void setMaximum(int max) = 0;
+    virtual void setPosition(int pos) = 0;
+    virtual void step() = 0;  // position + 1
+    virtual void setVisible(bool on) = 0;
+};
+
+// What the data module and the shared meal routines ask of the main window.
+// The main window implements it (through WorkspaceView); tests record it.
+class DataModuleView {
+public:
+    virtual ~DataModuleView() = default;
+    // Grids and entry controls off/on around bulk changes.
+    virtual void DisableWorkspaceControls() = 0;
+    virtual void EnableWorkspaceControls() = 0;
+    // Sets a radio button of the main window down by objectName ("FlatButton_0",
+    // "FlatButton_BF", "FlatButton0" ...) without running its click handler.
+    virtual void PressButton(const QString& objectName) = 0;
+    // runState().entryMode changed: show it on ToolbarButton977.
+    virtual void EntryModeChanged(int mode) = 0;
+    // Enables or disables a grid pop-up menu item by objectName.
+    virtual void EnableMenuItem(const QString& objectName, bool on) = 0;
+    // Title of a column of DBGrid1.
+    virtual QString FoodGridColumnTitle(int column) = 0;
+    // Selects a column of DBGrid1 (the current row stays).
+    virtual void SelectFoodGridColumn(int column) = 0;
+    // After an empty food row was appended: no active control, then DBGrid1
+    // active at column 0 with its editor ready for typing.
+    virtual void StartNewFoodRowEntry() = 0;
+    // DBGrid_M editable: titles, column resizing, lines, tab navigation,
+    // delete confirmation, cancel on exit, no indicator.
+    virtual void SetDishGridEditOptions() = 0;
+};
+
+// The registered view; a view that does nothing when none is registered.
+DataModuleView& dataModuleView();
+// Registers v (not owned); nullptr restores the silent one.
+void setDataModuleView(DataModuleView* v);
 
 class TDataModule1 : public QObject {
     Q_OBJECT
@@ -65,9 +110,77 @@ public:
     TBackupFile BackupFile1;
 
     // Private values of the module.
-    QString currentDishName;       // last name typed into the dish grid
-    int libraryRecomputePos = 1;   // dish library full recompute resumes here
+    QString currentDishName;      // last name typed into the dish grid
+    int libraryRecomputePos = 1;  // dish library full recompute resumes here
+
+    // Routines of the nutrient computation and the quick lists, set by their
+    // owners; an unset one is skipped (RequireWeightUnit then reads the unit
+    // of the workspace settings without asking).
+    // Recomputes the current DBTable_CY0 row for the weight unit; false on failure.
+    std::function<bool(const QString& weightUnit)> RecalcCurrentFood;
+    // The weight unit of the workspace, asking for the settings when missing.
+    std::function<QString()> RequireWeightUnit;
+    // Recomputes every food row of DBTable_CY0.
+    std::function<void(ProgressSink* bar)> RecalcDayFoods;
+    // Adds the food of the current DBTable_CX row to the quick lists it belongs to.
+    std::function<void()> AddFoodToQuickList;
+
+    // Layouts and event wiring of the components (the constructor's work).
+    void DataModuleCreate();
+
+    // Dataset events (wired to the components by the constructor).
+    void FloatField_YL0Change(DbField& field);
+    void DBTable_MCY0AfterScroll(DbTable& table);
+    void DBTable_MCY7AfterScroll(DbTable& table);
+    void DBTable_MCY0AfterPost(DbTable& table);
+    void DBTable_MCY0NameChange(DbField& field);
+    void DBTable_CyBaseMNameChange(DbField& field);
+    void DBTable_CyBaseMAfterScroll(DbTable&) {}
+
+    // Recomputation of the current food row after an amount change.
+    void Inst_Sotra(int dishRecNo);
+    // Moves on after an amount: the next food row, or a new empty one.
+    void Append_CYs(int recNo);
+    // Adds the food picked in DBTable_CX to the current meal (0) or to the
+    // current library dish (1).
+    void Page_AddCY(int mode);
+
+    // Totals, amount and price of the current library dish.
+    void RecalcDishTotals();
+    // Adds the current ingredient row of DBTable_CyBaseS to the sums.
+    void AccumulateIngredientRow(std::array<double, 38>& sums, double& amount, double& cost);
+    // Whether a dish of that name has ingredient rows under any category 0..15;
+    // name becomes the caption of the category found (or of `category`).
+    bool DishNameExists(QString& name, int category);
+    // Moves the detail rows of the current master dish to newCategory + Name.
+    bool RelinkDishRows(DbTable& master, DbTable& detail, int newCategory);
+
+    // Moves DBTable_Ry to the first person of that name; false when none.
+    bool FindPersonByName(const QString& name);
+
+    // Whole-number totals of a library dish (Y02, Y07, Y08, Y20..Y22, Y24),
+    // two decimals (Y10..Y15, Y28..Y30, Y33), one decimal otherwise; nutrient
+    // number 1..38.
+    static int NutrientRoundingClass(int nutrient);  // 0, 1 or 2 decimals
+    static double RoundNutrient(int nutrient, double value);
+    // "售价" of a dish: R(cost / 1000 / (1 - margin / 100) * 100) / 100 as
+    // shortest text; empty when the margin is 100 % or more (no price exists).
+    static QString DishPriceText(double cost, int margin);
 };
 
 // The one instance (created by the program start or a test); nullptr before.
 TDataModule1* DataModule1();
+
+// The shared message dialogs: a box with the designed title and buttons;
+// callers replace message and buttons as they need. The 0-based index of the
+// button pressed (-1 when closed).
+int UserDlg1(const QString& message = QStringLiteral("数据已更改，要保存吗？"),
+             const QStringList& buttons = {QStringLiteral("保存"), QStringLiteral("不保存"),
+                                           QStringLiteral("取消")});
+int UserDlg2(const QString& message = QStringLiteral("继续进行吗？"),
+             const QStringList& buttons = {QStringLiteral("继续"), QStringLiteral("放弃")});
+int UserDlg3(const QString& message = QStringLiteral("已有同名食物"),
+             const QStringList& buttons = {QStringLiteral("保存"), QStringLiteral("不保存"),
+                                           QStringLiteral("取消")});
+int UserDlg_UpData(const QString& message = QStringLiteral(" 发现新版本，要升级吗？"),
+                   const QStringList& buttons = {QStringLiteral("立即升级"), QStringLiteral("下次再说")});

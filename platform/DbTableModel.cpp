@@ -96,8 +96,9 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
             t.Edit();
         }
         t.Fields(field).setValue(value);
-        // The field's OnChange may have moved on or posted already.
-        if (t.State() != DbState::Browse) t.Post();
+        // The field's OnChange may have posted already and moved on, even to
+        // an empty row it appended for the next entry: post only this row.
+        if (t.State() != DbState::Browse && t.currentRow() == row && t.Modified()) t.Post();
     } catch (const DbError&) {
         return false;
     }

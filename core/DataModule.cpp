@@ -1,0 +1,499 @@
+#include "core/DataModule.h"
+
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Unit_Pub_tables.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+TDataModule1* g_instance = nullptr;
+
+class SilentView final : public DataModuleView {
+public:
+    void DisableWorkspaceControls() override {}
+    void EnableWorkspaceControls() override {}
+    void PressButton(const QString&) override {}
+    void EntryModeChanged(int) override {}
+    void EnableMenuItem(const QString&, bool) override {}
+    QString FoodGridColumnTitle(int) override { return {}; }
+    void SelectFoodGridColumn(int) override {}
+    void StartNewFoodRowEntry() override {}
+    void SetDishGridEditOptions() override {}
+};
+
+SilentView g_silent;
+DataModuleView* g_view = nullptr;
+
+const QString kInfoTitle = QStringLiteral("提示");
+
+QString text(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f ? f->asString() : QString();
+}
+
+void setField(DbTable& t, const QString& field, const QVariant& v) {
+    t.FieldByName(field).setValue(v);
+}
+
+void editRow(DbTable& t) {
+    if (t.State() != DbState::Edit && t.State() != DbState::Insert) t.Edit();
+}
+
+// Enables the workspace controls again however the scope is left.
+struct ControlsOff {
+    ControlsOff() { dataModuleView().DisableWorkspaceControls(); }
+    ~ControlsOff() { dataModuleView().EnableWorkspaceControls(); }
+};
+
+QString weightUnit(TDataModule1& dm) {
+    if (dm.RequireWeightUnit) return dm.RequireWeightUnit();
+    return ReadWeightUnitName(CurrentDayIniPath());
+}
+
+void applyMarkDayChanged() {
+    MarkDayChanged();
+}
+
+}  // namespace
+
+DataModuleView& dataModuleView() {
+    return g_view ? *g_view : g_silent;
+}
+void setDataModuleView(DataModuleView* v) {
+    g_view = v;
+}
+
+TDataModule1* DataModule1() {
+    return g_instance;
+}
+
+TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
+    DataModuleCreate();
+    g_instance = this;
+}
+
+TDataModule1::~TDataModule1() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void TDataModule1::DataModuleCreate() {
+    libraryRecomputePos = 1;
+
+    applyLayout(DBTable_SWCF, FoodCompositionTable());
+    for (DbTable* t : {&DBTable_CY0, &DBTable_CY7, &DBSave_CY, &DBTable_OldCY0})
+        applyLayout(*t, WorkspaceFoodTable());
+    applyLayout(DBTable_MCY0, WorkspaceDishTable());
+    applyLayout(DBTable_MCY7, WorkspaceDishTable());
+    applyLayout(DBSave_MCY, WorkspaceDishStagingTable());
+    for (DbTable* t : {&DBTable_CyBaseM, &DBTable_TempM, &DBTable_PrintBJ}) applyLayout(*t, CYBaseMTable());
+    applyLayout(DBTable_CyBaseS, CYBaseSTable());
+    applyLayout(DBTable_TempS, CYBaseSTable());
+    applyLayout(DBTable_CyBaseT, CYBaseTTable());
+    applyLayout(DBTable_TempT, CYBaseTTable());
+    applyLayout(DBTable_CX, ListCxTable());
+    applyLayout(DBTable_CYName, UserCYNameTable());
+    applyLayout(DBTable_XS, SwlbLastTable());
+    applyLayout(DBTable_SWRank, FoodrankTable());
+    applyLayout(DBTable_CYPE, CYPrintEditTable());
+
+    // Persistent fields with change handlers.
+    DBTable_CY0.FieldByName(QStringLiteral("用量")).OnChange = [this](DbField& f) {
+        FloatField_YL0Change(f);
+    };
+    DBTable_OldCY0.FieldByName(QStringLiteral("用量")).OnChange = [this](DbField& f) {
+        FloatField_YL0Change(f);
+    };
+    DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).OnChange = [this](DbField& f) {
+        DBTable_MCY0NameChange(f);
+    };
+    DBTable_CyBaseM.FieldByName(QStringLiteral("Name")).OnChange = [this](DbField& f) {
+        DBTable_CyBaseMNameChange(f);
+    };
+
+    DBTable_MCY0.AfterScroll = [this](DbTable& t) { DBTable_MCY0AfterScroll(t); };
+    DBTable_MCY0.AfterPost = [this](DbTable& t) { DBTable_MCY0AfterPost(t); };
+    DBTable_MCY7.AfterScroll = [this](DbTable& t) { DBTable_MCY7AfterScroll(t); };
+    DBTable_CyBaseM.AfterScroll = [this](DbTable& t) { DBTable_CyBaseMAfterScroll(t); };
+}
+
+// ---------------------------------------------------------------------------
+// Amount change
+
+void TDataModule1::FloatField_YL0Change(DbField&) {
+    RunState& rs = runState();
+    if (rs.amountRecalcOff) return;
+    const int r = DBTable_CY0.RecNo();
+    DbTable& shown = rs.onSummary() ? DBTable_CY7 : DBTable_CY0;
+    const QString name = shown.Active() && shown.FieldCount() > 1 ? shown.Fields(1).asString() : QString();
+    if (name.isEmpty()) {
+        prompter().message(kInfoTitle, dataModuleView().FoodGridColumnTitle(0) + QStringLiteral("不能空缺！"),
+                           MsgIcon::Information, MbOk, MbOk);
+        return;
+    }
+    if (rs.onSummary()) return;
+    if (!DBTable_CY0.IsEmpty()) {
+        ResetListCx(DBTable_CX);
+        Inst_Sotra(DBTable_MCY0.RecNo());
+        applyMarkDayChanged();
+        rs.ignoreNextEnter = true;
+        rs.amountRecalcOff = true;
+    }
+    if (rs.currentDishRecNo >= 1) DBTable_MCY0.setRecNo(rs.currentDishRecNo);
+    if (r >= 1) DBTable_CY0.setRecNo(r);
+    Append_CYs(r);
+}
+
+void TDataModule1::Inst_Sotra(int dishRecNo) {
+    ControlsOff off;
+    const int foodRecNo = DBTable_CY0.RecNo();
+    const QString u = weightUnit(*this);
+    if (RecalcCurrentFood) RecalcCurrentFood(u);
+    RestoreMealFilters(dishRecNo, foodRecNo);
+    if (runState().entryMode == DishMode && dishRecNo >= 1) DBTable_MCY0.setRecNo(dishRecNo);
+}
+
+void TDataModule1::Append_CYs(int recNo) {
+    RunState& rs = runState();
+    if (!rs.onSummary()) {
+        if (recNo < DBTable_CY0.RecordCount()) {
+            DBTable_CY0.setRecNo(recNo + 1);
+            dataModuleView().SelectFoodGridColumn(1);
+        } else {
+            DBTable_CY0.Append();
+            dataModuleView().StartNewFoodRowEntry();
+        }
+    }
+    rs.mealBoxTouched = true;
+}
+
+// ---------------------------------------------------------------------------
+// Day menu master/detail
+
+void TDataModule1::DBTable_MCY0AfterScroll(DbTable& t) {
+    RunState& rs = runState();
+    rs.resultRefreshBusy = rs.leftPage == 1;
+    if (rs.entryMode != DishMode || rs.resultRefreshBusy) return;
+    if (!text(t, QStringLiteral("餐别")).isEmpty()) rs.currentDishRecNo = t.RecNo();
+    DBTable_CY0.setFilter(DbFilter::Equal(QStringLiteral("关联"), text(t, QStringLiteral("关联"))));
+    dataModuleView().SetDishGridEditOptions();
+}
+
+void TDataModule1::DBTable_MCY7AfterScroll(DbTable& t) {
+    const RunState& rs = runState();
+    if (rs.leftPage != 0 || rs.entryMode != DishMode || rs.summaryBuilding) return;
+    const QString link = text(t, QStringLiteral("关联"));
+    // Summary food rows without a dish carry a single blank as their link.
+    DBTable_CY7.setFilter(
+        DbFilter::Equal(QStringLiteral("关联"), link.isEmpty() ? QStringLiteral(" ") : link));
+}
+
+void TDataModule1::DBTable_MCY0AfterPost(DbTable& t) {
+    if (t.RecordCount() > 0 && text(t, QStringLiteral("饭菜名称")).isEmpty()) t.Delete();
+}
+
+void TDataModule1::DBTable_MCY0NameChange(DbField& field) {
+    RunState& rs = runState();
+    if (rs.dishRenameOff) return;
+    DbTable& bound = rs.onSummary() ? DBTable_MCY7 : DBTable_MCY0;
+    const QString name = &bound == &field.table() ? field.asString()
+                                                  : (bound.Active() ? bound.Fields(0).asString() : QString());
+    currentDishName = name;
+    if (name.isEmpty()) return;
+    ControlsOff off;
+    if (!rs.onSummary()) {
+        DbTable& dish = DBTable_MCY0;
+        DbTable& food = DBTable_CY0;
+        const QString current = GetCurrentMeal();
+        QString oldKey = text(dish, QStringLiteral("关联"));
+        if (oldKey.isEmpty()) oldKey = current + name;
+        QString meal = text(dish, QStringLiteral("餐别"));
+        if (meal.isEmpty()) meal = current;
+        const QString newKey = meal + name;
+        const QString kLink = QStringLiteral("关联"), kMeal = QStringLiteral("餐别");
+        if (food.Active()) {
+            if (oldKey != newKey) {
+                // Each rewritten row stops matching the old key, so this ends.
+                while (food.Locate(kLink, oldKey)) {
+                    food.Edit();
+                    setField(food, kLink, newKey);
+                    setField(food, kMeal, meal);
+                    food.Post();
+                }
+            } else {
+                // Same key: only the meal can change; one pass, no rescans.
+                food.First();
+                while (!food.Eof()) {
+                    if (text(food, kLink) == oldKey && text(food, kMeal) != meal) {
+                        food.Edit();
+                        setField(food, kMeal, meal);
+                        food.Post();
+                    }
+                    food.Next();
+                }
+            }
+        }
+        editRow(dish);
+        setField(dish, kMeal, meal);
+        setField(dish, kLink, newKey);
+        dish.Post();
+
+        RestoreMealFilters(0, 0);
+        dish.First();
+        if (!dish.Locate(kLink, newKey)) dish.Last();
+    }
+    applyMarkDayChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Picked foods
+
+void TDataModule1::Page_AddCY(int mode) {
+    RunState& rs = runState();
+    if (mode == 0) {
+        const QString u = weightUnit(*this);
+        try {
+            if (rs.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
+            rs.dishRenameOff = false;
+            rs.resultRefreshBusy = true;
+            DbTable& food = DBTable_CY0;
+            editRow(food);
+            setField(food, QStringLiteral("BH"), text(DBTable_CX, QStringLiteral("BH")));
+            setField(food, QStringLiteral("Name"), text(DBTable_CX, QStringLiteral("Name")));
+            setField(food, QStringLiteral("类别"), text(DBTable_CX, QStringLiteral("类别3")));
+            if (text(food, QStringLiteral("餐别")).isEmpty())
+                setField(food, QStringLiteral("餐别"), GetCurrentMeal());
+            if (text(food, QStringLiteral("关联")).isEmpty())
+                setField(food, QStringLiteral("关联"), text(DBTable_MCY0, QStringLiteral("关联")));
+            food.Post();
+            if (food.FieldByName(QStringLiteral("用量")).optFloat() && RecalcCurrentFood &&
+                !RecalcCurrentFood(u))
+                food.Last();
+            if (AddFoodToQuickList) AddFoodToQuickList();
+            applyMarkDayChanged();
+            rs.resultRefreshBusy = false;
+            dataModuleView().PressButton(QStringLiteral("FlatButton0"));
+        } catch (const std::exception&) {
+            // The row keeps what was posted.
+            rs.resultRefreshBusy = false;
+        }
+        return;
+    }
+
+    DbTable& s = DBTable_CyBaseS;
+    if (s.IsEmpty())
+        s.Append();
+    else
+        editRow(s);
+    setField(s, QStringLiteral("BH"), text(DBTable_CX, QStringLiteral("BH")));
+    setField(s, QStringLiteral("原料名称"), text(DBTable_CX, QStringLiteral("Name")));
+    setField(s, QStringLiteral("类别3"), text(DBTable_CX, QStringLiteral("类别3")));
+    setField(s, QStringLiteral("类别"), QString::number(rs.currentDishCategory));
+    setField(s, QStringLiteral("关联"), text(DBTable_CyBaseM, QStringLiteral("关联")));
+    s.Post();
+    RecalcDishTotals();
+}
+
+// ---------------------------------------------------------------------------
+// Library dish totals
+
+int TDataModule1::NutrientRoundingClass(int nutrient) {
+    switch (nutrient) {
+        case 2:
+        case 7:
+        case 8:
+        case 20:
+        case 21:
+        case 22:
+        case 24:
+            return 0;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 28:
+        case 29:
+        case 30:
+        case 33:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+double TDataModule1::RoundNutrient(int nutrient, double value) {
+    const int d = NutrientRoundingClass(nutrient);
+    return d == 0 ? RoundHalfEven(value) : RoundToDecimals(d, value);
+}
+
+QString TDataModule1::DishPriceText(double cost, int margin) {
+    // A margin of 100 % or more has no selling price.
+    if (margin >= 100) return {};
+    const double price = RoundHalfEven(cost / 1000.0 / (1.0 - margin / 100.0) * 100.0) / 100.0;
+    return FloatToText(price);
+}
+
+void TDataModule1::AccumulateIngredientRow(std::array<double, 38>& sums, double& amount, double& cost) {
+    DbTable& s = DBTable_CyBaseS;
+    if (text(s, QStringLiteral("BH")).isEmpty() || text(s, QStringLiteral("原料名称")).isEmpty()) return;
+    for (int i = 0; i < 38 && i + 3 < s.FieldCount(); ++i)
+        if (const auto v = s.Fields(i + 3).optFloat()) sums[size_t(i)] += *v;
+    const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat();
+    if (qty) amount += *qty;
+    DbField* priceField = s.FindField(QStringLiteral("单价"));
+    const auto price = priceField ? priceField->optFloat() : std::nullopt;
+    if (qty && price) cost += *qty * *price;
+}
+
+void TDataModule1::RecalcDishTotals() {
+    DbTable& s = DBTable_CyBaseS;
+    DbTable& m = DBTable_CyBaseM;
+    const int rec = s.RecNo();
+    std::array<double, 38> sums{};
+    double amount = 0, cost = 0;
+    if (s.RecordCount() == 1) {
+        AccumulateIngredientRow(sums, amount, cost);
+    } else {
+        s.First();
+        while (!s.Eof()) {
+            AccumulateIngredientRow(sums, amount, cost);
+            s.Next();
+        }
+    }
+    // Without a dish row there is nothing to total (Edit would append one).
+    if (!m.IsEmpty()) {
+        editRow(m);
+        setField(m, QStringLiteral("总量"), amount);
+        const int margin = int(m.FieldByName(QStringLiteral("毛利率")).asInteger());
+        setField(m, QStringLiteral("售价"), DishPriceText(cost, margin));
+        for (int i = 0; i < 38 && i + 3 < m.FieldCount(); ++i)
+            m.Fields(i + 3).setValue(RoundNutrient(i + 1, sums[size_t(i)]));
+        m.Post();
+    }
+    if (rec >= 1) s.setRecNo(rec);
+}
+
+// ---------------------------------------------------------------------------
+// Library dish rename
+
+bool TDataModule1::DishNameExists(QString& name, int category) {
+    if (name.isEmpty()) return false;
+    int found = -1;
+    for (int n = 0; n <= 15 && found < 0; ++n) {
+        DBTable_CyBaseS.setFilter(DbFilter::Equal(QStringLiteral("关联"), QString::number(n) + name));
+        if (DBTable_CyBaseS.RecordCount() > 0) found = n;
+    }
+    name = CategoryCaptionOf(QString::number(found >= 0 ? found : category));
+    return found >= 0;
+}
+
+bool TDataModule1::RelinkDishRows(DbTable& master, DbTable& detail, int newCategory) {
+    const QString kLink = QStringLiteral("关联");
+    const QString dishName = text(master, QStringLiteral("Name"));
+    QString key = text(master, kLink);
+    if (key.isEmpty()) key = QString::number(runState().currentDishCategory) + dishName;
+    const QString newKey = QString::number(newCategory) + dishName;
+    // Scanning the rows of the old key: each rewrite takes the row out of the view.
+    auto relink = [&](DbTable& t, bool withCategory) {
+        t.setFilter(DbFilter::Equal(kLink, key));
+        if (key == newKey) {
+            if (!withCategory) return;
+            for (t.First(); !t.Eof(); t.Next()) {
+                t.Edit();
+                setField(t, QStringLiteral("类别"), QString::number(newCategory));
+                t.Post();
+            }
+            return;
+        }
+        while (!t.IsEmpty()) {
+            t.First();
+            t.Edit();
+            setField(t, kLink, newKey);
+            if (withCategory) setField(t, QStringLiteral("类别"), QString::number(newCategory));
+            t.Post();
+        }
+    };
+    if (detail.Active()) relink(detail, true);
+    if (DBTable_CyBaseT.Active() && &detail != &DBTable_CyBaseT) relink(DBTable_CyBaseT, false);
+    return true;
+}
+
+void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
+    RunState& rs = runState();
+    if (rs.dishNameGuard != 0) return;
+    rs.dishLibRenameBusy = 1;
+    rs.dishLibEditTag = 1;
+    rs.dishRenameRefused = 0;
+    const int c = rs.currentDishCategory;
+    DbTable& m = DBTable_CyBaseM;
+    const QString kLink = QStringLiteral("关联");
+    try {
+        QString name = text(m, QStringLiteral("Name"));
+        if (DishNameExists(name, c)) {
+            rs.dishNameState = 2;
+            rs.dishRenameRefused = 1;
+            prompter().message(
+                kInfoTitle,
+                QStringLiteral("在“") + name + QStringLiteral("”中，已有相同菜肴名，不能重复录入。"),
+                MsgIcon::Information, MbOk, MbOk);
+            m.Cancel();
+            rs.dishLibEditTag = 0;
+        } else {
+            const QString category = text(m, QStringLiteral("类别"));
+            if (!category.isEmpty()) rs.currentDishCategory = category.toInt();
+            const int cat = rs.currentDishCategory;
+            RelinkDishRows(m, DBTable_CyBaseS, cat);
+            editRow(m);
+            const QString newKey = QString::number(cat) + text(m, QStringLiteral("Name"));
+            setField(m, kLink, newKey);
+            setField(m, QStringLiteral("类别"), QString::number(cat));
+            setField(m, QStringLiteral("毛利率"), 45);
+            DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, newKey));
+            DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, newKey));
+            rs.dishNameState = 0;
+            rs.dishLibEditTag = 1;
+        }
+    } catch (...) {
+        rs.dishLibRenameBusy = 0;
+        throw;
+    }
+    rs.dishLibRenameBusy = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Persons
+
+bool TDataModule1::FindPersonByName(const QString& name) {
+    DbTable& t = DBTable_Ry;
+    if (!t.Active()) return false;
+    for (t.First(); !t.Eof(); t.Next())
+        if (text(t, QStringLiteral("Name")) == name) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Shared dialogs
+
+namespace {
+int userDlg(const QString& title, const QString& message, const QStringList& buttons) {
+    return prompter().choose(title, message, MsgIcon::Information, buttons, 0);
+}
+}  // namespace
+
+int UserDlg1(const QString& message, const QStringList& buttons) {
+    return userDlg(QStringLiteral("退出提示"), message, buttons);
+}
+int UserDlg2(const QString& message, const QStringList& buttons) {
+    return userDlg(QStringLiteral("操作提示"), message, buttons);
+}
+int UserDlg3(const QString& message, const QStringList& buttons) {
+    return userDlg(QStringLiteral("提示"), message, buttons);
+}
+int UserDlg_UpData(const QString& message, const QStringList& buttons) {
+    return userDlg(QStringLiteral("升级提示"), message, buttons);
+}

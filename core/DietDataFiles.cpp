@@ -1,0 +1,783 @@
+#include "core/DietDataFiles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <exception>
+
+#include "core/DataModule.h"
+#include "core/OldLayouts.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_archive.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+class SilentDataFileView final : public DataFileView {
+public:
+    void EnableSaveMenus(bool) override {}
+    void CheckSaveMenu() override {}
+    void SetRecentFilesMenu(const QStringList&) override {}
+    void MakeFoodNameColumnEditable() override {}
+    void ClearActiveControl() override {}
+    void ResetResultPages() override {}
+    void SetResultAreaSize() override {}
+    void ShowIntakeVsReference() override {}
+    void SelectAllDay(int) override {}
+    bool SummaryCloseButtonShown() override { return false; }
+    void CheckFirstRunSettings() override {}
+};
+
+SilentDataFileView g_silent;
+DataFileView* g_view = nullptr;
+
+const QString kPromptTitle = QStringLiteral("操作提示");
+const QString kOpenItem = QStringLiteral("N_Open2");
+// Bounds for what a received file may hold beside its tables.
+constexpr qint64 kMaxIniBytes = 1024 * 1024;
+
+QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
+QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
+
+void errorBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk); }
+void infoBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Information, MbOk, MbOk); }
+void warnBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Warning, MbOk, MbOk); }
+
+QString existingIn(const QString& folder, const QString& name) {
+    const QString p = FindPathNoCase(folder, name);
+    return QFileInfo(p).isFile() ? p : QString();
+}
+
+// The path without its extension (the last ".x" of the file-name part).
+QString withoutExtension(const QString& path) {
+    const QFileInfo fi(path);
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? path : path.left(path.size() - (name.size() - dot));
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + u'/'; }
+
+void setBusy(bool on) {
+    runState().resultRefreshBusy = on;
+    runState().dishRenameOff = on;
+    runState().amountRecalcOff = on;
+}
+
+DbTable& shownDishTable() {
+    return runState().onSummary() ? DataModule1()->DBTable_MCY7 : DataModule1()->DBTable_MCY0;
+}
+DbTable& shownFoodTable() {
+    return runState().onSummary() ? DataModule1()->DBTable_CY7 : DataModule1()->DBTable_CY0;
+}
+
+void postPending(DbTable& t) {
+    try {
+        if (t.Active() && (t.State() == DbState::Edit || t.State() == DbState::Insert)) t.Post();
+    } catch (const DbError&) {
+        t.Cancel();
+    }
+}
+
+void postWorkspaceEdits() {
+    postPending(shownDishTable());
+    postPending(shownFoodTable());
+}
+
+bool hasRows(DbTable& t) {
+    try {
+        return t.Active() && !t.IsEmpty();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// Deletes the staging copies of a day save in Temp_/ (both prefixes).
+void deleteSaveCopies() {
+    TDataModule1* dm = DataModule1();
+    dm->DBSave_MCY.Close();
+    dm->DBSave_CY.Close();
+    for (const QString& prefix : {QStringLiteral("Sotra"), QStringLiteral("Yybq")}) {
+        for (const QString& s : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"), QStringLiteral("_M.BLB"),
+                                 QStringLiteral("_S.dat"), QStringLiteral("_S.IDX"), QStringLiteral(".ini")}) {
+            const QString p = existingIn(tempFolder(), prefix + s);
+            if (!p.isEmpty()) QFile::remove(p);
+        }
+    }
+}
+
+// --- Received files --------------------------------------------------------------
+
+bool hasField(const DbFieldList& layout, const QString& name, bool numeric) {
+    const int i = dbFieldIndex(layout, name);
+    if (i < 0) return false;
+    const DbFieldType t = layout[i].type;
+    return numeric ? (t == DbFieldType::Float || t == DbFieldType::Integer) : t == DbFieldType::String;
+}
+
+// Whether an unpacked table has the fields the loading reads.
+bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
+    if (lowerName.endsWith(QLatin1String("_m.dat"))) {
+        return hasField(layout, QStringLiteral("饭菜名称"), false) && hasField(layout, QStringLiteral("餐别"), false) &&
+               hasField(layout, QStringLiteral("用量"), true) && hasField(layout, QStringLiteral("关联"), false);
+    }
+    if (lowerName.endsWith(QLatin1String("_s.dat"))) {
+        for (const char* f : {"BH", "Name", "类别", "餐别", "关联"})
+            if (!hasField(layout, QString::fromUtf8(f), false)) return false;
+        if (!hasField(layout, QStringLiteral("用量"), true)) return false;
+        const int last = dbFieldIndex(layout, QStringLiteral("Y38")) >= 0 ? 38 : 28;
+        for (int n = 1; n <= last; ++n)
+            if (!hasField(layout, nutrientFieldName(n), true)) return false;
+        return true;
+    }
+    return true;  // the single table of the oldest files: only recognised
+}
+
+// Copies the unpacked entries of `from` into `clean`: every table through the
+// defensive import with its layout checked, the settings files as they are.
+// False when any entry does not pass.
+bool checkUnpacked(const QString& from, const QString& clean) {
+    if (!QDir().mkpath(clean)) return false;
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& fi : files) {
+        if (fi.isSymLink()) return false;
+        const QString name = fi.fileName();
+        const QString lower = name.toLower();
+        if (!IsDataFileEntryName(name)) return false;
+        if (lower.endsWith(QLatin1String(".dat"))) {
+            try {
+                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + name))) return false;
+            } catch (const DbError&) {
+                return false;
+            }
+        } else if (lower.endsWith(QLatin1String(".ini"))) {
+            if (fi.size() > kMaxIniBytes || !CopyFileTo(fi.absoluteFilePath(), clean + name)) return false;
+        }
+        // .idx and .blb companions carry nothing our tables need.
+    }
+    return true;
+}
+
+// Asks whether to save changed days first; false when the user wanted a save
+// that was not done (cancelled or failed): the caller then stops.
+bool saveChangesFirst() {
+    if (!AnyWorkspaceChanged()) return true;
+    if (prompter().message(kPromptTitle, QStringLiteral("数据已更改，是否保存？"), MsgIcon::Warning, MbYes | MbNo,
+                           MbYes) != MbYes)
+        return true;
+    bool done = false;
+    if (ReadSaveMode().mode == 1) {
+        SaveWeek(done);
+    } else {
+        runState().currentDataFile.clear();
+        if (runState().saveMode != 0)
+            SaveWeek(done);
+        else
+            SaveDayByTab(runState().currentTab, done, false);
+    }
+    return done;
+}
+
+void closeSummaryTab(int tab) {
+    if (workspaceView().TabCount() > 7 && workspaceHooks().CloseSummaryTab)
+        workspaceHooks().CloseSummaryTab(tab, QString());
+}
+
+}  // namespace
+
+DataFileView& dataFileView() { return g_view ? *g_view : g_silent; }
+void setDataFileView(DataFileView* v) { g_view = v; }
+
+QString DataFileExtension() {
+    return runState().labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".Dtx");
+}
+
+QString DataFileFilter() {
+    return runState().labelMode() ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Dtx)");
+}
+
+QString DataFileFolder() {
+    const QString remembered = ReadFielpath();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+    return runState().path(QStringLiteral("UserFile/"));
+}
+
+int DataFileKind(const QStringList& fileList) {
+    const QString oneDay = runState().workspacePrefix().toLower() + QStringLiteral(".ini");
+    for (const QString& line : fileList) {
+        const QString path = line.section(u'\t', 0, 0).toLower();
+        if (path.contains(oneDay)) return 1;
+        for (int n = 0; n <= 6; ++n)
+            if (path.contains(QStringLiteral("sotra%1.ini").arg(n))) return 2;
+    }
+    return 0;
+}
+
+bool IsDataFileEntryName(const QString& fileName) {
+    static const QRegularExpression re(
+        QStringLiteral("^(sotra|yybq)[0-7]?(_m\\.dat|_m\\.idx|_m\\.blb|_s\\.dat|_s\\.idx|\\.ini|\\.dat|\\.idx)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(fileName).hasMatch();
+}
+
+// --- Opening -------------------------------------------------------------------------
+
+bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
+    struct Done {
+        ~Done() {
+            runState().dishRenameOff = false;
+            runState().resultRefreshBusy = false;
+        }
+    } done;
+    const int t = runState().currentTab;
+    const QString prefix = runState().workspacePrefix();
+    const bool appending = item == kAppendItem;
+
+    // Unpack into a folder of our own; nothing of the workspace is touched
+    // until every entry has been checked.
+    EnsureSubfolder(QStringLiteral("Temp_"));
+    QTemporaryDir unpack(tempFolder() + QStringLiteral("open-XXXXXX"));
+    const QString unpackSub = QStringLiteral("Temp_/") + QFileInfo(unpack.path()).fileName() + u'/';
+    TBackupFile& archive = DataModule1()->BackupFile1;
+    bool refused = false;
+    QSet<QString> seen;
+    const auto savedHook = archive.OnRestoreFile;
+    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
+        const QString name = QFileInfo(target).fileName();
+        const QStringList parts = SplitStoredPath(sender.CurrentFile());
+        if (parts.contains(QStringLiteral("..")) || !IsDataFileEntryName(name) || seen.contains(name.toLower())) {
+            refused = true;
+            doRestore = false;
+            return;
+        }
+        seen.insert(name.toLower());
+    };
+    const bool unpacked = unpack.isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
+    archive.OnRestoreFile = savedHook;
+    if (!unpacked || refused) {
+        if (QFileInfo(path).isFile())
+            errorBox(QStringLiteral("无效的数据文件！ Error: 0102"));
+        else
+            warnBox(QStringLiteral("此文件不存在"));
+        return false;
+    }
+
+    QStringList fileList;
+    QString title;
+    const int kind = archive.ReadArchiveInfo(path, fileList, title) ? DataFileKind(fileList) : 0;
+    const QString source = unpack.path() + QStringLiteral("/checked/");
+    if (kind == 0 || !checkUnpacked(unpack.path() + u'/', source)) {
+        warnBox(QStringLiteral("此文件已损坏,不能打开.（Error: 0101）"));
+        return false;
+    }
+    if (kind == 2 && runState().labelMode()) {
+        infoBox(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+        return false;
+    }
+    if (kind == 2 && CountFilledDays() > 0 &&
+        prompter().message(kPromptTitle,
+                           QStringLiteral("  将打开一周计算数据，这会覆盖工作区中已存在的食物数据。\r  "
+                                          "点击[确定]按钮覆盖；点击[取消]按钮放弃"),
+                           MsgIcon::Warning, MbOk | MbCancel, MbCancel) != MbOk)
+        return false;
+
+    saveMode = kind == 2 ? 1 : 0;
+    if (appending)
+        MarkDayChanged();
+    else if (ReadSaveMode().mode == 1)
+        WriteSaveAlter(QStringLiteral("0"), 10);
+    else
+        WriteSaveAlter(QStringLiteral("0"), t);
+    runState().resultRefreshBusy = true;
+    CloseWorkTables();
+
+    int target = t;
+    if (kind == 1) {
+        WriteDialogFlag(QStringLiteral("0"), t);
+        if (!OptionsWorksIsOlderLayout() || runState().labelMode()) {
+            closeSummaryTab(t);
+            workspaceView().SelectTab(t);
+            runState().currentTab = t;
+        } else {
+            ShowSummaryTab(path);
+            target = 7;
+        }
+        const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
+        if (!ini.isEmpty()) {
+            int code = 0;
+            if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
+                if (code == 0)
+                    infoBox(QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
+                                           "下，或许能修复此兼容问题。"));
+            } else {
+                LoadDayFromTemp(target, item, source);
+            }
+            DeleteOldFormatTemp(source, kOneDayKind);
+            CopyFileTo(ini, DayIniPath(target));
+        }
+        if (!appending) runState().dataFileNames[target] = withoutExtension(path);
+    } else {
+        runState().resultRefreshBusy = true;
+        if (!existingIn(source, QStringLiteral("Sotra7_s.Dat")).isEmpty()) {
+            if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
+        } else {
+            closeSummaryTab(runState().currentTab == 7 ? 0 : runState().currentTab);
+        }
+        CloseWorkTables();
+        for (int n = 0; n <= 7; ++n)
+            if (!EmptyDayTables(runState().programFolder, n)) return false;
+        for (int n = 0; n <= 7; ++n) {
+            const QString day = QStringLiteral("Sotra%1").arg(n);
+            const QString ini = existingIn(source, day + QStringLiteral(".ini"));
+            if (ini.isEmpty() || existingIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) continue;
+            int code = 0;
+            if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
+                if (code == 0)
+                    infoBox(QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
+                                           "下，或许能修复兼容问题。"));
+            } else {
+                LoadDayFromTemp(n, kWeekFileDay, source);
+            }
+            CopyFileTo(ini, workingFolder() + day + QStringLiteral(".ini"));
+        }
+        RememberFileNames(path, QString());
+        runState().currentDataFile = path;
+        DeleteOldFormatTemp(source, kSeveralDaysKind);
+    }
+
+    ShowCurrentWorkspace(1);
+    ClearTempFiles();
+    if (runState().entryMode == ListMode)
+        ClearDayFilters();
+    else if (target != 7)
+        RefreshAllDay(0);
+    return true;
+}
+
+bool OpenDataFileFromMenu(const QString& path, const QString& item, bool add) {
+    DataFileView& v = dataFileView();
+    v.ResetResultPages();
+    workspaceView().ShowLeftPage(0);
+    v.EnableSaveMenus(true);
+    const int m = runState().saveMode == 1 ? 1 : ReadOptionInteger(QStringLiteral("Option"),
+                                                                    QStringLiteral("SaveDefault"), 0);
+    bool loaded = false;
+    if (!runState().onSummary()) {
+        int mode = runState().saveMode;
+        loaded = OpenDataFile(path, item, mode);
+        if (loaded) runState().saveMode = mode;
+    }
+    if (m == 1) runState().saveMode = 1;
+    v.SetResultAreaSize();
+    if (!loaded) return false;
+    WriteFielpath(folderOf(path));
+    if (add) AddRecentFile(path);
+    if (ReadSaveMode().mode == 0)
+        WriteDialogFlag(QStringLiteral("0"), runState().currentTab);
+    else
+        WriteDialogFlag(runState().saveMode == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
+    return true;
+}
+
+void N_OpenClick(const QString& item) {
+    const QString folder = DataFileFolder();
+    dataFileView().MakeFoodNameColumnEditable();
+    dataFileView().ClearActiveControl();
+    const QString file = prompter().openFileName(QStringLiteral("打开数据文件"), folder, DataFileFilter());
+    if (file.isEmpty()) return;
+    if (!QFileInfo(file).isFile()) {
+        errorBox(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
+        return;
+    }
+    // Opening replaces the day's rows: unsaved changes would be lost.
+    if (item != kAppendItem && !saveChangesFirst()) return;
+    OpenDataFileFromMenu(file, item, item == kOpenItem);
+}
+
+bool OpenDataFileAt(const QString& path) {
+    if (path.isEmpty()) return true;
+    dataFileView().MakeFoodNameColumnEditable();
+    int mode = runState().saveMode;
+    if (OpenDataFile(path, QString(), mode)) {
+        runState().saveMode = mode;
+        WriteFielpath(folderOf(path));
+    }
+    return true;
+}
+
+QStringList LoadRecentFilesMenu() {
+    QStringList captions;
+    const QStringList files = ReadRecentFiles();
+    for (int i = 0; i < files.size(); ++i) captions << QStringLiteral("%1& %2").arg(i).arg(files[i]);
+    return captions;
+}
+
+void PopupMenu_FilePopup() {
+    dataFileView().CheckSaveMenu();
+    dataFileView().SetRecentFilesMenu(LoadRecentFilesMenu());
+}
+
+void N_ReOpenClick(const QString& caption) {
+    const qsizetype blank = caption.indexOf(u' ');
+    if (blank < 0) return;
+    if (!saveChangesFirst()) return;
+    OpenDataFileFromMenu(caption.mid(blank + 1), kOpenItem, false);
+}
+
+// --- New -------------------------------------------------------------------------------
+
+bool N_NewClick() {
+    if (!saveChangesFirst()) return false;
+    DataFileView& v = dataFileView();
+    WorkspaceView& w = workspaceView();
+    if (v.SummaryCloseButtonShown()) {
+        w.ShowModeButtons(true);
+        closeSummaryTab(0);
+    }
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
+        WriteDialogFlag(QStringLiteral("1"), n);
+        WriteSaveAlter(QStringLiteral("0"), n);
+    }
+    DataModule1()->DBTable_TempS.Close();
+    CloseWorkTables();
+    ClearTempFiles();
+    ClearAndRemoveFolder(QStringLiteral("Working/"));
+    WaitMs(1000);
+    runState().currentTab = 0;
+    if (!OpenDayTables(QStringLiteral("Working/"), runState().workspacePrefix() + QStringLiteral("0"))) return false;
+
+    for (QString& name : runState().dataFileNames) name.clear();
+    w.ClearResultPanels();
+    w.ResetStatusTexts();
+    v.EnableSaveMenus(false);
+    v.ResetResultPages();
+    w.BindGrids(false);
+    w.FocusEntryGrid();
+    w.SelectTab(0);
+    if (runState().labelMode()) {
+        w.PressButton(QStringLiteral("FlatButton_0"));
+        w.SelectMeal(QStringLiteral("全日"));
+    } else {
+        w.PressButton(QStringLiteral("FlatButton_BF"));
+        w.SelectMeal(QStringLiteral("早餐"));
+    }
+    v.ShowIntakeVsReference();
+    if (w.EntryWindowOpen()) w.CloseEntryWindows();
+    v.SetResultAreaSize();
+    w.SetCaption(QFileInfo(runState().dataFileNames[0]).fileName() + runState().titleText);
+    if (QFileInfo::exists(DayIniPath(0)))
+        w.ApplyDayStatus(ShowDayStatus());
+    else
+        v.CheckFirstRunSettings();
+    return true;
+}
+
+// --- Saving ----------------------------------------------------------------------------
+
+bool PackDataFile(const QString& folder, const QString& name, const QString& kind, const QString& file) {
+    TBackupFile& archive = DataModule1()->BackupFile1;
+    const QString dir = runState().path(folder) + u'/';
+    const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
+    archive.setMaxSize(floppy ? 1430000 : 0);
+    archive.setSaveFileID(true);
+
+    QStringList list;
+    auto add = [&](const QString& base, std::initializer_list<const char*> suffixes) {
+        for (const char* s : suffixes) {
+            const QString p = existingIn(dir, base + QLatin1String(s));
+            if (!p.isEmpty()) list << p;
+        }
+    };
+    if (kind != kWeekKind) {
+        IniFile(dir + name + QStringLiteral(".ini"))
+            .writeInteger(QStringLiteral("SotraOption"), QStringLiteral("Page"), runState().currentTab);
+        add(name, {"_M.Dat", "_M.Idx", "_M.BLB", "_S.Dat", "_S.Idx", ".ini"});
+    } else {
+        ClearDayFilters();
+        for (int n = 0; n <= 7; ++n) {
+            const QString base = name + QString::number(n);
+            if (existingIn(dir, base + QStringLiteral(".ini")).isEmpty() &&
+                existingIn(dir, base + QStringLiteral("_M.Dat")).isEmpty())
+                continue;
+            if (!DayHasEntries(n)) continue;
+            add(base, {"_M.Dat", "_M.Idx", "_M.BLB", "_s.Dat", "_s.Idx", ".ini"});
+        }
+        DayHasData(runState().currentTab);
+    }
+
+    QString target = file;
+    if (QFileInfo(file).completeBaseName().isEmpty()) {
+        const QDate d = QDate::currentDate();
+        target = runState().path(QStringLiteral("UserFile/Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day())) +
+                 DataFileExtension();
+        QDir().mkpath(runState().path(QStringLiteral("UserFile")));
+    }
+    target = QFileInfo(target).absoluteFilePath();
+
+    // Packed beside the target, which is replaced only by a complete archive.
+    bool ok = false;
+    try {
+        QTemporaryFile tmp(folderOf(target) + u'.' + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+        if (tmp.open()) {
+            const QString tmpName = tmp.fileName();
+            tmp.close();
+            ok = archive.BackupFiles(list, tmpName) &&
+                 std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target).constData()) == 0;
+            for (int volume = 2; volume <= 999; ++volume) {
+                const QString ext = QStringLiteral(".%1").arg(volume, 3, 10, QLatin1Char('0'));
+                if (!QFileInfo::exists(tmpName + ext)) break;
+                if (ok)
+                    ok = std::rename(QFile::encodeName(tmpName + ext).constData(),
+                                     QFile::encodeName(target + ext).constData()) == 0;
+                else
+                    QFile::remove(tmpName + ext);
+            }
+        }
+    } catch (const std::exception&) {
+        errorBox(QStringLiteral("磁盘错误！"));
+        return false;
+    }
+    if (!ok) {
+        errorBox(QStringLiteral("保存失败 Error: 0022"));
+        return false;
+    }
+    if (workspaceView().EntryWindowOpen()) workspaceView().CloseEntryWindows();
+    return true;
+}
+
+bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
+    WorkspaceView& w = workspaceView();
+    TDataModule1* dm = DataModule1();
+    const QString prefix = runState().workspacePrefix();
+    w.DisableWorkspaceControls();
+    ClearDayFilters();
+    setBusy(true);
+
+    bool ok = PrepareSaveCopies(QStringLiteral("Temp_/"), prefix);
+    if (ok) {
+        CopyDayToTempByMeal(n, kind);
+        ok = CopyFileTo(DayIniPath(n), tempFolder() + prefix + QStringLiteral(".ini"));
+    }
+    QString target = file;
+    if (QFileInfo(target).suffix().isEmpty()) target += DataFileExtension();
+
+    if (kind == kDayKind && ok) {
+        RefillDayFromTemp(n);
+        if (!noReload) OpenCurrentDay(QStringLiteral("Working/"), 0);
+    }
+    dm->DBSave_MCY.Close();
+    dm->DBSave_CY.Close();
+    if (ok) ok = PackDataFile(QStringLiteral("Temp_"), prefix, kind, target);
+    else errorBox(QStringLiteral("保存失败 Error: 0022"));
+    if (ok) deleteSaveCopies();
+
+    if (ok && kind == kDayKind && !noReload) {
+        OpenDataFileFromMenu(target, kOpenItem, true);
+        dataFileView().SelectAllDay(runState().onSummary() ? ReadDayWorks(7) : 1);
+    }
+    setBusy(false);
+    w.EnableWorkspaceControls();
+    // A file that was not written leaves the day marked as changed.
+    if (ok) {
+        WriteSaveAlter(QStringLiteral("0"), n);
+        WriteDialogFlag(QStringLiteral("0"), n);
+    }
+    return ok;
+}
+
+void SaveDayToFile(const QString& name, int n, bool& done, bool noReload) {
+    done = true;
+    QString file;
+    if (!name.isEmpty()) {
+        file = name + (runState().labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".dtx"));
+        // The file may carry the extension in another letter case.
+        const QString existing = existingIn(folderOf(file), QFileInfo(file).fileName());
+        if (!existing.isEmpty()) file = existing;
+    }
+    const int dialog = ReadDialogFlag(n);
+    const bool firstSave = dialog == 1 || dialog == 111;
+    if (firstSave || n == 7 || !QFileInfo(file).isFile()) {
+        if (firstSave) postWorkspaceEdits();
+        file = prompter().saveFileName(QStringLiteral("保存当日数据"), DataFileFolder(), file, DataFileFilter());
+        if (file.isEmpty()) {
+            done = false;
+            return;
+        }
+    }
+    done = SaveDay(file, kDayKind, noReload, n);
+    if (done) WriteFielpath(folderOf(file));
+}
+
+void SaveDayByTab(int n, bool& done, bool noReload) {
+    SaveDayToFile(n >= 0 && n <= 7 ? runState().dataFileNames[n] : QString(), n, done, noReload);
+}
+
+void SaveWeek(bool& done) {
+    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    runState().currentMeal = QStringLiteral("全日");
+    done = true;
+    const int dialog = ReadDialogFlag(10);
+    const bool ask = dialog == 1 || dialog == 111 || runState().currentDataFile.isEmpty();
+    QString file = runState().currentDataFile;
+    if (ask) {
+        file = prompter().saveFileName(QStringLiteral("保存一周计算数据"), DataFileFolder(), QString(),
+                                       DataFileFilter());
+        if (file.isEmpty()) {
+            done = false;
+            return;
+        }
+        if (QFileInfo(file).suffix().isEmpty()) file += DataFileExtension();
+    }
+    if (!PackDataFile(QStringLiteral("Working"), runState().workspacePrefix(), kWeekKind, file)) {
+        done = false;
+        return;
+    }
+    if (ask) {
+        runState().currentDataFile = file;
+        RememberFileNames(file, QString());
+        workspaceView().SetCaption(QFileInfo(file).completeBaseName() + QStringLiteral(" -- ") +
+                                   runState().titleText);
+        WriteFielpath(folderOf(file));
+        WriteDialogFlag(QStringLiteral("0"), 10);
+        WriteSaveAlter(QStringLiteral("0"), 10);
+    }
+}
+
+void N_Save1Click() {
+    dataFileView().ClearActiveControl();
+    runState().currentDataFile.clear();
+    bool done = false;
+    if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
+        runState().saveMode != 0) {
+        SaveWeek(done);
+        if (!done) return;
+        for (int n = 0; n <= 6; ++n) {
+            WriteDialogFlag(QStringLiteral("1"), n);
+            WriteSaveAlter(QStringLiteral("0"), n);
+        }
+        WriteSaveAlter(QStringLiteral("0"), 10);
+        WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 1);
+    } else {
+        const int tab = runState().currentTab;
+        SaveDayByTab(tab, done, false);
+        if (!done) return;
+        WriteDialogFlag(QStringLiteral("0"), tab);
+        WriteSaveAlter(QStringLiteral("0"), tab);
+        WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0);
+    }
+}
+
+void N0_LSaveClick() {
+    const QString kind =
+        ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ? kWeekKind : kDayKind;
+    ClearDayFilters();
+    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    runState().currentMeal = QStringLiteral("全日");
+    dataFileView().ClearActiveControl();
+    if (!hasRows(shownDishTable())) return;
+    postWorkspaceEdits();
+    SaveAsDialog(runState().onSummary() ? 7 : runState().currentTab, kind);
+}
+
+void N_LSave2Click(const QString& item) {
+    const bool mealItem = item == QStringLiteral("N_LSave2") || item == QStringLiteral("N1_LSave2") ||
+                          item == QStringLiteral("N2_LSave2");
+    const int tab = runState().currentTab;
+    QString kind;
+    if (mealItem) {
+        kind = runState().currentMeal;
+    } else if (runState().saveMode == 1) {
+        kind = kDayKind;
+        WriteSaveAlter(QStringLiteral("1"), tab);
+    } else {
+        // The week's change flag is reset by the week save once it is written.
+        kind = kWeekKind;
+    }
+    if (!mealItem && runState().onSummary() &&
+        ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) == 0)
+        kind = kWeekKind;
+    ClearDayFilters();
+    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    runState().currentMeal = QStringLiteral("全日");
+    if (!hasRows(shownDishTable())) return;
+    postWorkspaceEdits();
+    SaveAsDialog(tab, kind);
+}
+
+void SaveAsDialog(int n, const QString& kind) {
+    if (kind == kWeekKind) {
+        WriteDialogFlag(QStringLiteral("1"), 10);
+        bool done = false;
+        SaveWeek(done);
+        if (!done) return;
+        WriteSaveAlter(QStringLiteral("0"), 10);
+        for (int d = 0; d <= 7; ++d) {
+            WriteSaveAlter(QStringLiteral("0"), d);
+            WriteDialogFlag(QStringLiteral("1"), d);
+        }
+        return;
+    }
+    const QString file =
+        prompter().saveFileName(kind + QStringLiteral("数据另存为..."), DataFileFolder(), QString(), DataFileFilter());
+    if (file.isEmpty()) return;
+    workspaceView().ShowLeftPage(0);
+    if (SaveDay(file, kind, false, n)) WriteFielpath(folderOf(file));
+}
+
+// --- Names -----------------------------------------------------------------------------
+
+bool RememberFileNames(const QString& path, const QString& listText) {
+    const QString base = withoutExtension(path);
+    bool any = false;
+    for (int n = 0; n <= 7; ++n) {
+        if (!listText.isEmpty()) {
+            if (listText.contains(QStringLiteral("sotra%1.ini").arg(n), Qt::CaseInsensitive)) {
+                runState().dataFileNames[n] = base;
+                any = true;
+            }
+        } else {
+            const bool has = !existingIn(workingFolder(), QStringLiteral("Sotra%1.ini").arg(n)).isEmpty();
+            runState().dataFileNames[n] = has ? base : QString();
+            any = any || has;
+        }
+    }
+    return any;
+}
+
+void ShowSummaryTab(const QString& path) {
+    WorkspaceView& w = workspaceView();
+    if (w.TabCount() <= 7) w.AddSummaryTab();
+    w.SelectTab(7);
+    runState().currentTab = 7;
+    runState().dataFileNames[7] = path;
+    runState().summaryCaption = QFileInfo(path).fileName();
+    w.SetCaption(QFileInfo(path).fileName());
+}
+
+void N_ResetClick() {
+    const int answer = prompter().message(
+        QStringLiteral("操作提示"),
+        QStringLiteral("将还原‘保存’或‘打开’文件时的路径为初始路径（即：...\\UserFile）。\r\r建议：\r先点击 [取消] "
+                       "按钮，记录一下当前在打开或保存文件时的路径及文件夹名称，然后再进行此操作。避免在路径变更后，找不到"
+                       "以前所保存的数据文件。\r\r点击[确定]按钮，继续操作；点击[取消]则放弃。"),
+        MsgIcon::Warning, MbOk | MbCancel, MbCancel);
+    if (answer != MbOk) return;
+    WriteFielpath(runState().path(QStringLiteral("UserFile/")));
+    WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
+    runState().resetMarker = QStringLiteral("88");
+    workspaceView().CloseMainWindow();
+}

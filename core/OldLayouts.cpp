@@ -1,0 +1,339 @@
+#include "core/OldLayouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "platform/DbTable.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
+QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
+
+QString withSlash(QString folder) {
+    folder.replace(u'\\', u'/');
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+    return folder;
+}
+
+// The existing file `name` in `folder` whatever its letter case; empty when none.
+QString findIn(const QString& folder, const QString& name) {
+    const QString p = FindPathNoCase(withSlash(folder), name);
+    return QFileInfo(p).isFile() ? p : QString();
+}
+
+void error(const QString& text) { prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk); }
+void info(const QString& text) { prompter().message(QString(), text, MsgIcon::Information, MbOk, MbOk); }
+
+// Points `table` at an existing file and opens it; false (closed) on failure.
+bool openFile(DbTable& table, const QString& path, const TableLayout* layout) {
+    table.Close();
+    if (path.isEmpty()) return false;
+    if (layout)
+        applyLayout(table, *layout);
+    else
+        table.setPersistentFields({});
+    const QFileInfo fi(path);
+    table.setFolder(fi.absolutePath() + u'/');
+    table.setTableName(fi.fileName());
+    try {
+        table.Open();
+        return true;
+    } catch (const DbError&) {
+        table.Close();
+        return false;
+    }
+}
+
+// Copies the companions of a table (name + each suffix) that exist.
+void copyTableFiles(const QString& source, const QString& base, const QString& targetBase,
+                    std::initializer_list<const char*> suffixes) {
+    for (const char* s : suffixes) {
+        const QString from = findIn(source, base + QLatin1String(s));
+        if (from.isEmpty()) continue;
+        CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s));
+    }
+}
+
+void setIfPresent(DbTable& dst, const QString& field, const QVariant& v) {
+    if (!v.isNull()) dst.FieldByName(field).setValue(v);
+}
+
+}  // namespace
+
+QString CurrentMealName(const QString& stored) {
+    return stored == QStringLiteral("加餐") ? QStringLiteral("午加餐") : stored;
+}
+
+int OldNutrientTarget(int oldColumn) {
+    // Old order: water, energy, protein, fat, carbohydrate, fibre, cholesterol,
+    // vitamin A, B1, B2, B6, B12, folate, niacin, C, E, Ca, P, K, Na, Mg, Fe,
+    // Zn, Se, Cu, Mn, I, D.
+    static const int map[29] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  12, 13, 14, 15, 18, 19,
+                                16, 10, 20, 21, 22, 23, 24, 26, 28, 29, 30, 33, 27, 9};
+    return oldColumn >= 1 && oldColumn <= 28 ? map[oldColumn] : 0;
+}
+
+bool OptionsWorksIsOlderLayout() {
+    return ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 11) <= 9;
+}
+
+bool OpenConversionTargets(const QString& programFolder, const QString& item, int n) {
+    const QString work = withSlash(programFolder) + QStringLiteral("Working/");
+    const QString name = runState().workspacePrefix() + QString::number(n);
+    TDataModule1* dm = DataModule1();
+    bool ok = true;
+    bool marked = false;
+    auto target = [&](DbTable& t, const QString& file, const TableLayout& layout, const QString& failText) {
+        const QString path = findIn(work, file);
+        if (path.isEmpty()) return;
+        t.Close();
+        applyLayout(t, layout);
+        t.setFolder(work);
+        t.setTableName(QFileInfo(path).fileName());
+        try {
+            if (item == kAppendItem) {
+                if (!marked) MarkDayChanged();
+                marked = true;
+            } else {
+                t.EmptyTable();
+            }
+            t.Open();
+        } catch (const DbError&) {
+            t.Close();
+            info(failText);
+            ok = false;
+        }
+    };
+    target(dm->DBSave_CY, name + QStringLiteral("_s.Dat"), WorkspaceFoodTable(),
+           QStringLiteral("旧库文件转换更新时，打开临时辅库失败."));
+    target(dm->DBSave_MCY, name + QStringLiteral("_M.Dat"), WorkspaceDishStagingTable(),
+           QStringLiteral("旧库文件转换更新时，打开临时主库失败."));
+    return ok;
+}
+
+bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source) {
+    const QString prefix = runState().workspacePrefix();
+    if (!OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(n))) return false;
+    CloseWorkTables();
+    OpenConversionTargets(runState().programFolder, item, n);
+
+    TDataModule1* dm = DataModule1();
+    auto fatal = [&](int c, const QString& text) {
+        if (c) code = c;
+        error(text);
+        workspaceView().CloseMainWindow();
+        return true;
+    };
+    if (kind == kOneDayKind) {
+        const QString old = findIn(source, prefix + QStringLiteral(".Dat"));
+        if (!old.isEmpty()) {
+            if (openFile(dm->DBTable_OldYy, old, nullptr)) return true;
+            return fatal(10, QStringLiteral("文件错误，请重新运行软件！ Error: 00101"));
+        }
+        const QString dishes = findIn(source, prefix + QStringLiteral("_M.Dat"));
+        if (!dishes.isEmpty() && !openFile(dm->DBTable_MCY0, dishes, &WorkspaceDishTable()))
+            return fatal(11, QStringLiteral("文件错误，请重新运行软件！ Error: 0103"));
+        return false;
+    }
+    const QString day = prefix + QString::number(n);
+    const QString old = findIn(source, day + QStringLiteral(".Dat"));
+    if (old.isEmpty()) return false;
+    if (!openFile(dm->DBTable_OldYy, old, nullptr))
+        return fatal(0, QStringLiteral("文件错误，请重新运行软件！ Error: 00103"));
+    if (!openFile(dm->DBTable_MCY0, findIn(source, day + QStringLiteral("_M.Dat")), &WorkspaceDishTable()))
+        return fatal(0, QStringLiteral("文件错误，请重新运行软件！ Error: 00104"));
+    return true;
+}
+
+void CopyDishRowsToSave() {
+    TDataModule1* dm = DataModule1();
+    DbTable& src = dm->DBTable_MCY0;
+    DbTable& dst = dm->DBSave_MCY;
+    DbBulkWrite bulk(dst);
+    src.First();
+    while (!src.Eof()) {
+        dst.Append();
+        for (int i = 0; i < 4; ++i) {
+            QVariant v = src.Fields(i).value();
+            if (i == 1 && !v.isNull()) v = CurrentMealName(v.toString());
+            if (!v.isNull()) dst.Fields(i).setValue(v);
+        }
+        dst.Post();
+        src.Next();
+    }
+    bulk.commit();
+}
+
+bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed) {
+    failed = false;
+    const bool week = kind == kWeekFileDay;
+    const QString prefix = runState().workspacePrefix();
+    const QString base = week ? prefix + QString::number(n) : prefix;
+    const QString targetName = prefix + QString::number(n) + QStringLiteral("_s.Dat");
+    TDataModule1* dm = DataModule1();
+    DbTable& src = dm->DBTable_TempS;
+    DbTable& dst = dm->DBSave_CY;
+
+    if (!openFile(src, findIn(source, base + QStringLiteral("_S.Dat")), nullptr)) {
+        error(QStringLiteral("文件打开错误(Error 013)"));
+        failed = true;
+        return false;
+    }
+    QString targetPath = findIn(workingFolder(), targetName);
+    if (targetPath.isEmpty()) targetPath = workingFolder() + targetName;
+    if (!openFile(dst, targetPath, &WorkspaceFoodTable())) {
+        src.Close();
+        error(week ? QStringLiteral("文件打开错误(Error 011)\r") + targetName : QStringLiteral("文件打开错误(Error 012)"));
+        failed = true;
+        return false;
+    }
+    if (src.FindField(QStringLiteral("Y38"))) return true;
+
+    // The oldest food tables: 28 nutrients in another order.
+    DbBulkWrite bulk(dst);
+    src.First();
+    while (!src.Eof()) {
+        dst.Append();
+        for (const char* f : {"BH", "Name", "用量"}) {
+            const QString name = QString::fromUtf8(f);
+            if (DbField* s = src.FindField(name)) setIfPresent(dst, name, s->value());
+        }
+        for (int old = 1; old <= 28; ++old) {
+            if (DbField* s = src.FindField(nutrientFieldName(old)))
+                setIfPresent(dst, nutrientFieldName(OldNutrientTarget(old)), s->value());
+        }
+        if (DbField* s = src.FindField(QStringLiteral("类别"))) setIfPresent(dst, QStringLiteral("类别"), s->value());
+        if (DbField* s = src.FindField(QStringLiteral("餐别"))) {
+            const QVariant v = s->value();
+            if (!v.isNull()) dst.FieldByName(QStringLiteral("餐别")).setAsString(CurrentMealName(v.toString()));
+        }
+        if (DbField* s = src.FindField(QStringLiteral("关联"))) setIfPresent(dst, QStringLiteral("关联"), s->value());
+        dst.Post();
+        src.Next();
+    }
+    bulk.commit();
+    src.Close();
+    return false;
+}
+
+bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
+    workspaceView().DisableWorkspaceControls();
+    const bool week = kind == kWeekFileDay;
+    const QString prefix = runState().workspacePrefix();
+    const QString day = prefix + QString::number(n);
+    const QString base = week ? day : prefix;
+    TDataModule1* dm = DataModule1();
+    bool result = false;
+
+    auto finish = [&] {
+        // The sources live in the unpack folder, which goes away afterwards.
+        dm->DBTable_MCY0.Close();
+        dm->DBTable_CY0.Close();
+        dm->DBTable_TempS.Close();
+        workspaceView().EnableWorkspaceControls();
+        return result;
+    };
+
+    try {
+        if (!findIn(workingFolder(), day + QStringLiteral("_M.Dat")).isEmpty()) {
+            if (!openFile(dm->DBTable_MCY0, findIn(source, base + QStringLiteral("_M.Dat")), &WorkspaceDishTable())) {
+                if (!week) error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+                return finish();
+            }
+            result = true;
+            dm->DBTable_MCY0.clearFilter();
+            CopyDishRowsToSave();
+        } else {
+            copyTableFiles(source, base, day, {"_M.Dat", "_M.Idx", "_M.BLB"});
+        }
+
+        bool failed = false;
+        if (ConvertOldFoodColumns(n, kind, source, failed) && !failed) {
+            if (!findIn(workingFolder(), day + QStringLiteral("_s.Dat")).isEmpty()) {
+                DbTable& src = dm->DBTable_CY0;
+                if (!openFile(src, findIn(source, base + QStringLiteral("_S.Dat")), &WorkspaceFoodTable()))
+                    return finish();
+                result = true;
+                src.clearFilter();
+                DbTable& dst = dm->DBSave_CY;
+                DbBulkWrite bulk(dst);
+                src.First();
+                while (!src.Eof()) {
+                    // Rows without a food or a meal belong nowhere.
+                    if (!src.FieldByName(QStringLiteral("Name")).asString().isEmpty() &&
+                        !src.FieldByName(QStringLiteral("餐别")).asString().isEmpty()) {
+                        dst.Append();
+                        CopyFieldsByPosition(src, dst, 44);
+                        dst.Post();
+                    }
+                    src.Next();
+                }
+                bulk.commit();
+                dst.Close();
+            } else {
+                copyTableFiles(source, base, day, {"_S.Dat", "_S.Idx"});
+            }
+        }
+    } catch (const DbError&) {
+        error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+        result = false;
+    }
+    return finish();
+}
+
+void DeleteOldFormatTemp(const QString& folder, const QString& kind) {
+    TDataModule1* dm = DataModule1();
+    dm->DBTable_OldYy.Close();
+    const QString prefix = runState().workspacePrefix();
+    auto remove = [&](const QString& base) {
+        for (const char* s : {".Dat", ".Idx", ".BLB"}) {
+            const QString p = findIn(folder, base + QLatin1String(s));
+            if (!p.isEmpty()) QFile::remove(p);
+        }
+    };
+    if (kind == kOneDayKind) {
+        remove(prefix);
+    } else {
+        for (int n = 0; n <= 7; ++n) remove(prefix + QString::number(n));
+    }
+}
+
+void ClearTempFiles() {
+    const QString temp = tempFolder();
+    TDataModule1* dm = DataModule1();
+    if (dm) {
+        // A component still open on a deleted file would hand its stale
+        // connection to the next table created under that name.
+        for (DbTable* t : {&dm->DBSave_MCY, &dm->DBSave_CY, &dm->DBTable_TempM, &dm->DBTable_TempS,
+                           &dm->DBTable_OldYy}) {
+            if (t->Active() && QFileInfo(t->filePath()).absolutePath() + u'/' == QFileInfo(temp).absoluteFilePath() + u'/')
+                t->Close();
+        }
+    }
+    const QString prefix = runState().workspacePrefix();
+    QStringList names;
+    auto day = [&](const QString& b) {
+        names << b + QStringLiteral("_M.Dat") << b + QStringLiteral("_M.Idx") << b + QStringLiteral("_m.blb")
+              << b + QStringLiteral("_s.Dat") << b + QStringLiteral("_s.Idx") << b + QStringLiteral(".ini");
+    };
+    for (int n = 0; n <= 7; ++n) day(prefix + QString::number(n));
+    day(prefix);
+    names << prefix + QStringLiteral(".Dat") << prefix + QStringLiteral(".Idx") << QStringLiteral("CyLBID.lbs")
+          << QStringLiteral("CyButton.lbs");
+    for (const QString& name : names) {
+        // Every spelling that differs only in letter case.
+        const QStringList hits = QDir(temp).entryList({name}, QDir::Files | QDir::Hidden);
+        for (const QString& h : hits)
+            if (h.compare(name, Qt::CaseInsensitive) == 0) QFile::remove(temp + h);
+    }
+}

@@ -1,0 +1,583 @@
+#include "core/Unit_Pub_meals.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <vector>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "platform/IniFile.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const QString kLink = QStringLiteral("关联");
+const QString kMeal = QStringLiteral("餐别");
+const QString kDishName = QStringLiteral("饭菜名称");
+
+TDataModule1& dm() {
+    return *DataModule1();
+}
+
+QString text(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f ? f->asString() : QString();
+}
+
+void goTo(DbTable& t, int recNo) {
+    if (recNo >= 1 && t.Active()) t.setRecNo(recNo);
+}
+
+// Sets busy marks for a scope and clears them at its end, also on errors.
+class BusyMarks {
+public:
+    explicit BusyMarks(std::initializer_list<bool*> marks) : marks_(marks) {
+        for (bool* m : marks_) *m = true;
+    }
+    ~BusyMarks() {
+        for (bool* m : marks_) *m = false;
+    }
+
+private:
+    std::vector<bool*> marks_;
+};
+
+QString categoryFilePath(const QString& sub) {
+    const RunState& rs = runState();
+    QString p =
+        FindPathNoCase(rs.programFolder, QStringLiteral("Working/") + sub + QStringLiteral("CyButton.lbs"));
+    if (p.isEmpty())
+        p = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + sub + QStringLiteral("CyButton.lbs"));
+    return p;
+}
+
+bool tryOpen(DbTable& t) {
+    try {
+        t.Open();
+        return true;
+    } catch (const DbError&) {
+        t.Close();
+        return false;
+    }
+}
+
+}  // namespace
+
+QString MealButtonName(const QString& meal) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("全日"), QStringLiteral("FlatButton_0")},
+        {QStringLiteral("早餐"), QStringLiteral("FlatButton_BF")},
+        {QStringLiteral("午餐"), QStringLiteral("FlatButton_LC")},
+        {QStringLiteral("晚餐"), QStringLiteral("FlatButton_SP")},
+        {QStringLiteral("早加餐"), QStringLiteral("FlatButton_JC1")},
+        {QStringLiteral("午加餐"), QStringLiteral("FlatButton_JC2")},
+        {QStringLiteral("加餐"), QStringLiteral("FlatButton_JC2")},
+        {QStringLiteral("晚加餐"), QStringLiteral("FlatButton_JC3")},
+    };
+    return names.value(meal);
+}
+
+QString GetCurrentMeal() {
+    return runState().currentMeal;
+}
+
+// ---------------------------------------------------------------------------
+// Filters and header rows
+
+void FilterFoodsByDish() {
+    if (runState().entryMode == DishMode)
+        dm().DBTable_CY0.setFilter(DbFilter::Equal(kLink, text(dm().DBTable_MCY0, kLink)));
+}
+
+void RestoreMealFilters(int dishRecNo, int foodRecNo) {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    const QString m = GetCurrentMeal();
+    const bool dishMode = rs.entryMode == DishMode;
+    if (m != kAllDay) {
+        if (rs.onSummary()) {
+            d.DBTable_MCY7.setFilter(DbFilter::Equal(kMeal, m));
+            goTo(d.DBTable_MCY7, dishRecNo);
+            return;
+        }
+        d.DBTable_MCY0.setFilter(DbFilter::Equal(kMeal, m));
+        goTo(d.DBTable_MCY0, dishRecNo);
+        d.DBTable_CY0.setFilter(dishMode ? DbFilter::Equal(kLink, text(d.DBTable_MCY0, kLink))
+                                         : DbFilter::Equal(kMeal, m));
+        goTo(d.DBTable_CY0, foodRecNo);
+        return;
+    }
+    if (rs.onSummary()) {
+        d.DBTable_CY7.setFilter(DbFilter::Equal(kLink, text(d.DBTable_MCY7, kLink)));
+        goTo(d.DBTable_CY7, foodRecNo);
+        return;
+    }
+    if (!dishMode) {
+        ClearDayFilters();
+        // The whole day in list mode shows no dish rows.
+        d.DBTable_MCY0.setFilter(DbFilter::Equal(kMeal, kAllDay));
+        goTo(d.DBTable_MCY0, dishRecNo);
+        goTo(d.DBTable_CY0, foodRecNo);
+        return;
+    }
+    goTo(d.DBTable_MCY0, dishRecNo);
+    d.DBTable_CY0.setFilter(DbFilter::Equal(kLink, text(d.DBTable_MCY0, kLink)));
+    goTo(d.DBTable_CY0, foodRecNo);
+}
+
+void ClearDayFilters() {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    BusyMarks busy{&rs.resultRefreshBusy, &rs.dishRenameOff, &rs.amountRecalcOff};
+    if (rs.onSummary()) {
+        d.DBTable_MCY7.clearFilter();
+        d.DBTable_CY7.clearFilter();
+    } else {
+        d.DBTable_MCY0.clearFilter();
+        d.DBTable_CY0.clearFilter();
+    }
+}
+
+void FilterFoodsByMeal(const QString& meal) {
+    DbTable& t = runState().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
+    t.setFilter(DbFilter::Equal(kMeal, meal));
+}
+
+bool CountDishName(const QString& name, int& count) {
+    DbTable& t = dm().DBTable_MCY0;
+    if (!t.Active()) return false;
+    RunState& rs = runState();
+    dataModuleView().DisableWorkspaceControls();
+    rs.resultRefreshBusy = true;
+    // Read through the view without moving the cursor (no scroll events).
+    const int field = t.FieldNames().indexOf(kDishName);
+    bool any = false;
+    const int rows = t.RecordCount();
+    for (int i = 0; i < rows && field >= 0; ++i) {
+        if (dbValueText(t.valueAt(i, field)) == name) {
+            ++count;
+            any = true;
+        }
+    }
+    rs.resultRefreshBusy = false;
+    dataModuleView().EnableWorkspaceControls();
+    return any;
+}
+
+void AppendMealDishHeader() {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    if (!text(d.DBTable_CY0, kMeal).isEmpty()) return;
+    const QString meal = GetCurrentMeal();
+    QString name = meal + QStringLiteral("食谱");
+    rs.dishRenameOff = true;
+    if (rs.entryMode == ListMode) {
+        name += QStringLiteral("**");
+        int count = 0;
+        if (!d.DBTable_MCY0.IsEmpty() && CountDishName(name, count)) return;
+    }
+    DbTable& dish = d.DBTable_MCY0;
+    dish.Append();
+    dish.FieldByName(kMeal).setValue(meal);
+    dish.FieldByName(kLink).setValue(meal + name);
+    dish.FieldByName(kDishName).setValue(name);
+    dish.Post();
+}
+
+void EnableDishMenuItems(bool on) {
+    for (const char* n : {"N1_Del", "N1_DelAll", "N1_ToSc", "N1_ToCY"})
+        dataModuleView().EnableMenuItem(QLatin1String(n), on);
+}
+
+void EnableFoodMenuItems(bool on) {
+    for (const char* n : {"N2_AddSW", "N2_AddQSW", "N2_Save", "N2_LSave", "N2_Del", "N2_DelAll", "N2_ToSc"})
+        dataModuleView().EnableMenuItem(QLatin1String(n), on);
+}
+
+// ---------------------------------------------------------------------------
+// Library dishes into a meal
+
+void CopyIngredientToDay(const QString& link, double factor) {
+    TDataModule1& d = dm();
+    DbTable& s = d.DBTable_CyBaseS;
+    DbTable& food = d.DBTable_CY0;
+    if (text(s, kLink) != link) return;
+    food.FieldByName(QStringLiteral("BH")).setValue(QStringLiteral("*"));
+    const int last = std::min({40, s.FieldCount() - 1, food.FieldCount() - 1});
+    for (int p = 1; p <= last; ++p) {
+        const QVariant v = s.Fields(p).value();
+        if (v.isNull()) continue;
+        if (p == 1) {
+            food.Fields(p).setValue(v);
+            continue;
+        }
+        const double x = factor * s.Fields(p).asFloat();
+        // Position 2 is the amount; 3..40 the nutrients Y01..Y38.
+        const int decimals = p == 2 ? 1 : TDataModule1::NutrientRoundingClass(p - 2);
+        food.Fields(p).setValue(RoundToDecimals(decimals, x));
+    }
+    if (const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat())
+        food.FieldByName(QStringLiteral("用量")).setValue(RoundToDecimals(1, factor * *qty));
+    food.FieldByName(kLink).setValue(runState().dishLinkKey);
+    food.FieldByName(QStringLiteral("类别")).setValue(text(s, QStringLiteral("类别3")));
+    food.FieldByName(kMeal).setValue(GetCurrentMeal());
+}
+
+void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink* bar, double factor) {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    DbTable& lib = d.DBTable_CyBaseM;
+    DbTable& ingredients = d.DBTable_CyBaseS;
+    DbTable& dish = d.DBTable_MCY0;
+    DbTable& food = d.DBTable_CY0;
+
+    dataModuleView().DisableWorkspaceControls();
+    struct Cleanup {
+        ProgressSink* bar;
+        ~Cleanup() {
+            RunState& rs = runState();
+            rs.dishLibEditTag = 0;
+            rs.resultRefreshBusy = rs.dishRenameOff = rs.amountRecalcOff = false;
+            if (bar) bar->setVisible(false);
+            dataModuleView().EnableWorkspaceControls();
+        }
+    } cleanup{bar};
+    auto setMarks = [&rs] {
+        rs.dishLibEditTag = 1;
+        rs.resultRefreshBusy = true;
+        rs.dishRenameOff = true;
+    };
+    setMarks();
+    double total = 1.0;
+
+    if (mode == QLatin1String("2")) {
+        lib.clearFilter();
+        ingredients.clearFilter();
+        ClearDayFilters();
+        // ClearDayFilters clears the marks; the bulk change is still running.
+        setMarks();
+    }
+
+    const QString meal = GetCurrentMeal();
+    QString link;
+    if (bar) {
+        bar->setPosition(0);
+        bar->setMaximum(lib.RecordCount());
+        bar->setVisible(true);
+    }
+    for (lib.First(); !lib.Eof(); lib.Next()) {
+        if (bar) bar->step();
+        if (text(lib, QStringLiteral("Name")) != dishName) continue;
+        link = text(lib, kLink);
+        total = lib.FieldByName(QStringLiteral("总量")).asFloat();
+        rs.dishLinkKey = meal + dishName;
+        food.Last();
+        if (mode == QLatin1String("1")) {
+            dish.Edit();
+        } else if (text(dish, kDishName).isEmpty()) {
+            dish.Edit();
+        } else {
+            dish.Append();
+        }
+        dish.FieldByName(kMeal).setValue(meal);
+        dish.FieldByName(kLink).setValue(rs.dishLinkKey);
+        dish.FieldByName(kDishName).setValue(dishName);
+        break;
+    }
+    if (dish.State() == DbState::Edit || dish.State() == DbState::Insert) dish.Post();
+    if (bar) bar->setPosition(0);
+
+    if (factor == 0) {
+        bool ok = false;
+        double target =
+            ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL"), QStringLiteral("100"))
+                .trimmed()
+                .toDouble(&ok);
+        if (!ok) target = 100;
+        // A dish without a total cannot be scaled to one: it keeps its amounts.
+        factor = total > 0 ? target / total : 1.0;
+    }
+
+    ingredients.setFilter(DbFilter::Equal(kLink, link));
+    if (bar) bar->setMaximum(ingredients.RecordCount());
+    rs.amountRecalcOff = true;
+    for (ingredients.First(); !ingredients.Eof(); ingredients.Next()) {
+        if (text(food, QStringLiteral("Name")).isEmpty())
+            food.Edit();
+        else
+            food.Append();
+        CopyIngredientToDay(link, factor);
+        if (bar) bar->step();
+    }
+    if (d.RecalcDayFoods) d.RecalcDayFoods(bar);
+    if (food.State() != DbState::Browse && food.Modified()) food.Post();
+    rs.amountRecalcOff = rs.dishRenameOff = rs.resultRefreshBusy = false;
+
+    if (mode == QLatin1String("2")) {
+        dish.setFilter(DbFilter::Equal(kMeal, meal));
+        food.setFilter(DbFilter::Equal(kLink, text(dish, kLink)));
+        dish.Last();
+    }
+    if (ReadSaveMode().mode == 1)
+        WriteSaveAlter(QStringLiteral("1"), 10);
+    else
+        WriteSaveAlter(QStringLiteral("1"), rs.currentTab);
+}
+
+void ReopenCurrentDay() {
+    const RunState& rs = runState();
+    if (rs.onSummary())
+        OpenSummaryTables(QStringLiteral("Working/"), QStringLiteral("Sotra7"));
+    else
+        OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + QString::number(rs.currentTab));
+}
+
+// ---------------------------------------------------------------------------
+// Dish library working copy
+
+void RefreshCyWorkCopy() {
+    TDataModule1& d = dm();
+    if (EnsureSubfolder(QStringLiteral("Working"))) {
+        d.DBTable_CyBaseM.Close();
+        d.DBTable_CyBaseS.Close();
+        d.DBTable_CyBaseT.Close();
+        const RunState& rs = runState();
+        // The .idx/.BLB companions of the original engine are optional here.
+        for (const char* n : {"CYBaseM.dat", "CYBaseM.idx", "CYBaseS.dat", "CYBaseS.idx", "CYBaseT.dat",
+                              "CYBaseT.idx", "CYBaseT.BLB", "CyButton.lbs"}) {
+            const QString name = QLatin1String(n);
+            const QString src = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + name);
+            if (src.isEmpty()) continue;
+            CopyFileTo(src, ResolvePath(rs.programFolder, QStringLiteral("Working/") + name));
+        }
+        OpenCyWorkTables();
+    }
+}
+
+void OpenCyWorkTables() {
+    TDataModule1& d = dm();
+    DbTable* tables[] = {&d.DBTable_CyBaseS, &d.DBTable_CyBaseT, &d.DBTable_CyBaseM};
+    const char* names[] = {"CYBaseS.dat", "CYBaseT.dat", "CYBaseM.dat"};
+    for (int i = 0; i < 3; ++i) {
+        tables[i]->Close();
+        tables[i]->setFolder(QStringLiteral("Working/"));
+        tables[i]->setTableName(QLatin1String(names[i]));
+    }
+    for (DbTable* t : tables) tryOpen(*t);
+    try {
+        const QString link = text(d.DBTable_CyBaseM, kLink);
+        d.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, link));
+        d.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, link));
+    } catch (const DbError&) {
+    }
+    FilterDishCategory(runState().currentDishCategory);
+}
+
+void OpenCyLibTables() {
+    TDataModule1& d = dm();
+    d.DBTable_CyBaseM.Close();
+    d.DBTable_CyBaseM.setFolder(QStringLiteral("CYLib/"));
+    d.DBTable_CyBaseM.setTableName(QStringLiteral("CYBaseM.Dat"));
+    tryOpen(d.DBTable_CyBaseM);
+    d.DBTable_CyBaseS.Close();
+    d.DBTable_CyBaseS.setFolder(QStringLiteral("CYLib/"));
+    d.DBTable_CyBaseS.setTableName(QStringLiteral("CYBaseS.Dat"));
+    tryOpen(d.DBTable_CyBaseS);
+}
+
+bool OpenCyLibFiles(const QString& mName, const QString& sName, const QString& tName) {
+    TDataModule1& d = dm();
+    bool all = true;
+    const std::pair<DbTable*, QString> items[] = {
+        {&d.DBTable_CyBaseM, mName}, {&d.DBTable_CyBaseS, sName}, {&d.DBTable_CyBaseT, tName}};
+    for (const auto& [t, name] : items) {
+        t->Close();
+        t->setFolder(QStringLiteral("CYLib/"));
+        t->setTableName(name);
+        if (!t->Exists() || !tryOpen(*t)) all = false;
+    }
+    return all;
+}
+
+void OpenUserCYName() {
+    DbTable& t = dm().DBTable_CYName;
+    t.Close();
+    t.clearFilter();
+    t.setFolder(QStringLiteral("SdbFile/"));
+    t.setTableName(QStringLiteral("UserCYName.Dat"));
+    try {
+        if (!t.Exists()) {
+            applyLayout(t, UserCYNameTable());
+            t.CreateTable();
+        }
+        t.Open();
+    } catch (const DbError&) {
+        t.Close();
+    }
+}
+
+void OpenCyBaseT(const QString& folder) {
+    DbTable& t = dm().DBTable_CyBaseT;
+    t.Close();
+    t.setFolder(folder);
+    t.setTableName(QStringLiteral("CYBaseT.dat"));
+    try {
+        if (!t.Exists()) {
+            applyLayout(t, CYBaseTTable());
+            t.CreateTable();
+        }
+        t.Open();
+    } catch (const DbError&) {
+        t.Close();
+    }
+}
+
+namespace {
+bool emptyTemp(DbTable& t, const QString& folder, const QString& name) {
+    t.Close();
+    t.setFolder(folder);
+    t.setTableName(name);
+    try {
+        if (!t.Exists()) return false;
+        t.EmptyTable();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+}  // namespace
+
+bool EmptyTempM(const QString& folder, const QString& name) {
+    return emptyTemp(dm().DBTable_TempM, folder, name);
+}
+bool EmptyTempS(const QString& folder, const QString& name) {
+    return emptyTemp(dm().DBTable_TempS, folder, name);
+}
+
+void FilterDishCategory(int c) {
+    DbTable& t = dm().DBTable_CyBaseM;
+    if (c < 16)
+        t.setFilter(DbFilter::Equal(QStringLiteral("类别"), QString::number(c)));
+    else
+        t.clearFilter();
+}
+
+bool BackupDishLibrary(const QString& archivePath) {
+    TBackupFile& archive = dm().BackupFile1;
+    const RunState& rs = runState();
+    QStringList files;
+    for (const char* n : {"CYBaseM.dat", "CYBaseM.idx", "CYBaseS.dat", "CYBaseS.idx", "CYBaseT.dat",
+                          "CYBaseT.idx", "CYBaseT.BLB", "CyLBID.lbs", "CyButton.lbs"}) {
+        const QString p = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + QLatin1String(n));
+        if (!p.isEmpty()) files << p;
+    }
+    const bool floppy =
+        archivePath.startsWith(QLatin1String("A:")) || archivePath.startsWith(QLatin1String("a:"));
+    archive.setMaxSize(floppy ? 1430000 : 0);
+    bool ok = false;
+    try {
+        ok = archive.BackupFiles(files, archivePath);
+    } catch (const std::exception&) {
+        prompter().message(QStringLiteral("提示"), QStringLiteral("磁盘错误！"), MsgIcon::Critical, MbOk,
+                           MbOk);
+        ok = false;
+    }
+    if (!ok)
+        prompter().message(QStringLiteral("提示"), QStringLiteral("保存失败 Erroe: 1013"), MsgIcon::Warning,
+                           MbOk, MbOk);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Staging copies of a meal
+
+void CopyMealDishesToSave(const QString& meal, DbTable& dishTable, DbTable& foodTable) {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    rs.entryMode = DishMode;
+    dataModuleView().EntryModeChanged(DishMode);
+    rs.currentMeal = meal;
+    dataModuleView().PressButton(MealButtonName(meal));
+    RestoreMealFilters(0, 0);
+
+    DbBulkWrite dishWrite(d.DBSave_MCY);
+    DbBulkWrite foodWrite(d.DBSave_CY);
+    for (dishTable.First(); !dishTable.Eof(); dishTable.Next()) {
+        d.DBSave_MCY.Append();
+        CopyFieldsByPosition(dishTable, d.DBSave_MCY, 4);
+        d.DBSave_MCY.Post();
+        foodTable.setFilter(DbFilter::Equal(kLink, text(dishTable, kLink)));
+        for (foodTable.First(); !foodTable.Eof(); foodTable.Next()) {
+            d.DBSave_CY.Append();
+            CopyFieldsByPosition(foodTable, d.DBSave_CY, 44);
+            d.DBSave_CY.Post();
+        }
+    }
+    foodWrite.commit();
+    dishWrite.commit();
+}
+
+void CopyMealFoodsToSave(const QString& meal, DbTable& table) {
+    table.setFilter(DbFilter::Equal(kMeal, meal));
+    AppendRowsByPosition(table, dm().DBSave_CY, 44);
+}
+
+// ---------------------------------------------------------------------------
+// Category file
+
+void DefaultCategoryList(QStringList& list) {
+    list = {QStringLiteral("面点主食类"), QStringLiteral("荤菜类"), QStringLiteral("素菜类"),
+            QStringLiteral("荤素菜类"),   QStringLiteral("冷菜类"), QStringLiteral("汤煲类"),
+            QStringLiteral("特色菜"),     QStringLiteral("粥羹类"), QStringLiteral("药膳类"),
+            QStringLiteral("其它")};
+}
+
+bool CreateCategoryFile(const QString& folder) {
+    QString content = QStringLiteral("[CYButton]\r\n\r\n");
+    for (int i = 1; i <= 16; ++i) content += QStringLiteral("[%1]\r\nCaption=\r\n").arg(i);
+    const QString path = ResolvePath(runState().programFolder, folder + QStringLiteral("CyButton.lbs"));
+    if (path.isEmpty()) return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(toGbk(content));
+    return out.commit();
+}
+
+bool ResetCategoryCaptions(const QString& folder) {
+    if (!CreateCategoryFile(folder)) return false;
+    IniFile ini(ResolvePath(runState().programFolder, folder + QStringLiteral("CyButton.lbs")));
+    QStringList captions;
+    DefaultCategoryList(captions);
+    for (int i = 0; i < captions.size(); ++i)
+        if (!ini.writeString(QString::number(i + 1), QStringLiteral("Caption"), captions[i])) return false;
+    return true;
+}
+
+int CategoryIndexOf(const QString& caption, const QString& sub) {
+    const QString path = categoryFilePath(sub);
+    if (path.isEmpty()) {
+        prompter().message(QStringLiteral("提示"), QStringLiteral("CyButton.lbs 文件丢失.[Error 001]"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return -1;
+    }
+    const IniFile ini(path);
+    for (int i = 1; i <= 16; ++i)
+        if (ini.readString(QString::number(i), QStringLiteral("Caption")) == caption) return i - 1;
+    return -1;
+}
+
+QString CategoryCaptionOf(const QString& numberText, const QString& sub) {
+    const QString path = categoryFilePath(sub);
+    if (path.isEmpty()) return {};
+    bool ok = false;
+    const int n = numberText.trimmed().toInt(&ok);
+    if (!ok) return {};
+    return IniFile(path).readString(QString::number(n + 1), QStringLiteral("Caption"));
+}

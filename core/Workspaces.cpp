@@ -1,0 +1,655 @@
+#include "core/Workspaces.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Unit_Pub_tables.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const QString kInfoTitle = QStringLiteral("提示");
+const QString kRunTitle = QStringLiteral("运行提示");
+const QString kWorking = QStringLiteral("Working/");
+const QString kSummaryName = QStringLiteral("Sotra7");
+
+class SilentWorkspaceView final : public WorkspaceView {
+public:
+    void DisableWorkspaceControls() override {}
+    void EnableWorkspaceControls() override {}
+    void PressButton(const QString&) override {}
+    void EntryModeChanged(int) override {}
+    void EnableMenuItem(const QString&, bool) override {}
+    QString FoodGridColumnTitle(int) override { return {}; }
+    void SelectFoodGridColumn(int) override {}
+    void StartNewFoodRowEntry() override {}
+    void SetDishGridEditOptions() override {}
+    void BindGrids(bool) override {}
+    void SetFoodGridReadOnly(bool) override {}
+    void SetFoodGridButton(bool) override {}
+    void ClearResultPanels() override {}
+    void ClearResultCharts() override {}
+    void RefreshResultPages(int, int) override {}
+    void UpdateResultPageTitles() override {}
+    void CollectFoodCategories() override {}
+    void ShowCategoryButtons() override {}
+    void SetEntryModeLayout(int) override {}
+    void SwitchToListMode() override {}
+    void ShowModeButtons(bool) override {}
+    void SelectMeal(const QString&) override {}
+    void ApplyWorkspaceExtraMeals() override {}
+    void ApplyDayStatus(const DayStatusTexts&) override {}
+    void ResetStatusTexts() override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetCaption(const QString&) override {}
+    void ResetAllDayButtonFont() override {}
+    void ShowLeftPage(int) override {}
+    void ClearCategoryLabels() override {}
+    bool EntryWindowOpen() override { return false; }
+    void CloseEntryWindows() override {}
+    int TabCount() override { return 7; }
+    void AddSummaryTab() override {}
+    void SelectTab(int) override {}
+    void CheckWorkspaceSettings() override {}
+    void FocusEntryGrid() override {}
+    void CloseAllAndCleanUp() override {}
+    void CloseMainWindow() override {}
+};
+
+SilentWorkspaceView g_silent;
+WorkspaceView* g_view = nullptr;
+
+TDataModule1& dm() {
+    return *DataModule1();
+}
+WorkspaceView& view() {
+    return workspaceView();
+}
+
+void info(const QString& text) {
+    prompter().message(kInfoTitle, text, MsgIcon::Information, MbOk, MbOk);
+}
+
+bool fileExists(const QString& folder, const QString& name) {
+    return !FindPathNoCase(runState().programFolder, folder + name).isEmpty();
+}
+
+// Points a table at folder + name; opens it, creating it with `layout` first
+// when the file is missing. False when that failed (the table is closed).
+bool openOrCreate(DbTable& t, const QString& folder, const QString& name, const TableLayout& layout) {
+    applyLayout(t, layout);
+    t.setFolder(folder);
+    t.setTableName(name);
+    try {
+        if (!t.Exists()) t.CreateTable();
+        t.Open();
+        return true;
+    } catch (const DbError&) {
+        t.Close();
+        return false;
+    }
+}
+
+// Empties folder + name through `t` and opens it; missing files are left alone.
+bool emptyAndOpen(DbTable& t, const QString& folder, const QString& name) {
+    t.Close();
+    t.setFolder(folder);
+    t.setTableName(name);
+    if (!t.Exists()) return true;
+    try {
+        t.EmptyTable();
+        t.Open();
+        return true;
+    } catch (const DbError&) {
+        t.Close();
+        return false;
+    }
+}
+
+void fatalDataError(const QString& code) {
+    view().CloseAllAndCleanUp();
+    prompter().message(kRunTitle, QStringLiteral("数据错误，结束运行。（Error: %1）").arg(code),
+                       MsgIcon::Critical, MbOk, MbOk);
+    view().CloseMainWindow();
+}
+
+void markDayChanged() {
+    const MarkDayChangedResult r = MarkDayChanged();
+    if (r.statusPanel2) view().SetStatusPanel(2, *r.statusPanel2);
+}
+
+QString fileNamePart(const QString& stored) {
+    const QString name = StoredFileName(stored);
+    return name.isEmpty() ? stored : name;
+}
+
+const QStringList& sixMeals() {
+    static const QStringList m{QStringLiteral("早餐"),   QStringLiteral("午餐"),   QStringLiteral("晚餐"),
+                               QStringLiteral("早加餐"), QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+    return m;
+}
+
+struct ControlsOff {
+    ControlsOff() { view().DisableWorkspaceControls(); }
+    ~ControlsOff() { view().EnableWorkspaceControls(); }
+};
+
+// Busy marks of a bulk rewrite of the shown workspace, cleared however the
+// scope is left.
+struct RewriteMarks {
+    explicit RewriteMarks(bool withSummary) : summary(withSummary) { set(true); }
+    ~RewriteMarks() { set(false); }
+    void set(bool on) {
+        RunState& rs = runState();
+        rs.resultRefreshBusy = rs.dishRenameOff = rs.amountRecalcOff = on;
+        if (summary) rs.summaryBuilding = on;
+    }
+    bool summary;
+};
+
+}  // namespace
+
+WorkspaceView& workspaceView() {
+    return g_view ? *g_view : g_silent;
+}
+
+void setWorkspaceView(WorkspaceView* v) {
+    g_view = v;
+    setDataModuleView(v);
+}
+
+WorkspaceHooks& workspaceHooks() {
+    static WorkspaceHooks hooks;
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+bool OpenDayTables(const QString& folder, const QString& name) {
+    if (!EnsureSubfolder(folder)) {
+        info(QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
+        return true;
+    }
+    runState().resultRefreshBusy = false;
+    bool ok = true;
+    if (!openOrCreate(dm().DBTable_CY0, folder, name + QStringLiteral("_s.dat"), WorkspaceFoodTable())) {
+        info(QStringLiteral("打开文件错误 Error: 00301"));
+        ok = false;
+    }
+    if (!openOrCreate(dm().DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), WorkspaceDishTable())) {
+        info(QStringLiteral("打开文件错误 Error: 00302"));
+        ok = false;
+    }
+    return ok;
+}
+
+bool OpenSummaryTables(const QString& folder, const QString& name) {
+    bool ok = openOrCreate(dm().DBTable_MCY7, folder, name + QStringLiteral("_M.dat"), WorkspaceDishTable());
+    ok = openOrCreate(dm().DBTable_CY7, folder, name + QStringLiteral("_s.dat"), WorkspaceFoodTable()) && ok;
+    return ok;
+}
+
+bool OpenExistingDayTables(const QString& folder, const QString& name) {
+    if (!EnsureSubfolder(folder)) {
+        info(QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
+        return true;
+    }
+    bool ok = true;
+    auto openExisting = [&](DbTable& t, const QString& file, const QString& error) {
+        // A missing file leaves the component closed: it must not go on
+        // showing another workspace's rows.
+        t.Close();
+        t.setFolder(folder);
+        t.setTableName(file);
+        if (!t.Exists()) return;
+        try {
+            t.Open();
+        } catch (const DbError&) {
+            t.Close();
+            prompter().message(kInfoTitle, error, MsgIcon::Critical, MbOk, MbOk);
+            ok = false;
+        }
+    };
+    openExisting(dm().DBTable_CY0, name + QStringLiteral("_s.dat"),
+                 QStringLiteral("打开文件错误 Error: 0301"));
+    openExisting(dm().DBTable_MCY0, name + QStringLiteral("_M.dat"),
+                 QStringLiteral("打开文件错误 Error: 0302"));
+    return ok;
+}
+
+void CloseWorkTables() {
+    TDataModule1& d = dm();
+    for (DbTable* t : {&d.DBTable_MCY0, &d.DBTable_CY0, &d.DBTable_MCY7, &d.DBTable_CY7, &d.DBSave_MCY,
+                       &d.DBSave_CY, &d.DBTable_TempM, &d.DBTable_TempS, &d.DBTable_TempT, &d.DBTable_XS})
+        t->Close();
+}
+
+bool EmptyDayTables(const QString& programFolder, int n) {
+    const QString folder = programFolder + kWorking;
+    const QString name = runState().workspacePrefix() + QString::number(n);
+    if (!emptyAndOpen(dm().DBSave_MCY, folder, name + QStringLiteral("_M.dat"))) {
+        fatalDataError(QStringLiteral("00203"));
+        return false;
+    }
+    if (!emptyAndOpen(dm().DBSave_CY, folder, name + QStringLiteral("_s.dat"))) {
+        fatalDataError(QStringLiteral("00204"));
+        return false;
+    }
+    return true;
+}
+
+bool ResetSummaryTables() {
+    CloseWorkTables();
+    if (!emptyAndOpen(dm().DBSave_CY, kWorking, kSummaryName + QStringLiteral("_s.dat"))) {
+        fatalDataError(QStringLiteral("00201"));
+        return false;
+    }
+    if (!emptyAndOpen(dm().DBSave_MCY, kWorking, kSummaryName + QStringLiteral("_M.dat"))) {
+        fatalDataError(QStringLiteral("00202"));
+        return false;
+    }
+    OpenSummaryTables(kWorking, kSummaryName);
+    return true;
+}
+
+bool OpenOrCreateSaveCopies(const QString& folder, const QString& prefix) {
+    if (!EnsureSubfolder(folder)) return false;
+    TDataModule1& d = dm();
+    d.DBSave_MCY.Close();
+    d.DBSave_CY.Close();
+    const bool dish =
+        openOrCreate(d.DBSave_MCY, folder, prefix + QStringLiteral("_M.dat"), WorkspaceDishStagingTable());
+    const bool food =
+        openOrCreate(d.DBSave_CY, folder, prefix + QStringLiteral("_S.dat"), WorkspaceFoodTable());
+    return dish && food;
+}
+
+bool PrepareSaveCopies(const QString& folder, const QString& prefix) {
+    return OpenOrCreateSaveCopies(folder, prefix);
+}
+
+bool PointSaveTablesAtTemp(bool empty) {
+    TDataModule1& d = dm();
+    const QString prefix = runState().workspacePrefix();
+    const QString temp = QStringLiteral("Temp_/");
+    bool ok = true;
+    const std::pair<DbTable*, QString> items[] = {{&d.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
+                                                  {&d.DBSave_CY, prefix + QStringLiteral("_S.Dat")}};
+    for (const auto& [t, name] : items) {
+        t->Close();
+        t->setFolder(temp);
+        t->setTableName(name);
+        try {
+            if (!t->Exists()) {
+                t->CreateTable();
+            } else if (empty) {
+                t->EmptyTable();
+            }
+            t->Open();
+        } catch (const DbError&) {
+            t->Close();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Showing a workspace
+
+void TabControl1Change() {
+    RunState& rs = runState();
+    rs.entryMode = rs.rememberedEntryMode;
+    view().EntryModeChanged(rs.entryMode);
+    ShowCurrentWorkspace(0);
+    view().CheckWorkspaceSettings();
+    QCoreApplication::processEvents();
+    view().FocusEntryGrid();
+}
+
+void ShowCurrentWorkspace(int a) {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    d.currentDishName.clear();
+    if (view().EntryWindowOpen()) view().CloseEntryWindows();
+
+    // The window's layout routine takes 9 for dish mode and 8 for list mode.
+    view().SetEntryModeLayout(rs.entryMode == DishMode ? 9 : 8);
+    view().ClearResultPanels();
+    {
+        ControlsOff off;
+        if (rs.onSummary()) {
+            view().PressButton(QStringLiteral("FlatButton0"));
+            view().PressButton(QStringLiteral("FlatButton_0"));
+            rs.currentMeal = kAllDay;
+            view().ResetAllDayButtonFont();
+            rs.entryMode = ListMode;
+            view().SwitchToListMode();
+            view().ShowModeButtons(false);
+            if (OpenSummaryTables(kWorking, kSummaryName)) {
+                view().BindGrids(true);
+                view().CollectFoodCategories();
+                view().RefreshResultPages(ReadDayWorks(7), 0);
+                view().SetFoodGridReadOnly(true);
+                view().SetFoodGridButton(false);
+                rs.dishRenameOff = false;
+            }
+            ShowFilePathStatus();
+            if (d.DBTable_MCY7.IsEmpty()) {
+                view().SetCaption(rs.titleText);
+                view().ClearResultCharts();
+                rs.leftPage = 0;
+                view().ShowLeftPage(0);
+            } else {
+                view().SetCaption(fileNamePart(rs.summaryCaption));
+            }
+        } else {
+            QCoreApplication::processEvents();
+            OpenCurrentDay(kWorking, a);
+            view().SetFoodGridReadOnly(false);
+        }
+        view().ApplyWorkspaceExtraMeals();
+        if (QFileInfo::exists(CurrentDayIniPath()))
+            view().ApplyDayStatus(ShowDayStatus());
+        else
+            view().ResetStatusTexts();
+        view().UpdateResultPageTitles();
+    }
+}
+
+int OpenCurrentDay(const QString& folder, int a) {
+    RunState& rs = runState();
+    if (!OpenDayTables(folder, rs.workspacePrefix() + QString::number(rs.currentTab))) return 1;
+    view().BindGrids(rs.onSummary());
+    if (dm().DBTable_CY0.IsEmpty()) {
+        view().ClearResultCharts();
+        rs.leftPage = 0;
+        view().ShowLeftPage(0);
+        // A new day asks for a file name on its first save.
+        if (rs.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), rs.currentTab);
+        ShowFilePathStatus();
+        return 0;
+    }
+    view().SetFoodGridReadOnly(false);
+    view().SetFoodGridButton(true);
+    view().CollectFoodCategories();
+    view().ShowCategoryButtons();
+    RefreshAllDay(a);
+    ShowFilePathStatus();
+    return 1;
+}
+
+void RefreshAllDay(int a) {
+    RunState& rs = runState();
+    ControlsOff off;
+    view().PressButton(QStringLiteral("FlatButton_0"));
+    rs.currentMeal = kAllDay;
+    ClearDayFilters();
+    view().RefreshResultPages(rs.onSummary() ? ReadDayWorks(7) : 1, a);
+}
+
+void ShowFilePathStatus() {
+    const RunState& rs = runState();
+    view().SetCaption(rs.titleText);
+    const int tab = rs.currentTab;
+    if (tab < 0 || tab >= int(rs.dataFileNames.size())) return;
+    const QString& name = rs.dataFileNames[size_t(tab)];
+    if (name.isEmpty()) return;
+    view().SetCaption(fileNamePart(name));
+    view().SetStatusPanel(4, QStringLiteral(" 文件路径: ") + name +
+                                 (rs.labelMode() ? QStringLiteral(".ybq") : QStringLiteral(".dtx")));
+}
+
+void PageControl1Change(int page) {
+    RunState& rs = runState();
+    rs.leftPage = page;
+    if (page == 0) {
+        rs.entryMode = rs.rememberedEntryMode == DishMode ? DishMode : rs.entryMode;
+        view().EntryModeChanged(rs.entryMode);
+        view().PressButton(QStringLiteral("FlatButton_0"));
+        view().SelectMeal(kAllDay);
+        return;
+    }
+    view().ClearCategoryLabels();
+    if (view().EntryWindowOpen()) view().CloseEntryWindows();
+    view().CollectFoodCategories();
+    view().ShowCategoryButtons();
+    ClearDayFilters();
+    if (rs.onSummary())
+        OpenSummaryTables(kWorking, kSummaryName);
+    else
+        OpenExistingDayTables(kWorking, QStringLiteral("Sotra") + QString::number(rs.currentTab));
+    view().PressButton(QStringLiteral("FlatButton0"));
+    RefreshAllDay(0);
+}
+
+// ---------------------------------------------------------------------------
+// Counting
+
+int CountFilledDays() {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    ClearDayFilters();
+    int count = 0;
+    for (int n = 0; n <= 6; ++n) {
+        const QString name = QStringLiteral("Sotra") + QString::number(n);
+        if (!fileExists(kWorking, name + QStringLiteral("_s.dat"))) continue;
+        // A meal filter left from the shown day must not hide dishes.
+        d.DBTable_MCY0.clearFilter();
+        if (OpenExistingDayTables(kWorking, name) && d.DBTable_MCY0.RecordCount() > 0) ++count;
+    }
+    if (rs.onSummary())
+        OpenSummaryTables(kWorking, kSummaryName);
+    else
+        OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(rs.currentTab));
+    return count;
+}
+
+bool DayHasEntries(int n) {
+    TDataModule1& d = dm();
+    OpenExistingDayTables(kWorking, runState().workspacePrefix() + QString::number(n));
+    return d.DBTable_MCY0.RecordCount() > 0 || d.DBTable_CY0.RecordCount() > 0;
+}
+
+bool DayHasData(int n) {
+    const RunState& rs = runState();
+    TDataModule1& d = dm();
+    if (!fileExists(kWorking, rs.workspacePrefix() + QString::number(n) + QStringLiteral("_M.dat")))
+        return false;
+    ClearDayFilters();
+    if (rs.onSummary()) {
+        OpenSummaryTables(kWorking, kSummaryName);
+        return d.DBTable_MCY7.RecordCount() > 0 && d.DBTable_CY7.RecordCount() > 0;
+    }
+    OpenExistingDayTables(kWorking, rs.workspacePrefix() + QString::number(n));
+    return d.DBTable_MCY0.RecordCount() > 0 && d.DBTable_CY0.RecordCount() > 0;
+}
+
+bool AnyWorkspaceChanged() {
+    if (ReadSaveMode().mode == 1) return ReadSaveAlter(10) == 1;
+    for (int n = 0; n <= 6; ++n)
+        if (ReadSaveAlter(n) == 1) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Summary and sorting
+
+bool StartSummary(int n) {
+    RunState& rs = runState();
+    rs.dishRenameOff = true;
+    bool result = false;
+    if (n < 2) {
+        prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
+                           MbOk, MbOk);
+    } else if (OpenSummaryTables(kWorking, kSummaryName)) {
+        view().PressButton(QStringLiteral("FlatButton_0"));
+        rs.currentMeal = kAllDay;
+        view().PressButton(QStringLiteral("FlatButton0"));
+        if (ResetSummaryTables()) {
+            auto& build = workspaceHooks().BuildWeeklySummary;
+            result = build ? build(n) : false;
+            view().SetFoodGridReadOnly(true);
+            view().SetFoodGridButton(false);
+        }
+    }
+    rs.dishRenameOff = false;
+    return result;
+}
+
+void RunSummaryCommand() {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    if (rs.referenceMode == 3) {
+        info(
+            QStringLiteral("在当前“中小学生营养午餐”模式下，暂不提供汇总功能。\r"
+                           "要想使用此功能，请点击顶行“设置”按钮，在“参考摄入量”栏中选择其它选项。"));
+        return;
+    }
+    rs.entryRequestTag = 4;
+    view().CloseEntryWindows();
+    rs.summaryBuilding = true;
+    struct EndMark {
+        ~EndMark() { runState().summaryBuilding = false; }
+    } endMark;
+    rs.entryMode = ListMode;
+    view().SwitchToListMode();
+
+    const int n = CountFilledDays();
+    if (StartSummary(n)) {
+        if (view().TabCount() <= 7) view().AddSummaryTab();
+        view().SelectTab(7);
+        rs.currentTab = 7;
+        view().BindGrids(true);
+        rs.summaryBuilding = true;
+        view().ShowModeButtons(false);
+        rs.categoryCount = 0;
+        {
+            ControlsOff off;
+            ReloadCurrentDay();
+            ClearDayFilters();
+        }
+        prompter().message(kInfoTitle, QString::number(n) + QStringLiteral("日汇总完毕"),
+                           MsgIcon::Information, MbYes, MbYes);
+        rs.summaryCaption =
+            d.DBTable_MCY7.IsEmpty() ? rs.titleText : QString::number(n) + QStringLiteral("日汇总结果");
+        view().SetCaption(rs.summaryCaption);
+        if (ReadSaveMode().mode == 1) WriteSaveAlter(QStringLiteral("1"), 10);
+        view().ApplyDayStatus(ShowDayStatus());
+    } else {
+        TabControl1Change();
+    }
+    view().UpdateResultPageTitles();
+}
+
+void fcImageBtn1Click() {
+    if (auto& close = workspaceHooks().CloseSummaryTab) close(0, QString());
+    ShowCurrentWorkspace(0);
+}
+
+void ReloadCurrentDay() {
+    RunState& rs = runState();
+    ClearDayFilters();
+    const int tab = rs.currentTab;
+    {
+        RewriteMarks marks(true);
+        PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix());
+        CopyDayToTempByMeal(tab, QStringLiteral("当日"));
+        RefillDayFromTemp(tab);
+    }
+    RefreshAllDay(0);
+    if (rs.onSummary()) {
+        rs.entryMode = ListMode;
+        view().EntryModeChanged(ListMode);
+        if (dm().DBTable_CY7.Active()) dm().DBTable_CY7.First();
+    }
+    dm().DBSave_MCY.Close();
+    dm().DBSave_CY.Close();
+    markDayChanged();
+}
+
+void CopyDayToTempByMeal(int tab, const QString& kind) {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    RewriteMarks marks(true);
+    if (tab != 7) {
+        if (!OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(tab))) return;
+        if (!PointSaveTablesAtTemp(true)) return;
+        const bool listMode = rs.entryMode == ListMode;
+        QStringList meals;
+        if (kind == QStringLiteral("当日"))
+            meals = rs.labelMode() ? QStringList{kAllDay} : sixMeals();
+        else
+            meals = {kind};
+        for (const QString& meal : meals) CopyMealDishesToSave(meal, d.DBTable_MCY0, d.DBTable_CY0);
+        if (listMode) {
+            ReadButtonMov();
+            rs.entryMode = ListMode;
+            view().SwitchToListMode();
+        }
+        return;
+    }
+    if (!OpenDayTables(kWorking, kSummaryName)) return;
+    DbTable& save = d.DBSave_CY;
+    save.Close();
+    save.setFolder(QStringLiteral("Temp_/"));
+    save.setTableName(rs.workspacePrefix() + QStringLiteral("_S.Dat"));
+    try {
+        if (!save.Exists()) {
+            applyLayout(save, WorkspaceFoodTable());
+            save.CreateTable();
+        }
+        save.EmptyTable();
+        save.Open();
+    } catch (const DbError&) {
+        save.Close();
+        return;
+    }
+    QStringList meals = sixMeals();
+    meals << QStringLiteral("加餐");
+    for (const QString& meal : meals) CopyMealFoodsToSave(meal, d.DBTable_CY0);
+}
+
+void RefillDayFromTemp(int tab) {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    if (tab == 7) {
+        d.DBTable_MCY0.Close();
+        d.DBTable_CY0.Close();
+    } else {
+        d.DBTable_MCY7.Close();
+        d.DBTable_CY7.Close();
+    }
+    ClearDayFilters();
+    RewriteMarks marks(false);
+    const QString prefix = rs.workspacePrefix();
+    const QString foodError = QStringLiteral("辅库清空打开失败 [Working\\CY]");
+    const QString dishError = QStringLiteral("主库清空打开失败 [Working\\MCY]");
+    auto refill = [](DbTable& from, DbTable& to, int fields) {
+        if (!from.Active()) return;
+        from.clearFilter();
+        AppendRowsByPosition(from, to, fields);
+    };
+    if (tab == 7) {
+        if (!OpenTableAt(d.DBTable_CY7, kWorking, prefix + QStringLiteral("7_s.dat"), true)) {
+            info(foodError);
+            return;
+        }
+        refill(d.DBSave_CY, d.DBTable_CY7, 44);
+        return;
+    }
+    const QString name = prefix + QString::number(tab);
+    const bool dishOpen = OpenTableAt(d.DBTable_MCY0, kWorking, name + QStringLiteral("_M.dat"), true);
+    const bool foodOpen = OpenTableAt(d.DBTable_CY0, kWorking, name + QStringLiteral("_s.dat"), true);
+    if (!foodOpen) info(foodError);
+    if (!dishOpen) info(dishError);
+    if (foodOpen) refill(d.DBSave_CY, d.DBTable_CY0, 44);
+    if (dishOpen) refill(d.DBSave_MCY, d.DBTable_MCY0, 4);
+}

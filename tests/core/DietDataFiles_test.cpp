@@ -1,0 +1,417 @@
+#include "core/DietDataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+
+#include "core/DataModule.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+class FakeView final : public WorkspaceView {
+public:
+    QStringList calls;
+    int tabs = 7;
+    void DisableWorkspaceControls() override {}
+    void EnableWorkspaceControls() override {}
+    void PressButton(const QString&) override {}
+    void EntryModeChanged(int) override {}
+    void EnableMenuItem(const QString&, bool) override {}
+    QString FoodGridColumnTitle(int) override { return {}; }
+    void SelectFoodGridColumn(int) override {}
+    void StartNewFoodRowEntry() override {}
+    void SetDishGridEditOptions() override {}
+    void BindGrids(bool) override {}
+    void SetFoodGridReadOnly(bool) override {}
+    void SetFoodGridButton(bool) override {}
+    void SelectMeal(const QString&) override {}
+    void ClearResultPanels() override {}
+    void ClearResultCharts() override {}
+    void RefreshResultPages(int, int) override {}
+    void UpdateResultPageTitles() override {}
+    void CollectFoodCategories() override {}
+    void ShowCategoryButtons() override {}
+    void SetEntryModeLayout(int) override {}
+    void SwitchToListMode() override {}
+    void ShowModeButtons(bool) override {}
+    void ApplyWorkspaceExtraMeals() override {}
+    void ApplyDayStatus(const DayStatusTexts&) override {}
+    void ResetStatusTexts() override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetCaption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
+    void ResetAllDayButtonFont() override {}
+    void ShowLeftPage(int) override {}
+    void ClearCategoryLabels() override {}
+    bool EntryWindowOpen() override { return false; }
+    void CloseEntryWindows() override {}
+    int TabCount() override { return tabs; }
+    void AddSummaryTab() override { ++tabs; }
+    void SelectTab(int tab) override { runState().currentTab = tab; }
+    void CheckWorkspaceSettings() override {}
+    void FocusEntryGrid() override {}
+    void CloseAllAndCleanUp() override {}
+    void CloseMainWindow() override { calls << QStringLiteral("close"); }
+};
+
+// Raw archive bytes, for files our packer would never write.
+QByteArray rawArchive(const QList<QPair<QByteArray, QByteArray>>& entries) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << qint32(0) << qint32(0) << qint32(entries.size() - 1);
+    for (const auto& [name, data] : entries) {
+        s << qint32(name.size());
+        s.writeRawData(name.constData(), int(name.size()));
+        s << qint32(0);
+        s.writeRawData("EC2\0", 4);
+        if (!data.isEmpty()) {
+            s << qint32(-data.size());
+            s.writeRawData(data.constData(), int(data.size()));
+        }
+        s << qint32(0);
+    }
+    s << qint32(0);
+    return out;
+}
+
+class DietDataFilesTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter prompts;
+    TDataModule1 dm;
+    FakeView view;
+
+    void SetUp() override {
+        QFile::copy(TestFolder::sourcePath(QStringLiteral("data/Options.ini")), tf.path(QStringLiteral("Options.ini")));
+        QFile(tf.path(QStringLiteral("Options.ini"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        tf.mkdir(QStringLiteral("Working"));
+        tf.mkdir(QStringLiteral("Temp_"));
+        tf.mkdir(QStringLiteral("UserFile"));
+        setWorkspaceView(&view);
+    }
+    void TearDown() override {
+        CloseWorkTables();
+        setWorkspaceView(nullptr);
+    }
+
+    // Day n of the current prefix: `foods` food rows under one breakfast dish.
+    void fillDay(int n, int foods, const QString& tag) {
+        const QString name = runState().workspacePrefix() + QString::number(n);
+        ASSERT_TRUE(OpenDayTables(QStringLiteral("Working/"), name));
+        CloseWorkTables();
+        // Plain components: the module's tables carry the entry handlers.
+        DbTable m, s;
+        applyLayout(m, WorkspaceDishTable());
+        applyLayout(s, WorkspaceFoodTable());
+        m.setFolder(tf.path(QStringLiteral("Working/")));
+        s.setFolder(tf.path(QStringLiteral("Working/")));
+        m.setTableName(name + QStringLiteral("_M.dat"));
+        s.setTableName(name + QStringLiteral("_s.dat"));
+        m.Open();
+        s.Open();
+        m.Append();
+        m.FieldByName(QStringLiteral("饭菜名称")).setAsString(tag + QStringLiteral("粥"));
+        m.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
+        m.FieldByName(QStringLiteral("用量")).setAsFloat(250);
+        m.FieldByName(QStringLiteral("关联")).setAsString(tag + QStringLiteral("-1"));
+        m.Post();
+        for (int i = 0; i < foods; ++i) {
+            s.Append();
+            s.FieldByName(QStringLiteral("Name")).setAsString(tag + QStringLiteral("米%1").arg(i));
+            s.FieldByName(QStringLiteral("用量")).setAsFloat(10 + i);
+            s.FieldByName(QStringLiteral("Y02")).setAsFloat(3.5 * i);
+            s.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
+            s.FieldByName(QStringLiteral("关联")).setAsString(tag + QStringLiteral("-1"));
+            s.Post();
+        }
+        IniFile(DayIniPath(n)).writeString(QStringLiteral("性别"), QStringLiteral("Name"), tag);
+        CloseWorkTables();
+    }
+
+    // Names of the food rows of Working/<prefix><n>_s.dat.
+    QStringList foodNames(int n) {
+        DbTable t;
+        t.setFolder(tf.path(QStringLiteral("Working/")));
+        t.setTableName(runState().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+        QStringList out;
+        if (!t.Exists()) return out;
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(QStringLiteral("Name")).asString();
+        return out;
+    }
+
+    QMap<QString, QByteArray> workingBytes() {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(tf.path(QStringLiteral("Working")), QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            f.open(QIODevice::ReadOnly);
+            out[it.fileName()] = f.readAll();
+        }
+        return out;
+    }
+
+    void clearWorking() {
+        CloseWorkTables();
+        ClearAndRemoveFolder(QStringLiteral("Working/"));
+        tf.mkdir(QStringLiteral("Working"));
+    }
+
+    QString saveOneDay(const QString& file) {
+        runState().saveMode = 0;
+        prompts.fileAnswers.push_back(file);
+        bool done = false;
+        SaveDayByTab(0, done, true);
+        EXPECT_TRUE(done);
+        return file;
+    }
+};
+
+TEST_F(DietDataFilesTest, WeekRoundTripRestoresRowsSettingsAndFlags) {
+    fillDay(0, 3, QStringLiteral("日"));
+    fillDay(2, 2, QStringLiteral("二"));
+    runState().saveMode = 1;
+    WriteSaveAlter(QStringLiteral("1"), 10);
+    const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
+    prompts.fileAnswers.push_back(file);
+    bool done = false;
+    SaveWeek(done);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(ReadDialogFlag(10), 0);
+    EXPECT_EQ(ReadSaveAlter(10), 0);
+    EXPECT_EQ(runState().currentDataFile, file);
+    EXPECT_EQ(runState().dataFileNames[0], tf.path(QStringLiteral("UserFile/week")));
+    // No temporary file is left beside the target.
+    EXPECT_EQ(QDir(tf.path(QStringLiteral("UserFile"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    clearWorking();
+    runState().saveMode = 0;
+    runState().currentDataFile.clear();
+    ASSERT_TRUE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
+    EXPECT_EQ(foodNames(0), (QStringList{"日米0", "日米1", "日米2"}));
+    EXPECT_EQ(foodNames(2), (QStringList{"二米0", "二米1"}));
+    EXPECT_TRUE(foodNames(1).isEmpty());
+    EXPECT_EQ(ReadSex(DayIniPath(2)), QStringLiteral("二"));
+    EXPECT_EQ(runState().saveMode, 1);
+    EXPECT_EQ(runState().currentDataFile, file);
+    EXPECT_EQ(runState().dataFileNames[2], tf.path(QStringLiteral("UserFile/week")));
+    EXPECT_EQ(ReadRecentFiles().value(0), file);
+    // Nothing of the unpacking stays in Temp_/.
+    EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(DietDataFilesTest, OneDayFileHoldsTheListAndTheDayFiles) {
+    fillDay(0, 4, QStringLiteral("甲"));
+    const QString file = saveOneDay(tf.path(QStringLiteral("UserFile/day1")));
+    const QString written = file + QStringLiteral(".Dtx");
+    ASSERT_TRUE(QFileInfo(written).isFile());
+    QStringList list;
+    QString title;
+    ASSERT_TRUE(dm.BackupFile1.ReadArchiveInfo(written, list, title));
+    QStringList names;
+    for (const QString& line : list) names << QFileInfo(line.section(u'\t', 0, 0)).fileName();
+    // Our table engine keeps no .idx / .blb companions: the day's two tables and its settings.
+    EXPECT_EQ(names, (QStringList{"sotra_m.dat", "sotra_s.dat", "sotra.ini"}));
+    for (const QString& line : list) EXPECT_TRUE(line.section(u'\t', 0, 0).contains(QLatin1String("/temp_/")));
+    EXPECT_EQ(ReadSaveAlter(0), 0);
+    EXPECT_EQ(ReadDialogFlag(0), 0);
+    EXPECT_EQ(IniFile(DayIniPath(0)).readString(QStringLiteral("SotraOption"), QStringLiteral("Page")), QString());
+
+    clearWorking();
+    WriteSaveAlter(QStringLiteral("1"), 0);
+    ASSERT_TRUE(OpenDataFileFromMenu(written, QStringLiteral("N_Open2"), true)) << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(foodNames(0), (QStringList{"甲米0", "甲米1", "甲米2", "甲米3"}));
+    EXPECT_EQ(ReadSex(DayIniPath(0)), QStringLiteral("甲"));
+    EXPECT_EQ(IniFile(DayIniPath(0)).readString(QStringLiteral("SotraOption"), QStringLiteral("Page")), "0");
+    EXPECT_EQ(ReadSaveAlter(0), 0);
+    EXPECT_EQ(ReadDialogFlag(0), 0);
+    EXPECT_EQ(runState().saveMode, 0);
+    EXPECT_EQ(runState().dataFileNames[0], file);
+}
+
+TEST_F(DietDataFilesTest, LabelModeUsesYbqFiles) {
+    runState().referenceMode = 4;
+    fillDay(0, 2, QStringLiteral("标"));
+    const QString file = saveOneDay(tf.path(QStringLiteral("UserFile/label")));
+    const QString written = file + QStringLiteral(".Ybq");
+    ASSERT_TRUE(QFileInfo(written).isFile());
+    QStringList list;
+    QString title;
+    ASSERT_TRUE(dm.BackupFile1.ReadArchiveInfo(written, list, title));
+    EXPECT_TRUE(list.last().section(u'\t', 0, 0).endsWith(QLatin1String("yybq.ini")));
+
+    clearWorking();
+    ASSERT_TRUE(OpenDataFileFromMenu(written, QStringLiteral("N_Open2"), false));
+    EXPECT_EQ(foodNames(0), (QStringList{"标米0", "标米1"}));
+    EXPECT_TRUE(QFileInfo::exists(tf.path(QStringLiteral("Working/Yybq0.ini"))));
+    EXPECT_TRUE(ReadRecentFiles().isEmpty());
+
+    // A week file cannot be opened in label mode.
+    runState().referenceMode = 2;
+    fillDay(1, 1, QStringLiteral("周"));
+    prompts.fileAnswers.push_back(tf.path(QStringLiteral("UserFile/w.Dtx")));
+    bool done = false;
+    SaveWeek(done);
+    ASSERT_TRUE(done);
+    runState().referenceMode = 4;
+    const auto before = workingBytes();
+    EXPECT_FALSE(OpenDataFileFromMenu(tf.path(QStringLiteral("UserFile/w.Dtx")), QStringLiteral("N_Open2"), false));
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("不能在营养标签功能下打开")));
+    EXPECT_EQ(workingBytes(), before);
+}
+
+TEST_F(DietDataFilesTest, FailedSaveKeepsTheFlagsAndSaysSo) {
+    fillDay(0, 2, QStringLiteral("乙"));
+    WriteSaveAlter(QStringLiteral("1"), 0);
+    WriteDialogFlag(QStringLiteral("1"), 0);
+    tf.write(QStringLiteral("notafolder"), "x");
+    prompts.fileAnswers.push_back(tf.path(QStringLiteral("notafolder/day.Dtx")));
+    bool done = true;
+    SaveDayByTab(0, done, true);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("保存失败 Error: 0022")));
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+    EXPECT_EQ(ReadDialogFlag(0), 1);
+
+    runState().saveMode = 1;
+    WriteSaveAlter(QStringLiteral("1"), 10);
+    prompts.fileAnswers.push_back(tf.path(QStringLiteral("notafolder/week.Dtx")));
+    SaveWeek(done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ReadSaveAlter(10), 1);
+    EXPECT_TRUE(runState().currentDataFile.isEmpty());
+}
+
+TEST_F(DietDataFilesTest, NewAndOpenAskToSaveAChangedDay) {
+    fillDay(0, 2, QStringLiteral("丁"));
+    runState().saveMode = 0;
+    WriteSaveAlter(QStringLiteral("1"), 0);
+    const QString other = tf.path(QStringLiteral("UserFile/other.Dtx"));
+    {
+        // A file to open.
+        prompts.fileAnswers.push_back(other);
+        bool done = false;
+        SaveDayByTab(0, done, true);
+        ASSERT_TRUE(done);
+    }
+    WriteSaveAlter(QStringLiteral("1"), 0);
+    WriteDialogFlag(QStringLiteral("1"), 0);
+    const auto before = workingBytes();
+
+    // Open: Yes to saving, then the save dialog is cancelled: nothing is opened.
+    prompts.shown.clear();
+    prompts.fileAnswers = {other, QString()};
+    prompts.buttonAnswers = {MbYes};
+    N_OpenClick(QStringLiteral("N_Open2"));
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("数据已更改，是否保存？")));
+    EXPECT_EQ(workingBytes(), before);
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+
+    // New: No to saving empties the workspaces.
+    prompts.shown.clear();
+    prompts.buttonAnswers = {MbNo};
+    EXPECT_TRUE(N_NewClick());
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("数据已更改，是否保存？")));
+    EXPECT_TRUE(foodNames(0).isEmpty());
+    EXPECT_EQ(ReadSaveAlter(0), 0);
+    EXPECT_EQ(ReadDialogFlag(0), 1);
+    EXPECT_TRUE(runState().dataFileNames[0].isEmpty());
+}
+
+TEST_F(DietDataFilesTest, CancelledOpenChangesNothing) {
+    fillDay(0, 2, QStringLiteral("戊"));
+    fillDay(3, 1, QStringLiteral("三"));
+    runState().saveMode = 1;
+    const QString week = tf.path(QStringLiteral("UserFile/cw.Dtx"));
+    prompts.fileAnswers.push_back(week);
+    bool done = false;
+    SaveWeek(done);
+    ASSERT_TRUE(done);
+    fillDay(4, 1, QStringLiteral("四"));
+    const auto before = workingBytes();
+
+    prompts.shown.clear();
+    N_OpenClick(QStringLiteral("N_Open2"));  // the dialog is cancelled
+    EXPECT_TRUE(prompts.shown.size() == 1 && prompts.shown[0].kind == QStringLiteral("open"));
+    EXPECT_EQ(workingBytes(), before);
+
+    // The week would overwrite filled days: Cancel keeps them.
+    prompts.buttonAnswers = {MbCancel};
+    EXPECT_FALSE(OpenDataFileFromMenu(week, QStringLiteral("N_Open2"), true));
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("将打开一周计算数据")));
+    EXPECT_EQ(workingBytes(), before);
+    EXPECT_TRUE(ReadRecentFiles().isEmpty());
+}
+
+TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
+    fillDay(0, 3, QStringLiteral("己"));
+    const QString good = saveOneDay(tf.path(QStringLiteral("UserFile/good"))) + QStringLiteral(".Dtx");
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray bytes = g.readAll();
+    fillDay(0, 1, QStringLiteral("今"));  // the workspace differs from the file
+    const QByteArray list = "c:\\x\\temp_\\sotra.ini\t0=3\r\n";
+
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"truncated.Dtx", bytes.left(bytes.size() / 2), "无效的数据文件！ Error: 0102"},
+        {"dotdot.Dtx", rawArchive({{"FILE:LIST", list}, {"../evil", "abc"}}), "无效的数据文件！ Error: 0102"},
+        {"absolute.Dtx", rawArchive({{"FILE:LIST", list}, {"/etc/x", "abc"}}), "无效的数据文件！ Error: 0102"},
+        {"traversal.Dtx", rawArchive({{"FILE:LIST", list}, {"../../sotra.ini", "a=1"}}), "无效的数据文件！ Error: 0102"},
+        {"plain.Dtx", "this is not an archive at all", "无效的数据文件！ Error: 0102"},
+        {"nokind.Dtx", rawArchive({{"FILE:LIST", "c:\\x\\other.txt\t0=1\r\n"}}), "此文件已损坏,不能打开.（Error: 0101）"},
+        {"badtable.Dtx", rawArchive({{"FILE:LIST", list}, {"c:\\x\\sotra_s.dat", "not a table"}}),
+         "此文件已损坏,不能打开.（Error: 0101）"},
+    };
+    const auto before = workingBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.shown.clear();
+        const QString path = tf.write(QStringLiteral("UserFile/") + QLatin1String(c.name), c.content);
+        EXPECT_FALSE(OpenDataFileFromMenu(path, QStringLiteral("N_Open2"), true));
+        EXPECT_TRUE(prompts.showedText(QString::fromUtf8(c.message))) << prompts.texts().join(u'|').toStdString();
+        EXPECT_EQ(workingBytes(), before);
+        EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Temp_/evil"))));
+        EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("evil"))));
+        EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_TRUE(ReadRecentFiles().isEmpty());
+
+    prompts.shown.clear();
+    EXPECT_FALSE(OpenDataFileFromMenu(tf.path(QStringLiteral("UserFile/missing.Dtx")), QStringLiteral("N_Open2"), true));
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("此文件不存在")));
+}
+
+TEST(DietDataFileNames, KindAndEntryNames) {
+    TestFolder tf;
+    EXPECT_EQ(DataFileKind({"c:\\a\\temp_\\sotra_m.dat\t1=2", "c:\\a\\temp_\\sotra.ini\t1=2"}), 1);
+    EXPECT_EQ(DataFileKind({"/h/working/sotra3_m.dat\t1=2", "/h/working/sotra3.ini\t1=2"}), 2);
+    // The first matching line decides.
+    EXPECT_EQ(DataFileKind({"x/sotra.ini\t1=1", "x/sotra3.ini\t1=1"}), 1);
+    EXPECT_EQ(DataFileKind({"x/sotra7.ini\t1=1"}), 0);
+    EXPECT_EQ(DataFileKind({"x/yybq.ini\t1=1"}), 0);
+    runState().referenceMode = 4;
+    EXPECT_EQ(DataFileKind({"x/yybq.ini\t1=1"}), 1);
+    for (const char* ok : {"sotra_m.dat", "Sotra3_s.Dat", "yybq.ini", "sotra7_M.BLB", "sotra.dat"})
+        EXPECT_TRUE(IsDataFileEntryName(QString::fromLatin1(ok))) << ok;
+    for (const char* bad : {"evil", "x", "sotra8.ini", "sotra_m.dat.exe", "", ".."})
+        EXPECT_FALSE(IsDataFileEntryName(QString::fromLatin1(bad))) << bad;
+}
+
+}  // namespace

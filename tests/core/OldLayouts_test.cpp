@@ -1,0 +1,140 @@
+#include "core/OldLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/DataModule.h"
+#include "core/TableLayouts.h"
+#include "core/Workspaces.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+DbFieldList oldFoodLayout() {
+    DbFieldList f{dbString(QStringLiteral("BH"), 8), dbString(QStringLiteral("Name"), 28), dbFloat(QStringLiteral("用量"))};
+    for (int n = 1; n <= 28; ++n) f << dbFloat(nutrientFieldName(n));
+    f << dbString(QStringLiteral("类别"), 22) << dbString(QStringLiteral("餐别"), 30) << dbString(QStringLiteral("关联"), 60);
+    return f;
+}
+
+void makeTable(const QString& folder, const QString& name, const DbFieldList& layout,
+               const std::function<void(DbTable&)>& fill) {
+    DbTable t;
+    t.setFieldDefs(layout);
+    t.setFolder(folder);
+    t.setTableName(name);
+    t.CreateTable();
+    t.Open();
+    fill(t);
+    t.Close();
+}
+
+class OldLayoutsTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter prompts;
+    TDataModule1 dm;
+    QString src;
+    void SetUp() override {
+        tf.mkdir(QStringLiteral("Working"));
+        src = tf.mkdir(QStringLiteral("Temp_/src")) + u'/';
+        makeTable(src, QStringLiteral("Sotra_M.Dat"), WorkspaceDishTable().fields, [](DbTable& t) {
+            t.Append();
+            t.FieldByName(QStringLiteral("饭菜名称")).setAsString(QStringLiteral("点心"));
+            t.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("加餐"));
+            t.FieldByName(QStringLiteral("关联")).setAsString(QStringLiteral("k1"));
+            t.Post();
+        });
+    }
+    void TearDown() override { CloseWorkTables(); }
+
+    DbTable& openWorking(DbTable& t, const QString& name) {
+        t.setFolder(tf.path(QStringLiteral("Working/")));
+        t.setTableName(name);
+        t.Open();
+        return t;
+    }
+};
+
+TEST_F(OldLayoutsTest, TwentyEightColumnFoodsConvertAndSnackIsRenamed) {
+    makeTable(src, QStringLiteral("Sotra_S.Dat"), oldFoodLayout(), [](DbTable& t) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("饼干"));
+        t.FieldByName(QStringLiteral("用量")).setAsFloat(50);
+        for (int n = 1; n <= 28; ++n) t.FieldByName(nutrientFieldName(n)).setAsFloat(100 + n);
+        t.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("加餐"));
+        t.FieldByName(QStringLiteral("关联")).setAsString(QStringLiteral("k1"));
+        t.Post();
+        t.Append();  // no name: the conversion keeps it
+        t.Post();
+    });
+    int code = 0;
+    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    ASSERT_TRUE(LoadDayFromTemp(0, QStringLiteral("N_Open2"), src));
+    CloseWorkTables();
+
+    DbTable foods;
+    openWorking(foods, QStringLiteral("Sotra0_s.dat"));
+    ASSERT_EQ(foods.RecordCount(), 2);
+    foods.First();
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Name")).asString(), QStringLiteral("饼干"));
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("用量")).asFloat(), 50);
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Y08")).asFloat(), 108);  // vitamin A stays
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Y26")).asFloat(), 122);  // iron
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Y09")).asFloat(), 128);  // vitamin D
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Y10")).asFloat(), 116);  // vitamin E
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Y33")).asFloat(), 126);  // manganese
+    for (int empty : {11, 17, 25, 31, 32, 34, 35, 36, 37, 38})
+        EXPECT_TRUE(foods.FieldByName(nutrientFieldName(empty)).isNull()) << empty;
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("餐别")).asString(), QStringLiteral("午加餐"));
+
+    DbTable dishes;
+    applyLayout(dishes, WorkspaceDishTable());
+    openWorking(dishes, QStringLiteral("Sotra0_M.dat"));
+    ASSERT_EQ(dishes.RecordCount(), 1);
+    dishes.First();
+    EXPECT_EQ(dishes.FieldByName(QStringLiteral("餐别")).asString(), QStringLiteral("午加餐"));
+}
+
+TEST_F(OldLayoutsTest, CurrentLayoutWithShortNamesDropsRowsWithoutNameOrMeal) {
+    DbFieldList layout = WorkspaceFoodTable().fields;
+    layout[1].size = 28;
+    makeTable(src, QStringLiteral("Sotra_S.Dat"), layout, [](DbTable& t) {
+        for (const auto& [name, meal] : {std::pair{"米饭", "午餐"}, {"", "午餐"}, {"面", ""}}) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Name")).setAsString(QString::fromUtf8(name));
+            t.FieldByName(QStringLiteral("餐别")).setAsString(QString::fromUtf8(meal));
+            t.FieldByName(QStringLiteral("Y38")).setAsFloat(1.5);
+            t.Post();
+        }
+    });
+    int code = 0;
+    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    ASSERT_TRUE(LoadDayFromTemp(0, QStringLiteral("N_Open2"), src));
+    CloseWorkTables();
+    DbTable foods;
+    openWorking(foods, QStringLiteral("Sotra0_s.dat"));
+    ASSERT_EQ(foods.RecordCount(), 1);
+    foods.First();
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Name")).asString(), QStringLiteral("米饭"));
+    EXPECT_EQ(foods.FieldByName(QStringLiteral("Y38")).asFloat(), 1.5);
+}
+
+TEST_F(OldLayoutsTest, SingleTableDayIsRecognised) {
+    makeTable(src, QStringLiteral("Sotra.Dat"), {dbString(QStringLiteral("Name"), 20)}, [](DbTable&) {});
+    int code = 0;
+    EXPECT_TRUE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    EXPECT_EQ(code, 0);
+    DeleteOldFormatTemp(src, kOneDayKind);
+    EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("Sotra.Dat")));
+}
+
+TEST(OldLayoutMaps, NutrientOrderAndMealName) {
+    EXPECT_EQ(CurrentMealName(QStringLiteral("加餐")), QStringLiteral("午加餐"));
+    EXPECT_EQ(CurrentMealName(QStringLiteral("早加餐")), QStringLiteral("早加餐"));
+    QSet<int> targets;
+    for (int n = 1; n <= 28; ++n) targets.insert(OldNutrientTarget(n));
+    EXPECT_EQ(targets.size(), 28);  // no two old columns land on one new column
+}
+
+}  // namespace

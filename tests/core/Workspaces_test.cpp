@@ -1,0 +1,296 @@
+#include "core/Workspaces.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "tests/core/DataModuleFixture.h"
+
+namespace {
+
+struct WorkspacesTest : DataModuleFixture {
+    void TearDown() override {
+        workspaceHooks() = WorkspaceHooks{};
+        DataModuleFixture::TearDown();
+    }
+
+    // Day n with one breakfast dish and its food.
+    void fillDay(int n) {
+        openDay(n);
+        addDish(dm->DBTable_MCY0, "早餐", QStringLiteral("粥%1").arg(n));
+        addFood(dm->DBTable_CY0, "大米", "早餐", QStringLiteral("早餐粥%1").arg(n));
+    }
+    void corrupt(const QString& relative) { folder.write(relative, "this is not a table file"); }
+};
+
+// --- Opening and closing ----------------------------------------------------------------
+
+TEST_F(WorkspacesTest, OpenDayTablesCreatesMissingFiles) {
+    EXPECT_TRUE(OpenDayTables("Working/", "Sotra3"));
+    EXPECT_TRUE(QFile::exists(folder.path("Working/Sotra3_s.dat")));
+    EXPECT_TRUE(QFile::exists(folder.path("Working/Sotra3_M.dat")));
+    EXPECT_TRUE(dm->DBTable_CY0.Active());
+    EXPECT_EQ(dm->DBTable_CY0.FieldCount(), 44);
+    EXPECT_EQ(dm->DBTable_MCY0.FieldNames(), QStringList({"饭菜名称", "餐别", "用量", "关联"}));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    EXPECT_TRUE(OpenExistingDayTables("Working/", "Sotra4"));
+    EXPECT_FALSE(QFile::exists(folder.path("Working/Sotra4_s.dat")));
+    EXPECT_FALSE(dm->DBTable_CY0.Active());  // no stale rows of another day
+}
+
+TEST_F(WorkspacesTest, OpenErrorsAreReportedByTable) {
+    corrupt("Working/Sotra0_s.dat");
+    EXPECT_FALSE(OpenDayTables("Working/", "Sotra0"));
+    EXPECT_TRUE(prompts.showedText("打开文件错误 Error: 00301"));
+    EXPECT_TRUE(dm->DBTable_MCY0.Active());
+
+    corrupt("Working/Sotra1_M.dat");
+    EXPECT_FALSE(OpenExistingDayTables("Working/", "Sotra1"));
+    ASSERT_FALSE(prompts.shown.isEmpty());
+    EXPECT_EQ(prompts.shown.last().text, "打开文件错误 Error: 0302");
+    EXPECT_EQ(prompts.shown.last().icon, MsgIcon::Critical);
+
+    corrupt("Working/Sotra7_M.dat");
+    const int shown = prompts.shown.size();
+    EXPECT_FALSE(OpenSummaryTables("Working/", "Sotra7"));
+    EXPECT_EQ(prompts.shown.size(), shown);  // no message here
+    EXPECT_TRUE(dm->DBTable_CY7.Active());
+}
+
+TEST_F(WorkspacesTest, EmptyDayTablesEmptiesOrEndsTheRunOnDamage) {
+    fillDay(2);
+    CloseWorkTables();
+    ASSERT_TRUE(EmptyDayTables(folder.root(), 2));
+    ASSERT_TRUE(OpenExistingDayTables("Working/", "Sotra2"));
+    EXPECT_TRUE(dm->DBTable_MCY0.IsEmpty());
+    EXPECT_TRUE(dm->DBTable_CY0.IsEmpty());
+    EXPECT_TRUE(EmptyDayTables(folder.root(), 5));  // no files: nothing to do
+
+    CloseWorkTables();
+    corrupt("Working/Sotra2_s.dat");
+    EXPECT_FALSE(EmptyDayTables(folder.root(), 2));
+    EXPECT_EQ(view.calls.filter("Close"), QStringList({"CloseAllAndCleanUp", "CloseMainWindow"}));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].title, "运行提示");
+    EXPECT_EQ(prompts.shown[0].text, "数据错误，结束运行。（Error: 00204）");
+}
+
+TEST_F(WorkspacesTest, SaveCopiesAreCreatedWithTheStagingLayouts) {
+    ASSERT_TRUE(PrepareSaveCopies("Temp_/", "Sotra"));
+    EXPECT_TRUE(dm->DBSave_MCY.Active());
+    EXPECT_EQ(dm->DBSave_MCY.fileLayout()[1].size, 7);  // 餐别 of the staging copy
+    EXPECT_EQ(dm->DBSave_CY.FieldCount(), 44);
+    addFood(dm->DBSave_CY, "大米", "早餐", "x");
+    ASSERT_TRUE(PointSaveTablesAtTemp(false));
+    EXPECT_EQ(dm->DBSave_CY.RecordCount(), 1);
+    ASSERT_TRUE(PointSaveTablesAtTemp(true));
+    EXPECT_EQ(dm->DBSave_CY.RecordCount(), 0);
+}
+
+// --- Showing a workspace -------------------------------------------------------------------
+
+TEST_F(WorkspacesTest, EmptyDayClearsChartsAndAsksForANameInOneDayMode) {
+    runState().currentTab = 2;
+    runState().saveMode = 0;
+    EXPECT_EQ(OpenCurrentDay("Working/", 0), 0);
+    EXPECT_TRUE(view.called("ClearResultCharts"));
+    EXPECT_TRUE(view.called("LeftPage 0"));
+    EXPECT_TRUE(view.called("BindGrids 0"));
+    EXPECT_EQ(ReadDialogFlag(2), 1);
+
+    runState().currentTab = 3;
+    runState().saveMode = 1;
+    EXPECT_EQ(OpenCurrentDay("Working/", 0), 0);
+    EXPECT_EQ(ReadDialogFlag(3), 111);  // week mode: not written
+}
+
+TEST_F(WorkspacesTest, FilledDayShowsTheWholeDay) {
+    fillDay(1);
+    runState().currentMeal = "早餐";
+    dm->DBTable_CY0.setFilter(DbFilter::Equal("餐别", "午餐"));
+    view.calls.clear();
+    EXPECT_EQ(OpenCurrentDay("Working/", 5), 1);
+    EXPECT_EQ(runState().currentMeal, "全日");
+    EXPECT_FALSE(dm->DBTable_CY0.Filtered());
+    EXPECT_FALSE(dm->DBTable_MCY0.Filtered());
+    EXPECT_TRUE(view.called("Refresh 1 5"));
+    EXPECT_TRUE(view.called("CollectFoodCategories"));
+    EXPECT_TRUE(view.called("GridButton 1"));
+    EXPECT_FALSE(view.called("ClearResultCharts"));
+}
+
+TEST_F(WorkspacesTest, FilePathStatusShowsTheRememberedFile) {
+    runState().currentTab = 1;
+    runState().dataFileNames[1] = "/home/u/菜谱/周一";
+    ShowFilePathStatus();
+    EXPECT_EQ(view.calls,
+              QStringList({"Caption Sotra", "Caption 周一", "Panel4  文件路径: /home/u/菜谱/周一.dtx"}));
+    runState().referenceMode = 4;
+    view.calls.clear();
+    ShowFilePathStatus();
+    EXPECT_TRUE(view.called("Panel4  文件路径: /home/u/菜谱/周一.ybq"));
+}
+
+TEST_F(WorkspacesTest, EmptySummaryShowsTheTitleAndClearsCharts) {
+    runState().currentTab = 7;
+    ShowCurrentWorkspace(0);
+    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_TRUE(view.called("BindGrids 1"));
+    EXPECT_TRUE(view.called("ReadOnly 1"));
+    EXPECT_TRUE(view.called("ModeButtons 0"));
+    EXPECT_TRUE(view.called("Refresh 11 0"));  // Works defaults to 11
+    EXPECT_TRUE(view.called("ClearResultCharts"));
+    EXPECT_EQ(view.calls.filter("Caption").last(), "Caption Sotra");
+    EXPECT_TRUE(view.called("ResetStatusTexts"));
+    EXPECT_EQ(view.calls.count("Disable"), view.calls.count("Enable"));
+}
+
+TEST_F(WorkspacesTest, CategoryPageReopensTheDayWithoutFilters) {
+    fillDay(0);
+    runState().entryMode = DishMode;
+    runState().currentMeal = "早餐";
+    RestoreMealFilters(1, 1);
+    ASSERT_TRUE(dm->DBTable_MCY0.Filtered());
+    PageControl1Change(1);
+    EXPECT_EQ(runState().leftPage, 1);
+    EXPECT_FALSE(dm->DBTable_MCY0.Filtered());
+    EXPECT_FALSE(dm->DBTable_CY0.Filtered());
+    EXPECT_TRUE(dm->DBTable_CY0.Active());
+    EXPECT_EQ(runState().currentMeal, "全日");
+    EXPECT_TRUE(view.called("Press FlatButton0"));
+    EXPECT_TRUE(view.called("ShowCategoryButtons"));
+    EXPECT_TRUE(view.called("Refresh 1 0"));
+}
+
+// --- Counting ------------------------------------------------------------------------------
+
+TEST_F(WorkspacesTest, CountingFilledDays) {
+    fillDay(0);
+    fillDay(3);
+    openDay(5);  // files, no rows
+    fillDay(6);
+    runState().currentTab = 3;
+    runState().entryMode = ListMode;
+    EXPECT_EQ(CountFilledDays(), 3);
+    EXPECT_TRUE(dm->DBTable_MCY0.filePath().endsWith("Sotra3_M.dat"));  // the shown day again
+
+    EXPECT_TRUE(DayHasEntries(0));
+    EXPECT_FALSE(DayHasEntries(5));
+    EXPECT_FALSE(DayHasData(4));  // no files
+    runState().currentTab = 6;
+    EXPECT_TRUE(DayHasData(6));
+    EXPECT_FALSE(DayHasData(5));
+}
+
+TEST_F(WorkspacesTest, ChangedWorkspacesFollowTheSaveMode) {
+    EXPECT_FALSE(AnyWorkspaceChanged());
+    ASSERT_TRUE(WriteSaveAlter("1", 4));
+    EXPECT_TRUE(AnyWorkspaceChanged());
+    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 1));
+    EXPECT_FALSE(AnyWorkspaceChanged());
+    ASSERT_TRUE(WriteSaveAlter("1", 10));
+    EXPECT_TRUE(AnyWorkspaceChanged());
+}
+
+// --- Summary command --------------------------------------------------------------------------
+
+TEST_F(WorkspacesTest, SummaryNeedsTwoFilledDays) {
+    fillDay(0);
+    openDay(1);
+    int builds = 0;
+    workspaceHooks().BuildWeeklySummary = [&](int) {
+        ++builds;
+        return true;
+    };
+    runState().currentTab = 0;
+    RunSummaryCommand();
+    EXPECT_TRUE(prompts.showedText("要有两天以上的数据才能汇总"));
+    EXPECT_EQ(builds, 0);
+    EXPECT_FALSE(view.called("AddSummaryTab"));
+    EXPECT_TRUE(view.called("CheckWorkspaceSettings"));  // the current tab is shown again
+    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_FALSE(runState().summaryBuilding);
+    EXPECT_EQ(runState().entryRequestTag, 4);
+}
+
+TEST_F(WorkspacesTest, SummaryIsRefusedInStudentMealMode) {
+    runState().referenceMode = 3;
+    RunSummaryCommand();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].text.startsWith("在当前“中小学生营养午餐”模式下，暂不提供汇总功能。\r"));
+    EXPECT_TRUE(view.calls.isEmpty());
+}
+
+TEST_F(WorkspacesTest, SummaryOfTwoDaysOpensTheSummaryTab) {
+    fillDay(0);
+    fillDay(2);
+    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 1));
+    int days = 0;
+    workspaceHooks().BuildWeeklySummary = [&](int n) {
+        days = n;
+        DbTable& d = dm->DBTable_MCY7;
+        addDish(d, "午餐", "汇总菜");
+        addFood(dm->DBTable_CY7, "粳米", "午餐", "午餐汇总菜");
+        addFood(dm->DBTable_CY7, "大米", "早餐", " ");
+        return true;
+    };
+    runState().currentTab = 0;
+    RunSummaryCommand();
+    EXPECT_EQ(days, 2);
+    EXPECT_TRUE(view.called("AddSummaryTab"));
+    EXPECT_TRUE(view.called("SelectTab 7"));
+    EXPECT_EQ(runState().currentTab, 7);
+    EXPECT_TRUE(prompts.showedText("2日汇总完毕"));
+    EXPECT_EQ(prompts.shown.last().buttons, int(MbYes));
+    EXPECT_EQ(runState().summaryCaption, "2日汇总结果");
+    EXPECT_TRUE(view.called("Caption 2日汇总结果"));
+    EXPECT_EQ(ReadSaveAlter(10), 1);
+    EXPECT_FALSE(runState().summaryBuilding);
+    // The summary was sorted by meal: breakfast first.
+    EXPECT_EQ(fileColumn(dm->DBTable_CY7, "Name"), QStringList({"大米", "粳米"}));
+}
+
+// --- Sorting -------------------------------------------------------------------------------------
+
+TEST_F(WorkspacesTest, SortingGroupsRowsByMealAndDropsOrphanFoods) {
+    openDay(0);
+    runState().entryMode = DishMode;
+    DbTable& d = dm->DBTable_MCY0;
+    DbTable& f = dm->DBTable_CY0;
+    const char* meals[] = {"晚加餐", "午餐", "早加餐", "早餐", "晚餐", "午加餐"};
+    for (const char* m : meals) {
+        const QString meal = QString::fromUtf8(m);
+        addDish(d, meal, "菜");
+        addFood(f, meal + "料", meal, meal + "菜");
+    }
+    addFood(f, "孤儿", "午餐", "午餐不存在的菜");
+    addFood(f, "早餐第二料", "早餐", "早餐菜");
+    ReloadCurrentDay();
+
+    EXPECT_EQ(fileColumn(d, "餐别"), QStringList({"早餐", "午餐", "晚餐", "早加餐", "午加餐", "晚加餐"}));
+    EXPECT_EQ(fileColumn(f, "Name"),
+              QStringList({"早餐料", "早餐第二料", "午餐料", "晚餐料", "早加餐料", "午加餐料", "晚加餐料"}));
+    EXPECT_EQ(runState().entryMode, DishMode);
+    EXPECT_FALSE(dm->DBSave_CY.Active());
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+    const RunState& rs = runState();
+    EXPECT_FALSE(rs.resultRefreshBusy || rs.dishRenameOff || rs.amountRecalcOff || rs.summaryBuilding);
+}
+
+TEST_F(WorkspacesTest, SortingInListModeReturnsToListMode) {
+    openDay(0);
+    runState().entryMode = ListMode;
+    addDish(dm->DBTable_MCY0, "午餐", "午餐食谱**");
+    addDish(dm->DBTable_MCY0, "早餐", "早餐食谱**");
+    addFood(dm->DBTable_CY0, "苹果", "午餐", "午餐午餐食谱**");
+    addFood(dm->DBTable_CY0, "牛奶", "早餐", "早餐早餐食谱**");
+    ReloadCurrentDay();
+    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_TRUE(view.called("SwitchToListMode"));
+    EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"牛奶", "苹果"}));
+}
+
+}  // namespace
