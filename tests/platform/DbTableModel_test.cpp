@@ -131,3 +131,21 @@ TEST_F(ModelFixture, EditingACellMovesTheCursorSetsTheFieldAndPosts) {
     EXPECT_FALSE(model.setData(model.index(0, 1), "x"));
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
+
+// An amount typed into the grid whose change handler posts the row and
+// appends an empty one for the next entry: only the edited row is stored.
+TEST_F(ModelFixture, EditThatAppendsTheNextRowLeavesItUnposted) {
+    add("a", 1.0, "早餐");
+    DbTableModel model(&t);
+    t.FieldByName("用量").OnChange = [this](DbField&) {
+        t.Post();
+        t.Append();
+    };
+    ASSERT_TRUE(model.setData(model.index(0, 1), 150.0));
+    t.FieldByName("用量").OnChange = nullptr;
+    EXPECT_EQ(t.State(), DbState::Insert);
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.First();
+    EXPECT_DOUBLE_EQ(t.FieldByName("用量").asFloat(), 150.0);
+}
