@@ -12,20 +12,7 @@ namespace {
 
 TDataModule1* g_instance = nullptr;
 
-class SilentView final : public DataModuleView {
-public:
-    void DisableWorkspaceControls() override {}
-    void EnableWorkspaceControls() override {}
-    void PressButton(const QString&) override {}
-    void EntryModeChanged(int) override {}
-    void EnableMenuItem(const QString&, bool) override {}
-    QString FoodGridColumnTitle(int) override { return {}; }
-    void SelectFoodGridColumn(int) override {}
-    void StartNewFoodRowEntry() override {}
-    void SetDishGridEditOptions() override {}
-};
-
-SilentView g_silent;
+DataModuleView g_silent;  // does nothing
 DataModuleView* g_view = nullptr;
 
 const QString kInfoTitle = QStringLiteral("提示");

@@ -29,25 +29,25 @@ class DataModuleView {
 public:
     virtual ~DataModuleView() = default;
     // Grids and entry controls off/on around bulk changes.
-    virtual void DisableWorkspaceControls() = 0;
-    virtual void EnableWorkspaceControls() = 0;
+    virtual void DisableWorkspaceControls() {}
+    virtual void EnableWorkspaceControls() {}
     // Sets a radio button of the main window down by objectName ("FlatButton_0",
     // "FlatButton_BF", "FlatButton0" ...) without running its click handler.
-    virtual void PressButton(const QString& objectName) = 0;
+    virtual void PressButton(const QString& /*objectName*/) {}
     // runState().entryMode changed: show it on ToolbarButton977.
-    virtual void EntryModeChanged(int mode) = 0;
+    virtual void EntryModeChanged(int /*mode*/) {}
     // Enables or disables a grid pop-up menu item by objectName.
-    virtual void EnableMenuItem(const QString& objectName, bool on) = 0;
+    virtual void EnableMenuItem(const QString& /*objectName*/, bool /*on*/) {}
     // Title of a column of DBGrid1.
-    virtual QString FoodGridColumnTitle(int column) = 0;
+    virtual QString FoodGridColumnTitle(int /*column*/) { return {}; }
     // Selects a column of DBGrid1 (the current row stays).
-    virtual void SelectFoodGridColumn(int column) = 0;
+    virtual void SelectFoodGridColumn(int /*column*/) {}
     // After an empty food row was appended: no active control, then DBGrid1
     // active at column 0 with its editor ready for typing.
-    virtual void StartNewFoodRowEntry() = 0;
+    virtual void StartNewFoodRowEntry() {}
     // DBGrid_M editable: titles, column resizing, lines, tab navigation,
     // delete confirmation, cancel on exit, no indicator.
-    virtual void SetDishGridEditOptions() = 0;
+    virtual void SetDishGridEditOptions() {}
 };
 
 // The registered view; a view that does nothing when none is registered.

@@ -21,23 +21,23 @@ class DataFileView {
 public:
     virtual ~DataFileView() = default;
     // Save menu items on or off (EnableSaveMenus); check marks of the save menu.
-    virtual void EnableSaveMenus(bool on) = 0;
-    virtual void CheckSaveMenu() = 0;
+    virtual void EnableSaveMenus(bool /*on*/) {}
+    virtual void CheckSaveMenu() {}
     // Items of the "重新打开" submenu, captions "0& <path>", "1& <path>" ...
-    virtual void SetRecentFilesMenu(const QStringList& captions) = 0;
+    virtual void SetRecentFilesMenu(const QStringList& /*captions*/) {}
     // Column 1 of DBGrid1 editable; no active control.
-    virtual void MakeFoodNameColumnEditable() = 0;
-    virtual void ClearActiveControl() = 0;
+    virtual void MakeFoodNameColumnEditable() {}
+    virtual void ClearActiveControl() {}
     // Result tab set and result page to 0; SetResultAreaSize ("in"/"out" by ToolbarButton).
-    virtual void ResetResultPages() = 0;
-    virtual void SetResultAreaSize() = 0;
-    virtual void ShowIntakeVsReference() = 0;
+    virtual void ResetResultPages() {}
+    virtual void SetResultAreaSize() {}
+    virtual void ShowIntakeVsReference() {}
     // The whole day with the shown result page recomputed for `divisor` days (SelectAllDay).
-    virtual void SelectAllDay(int divisor) = 0;
+    virtual void SelectAllDay(int /*divisor*/) {}
     // Whether the summary's close button is shown.
-    virtual bool SummaryCloseButtonShown() = 0;
+    virtual bool SummaryCloseButtonShown() { return {}; }
     // No person settings in the new day: the first-run settings check.
-    virtual void CheckFirstRunSettings() = 0;
+    virtual void CheckFirstRunSettings() {}
 };
 
 DataFileView& dataFileView();

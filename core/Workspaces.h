@@ -20,54 +20,54 @@ class WorkspaceView : public DataModuleView {
 public:
     // DBGrid_M / DBGrid1 to DataSource_MCY7 / DataSource_CY7 (summary) or
     // DataSource_MCY0 / DataSource_CY0.
-    virtual void BindGrids(bool summary) = 0;
+    virtual void BindGrids(bool /*summary*/) {}
     // Columns 0 and 1 of DBGrid1 read-only or editable; the ellipsis button of column 0.
-    virtual void SetFoodGridReadOnly(bool readOnly) = 0;
-    virtual void SetFoodGridButton(bool on) = 0;
+    virtual void SetFoodGridReadOnly(bool /*readOnly*/) {}
+    virtual void SetFoodGridButton(bool /*on*/) {}
     // Clears the result value panels / the result charts.
-    virtual void ClearResultPanels() = 0;
-    virtual void ClearResultCharts() = 0;
+    virtual void ClearResultPanels() {}
+    virtual void ClearResultCharts() {}
     // Recomputes and shows the result pages for `divisor` days; a passes on.
-    virtual void RefreshResultPages(int divisor, int a) = 0;
+    virtual void RefreshResultPages(int /*divisor*/, int /*a*/) {}
     // Titles of the result pages for the shown tab (SetResultPageTitles).
-    virtual void UpdateResultPageTitles() = 0;
+    virtual void UpdateResultPageTitles() {}
     // Food categories of the shown workspace and their buttons (category view).
-    virtual void CollectFoodCategories() = 0;
-    virtual void ShowCategoryButtons() = 0;
+    virtual void CollectFoodCategories() {}
+    virtual void ShowCategoryButtons() {}
     // Entry mode layouts: SetEntryModeLayout(value), SwitchToListMode, ShowModeButtons.
-    virtual void SetEntryModeLayout(int value) = 0;
-    virtual void SwitchToListMode() = 0;
-    virtual void ShowModeButtons(bool show) = 0;
+    virtual void SetEntryModeLayout(int /*value*/) {}
+    virtual void SwitchToListMode() {}
+    virtual void ShowModeButtons(bool /*show*/) {}
     // Shows a meal (the meal buttons' handler, which also returns to page 0).
-    virtual void SelectMeal(const QString& meal) = 0;
+    virtual void SelectMeal(const QString& /*meal*/) {}
     // Extra meals of the shown workspace (buttons JC1..JC3).
-    virtual void ApplyWorkspaceExtraMeals() = 0;
+    virtual void ApplyWorkspaceExtraMeals() {}
     // Status bar: the texts of the workspace settings, or the empty texts.
-    virtual void ApplyDayStatus(const DayStatusTexts& texts) = 0;
-    virtual void ResetStatusTexts() = 0;
-    virtual void SetStatusPanel(int panel, const QString& text) = 0;
+    virtual void ApplyDayStatus(const DayStatusTexts& /*texts*/) {}
+    virtual void ResetStatusTexts() {}
+    virtual void SetStatusPanel(int /*panel*/, const QString& /*text*/) {}
     // Window caption.
-    virtual void SetCaption(const QString& text) = 0;
+    virtual void SetCaption(const QString& /*text*/) {}
     // Font colour of FlatButton_0 to black.
-    virtual void ResetAllDayButtonFont() = 0;
+    virtual void ResetAllDayButtonFont() {}
     // Left page control: show page (0 选项, 1 分类) without its change
     // handler; clear Label_SWZL, Label_FLZL.
-    virtual void ShowLeftPage(int page) = 0;
-    virtual void ClearCategoryLabels() = 0;
+    virtual void ShowLeftPage(int /*page*/) {}
+    virtual void ClearCategoryLabels() {}
     // Docked entry windows: whether one is open; close them (and the
     // windows Form_YYswIn, Form_YYQSwlr and the dish-name entry window).
-    virtual bool EntryWindowOpen() = 0;
-    virtual void CloseEntryWindows() = 0;
+    virtual bool EntryWindowOpen() { return {}; }
+    virtual void CloseEntryWindows() {}
     // Day tabs: count, add the "汇总" tab, select one (no change handler).
-    virtual int TabCount() = 0;
-    virtual void AddSummaryTab() = 0;
-    virtual void SelectTab(int tab) = 0;
+    virtual int TabCount() { return {}; }
+    virtual void AddSummaryTab() {}
+    virtual void SelectTab(int /*tab*/) {}
     // After a tab change: the workspace settings check and the entry grid focus.
-    virtual void CheckWorkspaceSettings() = 0;
-    virtual void FocusEntryGrid() = 0;
+    virtual void CheckWorkspaceSettings() {}
+    virtual void FocusEntryGrid() {}
     // Damaged working data: CloseAllAndCleanUp, then (after the message) close the window.
-    virtual void CloseAllAndCleanUp() = 0;
-    virtual void CloseMainWindow() = 0;
+    virtual void CloseAllAndCleanUp() {}
+    virtual void CloseMainWindow() {}
 };
 
 // The registered view (also registered as dataModuleView()); a silent one
