@@ -1,6 +1,8 @@
 // Sotra: start of the main program.
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <cstdio>
 
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
@@ -9,6 +11,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/WidgetPrompter.h"
+#include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_YYSWIn.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,24 +47,20 @@ int main(int argc, char** argv) {
             window.activateWindow();
         });
 
-        // Routines of the diet data files.
-        window.hooks.SaveDayByTab = [](int n) {
-            bool done = false;
-            SaveDayByTab(n, done, true);
-            return done;
-        };
-        window.hooks.SaveWeek = [] {
-            bool done = false;
-            SaveWeek(done);
-            return done;
-        };
-        window.hooks.OpenDataFileAt = [](const QString& path) { return OpenDataFileAt(path); };
-        // TODO(lead): wire the remaining hooks of window.hooks (plan grids,
-        // result pages, settings, update check, start-up data) as their
-        // parts land.
+        InstallDataFiles(window);
+        InstallFoodEntryWindow(InstallPlanUi(window));
 
         window.FormCreate();
         window.show();
+        // Benchmark aid (bench/startup_bench.cpp): SOTRA_EXIT_WHEN_SHOWN=1 ends
+        // the program right after the window's first show has been handled.
+        // It prints "shown" so the benchmark can tell this from any other end.
+        if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
+            QTimer::singleShot(0, &app, [] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         rc = QApplication::exec();
         prompter.setParent(nullptr);
     }

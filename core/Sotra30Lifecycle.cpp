@@ -101,7 +101,9 @@ bool AskSaveChangedDays(ShutdownView& view) {
         const QString text = QStringLiteral("\n  周") + kDays[n] + QStringLiteral("数据已更改，要保存吗？");
         const int answer = prompter().choose(kCloseTitle, text, MsgIcon::Question, buttons, 0);
         if (answer == 0) {
-            goOn = view.SaveDayByTab(n);
+            // A day whose save failed or was cancelled keeps the window open,
+            // whatever is answered for the later days.
+            if (!view.SaveDayByTab(n)) goOn = false;
         } else if (answer == 1) {
             for (int d = 0; d <= 6; ++d) {
                 if (ReadSaveAlter(d) != 1) continue;
@@ -111,7 +113,7 @@ bool AskSaveChangedDays(ShutdownView& view) {
             }
             return goOn;
         } else if (answer == 2) {
-            goOn = true;
+            // 不保存: this day's changes are given up; an earlier failed save still holds.
         } else {  // 取消, or the box closed
             return false;
         }

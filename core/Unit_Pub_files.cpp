@@ -150,6 +150,15 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     return f.commit();
 }
 
+// Writes only when the file does not already hold these bytes; `changed`
+// tells whether it was written. Start-up registers the file types every time.
+bool writeIfChanged(const QString& path, const QByteArray& bytes, bool& changed) {
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes) return true;
+    changed = true;
+    return writeAtomically(path, bytes);
+}
+
 void runIfPresent(const QString& tool, const QString& folder) {
     const QString exe = QStandardPaths::findExecutable(tool);
     if (!exe.isEmpty()) QProcess::startDetached(exe, {folder});
@@ -219,10 +228,12 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey, c
 
     const QString mimeDir = dataHome + QStringLiteral("/mime");
     const QString appsDir = dataHome + QStringLiteral("/applications");
+    bool changed = false;
     const bool ok =
-        writeAtomically(mimeDir + QStringLiteral("/packages/") + id + QStringLiteral(".xml"), xml) &&
-        writeAtomically(appsDir + u'/' + id + QStringLiteral(".desktop"), desktop.toUtf8());
-    if (ok && !underTests()) {
+        writeIfChanged(mimeDir + QStringLiteral("/packages/") + id + QStringLiteral(".xml"), xml, changed) &&
+        writeIfChanged(appsDir + u'/' + id + QStringLiteral(".desktop"), desktop.toUtf8(), changed);
+    // The desktop's caches are rebuilt only when an association changed.
+    if (ok && changed && !underTests()) {
         runIfPresent(QStringLiteral("update-mime-database"), mimeDir);
         runIfPresent(QStringLiteral("update-desktop-database"), appsDir);
     }

@@ -111,11 +111,14 @@ TSotra30::TSotra30(QWidget* parent) : QMainWindow(parent) {
     setTopPanelHeight(290);
     qApp->installEventFilter(this);
     setWorkspaceView(this);
+    setDataFileView(this);
+    connectFileMenu();
 }
 
 TSotra30::~TSotra30() {
     qApp->removeEventFilter(this);
     setWorkspaceView(nullptr);
+    setDataFileView(nullptr);
 }
 
 QAction* TSotra30::addMenuItem(QMenu* menu, const QString& objectName, const QString& caption) {
@@ -143,9 +146,9 @@ void TSotra30::buildActions() {
     item(PopupMenu_File, "N_New", "新建（清空）");
     item(PopupMenu_File, "N_Open2", "打开");
     item(PopupMenu_File, "N_Open3", "打开（数据追加）");
-    QMenu* reopen = named(new QMenu(QStringLiteral("重新打开"), PopupMenu_File), "N_ReOpenMenu");
-    reopen->menuAction()->setObjectName(QStringLiteral("N_ReOpen"));
-    PopupMenu_File->addMenu(reopen);
+    N_ReOpenMenu = named(new QMenu(QStringLiteral("重新打开"), PopupMenu_File), "N_ReOpenMenu");
+    N_ReOpenMenu->menuAction()->setObjectName(QStringLiteral("N_ReOpen"));
+    PopupMenu_File->addMenu(N_ReOpenMenu);
     PopupMenu_File->addSeparator();
     item(PopupMenu_File, "N_Save1", "保存");
     QMenu* other = named(new QMenu(QStringLiteral("保存其他..."), PopupMenu_File), "N_LSaveMenu");
@@ -163,7 +166,6 @@ void TSotra30::buildActions() {
     PopupMenu_File->addSeparator();
     connect(item(PopupMenu_File, "N28", "退出"), &QAction::triggered, this,
             &TSotra30::ToolbarButton_QuitClick);
-    connect(PopupMenu_File, &QMenu::aboutToShow, this, &TSotra30::Checked_SaveMunu);
 
     // Settings menu.
     PopupMenu_sz = named(new QMenu(this), "PopupMenu_sz");
@@ -205,6 +207,13 @@ void TSotra30::buildActions() {
     item(PopupMenu_Print, "N_Pring2", "打印预览");
     PopupMenu_Print->addSeparator();
     item(PopupMenu_Print, "N_PrintSet", "打印设置");
+
+    // Help menu.
+    PopupMenu_Hehp = named(new QMenu(this), "PopupMenu_Hehp");
+    connect(item(PopupMenu_Hehp, "N41", "关于..."), &QAction::triggered, this, [this] {
+        if (hooks.ShowReadme) hooks.ShowReadme();
+    });
+    connect(item(PopupMenu_Hehp, "N55", "数据版本"), &QAction::triggered, this, &TSotra30::N55Click);
 
     // Grid pop-up menus: dishes (grid_M) and foods (grid_S).
     grid_M = named(new QMenu(this), "grid_M");
@@ -253,6 +262,7 @@ void TSotra30::buildActions() {
     ToolbarButton977 = tool("ToolbarButton977", QStringLiteral("带量食谱"), nullptr);
     ToolbarButton977->setProperty("imageIndex", int(DishMode));
     connect(ToolbarButton977, &QToolButton::clicked, this, &TSotra30::ToggleEntryMode);
+    tool("ToolButton_Help", QStringLiteral("帮助"), PopupMenu_Hehp);
     ToolButton_UpData = tool("ToolButton_UpData", QStringLiteral("升级"), nullptr);
     ToolbarButton_Quit = tool("ToolbarButton_Quit", QStringLiteral("退出"), nullptr);
     connect(ToolbarButton_Quit, &QToolButton::clicked, this, &TSotra30::ToolbarButton_QuitClick);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/DietDataFiles.h"
 #include "core/Sotra30Lifecycle.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
@@ -88,7 +89,7 @@ struct Sotra30Hooks {
     std::function<void()> ShowReadme;
 };
 
-class TSotra30 : public QMainWindow, public WorkspaceView, public ShutdownView {
+class TSotra30 : public QMainWindow, public WorkspaceView, public ShutdownView, public DataFileView {
     Q_OBJECT
 public:
     explicit TSotra30(QWidget* parent = nullptr);
@@ -127,7 +128,7 @@ public:
     void SetCaption(const QString& text) override;
     void Checked_SaveMunu();
     void SetMealSaveCaptions();
-    void EnableSaveMenus(bool on);
+    void EnableSaveMenus(bool on) override;
 
     // Window position; the height of Panel_Top (above FlatSplitter1).
     void SaveWindowPosition() override;
@@ -179,6 +180,18 @@ public:
     void CloseEntryWindowsForExit() override;
     void RestartProgram() override;
 
+    // DataFileView (diet data files; the File menu in TSotra30_files.cpp).
+    void CheckSaveMenu() override;
+    void SetRecentFilesMenu(const QStringList& captions) override;
+    void MakeFoodNameColumnEditable() override;
+    void ClearActiveControl() override;
+    void ResetResultPages() override;
+    void SetResultAreaSize() override;
+    void ShowIntakeVsReference() override;
+    void SelectAllDay(int divisor) override;
+    bool SummaryCloseButtonShown() override;
+    void CheckFirstRunSettings() override;
+
     // A menu item by objectName (nullptr when none).
     QAction* menuItem(const QString& objectName) const;
     // Adds a named item to a menu of the window, for the other parts' commands.
@@ -223,6 +236,8 @@ public:
     QMenu* PopupMenu_File = nullptr;
     QMenu* PopupMenu_sz = nullptr;
     QMenu* PopupMenu_Print = nullptr;
+    QMenu* PopupMenu_Hehp = nullptr;
+    QMenu* N_ReOpenMenu = nullptr;
     QMenu* grid_M = nullptr;
     QMenu* grid_S = nullptr;
 
@@ -251,6 +266,7 @@ public slots:
     void Timer_LogoTimer();
     void Panel_XSSQClick();
     void StatusBarPro1Click(int panel);
+    void N55Click();
 
 private:
     void buildActions();
@@ -260,6 +276,7 @@ private:
     void setItemCaption(const QString& name, const QString& caption);
     QString pressedMeal() const;
     void scheduleMessageHook();
+    void connectFileMenu();
 
     int panel9Tag_ = 1;
     int topHeight_ = 290;
@@ -267,3 +284,7 @@ private:
     bool shownOnce_ = false;
     bool hookScheduled_ = false;
 };
+
+// Sets the window's hooks to the diet data file routines (core/DietDataFiles.h)
+// used by the close prompts and the command-line file.
+void InstallDataFiles(TSotra30& w);

@@ -223,6 +223,11 @@ void TSotra30::closeEvent(QCloseEvent* event) {
 }
 
 void TSotra30::CloseMainWindow() {
+    // The path reset asks for the restart hand-over, which the close sequence does.
+    if (runState().resetMarker == QLatin1String("88")) {
+        close();
+        return;
+    }
     closingForced_ = true;
     close();
 }
@@ -232,7 +237,23 @@ void TSotra30::CloseAllAndCleanUp() {
 }
 
 void TSotra30::PostWorkspaceEdits() {
-    call(hooks.PostWorkspaceEdits);
+    if (hooks.PostWorkspaceEdits) {
+        hooks.PostWorkspaceEdits();
+        return;
+    }
+    // Without the plan grids' routine: at least nothing typed is lost.
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    const bool summary = runState().onSummary();
+    for (DbTable* t :
+         {summary ? &dm->DBTable_MCY7 : &dm->DBTable_MCY0, summary ? &dm->DBTable_CY7 : &dm->DBTable_CY0}) {
+        if (!t->Active() || (t->State() != DbState::Edit && t->State() != DbState::Insert)) continue;
+        try {
+            t->Post();
+        } catch (const DbError&) {
+            t->Cancel();
+        }
+    }
 }
 
 bool TSotra30::SaveDayByTab(int n) {

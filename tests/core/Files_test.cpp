@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -177,6 +178,17 @@ TEST(RegisterFileAssociation, WritesMimePackageAndDesktopEntry) {
     ASSERT_TRUE(RegisterFileAssociation(".Ybq", "Software\\MELVO", "Sotra", 0, program));
     EXPECT_TRUE(QFileInfo::exists(tf.path(".xdg/data/applications/melvo-ybq.desktop")));
     EXPECT_TRUE(QFileInfo::exists(tf.path(".xdg/data/applications/melvo-dtx.desktop")));
+    // Registering again at the next start leaves unchanged files alone
+    // (a rewrite would replace the file and its inode).
+    struct stat before {}, after {};
+    const QByteArray desktopPath = tf.path(".xdg/data/applications/melvo-dtx.desktop").toLocal8Bit();
+    ASSERT_EQ(stat(desktopPath.constData(), &before), 0);
+    ASSERT_TRUE(RegisterFileAssociation(".Dtx", "Software\\MELVO", "Sotra <&>", 0, program));
+    ASSERT_EQ(stat(desktopPath.constData(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    ASSERT_TRUE(RegisterFileAssociation(".Dtx", "Software\\MELVO", "Sotra <&>", 0, program + "2"));
+    ASSERT_EQ(stat(desktopPath.constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
     // An extension that would be a glob or a path is refused.
     EXPECT_FALSE(RegisterFileAssociation(".D*", "Software\\MELVO", "Sotra", 0, program));
     EXPECT_FALSE(RegisterFileAssociation("../x", "Software\\MELVO", "Sotra", 0, program));

@@ -300,6 +300,7 @@ TEST_F(MainWindowTest, CloseAsksForEachChangedDay) {
         {"box closed", {-1}, true, false, {}, 1},
         {"save dialog cancelled at 5", {DontSave, Save}, false, false, {5}, 2},
         {"a day of save all not saved", {SaveAll}, false, false, {2, 5}, 1},
+        {"save of day 2 fails, skip 5", {Save, DontSave}, false, false, {2}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

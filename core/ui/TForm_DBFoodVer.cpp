@@ -1,0 +1,94 @@
+#include "core/ui/TForm_DBFoodVer.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* label(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    return l;
+}
+}  // namespace
+
+TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form_DBFoodVer"));
+    setWindowTitle(QStringLiteral("数据版本"));
+    setModal(true);
+
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    v->addLayout(top);
+
+    // The picture area; the program ships no pictures for it, so its pages stay plain.
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    Notebook1->setFixedSize(120, 160);
+    for (int i = 0; i < 2; ++i) {
+        auto* page = new QLabel(Notebook1);
+        page->setObjectName(QStringLiteral("Image%1").arg(i + 1));
+        page->setFrameShape(QFrame::StyledPanel);
+        Notebook1->addWidget(page);
+    }
+    Notebook1->setCurrentIndex(0);
+    top->addWidget(Notebook1, 0, Qt::AlignTop);
+
+    auto* texts = new QGridLayout;
+    top->addLayout(texts, 1);
+    QLabel* heading = label(this, QStringLiteral("Label1"), QStringLiteral("基础数据版本及更新日期"));
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    texts->addWidget(heading, 0, 0, 1, 3);
+    // The food table is converted from the USDA reference database (see data/).
+    const struct {
+        const char* caption;
+        const char* value;
+        const char* note;
+    } rows[] = {
+        {"食物成分表：",
+         "美国农业部国家营养数据库 标准参考第24版（USDA National Nutrient Database for Standard Reference, "
+         "Release 24，公有领域）",
+         ""},
+        {"营养素参考摄入量：", "《中国居民膳食营养素参考摄入量》2013版", "2014年更新"},
+        {"膳食宝塔数据：", "《中国居民膳食宝塔》2016版", "2018年更新"},
+    };
+    int r = 1;
+    for (const auto& row : rows) {
+        texts->addWidget(label(this, QStringLiteral("Label%1").arg(2 * r), QString::fromUtf8(row.caption)), r,
+                         0, Qt::AlignTop);
+        texts->addWidget(label(this, QStringLiteral("Label%1").arg(2 * r + 1), QString::fromUtf8(row.value)),
+                         r, 1);
+        if (*row.note)
+            texts->addWidget(label(this, QStringLiteral("Label_Note%1").arg(r), QString::fromUtf8(row.note)),
+                             r, 2, Qt::AlignTop);
+        ++r;
+    }
+    texts->setColumnStretch(1, 1);
+    texts->setRowStretch(r, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* back = new QPushButton(QStringLiteral("返回"), this);
+    back->setObjectName(QStringLiteral("Button_Back"));
+    connect(back, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(back);
+    v->addLayout(buttons);
+    resize(520, 240);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(5000);
+    connect(Timer1, &QTimer::timeout, this, &TForm_DBFoodVer::Timer1Timer);
+    Timer1->start();
+}
+
+void TForm_DBFoodVer::Timer1Timer() {
+    Notebook1->setCurrentIndex(Notebook1->currentIndex() == 0 ? 1 : 0);
+}

@@ -1,0 +1,480 @@
+#include "plan/PlanGrids.h"
+
+#include <QFileInfo>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "plan/FoodNutrients.h"
+#include "platform/DbFilter.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const QString kLink = QStringLiteral("关联");
+const QString kMeal = QStringLiteral("餐别");
+const QString kDishName = QStringLiteral("饭菜名称");
+const QString kBreakfast = QStringLiteral("早餐");
+const QString kTipTitle = QStringLiteral("操作提示");
+
+class SilentPlanGridsView final : public PlanGridsView {
+public:
+    void ShowMealCaption(const QString&) override {}
+    void EnableControl(const QString&, bool) override {}
+};
+
+PlanGridsView* g_view = nullptr;
+
+TDataModule1& dm() {
+    return *DataModule1();
+}
+
+DbTable& shownDishes() {
+    return runState().onSummary() ? dm().DBTable_MCY7 : dm().DBTable_MCY0;
+}
+
+DbTable& shownFoods() {
+    return runState().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
+}
+
+QString text(DbTable& t, const QString& field) {
+    if (!t.Active() || t.IsEmpty()) return {};
+    DbField* f = t.FindField(field);
+    return f ? f->asString() : QString();
+}
+
+void postIfEditing(DbTable& t) {
+    if (t.Active() && (t.State() == DbState::Edit || t.State() == DbState::Insert)) t.Post();
+}
+
+bool confirm(const QString& question) {
+    return prompter().message(kTipTitle, question, MsgIcon::Question, MbYes | MbNo, MbYes) == MbYes;
+}
+
+// The grids stay off for the scope, however it is left.
+struct ControlsOff {
+    ControlsOff() { workspaceView().DisableWorkspaceControls(); }
+    ~ControlsOff() { workspaceView().EnableWorkspaceControls(); }
+};
+
+// Category-view refusal shared by the grid actions that edit.
+const QString kCategoryViewWarning =
+    QStringLiteral("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。");
+
+const char16_t* const kSnackNames[3] = {u"早加餐", u"午加餐", u"晚加餐"};
+
+ExtraMealFlags readFlags(const QString& path, const std::array<int, 3>& defaults) {
+    const IniFile ini(path);
+    ExtraMealFlags f{};
+    for (int i = 0; i < 3; ++i)
+        f[size_t(i)] = ini.readInteger(QStringLiteral("SotraOption"), QStringLiteral("JC%1").arg(i + 1),
+                                       defaults[size_t(i)]) == 1;
+    return f;
+}
+
+QString workspaceSotraIni() {
+    return runState().path(QStringLiteral("Working/Sotra%1.ini").arg(runState().currentTab));
+}
+
+}  // namespace
+
+PlanGridsView::~PlanGridsView() = default;
+
+PlanGridsView& planGridsView() {
+    static SilentPlanGridsView silent;
+    return g_view ? *g_view : silent;
+}
+
+void setPlanGridsView(PlanGridsView* v) {
+    g_view = v;
+}
+
+// --- Meals ---------------------------------------------------------------------------
+
+int ResultDays() {
+    return runState().onSummary() ? ReadDayWorks(7) : 1;
+}
+
+QList<QPair<QString, bool>> MealSelectionControls(const QString& meal, int entryMode) {
+    QList<QPair<QString, bool>> out;
+    for (const char* n : {"Btn_LRsw", "Btn_SLsw", "N2_SwLoad", "N2_QSwLoad", "N2_AddSW", "N2_AddQSW"})
+        out.append({QString::fromLatin1(n), true});
+    if (entryMode == ListMode) return out;
+    for (const char* n : {"Btn_LRcy", "N2_CYLoad", "N2_CYAdd", "N2_AddCY", "N43"})
+        out.append({QString::fromLatin1(n), true});
+    const QString pressed = MealButtonName(meal);
+    const std::pair<const char*, const char*> items[] = {
+        {"MenuCb_BF", "FlatButton_BF"},   {"MenuCb_LC", "FlatButton_LC"},   {"MenuCb_SP", "FlatButton_SP"},
+        {"MenuCb_JC1", "FlatButton_JC1"}, {"MenuCb_JC2", "FlatButton_JC2"}, {"MenuCb_JC3", "FlatButton_JC3"}};
+    for (const auto& [item, button] : items)
+        if (pressed != QLatin1String(button)) out.append({QString::fromLatin1(item), true});
+    return out;
+}
+
+void SelectMeal(const QString& meal) {
+    RunState& rs = runState();
+    rs.resultRefreshBusy = true;
+    rs.leftPage = 0;
+    workspaceView().ShowLeftPage(0);
+    {
+        ControlsOff off;
+        FilterFoodsByMeal(meal);
+        for (const auto& [name, on] : MealSelectionControls(meal, rs.entryMode))
+            planGridsView().EnableControl(name, on);
+        rs.currentMeal = meal;
+        planGridsView().ShowMealCaption(meal);
+        workspaceView().RefreshResultPages(ResultDays(), 0);
+    }
+    rs.resultRefreshBusy = false;
+}
+
+void ChooseMeal(const QString& meal) {
+    SelectMeal(meal);
+    DbTable& dishes = shownDishes();
+    if (dishes.Active()) dishes.setFilter(DbFilter::Equal(kMeal, meal));
+}
+
+void ChooseAllDay() {
+    RunState& rs = runState();
+    rs.leftPage = 0;
+    workspaceView().ShowLeftPage(0);
+    for (const char* n : {"MenuCb_BF", "MenuCb_LC", "MenuCb_SP"})
+        planGridsView().EnableControl(QString::fromLatin1(n), true);
+    workspaceView().CollectFoodCategories();
+    RefreshAllDay(0);
+    planGridsView().ShowMealCaption(kAllDay);
+}
+
+bool CheckMealForEntry() {
+    RunState& rs = runState();
+    if (rs.currentMeal != kAllDay) return true;
+    if (!text(dm().DBTable_CY0, kMeal).isEmpty()) return true;
+    prompter().message(kTipTitle,
+                       QStringLiteral("不能在餐别为“全日”时，录入食物或菜肴。\r请点击左边三餐按钮，选择餐别"
+                                      "（默认: 早餐）。"),
+                       MsgIcon::Warning, MbOk, MbOk);
+    workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
+    rs.currentMeal = kBreakfast;
+    planGridsView().ShowMealCaption(kBreakfast);
+    RestoreMealFilters(0, 0);
+    return false;
+}
+
+// --- Records -------------------------------------------------------------------------
+
+void SaveRecordPositions(int& dishRecNo, int& foodRecNo) {
+    DbTable& d = shownDishes();
+    DbTable& f = shownFoods();
+    dishRecNo = d.Active() ? d.RecNo() : 0;
+    foodRecNo = f.Active() ? f.RecNo() : 0;
+}
+
+void RestoreRecordPositions(int dishRecNo, int foodRecNo) {
+    DbTable& d = shownDishes();
+    DbTable& f = shownFoods();
+    if (d.Active() && dishRecNo >= 1) d.setRecNo(dishRecNo);
+    if (f.Active() && foodRecNo >= 1) f.setRecNo(foodRecNo);
+}
+
+void PostWorkspaceEdits() {
+    if (!DataModule1()) return;
+    postIfEditing(shownDishes());
+    postIfEditing(shownFoods());
+}
+
+void MarkShownDayChanged() {
+    const MarkDayChangedResult r = MarkDayChanged();
+    if (r.statusPanel2) workspaceView().SetStatusPanel(2, *r.statusPanel2);
+}
+
+// --- Deleting and moving -------------------------------------------------------------
+
+bool DeleteCurrentDish() {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    if (rs.onSummary()) {
+        postIfEditing(d.DBTable_MCY7);
+        postIfEditing(d.DBTable_CY7);
+        return false;
+    }
+    DbTable& dishes = d.DBTable_MCY0;
+    DbTable& foods = d.DBTable_CY0;
+    if (!dishes.Active() || dishes.IsEmpty()) return false;
+    if (!confirm(QStringLiteral("确定删除“") + text(dishes, kDishName) + QStringLiteral("”吗？")))
+        return false;
+
+    ControlsOff off;
+    int dishRec = 0, foodRec = 0;
+    SaveRecordPositions(dishRec, foodRec);
+    {
+        // The dish-scroll and rename handlers must not refilter while rows go.
+        rs.resultRefreshBusy = true;
+        postIfEditing(dishes);
+        const QString link = text(dishes, kLink);
+        foods.clearFilter();
+        // An empty link matches the rows without one.
+        foods.setFilter(DbFilter::Equal(kLink, link));
+        {
+            DbBulkWrite bulk(foods);
+            while (!foods.IsEmpty()) {
+                foods.First();
+                foods.Delete();
+            }
+            bulk.commit();
+        }
+        foods.clearFilter();
+        dishes.Delete();
+        rs.resultRefreshBusy = false;
+    }
+    MarkShownDayChanged();
+    workspaceView().CollectFoodCategories();
+    workspaceView().RefreshResultPages(1, 0);
+    // The foods follow the dish that is now current.
+    const QString next = text(dishes, kLink);
+    if (!next.isEmpty()) foods.setFilter(DbFilter::Equal(kLink, next));
+    rs.categoryCount = 0;
+    RestoreRecordPositions(dishRec, foodRec);
+    return true;
+}
+
+bool DeleteCurrentFood(bool ask, const QString& shownName) {
+    RunState& rs = runState();
+    ControlsOff off;
+    int dishRec = 0, foodRec = 0;
+    SaveRecordPositions(dishRec, foodRec);
+    DbTable& foods = dm().DBTable_CY0;
+    bool deleted = false;
+    if (!rs.onSummary() && foods.Active() && !foods.IsEmpty()) {
+        bool go = true;
+        if (ask) {
+            const QString name = text(foods, QStringLiteral("Name"));
+            go = confirm(name.isEmpty() ? QStringLiteral("要删除当前记录吗？")
+                                        : QStringLiteral("确定删除“") + shownName + QStringLiteral("”吗？"));
+        }
+        if (go) {
+            rs.dishRenameOff = true;
+            if (foods.State() == DbState::Insert)
+                foods.Cancel();
+            else
+                foods.Delete();
+            deleted = true;
+            if (!foods.IsEmpty()) {
+                workspaceView().CollectFoodCategories();
+                workspaceView().RefreshResultPages(ResultDays(), 0);
+            }
+        }
+    }
+    MarkShownDayChanged();
+    rs.dishRenameOff = false;
+    workspaceView().CollectFoodCategories();
+    RestoreMealFilters(dishRec, foodRec);
+    if (rs.currentDishRecNo >= 1 && dm().DBTable_MCY0.Active())
+        dm().DBTable_MCY0.setRecNo(rs.currentDishRecNo);
+    if (foodRec >= 1 && foods.Active()) foods.setRecNo(std::min(foodRec, foods.RecordCount()));
+    rs.categoryCount = 0;
+    // The sums see the row gone even when the last row of the view went.
+    if (deleted && foods.Active() && foods.IsEmpty()) workspaceView().RefreshResultPages(ResultDays(), 0);
+    return deleted;
+}
+
+bool MoveCurrentDishToMeal(const QString& target) {
+    DbTable& dishes = shownDishes();
+    DbTable& foods = shownFoods();
+    if (!dishes.Active() || dishes.IsEmpty()) return false;
+    RunState& rs = runState();
+    ControlsOff off;
+    int dishRec = 0, foodRec = 0;
+    SaveRecordPositions(dishRec, foodRec);
+    const QString name = text(dishes, kDishName);
+    const QString link = text(dishes, kLink);
+    const QString newLink = target + name;
+    {
+        // The rename handler would relink the rows a second time.
+        const bool renameOff = rs.dishRenameOff, busy = rs.resultRefreshBusy;
+        rs.dishRenameOff = true;
+        rs.resultRefreshBusy = true;
+        foods.clearFilter();
+        foods.setFilter(DbFilter::Equal(kLink, link));
+        {
+            // Each post takes the row out of this view.
+            DbBulkWrite bulk(foods);
+            while (!foods.IsEmpty()) {
+                foods.First();
+                foods.Edit();
+                foods.FieldByName(kMeal).setAsString(target);
+                foods.FieldByName(kLink).setAsString(newLink);
+                foods.Post();
+            }
+            bulk.commit();
+        }
+        foods.clearFilter();
+        dishes.Edit();
+        dishes.FieldByName(kMeal).setAsString(target);
+        dishes.FieldByName(kLink).setAsString(newLink);
+        dishes.Post();
+        rs.dishRenameOff = renameOff;
+        rs.resultRefreshBusy = busy;
+    }
+    workspaceView().RefreshResultPages(ResultDays(), 0);
+    RestoreMealFilters(dishRec, foodRec);
+    MarkShownDayChanged();
+    return true;
+}
+
+bool ClearWorkspace() {
+    RunState& rs = runState();
+    QString question;
+    if (rs.labelMode())
+        question = QStringLiteral("要清空产品名称列表吗？");
+    else
+        question = QStringLiteral("要清除周") + WeekdayChar(true, 0) + QStringLiteral("工作区全部食物吗？");
+    const int tab = rs.currentTab;
+    const bool hasFile =
+        tab >= 0 && tab < int(rs.dataFileNames.size()) && !rs.dataFileNames[size_t(tab)].isEmpty();
+    if (hasFile) question += QStringLiteral("\r") + QStringLiteral("（不删除对应的磁盘文件）");
+    if (!confirm(question)) return false;
+
+    CloseWorkTables();
+    if (rs.onSummary()) {
+        if (!ResetSummaryTables()) return false;
+    } else {
+        if (!EmptyDayTables(rs.programFolder, tab)) return false;
+        CloseWorkTables();
+        if (!OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + QString::number(tab)))
+            return false;
+    }
+    workspaceView().BindGrids(rs.onSummary());
+    if (tab >= 0 && tab < int(rs.dataFileNames.size())) rs.dataFileNames[size_t(tab)].clear();
+    ShowFilePathStatus();
+    workspaceView().CollectFoodCategories();
+    RestoreMealFilters(0, 0);
+    workspaceView().ClearResultPanels();
+    // An empty day needs no saving; in week mode the week changed all the same.
+    if (rs.saveMode == 1)
+        WriteSaveAlter(QStringLiteral("1"), 10);
+    else
+        WriteSaveAlter(QStringLiteral("0"), tab);
+    rs.categoryCount = 0;
+    return true;
+}
+
+// --- Food grid Enter -----------------------------------------------------------------
+
+bool FoodGridEnter(int column, const QString& typedName) {
+    RunState& rs = runState();
+    if (rs.leftPage == 1) {
+        prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
+        workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
+        SelectMeal(kBreakfast);
+        return false;
+    }
+    const bool wasClear = !rs.ignoreNextEnter;
+    bool listed = false;
+    if (wasClear && column == 0 && !rs.onSummary()) {
+        DbTable& foods = dm().DBTable_CY0;
+        if (CheckMealForEntry()) {
+            ControlsOff off;
+            workspaceView().PressButton(QStringLiteral("FlatButton0"));
+            int dishRec = 0, foodRec = 0;
+            SaveRecordPositions(dishRec, foodRec);
+            listed = SearchFoodByText(typedName);
+            if (listed) {
+                // The food went under its dish: show that dish's foods.
+                FilterFoodsByDish();
+                RestoreRecordPositions(dishRec, foodRec);
+                workspaceView().SelectFoodGridColumn(1);
+            }
+        } else if (foods.Active()) {
+            // The refused typed row goes.
+            if (foods.State() == DbState::Insert || foods.State() == DbState::Edit)
+                foods.Cancel();
+            else if (!foods.IsEmpty() && text(foods, kMeal).isEmpty())
+                foods.Delete();
+        }
+    }
+    if (wasClear) rs.amountRecalcOff = false;
+    rs.ignoreNextEnter = false;
+    return listed;
+}
+
+// --- Extra meals -----------------------------------------------------------------------
+
+ExtraMealFlags ReadStartupExtraMeals() {
+    return readFlags(OptionsIniPath(), {0, 0, 0});
+}
+
+ExtraMealFlags ReadWorkspaceExtraMeals() {
+    TDataModule1* d = DataModule1();
+    DbTable* foods = d ? &shownFoods() : nullptr;
+    const bool empty = !foods || !foods->Active() || [&] {
+        // The whole table, whatever the meal filter shows.
+        const DbFilter saved = foods->filter();
+        if (saved.isEmpty()) return foods->IsEmpty();
+        const bool busy = runState().resultRefreshBusy;
+        runState().resultRefreshBusy = true;
+        foods->clearFilter();
+        const bool e = foods->IsEmpty();
+        foods->setFilter(saved);
+        runState().resultRefreshBusy = busy;
+        return e;
+    }();
+    const QString path = empty ? OptionsIniPath() : workspaceSotraIni();
+    if (!QFileInfo::exists(path)) return {};
+    return readFlags(path, {0, 1, 0});
+}
+
+bool SaveWorkspaceExtraMeals(const ExtraMealFlags& shown) {
+    const QString path = workspaceSotraIni();
+    if (!QFileInfo::exists(path)) return true;
+    IniFile ini(path);
+    for (int i = 0; i < 3; ++i)
+        if (!ini.writeInteger(QStringLiteral("SotraOption"), QStringLiteral("JC%1").arg(i + 1),
+                              shown[size_t(i)] ? 1 : 0))
+            return false;
+    return true;
+}
+
+ExtraMealButtonTexts ExtraMealButton(int i, bool shown, bool startUp) {
+    const QString snack = QString::fromUtf16(kSnackNames[i]);
+    ExtraMealButtonTexts t;
+    t.caption = shown ? QStringLiteral("－") : QStringLiteral("＋");
+    t.hint =
+        (shown ? QStringLiteral("点击取消") : QStringLiteral("点击增添")) + snack + QStringLiteral("按钮");
+    t.panelWidth = shown ? (startUp ? 480 : 470) : (i == 0 ? 260 : 256);
+    return t;
+}
+
+MealButtonsLayout ArrangeMealButtons(const ExtraMealFlags& shown) {
+    MealButtonsLayout l;
+    int h = 8;
+    for (bool s : shown)
+        if (s) h += 30;
+    l.jcTop[0] = 124;
+    int pos = shown[0] ? 154 : 124;
+    for (int i = 1; i < 3; ++i) {
+        l.jcTop[size_t(i)] = pos;
+        if (shown[size_t(i)]) pos += 30;
+    }
+    l.boxHeight = h;
+    l.boxVisible = h > 8;
+    l.circleHeight = h + 162;
+    l.allDayTop = pos + 8;
+    return l;
+}
+
+MealEnergyPageLayout SizeMealEnergyPage(const ExtraMealFlags& shown) {
+    MealEnergyPageLayout l;
+    int k = 0;
+    for (int i = 0; i < 3; ++i) {
+        l.panelWidth[size_t(i)] = ExtraMealButton(i, shown[size_t(i)]).panelWidth;
+        if (shown[size_t(i)]) ++k;
+    }
+    l.scrollRange = 788 + 224 * k;
+    l.panel8Width = 780 + 256 * k;
+    l.narrowPanels = k > 0;
+    return l;
+}

@@ -1,0 +1,854 @@
+#include "plan/ui/PlanUi.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Workspaces.h"
+#include "core/ui/TSotra30.h"
+#include "evaluation/ui/IntakePagesView.h"
+#include "plan/FoodTableLoad.h"
+#include "platform/DbTableModel.h"
+#include "platform/Prompter.h"
+#include "platform/ui/BarChart.h"
+
+namespace {
+
+PlanUi* g_planUi = nullptr;
+
+const QString kAmountField = QStringLiteral("用量");
+
+// Food grid: name, amount, energy and the macronutrients, meal. Dish grid:
+// name and meal. Only name and amount are typed into.
+const QStringList& foodColumns() {
+    static const QStringList c = {QStringLiteral("Name"), kAmountField,          QStringLiteral("Y02"),
+                                  QStringLiteral("Y03"),  QStringLiteral("Y04"), QStringLiteral("Y05"),
+                                  QStringLiteral("餐别")};
+    return c;
+}
+const QStringList& foodTitles() {
+    static const QStringList t = {QStringLiteral("菜肴配料"),   QStringLiteral("用量(g)"),
+                                  QStringLiteral("能量(Kcal)"), QStringLiteral("蛋白质(g)"),
+                                  QStringLiteral("脂肪(g)"),    QStringLiteral("碳水化合物(g)"),
+                                  QStringLiteral("餐别")};
+    return t;
+}
+constexpr int kFoodMealColumn = 6;
+constexpr int kDishMealColumn = 1;
+
+// Row colours by meal: any row, selected row (RGB).
+struct MealColours {
+    QColor row, selected, selectedDishMode;
+};
+MealColours coloursOf(const QString& meal) {
+    if (meal == QLatin1String("早餐"))
+        return {QColor(0xBC, 0xFE, 0xBE), QColor(0xA0, 0xE1, 0x8C), QColor(0xA0, 0xE1, 0x8C)};
+    if (meal == QLatin1String("午餐"))
+        return {QColor(0xFE, 0xD8, 0xCF), QColor(0xE5, 0xAE, 0x9B), QColor(0xF5, 0xBE, 0xAB)};
+    if (meal == QLatin1String("晚餐"))
+        return {QColor(0xCA, 0xDF, 0xFF), QColor(0xA4, 0xBE, 0xEE), QColor(0xA7, 0xC9, 0xFC)};
+    if (meal.contains(QLatin1String("加餐")))
+        return {QColor(0xF7, 0xF7, 0xA6), QColor(0xE7, 0xEB, 0x52), QColor(0xE7, 0xEB, 0x52)};
+    return {QColor(), QColor(0x8D, 0xBC, 0x6B), QColor(0x8D, 0xBC, 0x6B)};
+}
+
+template <class T>
+T* child(QObject* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+// Line editors for both grids (digits only in the amount column), the row
+// colours by meal, and the Enter that committed an amount.
+class PlanGridDelegate : public QStyledItemDelegate {
+public:
+    PlanGridDelegate(PlanUi& ui, bool foodGrid, QObject* parent)
+        : QStyledItemDelegate(parent), ui_(ui), food_(foodGrid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        if (food_ && index.column() == 1) {
+            auto* v = new QDoubleValidator(0, 1e7, 3, e);
+            v->setLocale(QLocale::c());
+            v->setNotation(QDoubleValidator::StandardNotation);
+            e->setValidator(v);
+        }
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
+        QVariant v = t;
+        if (food_ && index.column() == 1) {
+            bool ok = false;
+            const double d = QLocale::c().toDouble(t, &ok);
+            v = ok ? QVariant(d) : QVariant();
+        }
+        const int enterColumn = ui_.pendingEnterColumn_;
+        ui_.pendingEnterColumn_ = -1;
+        // An unchanged value is not written again (no second recomputation).
+        if (index.data(Qt::EditRole) != v) model->setData(index, v);
+        if (food_ && enterColumn >= 0) ui_.committedAmount(enterColumn);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int mealColumn = food_ ? kFoodMealColumn : kDishMealColumn;
+        const QString meal = index.sibling(index.row(), mealColumn).data().toString();
+        const MealColours c = coloursOf(meal);
+        const bool dishMode = runState().entryMode == DishMode;
+        const bool selected = option->state & QStyle::State_Selected;
+        QColor bg;
+        if (selected)
+            bg = food_ && dishMode ? c.selectedDishMode : c.selected;
+        else if (!food_ || !dishMode)
+            bg = c.row;
+        if (bg.isValid()) {
+            option->backgroundBrush = bg;
+            // The brush shows through a plain selection.
+            option->state &= ~QStyle::State_Selected;
+        }
+        option->palette.setColor(QPalette::Text, Qt::black);
+    }
+
+private:
+    PlanUi& ui_;
+    bool food_;
+};
+
+// --- Construction ---------------------------------------------------------------------
+
+PlanUi::PlanUi(TSotra30& w) : QObject(&w), w_(w) {
+    setObjectName(QStringLiteral("PlanUi"));
+    buildMealButtons();
+    buildResultPages();
+    buildGrids();
+    buildMenus();
+
+    for (auto [button, kind] :
+         {std::pair{w.Btn_LRsw, 1}, std::pair{w.Btn_SLsw, 2}, std::pair{w.Btn_LRcy, 3}}) {
+        button->setProperty("Tag", 0);
+        connect(button, &QPushButton::clicked, this, [this, kind] { EntryButtonClick(kind); });
+    }
+    if (!w.Panel_SWLR->layout()) {
+        auto* l = new QVBoxLayout(w.Panel_SWLR);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    qApp->installEventFilter(this);
+}
+
+PlanUi::~PlanUi() {
+    qApp->removeEventFilter(this);
+    if (g_planUi == this) {
+        g_planUi = nullptr;
+        setPlanGridsView(nullptr);
+        setFoodNutrientsView(nullptr);
+        setRecalcView(nullptr);
+    }
+}
+
+void PlanUi::buildMealButtons() {
+    auto* panel = w_.CirclePanel1;
+    // The meal buttons' clicks go to the meal handlers below, not to the plain SelectMeal.
+    const char* names[] = {"FlatButton_0",   "FlatButton_BF",  "FlatButton_LC", "FlatButton_SP",
+                           "FlatButton_JC1", "FlatButton_JC2", "FlatButton_JC3"};
+    for (const char* n : names) {
+        auto* b = child<QAbstractButton>(panel, n);
+        if (!b) continue;
+        QObject::disconnect(b, SIGNAL(clicked()), &w_, nullptr);
+        QObject::disconnect(b, SIGNAL(clicked(bool)), &w_, nullptr);
+        connect(b, &QAbstractButton::clicked, this, [this, b] { MealButtonClick(b); });
+    }
+    // "＋"/"－" beside breakfast, lunch and supper.
+    auto* layout = qobject_cast<QBoxLayout*>(panel->layout());
+    const char* mains[] = {"FlatButton_BF", "FlatButton_LC", "FlatButton_SP"};
+    for (int i = 0; i < 3; ++i) {
+        auto* jc = new QToolButton(panel);
+        jc->setObjectName(QStringLiteral("JcButton%1").arg(i + 1));
+        jc->setAutoRaise(true);
+        jc->setFixedWidth(22);
+        connect(jc, &QToolButton::clicked, this, [this, i] { JcButtonClick(i); });
+        jcButtons_[size_t(i)] = jc;
+        auto* main = child<QWidget>(panel, mains[i]);
+        const int at = layout && main ? layout->indexOf(main) : -1;
+        if (at < 0) continue;
+        layout->removeWidget(main);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(main, 1);
+        row->addWidget(jc);
+        layout->insertLayout(at, row);
+    }
+    applyExtraMeals(false);
+}
+
+void PlanUi::buildResultPages() {
+    // Page 0 into its scroll box.
+    QWidget* content0 = w_.ScrollBox[0]->widget();
+    auto* l0 = content0->layout() ? content0->layout() : new QVBoxLayout(content0);
+    page0_ = new IntakePage0View(content0);
+    page0_->setObjectName(QStringLiteral("IntakePage0"));
+    l0->addWidget(page0_);
+
+    // Page 1 brings its own sub-pages; the frame's stack stays as the handle
+    // the other parts switch, mirrored both ways.
+    QWidget* percentPage = w_.Notebook_SHow->widget(1);
+    page1_ = new IntakePage1View(percentPage);
+    page1_->setObjectName(QStringLiteral("IntakePage1"));
+    percentPage->layout()->addWidget(page1_);
+    w_.Notebook_Show2->hide();
+    connect(w_.Notebook_Show2, &QStackedWidget::currentChanged, page1_->Notebook_Show2,
+            &QStackedWidget::setCurrentIndex);
+    connect(page1_->Notebook_Show2, &QStackedWidget::currentChanged, w_.Notebook_Show2,
+            &QStackedWidget::setCurrentIndex);
+    page1_->Notebook_Show2->setCurrentIndex(w_.Notebook_Show2->currentIndex());
+
+    // A refresh fills the visible page only: a page switch refreshes.
+    connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
+        if (!runState().resultRefreshBusy) RefreshResultPages(ResultDays(), 0);
+    });
+}
+
+void PlanUi::buildGrids() {
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    for (DbTableModel* m : {&dm->DataSource_CY0, &dm->DataSource_CY7}) {
+        m->setColumns(foodColumns());
+        for (int c = 0; c < foodColumns().size(); ++c) {
+            m->setHeaderData(c, Qt::Horizontal, foodTitles()[c]);
+            if (c >= 2) m->setColumnReadOnly(c, true);
+        }
+    }
+    for (DbTableModel* m : {&dm->DataSource_MCY0, &dm->DataSource_MCY7}) {
+        m->setColumns({QStringLiteral("饭菜名称"), QStringLiteral("餐别")});
+        m->setHeaderData(0, Qt::Horizontal, QStringLiteral("菜肴名称"));
+        m->setHeaderData(1, Qt::Horizontal, QStringLiteral("餐别"));
+        m->setColumnReadOnly(1, true);
+    }
+    w_.DBGrid1->setItemDelegate(new PlanGridDelegate(*this, true, w_.DBGrid1));
+    w_.DBGrid_M->setItemDelegate(new PlanGridDelegate(*this, false, w_.DBGrid_M));
+    for (QTableView* g : {w_.DBGrid1, w_.DBGrid_M})
+        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    w_.DBGrid1->setToolTip(QStringLiteral(
+        "点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\r或在菜肴配料栏下方光标处，录入食材名称"
+        "后，按回车键。"));
+    w_.DBGrid_M->setToolTip(QStringLiteral("双击鼠标，创建新菜肴。"));
+}
+
+void PlanUi::buildMenus() {
+    QMenu* dish = w_.grid_M;
+    dish->addSeparator();
+    connect(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")), &QAction::triggered, this,
+            &PlanUi::DeleteDishClick);
+    auto* move = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), dish);
+    move->setObjectName(QStringLiteral("N_CBMoveMenu"));
+    dish->addMenu(move);
+    const std::pair<const char*, const char*> meals[] = {{"MenuCb_BF", "早餐"},    {"MenuCb_LC", "午餐"},
+                                                         {"MenuCb_SP", "晚餐"},    {"MenuCb_JC1", "早加餐"},
+                                                         {"MenuCb_JC2", "午加餐"}, {"MenuCb_JC3", "晚加餐"}};
+    for (const auto& [name, caption] : meals) {
+        QAction* a = w_.addMenuItem(move, QString::fromLatin1(name), QString::fromUtf8(caption));
+        connect(a, &QAction::triggered, this, [this, a] { MoveDishClick(a->text()); });
+    }
+    connect(w_.addMenuItem(dish, QStringLiteral("N1_CloseLRBox"), QStringLiteral("关闭录入框")),
+            &QAction::triggered, this, &PlanUi::CloseEntryWindows);
+    connect(dish, &QMenu::aboutToShow, this, &PlanUi::dishPopup);
+
+    QMenu* food = w_.grid_S;
+    food->addSeparator();
+    connect(w_.addMenuItem(food, QStringLiteral("N2_Del"), QStringLiteral("删除当前一条记录")),
+            &QAction::triggered, this, [this] { DeleteFoodClick(false); });
+    connect(w_.addMenuItem(food, QStringLiteral("N2_DelAll"), QStringLiteral("删除全部食物")),
+            &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
+    connect(w_.addMenuItem(food, QStringLiteral("N2_CloseLRBox"), QStringLiteral("关闭录入框")),
+            &QAction::triggered, this, &PlanUi::CloseEntryWindows);
+    connect(food, &QMenu::aboutToShow, this, &PlanUi::foodPopup);
+
+    for (const char* n : {"N1_DelAll", "N2_AllDelete"})
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
+            connect(a, &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
+    if (QAction* a = w_.menuItem(QStringLiteral("N43")))
+        connect(a, &QAction::triggered, this, &PlanUi::DishGridDoubleClick);
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
+        connect(a, &QAction::triggered, this, [this] { EntryButtonClick(FoodEntryKind); });
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_AddQSW")))
+        connect(a, &QAction::triggered, this, [this] { EntryButtonClick(QuickEntryKind); });
+}
+
+// --- Meals -----------------------------------------------------------------------------
+
+void PlanUi::SelectMeal(const QString& meal) {
+    ::SelectMeal(meal);
+}
+
+void PlanUi::MealButtonClick(QAbstractButton* button) {
+    if (button->objectName() == QLatin1String("FlatButton_0"))
+        ChooseAllDay();
+    else
+        ChooseMeal(button->text());
+}
+
+void PlanUi::applyExtraMeals(bool startUp) {
+    const char* buttons[] = {"FlatButton_JC1", "FlatButton_JC2", "FlatButton_JC3"};
+    const char* panels[] = {"Panel_ShowBF", "Panel_ShowLC", "Panel_ShowSP"};
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = extraMeals_[size_t(i)];
+        if (auto* b = child<QWidget>(w_.CirclePanel1, buttons[i])) b->setVisible(shown);
+        const ExtraMealButtonTexts t = ExtraMealButton(i, shown, startUp);
+        if (QToolButton* jc = jcButtons_[size_t(i)]) {
+            jc->setText(t.caption);
+            jc->setToolTip(t.hint);
+        }
+        if (auto* p = child<QWidget>(&w_, panels[i])) p->setFixedWidth(t.panelWidth);
+    }
+    runState().snackButtonsShown = extraMeals_;
+}
+
+void PlanUi::LoadExtraMealButtons() {
+    extraMeals_ = ReadStartupExtraMeals();
+    applyExtraMeals(true);
+}
+
+void PlanUi::ApplyWorkspaceExtraMeals() {
+    extraMeals_ = ReadWorkspaceExtraMeals();
+    applyExtraMeals(false);
+    ArrangeMealButtons();
+}
+
+void PlanUi::ArrangeMealButtons() {
+    // The column lays the buttons out; the numbers size the frame around them.
+    const MealButtonsLayout l = ::ArrangeMealButtons(extraMeals_);
+    w_.CirclePanel1->setMinimumHeight(0);
+    w_.CirclePanel1->setProperty("designHeight", l.circleHeight);
+    const MealEnergyPageLayout e = SizeMealEnergyPage(extraMeals_);
+    if (auto* p = child<QWidget>(&w_, "Panel8")) p->setMinimumWidth(e.panel8Width);
+}
+
+void PlanUi::JcButtonClick(int i) {
+    extraMeals_[size_t(i)] = !extraMeals_[size_t(i)];
+    applyExtraMeals(false);
+    ArrangeMealButtons();
+    SaveWorkspaceExtraMeals(extraMeals_);
+}
+
+// --- Result pages --------------------------------------------------------------------------
+
+void PlanUi::RefreshResultPages(int days, int flag) {
+    ::RefreshResultPages(*this, days, flag);
+}
+
+void PlanUi::RefreshResultPages() {
+    RefreshResultPages(ResultDays(), 0);
+}
+
+int PlanUi::CurrentResultPage() {
+    return w_.Notebook_SHow->currentIndex();
+}
+
+bool PlanUi::PlanPageShown() {
+    return w_.PageControl1->currentIndex() == 0;
+}
+
+void PlanUi::ClearResultPanels() {
+    const int tab = w_.tTabSet_Show->currentIndex();
+    if (tab == 0)
+        page0_->clearCells();
+    else if (tab == 1)
+        page1_->clearCells();
+    else if (clearOtherPanels)
+        clearOtherPanels(tab);
+}
+
+void PlanUi::ClearResultCharts() {
+    page1_->Chart1->setBars({});
+    if (clearOtherCharts) clearOtherCharts();
+}
+
+void PlanUi::UpdateResultPageTitles() {
+    const int tab = w_.TabControl1->currentIndex();
+    const QString caption = tab >= 0 ? w_.TabControl1->tabText(tab).trimmed() : QString();
+    auto width = [this](const char* n) {
+        auto* p = child<QWidget>(&w_, n);
+        return p ? p->width() : 0;
+    };
+    for (int page = 0; page <= 5; ++page) {
+        const ResultPageTitles t =
+            SetResultPageTitles(page, caption, width("Panel_FPai0"), width("Panel_FPai7"));
+        for (const QString& name : t.panels)
+            if (auto* l = w_.findChild<QLabel*>(name)) l->setText(t.title);
+        for (const PanelLeft& p : t.lefts)
+            if (auto* c = w_.findChild<QWidget*>(p.name)) c->move(p.left, c->y());
+    }
+}
+
+void PlanUi::SetPanel1Caption(const QString& path) {
+    if (auto* p = child<QWidget>(&w_, "Panel1")) p->setProperty("caption", path);
+}
+
+void PlanUi::ShowCategoryWeight(const CategoryWeightTexts& texts) {
+    if (auto* l = child<QLabel>(&w_, "Label18")) l->setText(texts.unitCaption);
+    auto* all = child<QAbstractButton>(&w_, "FlatButton0");
+    auto* fzl = child<QLabel>(&w_, "Label_FZL");
+    if (fzl) fzl->clear();
+    auto* swzl = child<QLabel>(&w_, "Label_SWZL");
+    auto* flzl = child<QLabel>(&w_, "Label_FLZL");
+    if (flzl) flzl->clear();
+    QLabel* target = all && all->isChecked() ? swzl : flzl;
+    if (target) target->setText(texts.weight);
+}
+
+void PlanUi::ShowIntakePage0(const IntakePage0& page) {
+    page0_->showPage(page);
+}
+
+void PlanUi::ShowIntakePage1(const IntakePage1& page) {
+    page1_->showPage(page);
+}
+
+bool PlanUi::ShowOtherPage(const IntakeResults& results) {
+    return showOtherPage ? showOtherPage(results) : true;
+}
+
+void PlanUi::ShowIntakeVsReference() {
+    if (w_.hooks.ShowIntakeVsReference) w_.hooks.ShowIntakeVsReference();
+}
+
+void PlanUi::ShowPagodaComparison(int days) {
+    if (showPagodaComparison) showPagodaComparison(days);
+}
+
+// --- PlanGridsView ---------------------------------------------------------------------------
+
+void PlanUi::ShowMealCaption(const QString& meal) {
+    w_.Panel_CB->setText(meal);
+    if (const QString b = MealButtonName(meal); !b.isEmpty()) w_.PressButton(b);
+}
+
+void PlanUi::EnableControl(const QString& objectName, bool on) {
+    if (QAction* a = w_.menuItem(objectName))
+        a->setEnabled(on);
+    else if (auto* c = w_.findChild<QWidget*>(objectName))
+        c->setEnabled(on);
+}
+
+// --- FoodNutrientsView / RecalcView / FoodEntryHost --------------------------------------------
+
+void PlanUi::ShowPickList() {
+    if (showPickList) showPickList();
+}
+
+void PlanUi::AddListedFood(int target) {
+    if (TDataModule1* dm = DataModule1()) dm->Page_AddCY(target);
+}
+
+void PlanUi::OpenOptionsDialog() {
+    if (w_.hooks.OpenOptionsDialog) w_.hooks.OpenOptionsDialog(1);
+}
+
+void PlanUi::ApplyDefaultSettings() {
+    if (w_.hooks.ApplyDefaultSettings) w_.hooks.ApplyDefaultSettings();
+}
+
+bool PlanUi::CheckMealForEntry() {
+    return ::CheckMealForEntry();
+}
+
+void PlanUi::ResetDishGridOptions() {
+    w_.DBGrid_M->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+}
+
+void PlanUi::FocusFoodAmount() {
+    w_.DBGrid1->setFocus();
+    w_.SelectFoodGridColumn(1);
+    w_.DBGrid1->edit(w_.DBGrid1->currentIndex());
+}
+
+// --- Docked entry windows ---------------------------------------------------------------------
+
+void PlanUi::EntryButtonClick(int kind) {
+    RunState& rs = runState();
+    if (rs.onSummary()) {
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("在“汇总”工作区中不能录入数据"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return;
+    }
+    if (rs.currentMeal == kAllDay && !rs.labelMode()) {
+        prompter().message(QStringLiteral("操作提示"), QStringLiteral("请点击左边餐别按钮，选择餐别。"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return;
+    }
+    QPushButton* buttons[] = {w_.Btn_LRsw, w_.Btn_SLsw, w_.Btn_LRcy};
+    QPushButton* own = buttons[kind - 1];
+    rs.amountRecalcOff = true;
+    if (own->property("Tag").toInt() == 1) {
+        CloseEntryWindows();
+    } else {
+        openEntryWindow(kind);
+        if (kind == DishEntryKind) {
+            rs.resultRefreshBusy = false;
+            if (TDataModule1* dm = DataModule1(); dm && rs.currentDishRecNo >= 1)
+                dm->DBTable_MCY0.setRecNo(rs.currentDishRecNo);
+            w_.DBGrid_M->setFocus();
+        } else {
+            w_.DBGrid1->setFocus();
+        }
+        if (EntryWindowOpen()) {
+            for (QPushButton* b : buttons) b->setProperty("Tag", b == own ? 1 : 0);
+            if (kind != DishEntryKind) {
+                appendFoodRow();
+                w_.EnableMenuItem(QStringLiteral("N2_AddSW"), kind != FoodEntryKind);
+                w_.EnableMenuItem(QStringLiteral("N2_AddQSW"), kind != QuickEntryKind);
+            }
+        }
+    }
+    rs.amountRecalcOff = false;
+}
+
+void PlanUi::openEntryWindow(int kind) {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    rs.currentDishRecNo = dm->DBTable_MCY0.RecNo();
+    DbTable& source = rs.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
+    const QString rowMeal = source.Active() && !source.IsEmpty() && source.FindField(QStringLiteral("餐别"))
+                                ? source.FieldByName(QStringLiteral("餐别")).asString()
+                                : QString();
+    if (!rowMeal.isEmpty()) {
+        rs.currentMeal = rowMeal;
+        w_.Panel_CB->setText(rowMeal);
+    }
+    if (rs.entryMode == DishMode && !::CheckMealForEntry()) return;
+    if (rs.currentMeal != kAllDay && !rs.labelMode()) {
+        const QString b = MealButtonName(rs.currentMeal);
+        if (!b.isEmpty()) w_.PressButton(b);
+        ChooseMeal(rs.currentMeal);
+    }
+    dockEntryWindow(kind);
+}
+
+void PlanUi::dockEntryWindow(int kind) {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (rs.onSummary() || !dm) return;
+    if (rs.labelMode()) {
+        if (rs.currentMeal != kAllDay) {
+            w_.PressButton(QStringLiteral("FlatButton_0"));
+            ::SelectMeal(kAllDay);
+        }
+    } else if (rs.currentMeal == kAllDay && dm->DBTable_MCY0.IsEmpty()) {
+        w_.PressButton(QStringLiteral("FlatButton_BF"));
+        ::SelectMeal(QStringLiteral("早餐"));
+    }
+    DbTable& table = rs.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
+    const int rec = table.Active() ? table.RecNo() : 0;
+
+    const std::function<QWidget*(QWidget*)>* factory = kind == FoodEntryKind    ? &createFoodEntryWindow
+                                                       : kind == QuickEntryKind ? &createQuickEntryWindow
+                                                                                : &createDishEntryWindow;
+    if (!docked_.isNull() && dockedKind_ == kind) return;
+    if (!docked_.isNull()) {
+        docked_->close();
+        delete docked_;
+    }
+    if (!*factory) return;
+    prepareEntryPanel();
+    QWidget* win = (*factory)(w_.Panel_SWLR);
+    if (!win) return;
+    win->setParent(w_.Panel_SWLR);
+    win->setWindowFlags(Qt::Widget);
+    w_.Panel_SWLR->layout()->addWidget(win);
+    win->show();
+    docked_ = win;
+    dockedKind_ = kind;
+    if (kind == DishEntryKind) {
+        rs.categoryCount = 0;
+        if (table.Active()) table.Last();
+    }
+    if (table.Active() && rec >= 1 && table.State() == DbState::Browse) table.setRecNo(rec);
+    rs.categoryCount = 0;
+}
+
+void PlanUi::prepareEntryPanel() {
+    runState().entryRequestTag = 0;
+    w_.Panel15->hide();
+    w_.tTabSet_Show->hide();
+    w_.ToolbarButton->hide();
+    w_.StatusBarPro1->hide();
+    w_.setTopPanelHeight(210);
+    w_.Panel_SWLR->setFixedHeight(256);
+    w_.Panel_SWLR->show();
+    w_.SetFoodGridButton(false);
+}
+
+void PlanUi::appendFoodRow() {
+    TDataModule1* dm = DataModule1();
+    if (!dm || !dm->DBTable_CY0.Active()) return;
+    dm->DBTable_CY0.Append();
+    w_.StartNewFoodRowEntry();
+}
+
+void PlanUi::CloseEntryWindows() {
+    RunState& rs = runState();
+    rs.entryRequestTag = 4;
+    if (!docked_.isNull()) {
+        QWidget* win = docked_;
+        docked_ = nullptr;
+        win->close();
+        win->deleteLater();
+    }
+    dockedKind_ = 0;
+    w_.SetFoodGridButton(true);
+    // The window's message hook restores the layout.
+    w_.ApplicationEvents1Message();
+}
+
+// --- Grids -------------------------------------------------------------------------------------
+
+void PlanUi::DeleteDishClick() {
+    ::DeleteCurrentDish();
+}
+
+void PlanUi::DeleteFoodClick(bool ask) {
+    TDataModule1* dm = DataModule1();
+    const QString name = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty()
+                             ? dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString()
+                             : QString();
+    ::DeleteCurrentFood(ask, name);
+}
+
+void PlanUi::MoveDishClick(const QString& meal) {
+    ::MoveCurrentDishToMeal(meal);
+}
+
+void PlanUi::ClearWorkspaceClick() {
+    ::ClearWorkspace();
+}
+
+void PlanUi::FoodGridDoubleClick() {
+    RunState& rs = runState();
+    if (rs.leftPage == 1) {
+        ::FoodGridEnter(0, {});  // the category-view warning
+        return;
+    }
+    if (rs.onSummary()) return;
+    appendFoodRow();
+}
+
+void PlanUi::DishGridDoubleClick() {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    if (rs.leftPage == 1) {
+        ::FoodGridEnter(0, {});
+        return;
+    }
+    if (rs.onSummary()) {
+        dm->DBTable_MCY7.Append();
+        return;
+    }
+    dm->currentDishName.clear();
+    dm->DBTable_MCY0.Append();
+    w_.SetDishGridEditOptions();
+    w_.FocusEntryGrid();
+}
+
+void PlanUi::dishPopup() {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    w_.Checked_SaveMunu();
+    if (!dm) return;
+    if (rs.onSummary()) {
+        EnableDishMenuItems(false);
+        return;
+    }
+    DbTable& dishes = dm->DBTable_MCY0;
+    const bool empty = !dishes.Active() || dishes.IsEmpty();
+    EnableDishMenuItems(!empty);
+    const QString name = empty ? QString() : dishes.FieldByName(QStringLiteral("饭菜名称")).asString();
+    const QString dishMeal = empty ? QString() : dishes.FieldByName(QStringLiteral("餐别")).asString();
+    if (!name.isEmpty()) {
+        if (QAction* a = w_.menuItem(QStringLiteral("N1_Del")))
+            a->setText(QStringLiteral("删除“") + name + QStringLiteral("”"));
+        if (QAction* a = w_.menuItem(QStringLiteral("N1_DelAll")))
+            a->setText(rs.labelMode() ? QStringLiteral("清空产品名称列表")
+                                      : QStringLiteral("清除“周") + WeekdayChar(true, 0) +
+                                            QStringLiteral("”工作区全部食物"));
+    }
+    const QString pressed = MealButtonName(rs.currentMeal);
+    const QString own = rs.currentMeal == kAllDay ? MealButtonName(dishMeal) : QString();
+    for (const char* n : {"MenuCb_BF", "MenuCb_LC", "MenuCb_SP", "MenuCb_JC1", "MenuCb_JC2", "MenuCb_JC3"}) {
+        QAction* a = w_.menuItem(QString::fromLatin1(n));
+        if (!a) continue;
+        const QString button = QStringLiteral("FlatButton_") + QString::fromLatin1(n).mid(7);
+        a->setEnabled(!empty && button != pressed && button != own);
+    }
+    w_.EnableMenuItem(QStringLiteral("N1_CloseLRBox"), EntryWindowOpen());
+}
+
+void PlanUi::foodPopup() {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    w_.Checked_SaveMunu();
+    if (!dm) return;
+    if (rs.onSummary()) {
+        EnableFoodMenuItems(false);
+        return;
+    }
+    DbTable& foods = dm->DBTable_CY0;
+    const bool empty = !foods.Active() || foods.IsEmpty();
+    const QString name = empty ? QString() : foods.FieldByName(QStringLiteral("Name")).asString();
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_Del")))
+        a->setText(name.isEmpty() ? QStringLiteral("删除当前一条记录")
+                                  : QStringLiteral("删除 \"") + name + QStringLiteral("\""));
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_DelAll")))
+        a->setText(QStringLiteral("删除“周") + WeekdayChar(true, 0) + QStringLiteral("”全部食物"));
+    for (const char* n : {"N2_Del", "N2_DelAll"}) w_.EnableMenuItem(QString::fromLatin1(n), !empty);
+    const bool dishInput = ReadMDbBox() == 1;
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
+        a->setText(dishInput ? QStringLiteral("录入配料（从食物成分库录入）")
+                             : QStringLiteral("录入食物（从食物成分库录入）"));
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_AddQSW")))
+        a->setText(dishInput ? QStringLiteral("速录配料（从快速录入窗口录入）")
+                             : QStringLiteral("速录食物（从快速录入窗口录入）"));
+    w_.EnableMenuItem(QStringLiteral("N2_CloseLRBox"), EntryWindowOpen());
+}
+
+void PlanUi::watchFoodSelection() {
+    QItemSelectionModel* s = w_.DBGrid1->selectionModel();
+    if (!s || s == watchedSelection_) return;
+    watchedSelection_ = s;
+    // A new cell of the food grid takes amounts again (the column-enter step).
+    connect(s, &QItemSelectionModel::currentChanged, this, [] { runState().amountRecalcOff = false; });
+}
+
+void PlanUi::committedAmount(int column) {
+    ::FoodGridEnter(column, {});
+}
+
+bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
+    QTableView* food = w_.DBGrid1;
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!widget) break;
+            const int column = food->currentIndex().column();
+            auto* editor = qobject_cast<QLineEdit*>(widget);
+            if (editor && editor->parentWidget() == food->viewport()) {
+                if (column == 0) {
+                    // The typed name is searched, not stored as it was typed.
+                    const QString typed = editor->text().trimmed();
+                    QMetaObject::invokeMethod(
+                        food, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                        Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+                    QMetaObject::invokeMethod(
+                        this, [typed] { ::FoodGridEnter(0, typed); }, Qt::QueuedConnection);
+                    return true;
+                }
+                // The delegate commits first; the Enter is taken after it.
+                pendingEnterColumn_ = column;
+                break;
+            }
+            if (widget == food) {
+                QString typed;
+                if (column == 0) typed = food->currentIndex().data().toString();
+                ::FoodGridEnter(column, typed);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (watched == food->viewport() &&
+                !food->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
+                FoodGridDoubleClick();
+                return true;
+            }
+            if (watched == w_.DBGrid_M->viewport() &&
+                !w_.DBGrid_M->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
+                DishGridDoubleClick();
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+            if (watched == food) {
+                runState().resultRefreshBusy = false;
+                runState().amountRecalcOff = false;
+            }
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Installation ------------------------------------------------------------------------------
+
+PlanUi& InstallPlanUi(TSotra30& w) {
+    auto* ui = new PlanUi(w);
+    g_planUi = ui;
+    setPlanGridsView(ui);
+    setFoodNutrientsView(ui);
+    setRecalcView(ui);
+    if (TDataModule1* dm = DataModule1()) InstallRecalcHooks(*dm);
+
+    ui->watchFoodSelection();
+
+    Sotra30Hooks& h = w.hooks;
+    h.SelectMeal = [ui](const QString& meal) { ui->SelectMeal(meal); };
+    h.LoadExtraMealButtons = [ui] { ui->LoadExtraMealButtons(); };
+    h.ArrangeMealButtons = [ui] { ui->ArrangeMealButtons(); };
+    h.ApplyWorkspaceExtraMeals = [ui] { ui->ApplyWorkspaceExtraMeals(); };
+    h.PostWorkspaceEdits = [] { ::PostWorkspaceEdits(); };
+    h.FlatSpeedButton_Mov1Click = [] { WriteButtonMov(runState().dishEntryNormal); };
+    h.EntryWindowOpen = [ui] { return ui->EntryWindowOpen(); };
+    h.CloseEntryWindows = [ui] { ui->CloseEntryWindows(); };
+    h.ClearResultPanels = [ui] { ui->ClearResultPanels(); };
+    h.ClearResultCharts = [ui] { ui->ClearResultCharts(); };
+    h.RefreshResultPages = [ui](int days, int flag) {
+        // Binding the grids anew gives them a new selection model.
+        ui->watchFoodSelection();
+        ui->RefreshResultPages(days, flag);
+    };
+    h.UpdateResultPageTitles = [ui] { ui->UpdateResultPageTitles(); };
+    h.UnpackBaseData = [] { return ::UnpackBaseData(); };
+    h.OpenUserFoodFile = [] { ::OpenUserFoodFile(); };
+    h.LoadFoodNames = [] { LoadWorkingFoodNames(); };
+    return *ui;
+}
+
+PlanUi* planUi() {
+    return g_planUi;
+}
+
+FoodEntryHost* planFoodEntryHost() {
+    return g_planUi;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The plan part of the main window: meal buttons with the extra meals, the
+// dish and food grids, the docked entry panel and result pages 0 and 1.
+// InstallPlanUi creates it inside the window's named containers and sets
+// the window's hooks; the rules are in plan/PlanGrids.h and
+// evaluation/IntakePages.h.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "evaluation/IntakePages.h"
+#include "plan/FoodEntry.h"
+#include "plan/FoodNutrients.h"
+#include "plan/PlanGrids.h"
+#include "plan/Recalc.h"
+
+class IntakePage0View;
+class IntakePage1View;
+class QAbstractButton;
+class QMenu;
+class QToolButton;
+class TSotra30;
+
+// Kinds of entry window.
+enum EntryKind : int { FoodEntryKind = 1, QuickEntryKind = 2, DishEntryKind = 3 };
+
+class PlanUi : public QObject,
+               public SharedFilterResultView,
+               public PlanGridsView,
+               public FoodNutrientsView,
+               public RecalcView,
+               public SharedMealEntryHost {
+    Q_OBJECT
+public:
+    explicit PlanUi(TSotra30& w);
+    ~PlanUi() override;
+
+    // Set by the parts that build these windows; an unset one docks nothing.
+    std::function<QWidget*(QWidget* parent)> createFoodEntryWindow;   // TForm_YYSWIn
+    std::function<QWidget*(QWidget* parent)> createQuickEntryWindow;  // TForm_YYQSwlr
+    std::function<QWidget*(QWidget* parent)> createDishEntryWindow;   // TForm_YYCyName
+    // Result pages 2 to 5, filled by their parts.
+    std::function<bool(const IntakeResults& results)> showOtherPage;  // pages 2..4
+    std::function<void(int days)> showPagodaComparison;
+    std::function<void(int tab)> clearOtherPanels;  // tabs 2..5
+    std::function<void()> clearOtherCharts;
+    // The pick list window over DBTable_CX (modal).
+    std::function<void()> showPickList;
+
+    TSotra30& window() const { return w_; }
+    IntakePage0View* page0() const { return page0_; }
+    IntakePage1View* page1() const { return page1_; }
+
+    // --- Meals ---
+    void SelectMeal(const QString& meal);  // plain (window hook)
+    void MealButtonClick(QAbstractButton* button);
+    void LoadExtraMealButtons();
+    void ApplyWorkspaceExtraMeals();
+    void ArrangeMealButtons();
+    void JcButtonClick(int i);  // 0..2
+    const ExtraMealFlags& extraMeals() const { return extraMeals_; }
+
+    // --- Result pages ---
+    void RefreshResultPages(int days, int flag);
+    void ClearResultCharts();
+    void UpdateResultPageTitles();
+
+    // --- Docked entry windows ---
+    void EntryButtonClick(int kind);
+    bool EntryWindowOpen() const { return !docked_.isNull(); }
+    QWidget* dockedWindow() const { return docked_; }
+    void CloseEntryWindows();
+
+    // --- Grids ---
+    // Follows the food grid's current cell (again after the grids were bound anew).
+    void watchFoodSelection();
+    void DeleteDishClick();
+    void DeleteFoodClick(bool ask);
+    void MoveDishClick(const QString& meal);
+    void ClearWorkspaceClick();
+    void FoodGridDoubleClick();
+    void DishGridDoubleClick();
+
+    // ResultView.
+    int CurrentResultPage() override;
+    bool PlanPageShown() override;
+    void ClearResultPanels() override;
+    void SetPanel1Caption(const QString& path) override;
+    void ShowCategoryWeight(const CategoryWeightTexts& texts) override;
+    void ShowIntakePage0(const IntakePage0& page) override;
+    void ShowIntakePage1(const IntakePage1& page) override;
+    bool ShowOtherPage(const IntakeResults& results) override;
+    void ShowIntakeVsReference() override;
+    void ShowPagodaComparison(int days) override;
+    // PlanGridsView.
+    void ShowMealCaption(const QString& meal) override;
+    void EnableControl(const QString& objectName, bool on) override;
+    // FoodNutrientsView.
+    void RefreshResultPages() override;
+    void ShowPickList() override;
+    void AddListedFood(int target) override;
+    // RecalcView.
+    void OpenOptionsDialog() override;
+    void ApplyDefaultSettings() override;
+    // FoodEntryHost.
+    bool CheckMealForEntry() override;
+    void ResetDishGridOptions() override;
+    void FocusFoodAmount() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class PlanGridDelegate;
+    void buildMealButtons();
+    void buildResultPages();
+    void buildGrids();
+    void buildMenus();
+    void applyExtraMeals(bool startUp);
+    void openEntryWindow(int kind);
+    void dockEntryWindow(int kind);
+    void prepareEntryPanel();
+    void appendFoodRow();
+    void dishPopup();
+    void foodPopup();
+    void committedAmount(int column);
+
+    TSotra30& w_;
+    IntakePage0View* page0_ = nullptr;
+    IntakePage1View* page1_ = nullptr;
+    std::array<QToolButton*, 3> jcButtons_{};
+    ExtraMealFlags extraMeals_{};
+    QPointer<QWidget> docked_;
+    int dockedKind_ = 0;
+    int pendingEnterColumn_ = -1;
+    QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column
+};
+
+// Creates the plan part in `w`, wires the window's hooks and the views of the
+// nutrient computation and recompute routines. Owned by `w`.
+PlanUi& InstallPlanUi(TSotra30& w);
+// The installed plan part (nullptr before).
+PlanUi* planUi();
+// The host a food entry window uses (the installed plan part).
+FoodEntryHost* planFoodEntryHost();

@@ -1,0 +1,217 @@
+#include "plan/ui/TForm_YYSWIn.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "plan/ui/PlanUi.h"
+#include "platform/DbTable.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+enum { GroupRole = Qt::UserRole + 1, SubRole };
+
+template <class W>
+W* named(W* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+}  // namespace
+
+TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* parent)
+    : QWidget(parent), entry_(std::make_unique<FoodEntry>(FoodEntryTables::of(dm), host)) {
+    setObjectName(QStringLiteral("Form_YYswIn"));
+    setWindowTitle(QStringLiteral("食物选定录入"));
+    // Closing frees the window, as a docked window does.
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* main = new QHBoxLayout(this);
+    main->setContentsMargins(2, 2, 2, 2);
+
+    // Category tree with its two radio buttons.
+    auto* treeBox = new QVBoxLayout;
+    auto* radios = new QHBoxLayout;
+    RadioButton1 = named(new QRadioButton(QStringLiteral("类别展开"), this), "RadioButton1");
+    RadioButton2 = named(new QRadioButton(QStringLiteral("类别折叠"), this), "RadioButton2");
+    RadioButton2->setChecked(true);
+    radios->addWidget(RadioButton1);
+    radios->addWidget(RadioButton2);
+    radios->addStretch();
+    treeBox->addLayout(radios);
+    fcTreeView1 = named(new QTreeWidget(this), "fcTreeView1");
+    fcTreeView1->setHeaderHidden(true);
+    fcTreeView1->setColumnCount(1);
+    const QList<FoodCategoryGroup>& tree = FoodCategoryTree();
+    for (int g = 0; g < tree.size(); ++g) {
+        auto* group = new QTreeWidgetItem(fcTreeView1, {tree[g].name});
+        group->setData(0, GroupRole, g);
+        group->setData(0, SubRole, -1);
+        for (int s = 0; s < tree[g].subGroups.size(); ++s) {
+            auto* sub = new QTreeWidgetItem(group, {tree[g].subGroups[s]});
+            sub->setData(0, GroupRole, g);
+            sub->setData(0, SubRole, s);
+        }
+    }
+    // The first group stands selected, so the list starts with its foods.
+    fcTreeView1->setCurrentItem(fcTreeView1->topLevelItem(0));
+    treeBox->addWidget(fcTreeView1);
+    main->addLayout(treeBox, 2);
+
+    // Name search and the food list.
+    auto* listBox = new QVBoxLayout;
+    auto* search = new QHBoxLayout;
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    SpeedButton_CZ = named(new QPushButton(QStringLiteral("查找"), this), "SpeedButton_CZ");
+    search->addWidget(Edit1, 1);
+    search->addWidget(SpeedButton_CZ);
+    listBox->addLayout(search);
+    StringGrid1 = named(new QTableWidget(0, 1, this), "StringGrid1");
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->installEventFilter(this);
+    listBox->addWidget(StringGrid1, 1);
+    main->addLayout(listBox, 3);
+
+    // The button panel at the right edge (the layout keeps it there after docking).
+    Panel_Btn = named(new QWidget(this), "Panel_Btn");
+    auto* buttons = new QVBoxLayout(Panel_Btn);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    fcImageBtn1 = named(new QPushButton(QStringLiteral("录入"), Panel_Btn), "fcImageBtn1");
+    Btn_SWBase = named(new QPushButton(QStringLiteral("编辑"), Panel_Btn), "Btn_SWBase");
+    fcImageBtn2 = named(new QPushButton(QStringLiteral("关闭"), Panel_Btn), "fcImageBtn2");
+    buttons->addWidget(fcImageBtn1);
+    buttons->addWidget(Btn_SWBase);
+    buttons->addStretch();
+    buttons->addWidget(fcImageBtn2);
+    main->addWidget(Panel_Btn);
+
+    connect(fcTreeView1, &QTreeWidget::itemClicked, this, &TForm_YYSWIn::fcTreeView1Click);
+    connect(SpeedButton_CZ, &QPushButton::clicked, this, &TForm_YYSWIn::SpeedButton_CZClick);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm_YYSWIn::SpeedButton_CZClick);
+    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_YYSWIn::fcImageBtn1Click);
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm_YYSWIn::fcImageBtn1Click);
+    connect(Btn_SWBase, &QPushButton::clicked, this, &TForm_YYSWIn::OpenSWBase);
+    connect(fcImageBtn2, &QPushButton::clicked, this, &TForm_YYSWIn::fcImageBtn2Click);
+    connect(RadioButton1, &QRadioButton::clicked, this, &TForm_YYSWIn::RadioButton1Click);
+    connect(RadioButton2, &QRadioButton::clicked, this, &TForm_YYSWIn::RadioButton2Click);
+}
+
+TForm_YYSWIn::~TForm_YYSWIn() {
+    // Destroyed with its panel without a close: the open mark must not stay set.
+    if (shown_ && !closed_) entry_->FormClose();
+}
+
+std::optional<FoodTreeNode> TForm_YYSWIn::nodeOf(const QTreeWidgetItem* item) {
+    if (!item) return std::nullopt;
+    const int group = item->data(0, GroupRole).toInt();
+    const int sub = item->data(0, SubRole).toInt();
+    return sub < 0 ? FoodGroupNode(group) : FoodSubGroupNode(group, sub);
+}
+
+void TForm_YYSWIn::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) FormShow();
+}
+
+void TForm_YYSWIn::FormShow() {
+    shown_ = true;
+    closed_ = false;
+    entry_->FormShow(nodeOf(fcTreeView1->currentItem()));
+    showRows();
+}
+
+void TForm_YYSWIn::showRows() {
+    const QStringList& rows = entry_->rows();
+    StringGrid1->clearContents();
+    StringGrid1->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* cell = new QTableWidgetItem(rows[i]);
+        StringGrid1->setItem(i, 0, cell);
+    }
+    if (!rows.isEmpty()) StringGrid1->setCurrentCell(0, 0);
+}
+
+void TForm_YYSWIn::fcTreeView1Click() {
+    if (const auto node = nodeOf(fcTreeView1->currentItem())) {
+        entry_->ListCategory(*node);
+        showRows();
+    }
+}
+
+void TForm_YYSWIn::SpeedButton_CZClick() {
+    const QString text = Edit1->text();
+    entry_->SearchClick(text);
+    // An empty box leaves the list as it was; no hit empties it.
+    if (!text.isEmpty()) showRows();
+}
+
+void TForm_YYSWIn::fcImageBtn1Click() {
+    entry_->EnterClick(StringGrid1->currentRow());
+}
+
+void TForm_YYSWIn::StringGrid1KeyPress() {
+    fcImageBtn1Click();
+}
+
+void TForm_YYSWIn::OpenSWBase() {
+    if (openFoodLibrary) openFoodLibrary();
+    entry_->RequestFold();
+}
+
+void TForm_YYSWIn::fcImageBtn2Click() {
+    entry_->RequestFold();
+    close();
+}
+
+void TForm_YYSWIn::RadioButton1Click() {
+    fcTreeView1->expandAll();
+}
+
+void TForm_YYSWIn::RadioButton2Click() {
+    fcTreeView1->collapseAll();
+}
+
+void TForm_YYSWIn::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        entry_->FormClose();
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TForm_YYSWIn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            StringGrid1KeyPress();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Factory ------------------------------------------------------------------------
+
+QWidget* CreateFoodEntryWindow(QWidget* parent, FoodEntryHost& host) {
+    TDataModule1* dm = DataModule1();
+    return dm ? new TForm_YYSWIn(host, *dm, parent) : nullptr;
+}
+
+void InstallFoodEntryWindow(PlanUi& ui) {
+    ui.createFoodEntryWindow = [&ui](QWidget* parent) { return CreateFoodEntryWindow(parent, ui); };
+}

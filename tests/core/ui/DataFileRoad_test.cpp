@@ -1,0 +1,505 @@
+// The whole road of a diet data file through the real main window: enter
+// rows, save through the File menu, close, start again on the same program
+// folder, open through the menu and find everything back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTableView>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/DietDataFiles.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "core/ui/TSotra30.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+// Raw archive bytes, for files our packer would never write.
+QByteArray rawArchive(const QList<QPair<QByteArray, QByteArray>>& entries) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << qint32(0) << qint32(0) << qint32(entries.size() - 1);
+    for (const auto& [name, data] : entries) {
+        s << qint32(name.size());
+        s.writeRawData(name.constData(), int(name.size()));
+        s << qint32(0);
+        s.writeRawData("EC2\0", 4);
+        if (!data.isEmpty()) {
+            s << qint32(-data.size());
+            s.writeRawData(data.constData(), int(data.size()));
+        }
+        s << qint32(0);
+    }
+    s << qint32(0);
+    return out;
+}
+
+// Records the restart instead of starting a program.
+class RecordingWindow : public TSotra30 {
+public:
+    int restarts = 0;
+    void RestartProgram() override { ++restarts; }
+};
+
+struct Rows {
+    QStringList dishes, foods;
+    bool operator==(const Rows&) const = default;
+};
+
+class DataFileRoadTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<RecordingWindow> w;
+
+    void SetUp() override {
+        const QString base = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
+        ASSERT_TRUE(QFileInfo::exists(base + "SdbFile/RyRNI.dat")) << "build the basedata target";
+        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = tf.path(from.mid(base.size()));
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        tf.mkdir(QStringLiteral("UserFile"));
+    }
+
+    void TearDown() override {
+        w.reset();
+        dm.reset();
+    }
+
+    IniFile options() const { return IniFile(tf.path(QStringLiteral("Options.ini"))); }
+
+    // A new run of the program on the folder: fresh run state, data module and window.
+    TSotra30& start() {
+        w.reset();
+        dm.reset();
+        runState() = RunState{};
+        runState().programFolder = tf.root();
+        dm = std::make_unique<TDataModule1>();
+        w = std::make_unique<RecordingWindow>();
+        InstallDataFiles(*w);
+        // The settings dialog, accepted with the default settings.
+        w->hooks.OpenOptionsDialog = [this](int) {
+            w->ApplyDayStatus(CopyDefaultsToDay(runState().currentTab));
+        };
+        w->FormCreate();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+
+    // Closes the window the way the user does; true when it closed.
+    bool closeWindow() {
+        w->close();
+        QApplication::processEvents();
+        return !w->isVisible();
+    }
+
+    void selectDay(int day) {
+        w->TabControl1->setCurrentIndex(day);
+        QApplication::processEvents();
+        ASSERT_EQ(runState().currentTab, day);
+    }
+
+    // One breakfast dish with `foods` food rows, typed into the shown day.
+    void enterRows(const QString& tag, int foods) {
+        DbTable& m = dm->DBTable_MCY0;
+        DbTable& s = dm->DBTable_CY0;
+        ASSERT_TRUE(m.Active() && s.Active());
+        // Breakfast chosen on the meal buttons.
+        w->PressButton(QStringLiteral("FlatButton_BF"));
+        w->Panel_CB->setText(QStringLiteral("早餐"));
+        runState().currentMeal = QStringLiteral("早餐");
+        RestoreMealFilters(0, 0);
+        // Typing the name posts the dish under the shown meal.
+        m.Append();
+        m.FieldByName(QStringLiteral("饭菜名称")).setAsString(tag + QStringLiteral("粥"));
+        if (m.State() == DbState::Browse) m.Edit();
+        m.FieldByName(QStringLiteral("用量")).setAsFloat(250);
+        m.Post();
+        const QString link = m.FieldByName(QStringLiteral("关联")).asString();
+        ASSERT_EQ(link, QStringLiteral("早餐") + tag + QStringLiteral("粥"));
+        for (int i = 0; i < foods; ++i) {
+            s.Append();
+            s.FieldByName(QStringLiteral("BH")).setAsString(QStringLiteral("0101%1").arg(i));
+            s.FieldByName(QStringLiteral("Name")).setAsString(tag + QStringLiteral("米%1").arg(i));
+            s.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
+            s.FieldByName(QStringLiteral("关联")).setAsString(link);
+            s.FieldByName(QStringLiteral("Y02")).setAsFloat(3.5 * (i + 1));
+            s.Post();
+        }
+        MarkDayChanged();  // what the plan grid does after an entry
+    }
+
+    // The rows of workspace n as stored in Working/.
+    Rows stored(int n) const {
+        Rows r;
+        const QString name = runState().workspacePrefix() + QString::number(n);
+        for (auto [suffix, field, out] :
+             {std::tuple{"_M.dat", "饭菜名称", &r.dishes}, std::tuple{"_s.dat", "Name", &r.foods}}) {
+            DbTable t;
+            t.setFolder(tf.path(QStringLiteral("Working/")));
+            t.setTableName(name + QLatin1String(suffix));
+            if (!t.Exists()) continue;
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) *out << t.FieldByName(QString::fromUtf8(field)).asString();
+        }
+        return r;
+    }
+
+    // Opens the File menu (its state is set then) and chooses an item.
+    void menu(const char* item) {
+        emit w->PopupMenu_File->aboutToShow();
+        QAction* a = w->menuItem(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        QApplication::processEvents();
+    }
+
+    QString workspaceKey(int n, const char* section, const char* key) const {
+        return IniFile(DayIniPath(n)).readString(QString::fromUtf8(section), QString::fromUtf8(key));
+    }
+
+    // The running program quits: close with the prompts answered, then the
+    // clean-up left no working data behind.
+    void endRun() {
+        ASSERT_TRUE(closeWindow());
+        ClearAndRemoveFolder(QStringLiteral("Working/"));
+        ASSERT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working/Sotra0_M.dat"))));
+    }
+};
+
+TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
+    start();
+    enterRows(QStringLiteral("日"), 3);
+    IniFile(DayIniPath(0)).writeString(QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("甲"));
+    selectDay(1);
+    enterRows(QStringLiteral("一"), 2);
+    IniFile(DayIniPath(1)).writeString(QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("乙"));
+    const Rows day0 = stored(0), day1 = stored(1);
+    ASSERT_EQ(day0.foods.size(), 3);
+    ASSERT_EQ(day1.foods.size(), 2);
+    EXPECT_EQ(ReadSaveAlter(1), 1);
+
+    // The other kind of save in day mode is the week.
+    emit w->PopupMenu_File->aboutToShow();
+    EXPECT_EQ(w->menuItem(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存一周数据"));
+    const QString file = tf.path(QStringLiteral("UserFile/周计划.Dtx"));
+    sp.fileAnswers.push_back(file);
+    menu("N_LSave1");
+    ASSERT_TRUE(QFileInfo::exists(file)) << sp.texts().join('|').toStdString();
+    for (int n : {0, 1, 10}) EXPECT_EQ(ReadSaveAlter(n), 0) << n;
+    EXPECT_EQ(runState().currentDataFile, file);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("周计划"))) << w->windowTitle().toStdString();
+
+    const int shownBefore = sp.shown.size();
+    endRun();
+    EXPECT_EQ(sp.shown.size(), shownBefore) << "nothing was left to ask about";
+
+    start();
+    EXPECT_TRUE(stored(0).foods.isEmpty());
+    sp.fileAnswers.push_back(file);
+    menu("N_Open2");
+    EXPECT_EQ(stored(0), day0);
+    EXPECT_EQ(stored(1), day1);
+    EXPECT_EQ(workspaceKey(0, "性别", "Name"), QStringLiteral("甲"));
+    EXPECT_EQ(workspaceKey(1, "性别", "Name"), QStringLiteral("乙"));
+    // A several-day file: week save mode, its name for both days, flags clear.
+    EXPECT_EQ(runState().saveMode, 1);
+    EXPECT_EQ(runState().currentDataFile, file);
+    EXPECT_EQ(runState().dataFileNames[0], tf.path(QStringLiteral("UserFile/周计划")));
+    EXPECT_EQ(runState().dataFileNames[1], tf.path(QStringLiteral("UserFile/周计划")));
+    // Day save mode stays the setting: the shown day keeps the file's name.
+    EXPECT_EQ(ReadSaveAlter(runState().currentTab), 0);
+    EXPECT_EQ(ReadDialogFlag(runState().currentTab), 0);
+    EXPECT_TRUE(w->statusPanelText(4).contains(tf.path(QStringLiteral("UserFile/周计划"))))
+        << w->statusPanelText(4).toStdString();
+    EXPECT_EQ(ReadRecentFiles().value(0), file);
+
+    // The recent files menu lists it; reopening it from there loads it again.
+    emit w->PopupMenu_File->aboutToShow();
+    const QList<QAction*> recent = w->N_ReOpenMenu->actions();
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent[0]->text(), QStringLiteral("0& ") + file);
+    IniFile(DayIniPath(0)).writeString(QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("改"));
+    sp.buttonAnswers = {MbOk};  // overwrite the filled days
+    recent[0]->trigger();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("将打开一周计算数据")));
+    EXPECT_EQ(workspaceKey(0, "性别", "Name"), QStringLiteral("甲"));
+    EXPECT_EQ(stored(1), day1);
+
+    // The window shows what was opened.
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
+    selectDay(1);
+    EXPECT_EQ(dm->DBTable_CY0.RecordCount(), 2);
+}
+
+TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
+    start();
+    selectDay(2);
+    enterRows(QStringLiteral("二"), 4);
+    IniFile(DayIniPath(2))
+        .writeString(QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("3"));
+    const Rows day2 = stored(2);
+    ASSERT_EQ(ReadSaveAlter(2), 1);
+
+    emit w->PopupMenu_File->aboutToShow();
+    EXPECT_EQ(w->menuItem(QStringLiteral("N_Save1"))->text(), QStringLiteral("保存(当日)"));
+    const QString file = tf.path(QStringLiteral("UserFile/周二"));
+    sp.fileAnswers.push_back(file);
+    menu("N_Save1");
+    const QString written = file + QStringLiteral(".Dtx");
+    ASSERT_TRUE(QFileInfo::exists(written)) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(ReadSaveAlter(2), 0);
+    EXPECT_EQ(ReadDialogFlag(2), 0);
+    EXPECT_EQ(runState().dataFileNames[2], file);
+
+    // A second save uses the remembered name without asking.
+    const int dialogs = sp.shown.size();
+    enterRows(QStringLiteral("补"), 1);
+    menu("N_Save1");
+    EXPECT_EQ(sp.shown.size(), dialogs);
+    const Rows day2b = stored(2);
+    EXPECT_EQ(day2b.foods.size(), 5);
+    endRun();
+
+    start();
+    selectDay(2);
+    sp.fileAnswers.push_back(written);
+    menu("N_Open2");
+    EXPECT_EQ(runState().currentTab, 2);
+    EXPECT_EQ(stored(2).foods, day2b.foods);
+    EXPECT_EQ(stored(2).dishes.size(), day2b.dishes.size());
+    EXPECT_EQ(workspaceKey(2, "就餐人数", "Int"), QStringLiteral("3"));
+    EXPECT_EQ(workspaceKey(2, "SotraOption", "Page"), QStringLiteral("2"));
+    EXPECT_TRUE(stored(0).foods.isEmpty()) << "a one-day file fills only the shown day";
+    EXPECT_EQ(runState().saveMode, 0);
+    EXPECT_EQ(runState().dataFileNames[2], file);
+    EXPECT_EQ(ReadSaveAlter(2), 0);
+    EXPECT_EQ(ReadDialogFlag(2), 0);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("周二")));
+    EXPECT_TRUE(w->statusPanelText(4).contains(written, Qt::CaseInsensitive))
+        << w->statusPanelText(4).toStdString();
+}
+
+TEST_F(DataFileRoadTest, LabelModeSavesAndOpensYbq) {
+    options().writeString(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("4"));
+    start();
+    ASSERT_TRUE(runState().labelMode());
+    ASSERT_EQ(w->TabControl1->count(), 1);
+    EXPECT_EQ(w->TabControl1->tabText(0), QStringLiteral("产品名称"));
+    enterRows(QStringLiteral("饼干"), 3);
+    ASSERT_TRUE(QFileInfo::exists(tf.path(QStringLiteral("Working/Yybq0_M.dat"))));
+    const Rows day0 = stored(0);
+
+    const QString file = tf.path(QStringLiteral("UserFile/饼干"));
+    sp.fileAnswers.push_back(file);
+    menu("N_Save1");
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".Ybq"))) << sp.texts().join('|').toStdString();
+    EXPECT_FALSE(w->menuItem(QStringLiteral("N_LSave2"))->isVisible());
+    endRun();
+
+    start();
+    sp.fileAnswers.push_back(file + QStringLiteral(".Ybq"));
+    menu("N_Open2");
+    EXPECT_EQ(stored(0).foods, day0.foods);
+    EXPECT_EQ(runState().dataFileNames[0], file);
+    EXPECT_EQ(ReadSaveAlter(0), 0);
+    EXPECT_TRUE(w->statusPanelText(4).endsWith(QStringLiteral(".ybq")));
+}
+
+TEST_F(DataFileRoadTest, FailedSaveAtCloseKeepsTheChangesAndTheWindow) {
+    start();
+    enterRows(QStringLiteral("日"), 2);
+    const Rows before = stored(0);
+    // A folder that cannot exist, even for root: its parent is a regular file.
+    tf.write(QStringLiteral("plain"), "x");
+    sp.buttonAnswers = {0};  // 保存
+    sp.fileAnswers.push_back(tf.path(QStringLiteral("plain/day.Dtx")));
+    EXPECT_FALSE(closeWindow());
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？")));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("保存失败 Error: 0022")));
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+    EXPECT_EQ(stored(0).foods, before.foods);
+    EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("plain/day.Dtx"))));
+
+    // Then a save that works lets the window close.
+    sp.buttonAnswers = {0};
+    sp.fileAnswers.push_back(tf.path(QStringLiteral("UserFile/day.Dtx")));
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(QFileInfo::exists(tf.path(QStringLiteral("UserFile/day.Dtx"))));
+}
+
+TEST_F(DataFileRoadTest, OpenAndNewAskToSaveAChangedDay) {
+    start();
+    selectDay(1);
+    enterRows(QStringLiteral("丙"), 1);
+    const QString other = tf.path(QStringLiteral("UserFile/other.Dtx"));
+    sp.fileAnswers.push_back(other);
+    menu("N_Save1");
+    ASSERT_TRUE(QFileInfo::exists(other));
+    selectDay(0);
+    enterRows(QStringLiteral("甲"), 2);
+    const Rows changed = stored(0);
+    ASSERT_EQ(ReadSaveAlter(0), 1);
+
+    // Open: "yes, save", then the save dialog is cancelled: nothing is opened.
+    sp.shown.clear();
+    sp.fileAnswers = {other, QString()};
+    sp.buttonAnswers = {MbYes};
+    menu("N_Open2");
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
+    EXPECT_EQ(stored(0), changed);
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+
+    // New: the same answers keep the day as it is.
+    sp.shown.clear();
+    sp.buttonAnswers = {MbYes};
+    sp.fileAnswers = {QString()};
+    menu("N_New");
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
+    EXPECT_EQ(stored(0), changed);
+
+    // New: "yes, save" with a name saves the day, then empties the week.
+    const QString second = tf.path(QStringLiteral("UserFile/b.Dtx"));
+    sp.buttonAnswers = {MbYes};
+    sp.fileAnswers = {second};
+    menu("N_New");
+    ASSERT_TRUE(QFileInfo::exists(second));
+    EXPECT_TRUE(stored(0).foods.isEmpty());
+    EXPECT_TRUE(stored(1).foods.isEmpty());
+    EXPECT_EQ(ReadSaveAlter(0), 0);
+    sp.fileAnswers = {second};
+    menu("N_Open2");
+    EXPECT_EQ(stored(0), changed);
+}
+
+TEST_F(DataFileRoadTest, CancelledOpenChangesNothing) {
+    start();
+    enterRows(QStringLiteral("甲"), 2);
+    const Rows before = stored(0);
+    const QString caption = w->windowTitle();
+    sp.fileAnswers = {QString()};
+    menu("N_Open2");
+    EXPECT_EQ(stored(0), before);
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_TRUE(sp.shown.size() == 1 && sp.shown[0].kind == QLatin1String("open"));
+}
+
+TEST_F(DataFileRoadTest, BadFilesLeaveTheShownDayAlone) {
+    start();
+    enterRows(QStringLiteral("甲"), 2);
+    const QString good = tf.path(QStringLiteral("UserFile/good.Dtx"));
+    sp.fileAnswers.push_back(good);
+    menu("N_Save1");
+    enterRows(QStringLiteral("乙"), 1);
+    const Rows before = stored(0);
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    const QByteArray list = "c:\\x\\sotra.ini\t0=1\r\nc:\\x\\sotra_m.dat\t0=1\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"truncated.Dtx", bytes.left(bytes.size() / 2), "无效的数据文件！ Error: 0102"},
+        {"dotdot.Dtx", rawArchive({{"FILE:LIST", list}, {"../x", "abc"}}), "无效的数据文件！ Error: 0102"},
+        {"text.Dtx", "这只是一个文本文件\r\n", "无效的数据文件！ Error: 0102"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tf.write(QStringLiteral("UserFile/") + QLatin1String(c.name), c.bytes);
+        sp.shown.clear();
+        sp.buttonAnswers = {MbNo};  // do not save the changed day first
+        sp.fileAnswers = {path};
+        menu("N_Open2");
+        EXPECT_TRUE(sp.showedText(QString::fromUtf8(c.message))) << sp.texts().join('|').toStdString();
+        EXPECT_EQ(stored(0), before);
+        EXPECT_EQ(ReadSaveAlter(0), 1);
+        EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("x"))));
+        EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Temp_/x"))));
+        EXPECT_EQ(dm->DBTable_CY0.Active(), true) << "the shown day stays open";
+    }
+}
+
+TEST_F(DataFileRoadTest, CommandLineFileIsOpenedAtStartUnlessItIsTheRestartMarker) {
+    start();
+    enterRows(QStringLiteral("甲"), 2);
+    const QString file = tf.path(QStringLiteral("UserFile/cmd.Dtx"));
+    sp.fileAnswers.push_back(file);
+    menu("N_Save1");
+    const Rows saved = stored(0);
+    endRun();
+
+    for (const QString& arg : {kRestartMarker, file}) {
+        SCOPED_TRACE(arg.toStdString());
+        w.reset();
+        dm.reset();
+        runState() = RunState{};
+        runState().programFolder = tf.root();
+        dm = std::make_unique<TDataModule1>();
+        w = std::make_unique<RecordingWindow>();
+        InstallDataFiles(*w);
+        w->arguments = {arg};
+        w->FormCreate();
+        w->show();
+        QApplication::processEvents();
+        if (arg == kRestartMarker) {
+            EXPECT_TRUE(stored(0).foods.isEmpty());
+            EXPECT_TRUE(runState().currentDataFile.isEmpty());
+        } else {
+            EXPECT_EQ(stored(0).foods, saved.foods);
+            EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("UserFile/")));
+        }
+        endRun();
+    }
+}
+
+TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
+    start();
+    WriteFielpath(tf.path(QStringLiteral("elsewhere/")));
+    sp.buttonAnswers = {MbCancel};
+    menu("N_Reset");
+    EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
+    EXPECT_TRUE(w->isVisible());
+
+    enterRows(QStringLiteral("甲"), 1);  // a restart asks nothing
+    sp.shown.clear();
+    sp.buttonAnswers = {MbOk};
+    menu("N_Reset");
+    EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("UserFile/")));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->restarts, 1);
+    EXPECT_EQ(sp.shown.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
+}
+
+}  // namespace
