@@ -8,6 +8,7 @@
 #include "core/DietDataFiles.h"
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/DefaultSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/WidgetPrompter.h"
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
 
         InstallDataFiles(window);
         InstallFoodEntryWindow(InstallPlanUi(window));
+        window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
+        // The settings dialog is not part of this program yet: asking for the
+        // settings applies the defaults of Options.ini instead.
+        window.hooks.OpenOptionsDialog = [&window](int) { window.hooks.ApplyDefaultSettings(); };
 
         window.FormCreate();
         window.show();

@@ -63,7 +63,10 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
         const int n = i;
         auto* box = new QVBoxLayout(group);
         box->setContentsMargins(2, 2, 2, 2);
-        caption_[n - 1] = namedLabel(QStringLiteral("Label_Y%1").arg(n), group,
+        // The energy caption carries the workspace's energy unit and is the one
+        // caption the status routines address by name.
+        const QString captionName = n == 2 ? QStringLiteral("Label_Y1") : QStringLiteral("Label_YN%1").arg(n);
+        caption_[n - 1] = namedLabel(captionName, group,
                                      QString::fromUtf16(IntakeRowRuleOf(n).caption));
         box->addWidget(caption_[n - 1]);
         auto* row = new QHBoxLayout;

@@ -11,7 +11,7 @@
 class BarChart;
 
 // Page 0 "全日营养素摄入量": 38 row groups Panel_YY1..Panel_YY38 (Panel_YY39
-// and 40 empty) in 5 rows of 8, each with its caption Label_Y<n>, intake cell
+// and 40 empty) in 5 rows of 8, each with its caption (the energy one Label_Y1), intake cell
 // FPanel_Y<n>, reference cell FPanel_YC<n> and, for n = 1 and 7..38, the
 // upper-level cell FPanel_YU<n>; title Panel_T0.
 class IntakePage0View : public QWidget {

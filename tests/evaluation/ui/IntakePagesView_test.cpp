@@ -90,3 +90,11 @@ TEST(BarChartTest, RendersBarsInTheirColours) {
 }
 
 }  // namespace
+
+// The status routines address the energy caption by name to show the unit.
+TEST(IntakePage0View, EnergyCaptionIsTheNamedOne) {
+    IntakePage0View v;
+    auto* energy = v.findChild<QLabel*>("Label_Y1");
+    ASSERT_NE(energy, nullptr);
+    EXPECT_TRUE(energy->text().startsWith(QString::fromUtf8("能量")));
+}
