@@ -6,11 +6,13 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "plan/FoodNutrients.h"
 #include "platform/DbFilter.h"
 #include "platform/IniFile.h"
+#include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -477,4 +479,34 @@ MealEnergyPageLayout SizeMealEnergyPage(const ExtraMealFlags& shown) {
     l.panel8Width = 780 + 256 * k;
     l.narrowPanels = k > 0;
     return l;
+}
+
+// --- Dish-library category menus -------------------------------------------------------
+
+std::optional<QStringList> ReadDishCategoryCaptions() {
+    QString file;
+    for (const char* folder : {"Working/", "CYLib/"}) {
+        file =
+            FindPathNoCase(runState().programFolder, QLatin1String(folder) + QLatin1String("CyButton.lbs"));
+        if (!file.isEmpty()) break;
+    }
+    if (file.isEmpty()) {
+        prompter().message(kTipTitle, QStringLiteral(" CyButton.lbs 文件丢失 （Error 006） "),
+                           MsgIcon::Critical, MbOk, MbOk);
+        return std::nullopt;
+    }
+    const IniFile ini(file);
+    QStringList captions;
+    for (int i = 1; i <= 16; ++i) {
+        const QString c = ini.readString(QString::number(i), QStringLiteral("Caption"));
+        if (!c.isEmpty()) captions << c;
+    }
+    return captions;
+}
+
+// --- Amount calculator -------------------------------------------------------------------
+
+std::optional<double> CalculatorAmount(double value) {
+    if (runState().onSummary()) return std::nullopt;
+    return RoundToDecimals(1, value);
 }

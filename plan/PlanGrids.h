@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <array>
+#include <optional>
 
 // What these routines ask of the main window beyond WorkspaceView.
 class PlanGridsView {
@@ -115,3 +116,16 @@ struct MealEnergyPageLayout {
     bool narrowPanels = false;  // title panels 236, value panels 116 / 121
 };
 MealEnergyPageLayout SizeMealEnergyPage(const ExtraMealFlags& shown);
+
+// --- Dish-library category menus -------------------------------------------------------
+
+// The non-empty captions of sections "1".."16" of CyButton.lbs, in order
+// (Working/ first, CYLib/ when Working/ has none). Without either file:
+// the Error 006 box and nullopt.
+std::optional<QStringList> ReadDishCategoryCaptions();
+
+// --- Amount calculator -------------------------------------------------------------------
+
+// RxCalculator1Change: the calculator's value as the amount, rounded to one
+// decimal (nullopt on the summary tab, where nothing is written).
+std::optional<double> CalculatorAmount(double value);

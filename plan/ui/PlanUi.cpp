@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -18,16 +19,19 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/FoodTableLoad.h"
+#include "plan/ui/RxCalculator.h"
 #include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
@@ -72,6 +76,17 @@ MealColours coloursOf(const QString& meal) {
     return {QColor(), QColor(0x8D, 0xBC, 0x6B), QColor(0x8D, 0xBC, 0x6B)};
 }
 
+// "…" drawn for the cell's edit button.
+QIcon ellipsisIcon() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::black);
+    for (int x : {3, 7, 11}) painter.drawEllipse(QPointF(x + 0.5, 11.5), 1.2, 1.2);
+    return QIcon(p);
+}
+
 template <class T>
 T* child(QObject* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
@@ -95,6 +110,33 @@ public:
             v->setLocale(QLocale::c());
             v->setNotation(QDoubleValidator::StandardNotation);
             e->setValidator(v);
+        }
+        // The cell's edit button: calculator (amount) or quick entry (name,
+        // while no entry window is docked).
+        const QVariant col0 = ui_.w_.DBGrid1->property("ellipsisColumn0");
+        if (food_ && (index.column() == 1 || (index.column() == 0 && (!col0.isValid() || col0.toBool())))) {
+            QAction* button = e->addAction(QIcon(), QLineEdit::TrailingPosition);
+            button->setObjectName(QStringLiteral("EditButton"));
+            button->setText(QStringLiteral("…"));
+            button->setIcon(ellipsisIcon());
+            const int column = index.column();
+            const QPersistentModelIndex cell(index);
+            connect(button, &QAction::triggered, e, [this, e, column, cell] {
+                // Copies: the editor (the context of this call) may go while the dialog runs.
+                PlanUi& ui = ui_;
+                const int col = column;
+                const QPersistentModelIndex at = cell;
+                if (col == 1) {
+                    // The calculator takes the focus: a typed amount is kept
+                    // first and the editor closes (it is not touched again).
+                    auto* self = const_cast<PlanGridDelegate*>(this);
+                    if (!e->text().isEmpty() && e->hasAcceptableInput()) emit self->commitData(e);
+                    emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+                }
+                const std::optional<double> amount = ui.DBGrid1EditButtonClick(col);
+                QAbstractItemModel* m = ui.w_.DBGrid1->model();
+                if (amount && at.isValid() && m == at.model()) m->setData(at, *amount);
+            });
         }
         return e;
     }
@@ -269,14 +311,25 @@ void PlanUi::buildMenus() {
             &PlanUi::DeleteDishClick);
     auto* move = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), dish);
     move->setObjectName(QStringLiteral("N_CBMoveMenu"));
+    move->menuAction()->setObjectName(QStringLiteral("N1_ToSc"));
     dish->addMenu(move);
     const std::pair<const char*, const char*> meals[] = {{"MenuCb_BF", "早餐"},    {"MenuCb_LC", "午餐"},
                                                          {"MenuCb_SP", "晚餐"},    {"MenuCb_JC1", "早加餐"},
                                                          {"MenuCb_JC2", "午加餐"}, {"MenuCb_JC3", "晚加餐"}};
+    QList<QAction*> moveItems;
     for (const auto& [name, caption] : meals) {
         QAction* a = w_.addMenuItem(move, QString::fromLatin1(name), QString::fromUtf8(caption));
         connect(a, &QAction::triggered, this, [this, a] { MoveDishClick(a->text()); });
+        moveItems << a;
     }
+    // Storing the dish in the library, one item per dish category (the
+    // library part connects the items).
+    auto* toLibrary = new QMenu(QStringLiteral("存入菜肴库"), dish);
+    toLibrary->setObjectName(QStringLiteral("N1_ToCYMenu"));
+    toLibrary->menuAction()->setObjectName(QStringLiteral("N1_ToCY"));
+    dish->addMenu(toLibrary);
+    for (int i = 1; i <= 16; ++i)
+        w_.addMenuItem(toLibrary, QStringLiteral("N1_CY%1").arg(i), {})->setVisible(false);
     connect(w_.addMenuItem(dish, QStringLiteral("N1_CloseLRBox"), QStringLiteral("关闭录入框")),
             &QAction::triggered, this, &PlanUi::CloseEntryWindows);
     connect(dish, &QMenu::aboutToShow, this, &PlanUi::dishPopup);
@@ -294,8 +347,15 @@ void PlanUi::buildMenus() {
     for (const char* n : {"N1_DelAll", "N2_AllDelete"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
             connect(a, &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
-    if (QAction* a = w_.menuItem(QStringLiteral("N43")))
-        connect(a, &QAction::triggered, this, &PlanUi::DishGridDoubleClick);
+    for (const char* n : {"N43", "N2_CYAdd"})
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
+            connect(a, &QAction::triggered, this, &PlanUi::DishGridDoubleClick);
+    for (const char* n : {"N_Mov1_1", "N_Mov2_1", "N_Mov1_2", "N_Mov2_2"})
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) {
+            const int tag = n[7] == '1' ? 1 : 2;
+            connect(a, &QAction::triggered, this, [this, tag] { N_Mov1_1Click(tag); });
+        }
+    buildOperationMenu(moveItems);
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
         connect(a, &QAction::triggered, this, [this] { EntryButtonClick(FoodEntryKind); });
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddQSW")))
@@ -702,6 +762,13 @@ void PlanUi::dishPopup() {
                                       : QStringLiteral("清除“周") + WeekdayChar(true, 0) +
                                             QStringLiteral("”工作区全部食物"));
     }
+    if (!name.isEmpty()) {
+        if (QAction* a = w_.menuItem(QStringLiteral("N1_ToSc")))
+            a->setText(QStringLiteral("“") + name + QStringLiteral("” 移到..."));
+        if (QAction* a = w_.menuItem(QStringLiteral("N1_ToCY")))
+            a->setText(QStringLiteral("“") + name + QStringLiteral("” 存入菜肴库"));
+        FillCategoryMenu(QStringLiteral("N1_CY"));
+    }
     const QString pressed = MealButtonName(rs.currentMeal);
     const QString own = rs.currentMeal == kAllDay ? MealButtonName(dishMeal) : QString();
     for (const char* n : {"MenuCb_BF", "MenuCb_LC", "MenuCb_SP", "MenuCb_JC1", "MenuCb_JC2", "MenuCb_JC3"}) {
@@ -739,6 +806,188 @@ void PlanUi::foodPopup() {
         a->setText(dishInput ? QStringLiteral("速录配料（从快速录入窗口录入）")
                              : QStringLiteral("速录食物（从快速录入窗口录入）"));
     w_.EnableMenuItem(QStringLiteral("N2_CloseLRBox"), EntryWindowOpen());
+}
+
+void PlanUi::buildOperationMenu(const QList<QAction*>& moveItems) {
+    auto* menu = new QMenu(&w_);
+    menu->setObjectName(QStringLiteral("PopupMenu_js"));
+    auto item = [this, menu](const char* name, const char* caption) {
+        return w_.addMenuItem(menu, QString::fromLatin1(name), QString::fromUtf8(caption));
+    };
+    connect(item("N2_SwLoad", "录入食物（从食物成分库录入）"), &QAction::triggered, this,
+            [this] { EntryButtonClick(FoodEntryKind); });
+    connect(item("N2_QSwLoad", "速录食物（从快速录入窗口录入）"), &QAction::triggered, this,
+            [this] { EntryButtonClick(QuickEntryKind); });
+    connect(item("N2_CYLoad", "录入菜肴"), &QAction::triggered, this,
+            [this] { EntryButtonClick(DishEntryKind); });
+    // Adding a dish and clearing the day belong to this menu, not to the food grid's.
+    for (const char* n : {"N2_CYAdd", "N2_AllDelete"}) {
+        QAction* a = w_.menuItem(QString::fromLatin1(n));
+        if (!a) continue;
+        w_.grid_S->removeAction(a);
+        menu->addAction(a);
+    }
+    menu->addSeparator();
+    auto* move = new QMenu(QStringLiteral("当前菜肴移到其它餐别中..."), menu);
+    move->setObjectName(QStringLiteral("N_ToScMenu"));
+    move->menuAction()->setObjectName(QStringLiteral("N_ToSc"));
+    move->addActions(moveItems);
+    menu->addMenu(move);
+    auto* copy = new QMenu(QStringLiteral("当前菜肴复制到菜肴库"), menu);
+    copy->setObjectName(QStringLiteral("N2_SaveCyMenu"));
+    copy->menuAction()->setObjectName(QStringLiteral("N2_SaveCy"));
+    for (int i = 1; i <= 16; ++i)
+        w_.addMenuItem(copy, QStringLiteral("N_CY%1").arg(i), {})->setVisible(false);
+    menu->addMenu(copy);
+    menu->addSeparator()->setObjectName(QStringLiteral("N47"));
+    connect(item("N2_HZ", "一周汇总"), &QAction::triggered, this, [this] { w_.SpeedButton_HZ->click(); });
+    connect(menu, &QMenu::aboutToShow, this, &PlanUi::PopupMenu_jsPopup);
+
+    auto* button = new QToolButton(&w_);
+    button->setObjectName(QStringLiteral("ToolButton_js"));
+    button->setText(QStringLiteral("操作"));
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    if (auto* bar = w_.findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+        // Beside the entry-mode button.
+        QAction* before = nullptr;
+        const QList<QAction*> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (bar->widgetForAction(actions[i]) == w_.ToolbarButton977 && i + 1 < actions.size())
+                before = actions[i + 1];
+        before ? bar->insertWidget(before, button) : bar->addWidget(button);
+    }
+}
+
+void PlanUi::PopupMenu_jsPopup() {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    auto setText = [this](const char* n, const QString& t) {
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setText(t);
+    };
+    auto show = [this](const char* n, bool on) {
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setVisible(on);
+    };
+    auto enable = [this](const char* n, bool on) { w_.EnableMenuItem(QString::fromLatin1(n), on); };
+    const bool wasBusy = rs.resultRefreshBusy;
+    rs.resultRefreshBusy = true;
+    DbTable& dishes = rs.onSummary() ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
+    DbTable& foods = rs.onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
+    const bool noDishes = !dishes.Active() || dishes.IsEmpty();
+    const bool noFoods = !foods.Active() || foods.IsEmpty();
+    const QString name = noDishes ? QString() : dishes.FieldByName(QStringLiteral("饭菜名称")).asString();
+    if (!name.isEmpty()) {
+        setText("N2_AllDelete", rs.onSummary() ? QStringLiteral("删除 “汇总” 全部食物")
+                                               : QStringLiteral("删除 “周") + WeekdayChar(true, 0) +
+                                                     QStringLiteral("” 全部食物"));
+    }
+    setText("N_ToSc", QStringLiteral("“") + name + QStringLiteral("” 移到其它餐别中..."));
+    if (ReadMDbBox() == 1) {
+        show("N2_CYLoad", true);
+        show("N2_CYAdd", true);
+        show("N2_SaveCy", true);
+        setText("N2_SwLoad", QStringLiteral("录入配料（从食物成分库录入）"));
+        setText("N2_QSwLoad", QStringLiteral("速录配料（从快速录入窗口录入）"));
+        setText("N2_SaveCy", QStringLiteral("“") + name + QStringLiteral("” 复制到菜肴库"));
+        FillCategoryMenu(QStringLiteral("N_CY"));
+        if (noDishes) {
+            for (const char* n : {"N2_AllDelete", "N2_SaveCy", "N_ToSc"}) enable(n, false);
+        } else {
+            enable("N2_AllDelete", true);
+            // Copying and moving a dish need it for one diner.
+            const bool oneDiner = ReadDayDiners(rs.currentTab) <= 1;
+            enable("N2_SaveCy", oneDiner);
+            enable("N_ToSc", oneDiner);
+        }
+        for (const char* n : {"N_ToSc", "N2_HZ", "N47"}) show(n, !rs.labelMode());
+    } else {
+        for (const char* n : {"N2_CYLoad", "N2_CYAdd", "N2_SaveCy", "N_ToSc"}) show(n, false);
+        setText("N2_SwLoad", QStringLiteral("录入食物（从食物成分库录入）"));
+        setText("N2_QSwLoad", QStringLiteral("速录食物（从快速录入窗口录入）"));
+        enable("N2_AllDelete", !noFoods);
+    }
+    enable("N2_HZ", !noFoods);
+    rs.resultRefreshBusy = wasBusy;
+}
+
+void PlanUi::FillCategoryMenu(const QString& prefix) {
+    for (int i = 1; i <= 16; ++i)
+        if (QAction* a = w_.menuItem(prefix + QString::number(i))) a->setVisible(false);
+    const std::optional<QStringList> captions = ReadDishCategoryCaptions();
+    if (!captions) return;
+    for (int k = 0; k < captions->size() && k < 16; ++k)
+        if (QAction* a = w_.menuItem(prefix + QString::number(k + 1))) {
+            a->setText(captions->at(k));
+            a->setVisible(true);
+        }
+}
+
+void PlanUi::N_Mov1_1Click(int tag) {
+    const bool plain = tag == 1;
+    for (const char* n : {"N_Mov1_1", "N_Mov2_1"})
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setChecked(plain);
+    for (const char* n : {"N_Mov1_2", "N_Mov2_2"})
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setChecked(!plain);
+    runState().dishEntryNormal = plain;
+    WriteButtonMov(plain);
+}
+
+std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
+    RunState& rs = runState();
+    const QString title = QStringLiteral("运行提示");
+    if (rs.onSummary()) {
+        prompter().message(title, QStringLiteral("在“汇总”工作区中不能录入数据"), MsgIcon::Warning, MbOk,
+                           MbOk);
+        return std::nullopt;
+    }
+    if (rs.currentMeal == kAllDay) {
+        prompter().message(title, QStringLiteral("先点击左边餐别按钮，选择餐别。"), MsgIcon::Warning, MbOk,
+                           MbOk);
+        return std::nullopt;
+    }
+    std::optional<double> result;
+    if (column == 0) {
+        rs.resultRefreshBusy = false;
+        if (showQuickEntry) showQuickEntry();
+        quickEntryUsed_ = true;
+    } else if (column == 1) {
+        TDataModule1* dm = DataModule1();
+        const QString name = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty()
+                                 ? dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString()
+                                 : QString();
+        if (name.isEmpty()) {
+            prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
+            QMetaObject::invokeMethod(
+                this, [this] { w_.SelectFoodGridColumn(0); }, Qt::QueuedConnection);
+        } else if (!quickEntryUsed_) {
+            const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
+            const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
+            std::optional<double> v;
+            if (runCalculator) {
+                v = runCalculator(start);
+            } else {
+                RxCalculator calc(start, &w_);
+                if (calc.exec() == QDialog::Accepted) v = calc.value();
+            }
+            if (v) {
+                result = CalculatorAmount(*v);
+                if (result) rs.amountRecalcOff = false;  // the change recomputes
+            }
+        }
+    }
+    quickEntryUsed_ = false;
+    return result;
+}
+
+void PlanUi::RxCalculator1Change(double value) {
+    const std::optional<double> amount = CalculatorAmount(value);
+    TDataModule1* dm = DataModule1();
+    if (!amount || !dm || !dm->DBTable_CY0.Active() || dm->DBTable_CY0.IsEmpty()) return;
+    runState().amountRecalcOff = false;
+    QAbstractItemModel* m = w_.DBGrid1->model();
+    const int row = dm->DBTable_CY0.currentRow();
+    if (m && row >= 0) m->setData(m->index(row, 1), *amount);
 }
 
 void PlanUi::watchFoodSelection() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "evaluation/IntakePages.h"
 #include "plan/FoodEntry.h"
@@ -17,6 +18,7 @@
 class IntakePage0View;
 class IntakePage1View;
 class QAbstractButton;
+class QAction;
 class QMenu;
 class QToolButton;
 class TSotra30;
@@ -46,6 +48,11 @@ public:
     std::function<void()> clearOtherCharts;
     // The pick list window over DBTable_CX (modal).
     std::function<void()> showPickList;
+    // The quick-entry window TForm_QSwlr, modal (the food grid's name-column button).
+    std::function<void()> showQuickEntry;
+    // Runs the amount calculator from `value`; nullopt when cancelled. Unset:
+    // the RxCalculator dialog, modal.
+    std::function<std::optional<double>(double value)> runCalculator;
 
     TSotra30& window() const { return w_; }
     IntakePage0View* page0() const { return page0_; }
@@ -80,6 +87,18 @@ public:
     void ClearWorkspaceClick();
     void FoodGridDoubleClick();
     void DishGridDoubleClick();
+    // The edit button of a food grid cell (column 0 name, 1 amount). For the
+    // amount, the calculator's value (rounded to 1 decimal) when it is to be
+    // stored; the caller's cell editor stores it.
+    std::optional<double> DBGrid1EditButtonClick(int column);
+    // RxCalculator1Change without a cell editor: the value into the current row's amount.
+    void RxCalculator1Change(double value);
+    // Dish entry way: tag 1 即刻录入, 2 搜索录入 (N_Mov1_1 … N_Mov2_2).
+    void N_Mov1_1Click(int tag);
+    // Hides the 16 items prefix1..prefix16 and shows one per category caption.
+    void FillCategoryMenu(const QString& prefix);
+    // The "操作" button's menu before it drops down.
+    void PopupMenu_jsPopup();
 
     // ResultView.
     int CurrentResultPage() override;
@@ -116,6 +135,7 @@ private:
     void buildResultPages();
     void buildGrids();
     void buildMenus();
+    void buildOperationMenu(const QList<QAction*>& moveItems);
     void applyExtraMeals(bool startUp);
     void openEntryWindow(int kind);
     void dockEntryWindow(int kind);
@@ -134,6 +154,7 @@ private:
     int dockedKind_ = 0;
     int pendingEnterColumn_ = -1;
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column
+    bool quickEntryUsed_ = false;         // Panel5: the quick entry was just used from the grid
 };
 
 // Creates the plan part in `w`, wires the window's hooks and the views of the

@@ -1,0 +1,306 @@
+// A user's road through food entry, on a fresh program folder with the
+// build's base data and the main window wired as the program wires it:
+// choose the list mode and breakfast, open 录入食物, search, pick, enter,
+// type the amount into the food grid and read the row and the result pages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextStream>
+#include <QToolButton>
+#include <cmath>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/ui/TSotra30.h"
+#include "evaluation/DefaultSettings.h"
+#include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_YYSWIn.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString target = to + QDir(from).relativeFilePath(f);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(f, target);
+    }
+}
+
+// One column of a row of a shipped tab-separated table, found by its first
+// column (`keyColumn` names the column holding the key).
+QString tsvValue(const QString& file, const QString& keyColumn, const QString& key, const QString& column) {
+    QFile f(TestFolder::sourcePath(file));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QTextStream in(&f);
+    const QStringList head = in.readLine().split(QLatin1Char('\t'));
+    const int k = int(head.indexOf(keyColumn)), c = int(head.indexOf(column));
+    if (k < 0 || c < 0) return {};
+    while (!in.atEnd()) {
+        const QStringList row = in.readLine().split(QLatin1Char('\t'));
+        if (row.value(k) == key) return row.value(c);
+    }
+    return {};
+}
+
+// Types text key by key, as a keyboard (or an input method committing one
+// character at a time) delivers it; QTest::keyClicks takes ASCII only.
+void typeText(QWidget* target, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(target, ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+}
+
+// Stored energy (kcal) of `grams` of a shipped food: a whole number, below
+// 0.5 is 0, halves away from zero (the stored-value rule of the nutrient
+// computation, not the halves-to-even rule of the result pages).
+QString expectedEnergy(const QString& food, double grams) {
+    const double per100 = tsvValue("data/food/foods.tsv", "食物名称", food, "Y30").toDouble();
+    const double v = per100 * grams / 100;
+    return QString::number(v < 0.5 ? 0.0 : std::round(v));
+}
+
+class FoodEntryRoadTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+
+    void SetUp() override {
+        ASSERT_TRUE(QFileInfo::exists(SOTRA_BINARY_DIR "/basedata/stamp")) << "base data not built";
+        copyTree(QStringLiteral(SOTRA_BINARY_DIR "/basedata/"), tf.root());
+        QFile::remove(tf.path("stamp"));
+
+        // Wired as the program start wires the window.
+        w = std::make_unique<TSotra30>();
+        TSotra30& win = *w;
+        InstallDataFiles(win);
+        InstallFoodEntryWindow(InstallPlanUi(win));
+        win.hooks.ApplyDefaultSettings = [&win] { win.ApplyDayStatus(ApplyDefaultSettings()); };
+        win.hooks.OpenOptionsDialog = [&win](int) { win.hooks.ApplyDefaultSettings(); };
+        win.FormCreate();
+        win.show();
+        win.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QAbstractButton* button(const char* name) {
+        return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+    QString label(const QString& name) {
+        auto* l = w->findChild<QLabel*>(name);
+        return l ? l->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    TForm_YYSWIn* entryWindow() { return w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn")); }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    // The list mode (its entry button reads 录入食物), then breakfast and 录入食物.
+    void openFoodEntry() {
+        if (w->Btn_LRsw->text() != QLatin1String("录入食物"))
+            QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(w->Btn_LRsw->text(), "录入食物");
+        ASSERT_EQ(runState().entryMode, ListMode);
+        QTest::mouseClick(button("FlatButton_BF"), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(w->Panel_CB->text(), "早餐");
+        QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+        settle();
+        ASSERT_NE(entryWindow(), nullptr) << sp.texts().join("|").toStdString();
+        ASSERT_TRUE(entryWindow()->isVisible());
+    }
+
+    // Types a name fragment into the search box, Enter, clicks the food in
+    // the list and 录入.
+    void searchAndEnter(const QString& fragment, const QString& food) {
+        TForm_YYSWIn* f = entryWindow();
+        ASSERT_NE(f, nullptr);
+        QTest::mouseClick(f->Edit1, Qt::LeftButton);
+        f->Edit1->clear();
+        typeText(f->Edit1, fragment);
+        QTest::keyClick(f->Edit1, Qt::Key_Return);
+        settle();
+        int row = -1;
+        for (int r = 0; r < f->StringGrid1->rowCount(); ++r)
+            if (f->StringGrid1->item(r, 0) && f->StringGrid1->item(r, 0)->text() == food) row = r;
+        ASSERT_GE(row, 0) << food.toStdString()
+                          << " not listed; shown: " << sp.texts().join("|").toStdString();
+        QTableWidgetItem* item = f->StringGrid1->item(row, 0);
+        f->StringGrid1->scrollToItem(item);
+        QTest::mouseClick(f->StringGrid1->viewport(), Qt::LeftButton, {},
+                          f->StringGrid1->visualItemRect(item).center());
+        ASSERT_EQ(f->StringGrid1->currentRow(), row);
+        QTest::mouseClick(f->fcImageBtn1, Qt::LeftButton);
+        settle();
+    }
+
+    // The editor of the food grid that has the focus.
+    QLineEdit* focusedGridEditor() {
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return e && e->parentWidget() == w->DBGrid1->viewport() ? e : nullptr;
+    }
+
+    // Types into the focused amount cell and presses Enter, as a user does.
+    void typeIntoFocusedAmount(const QString& text) {
+        ASSERT_EQ(w->DBGrid1->currentIndex().column(), 1);
+        QLineEdit* editor = focusedGridEditor();
+        ASSERT_NE(editor, nullptr) << "focus: "
+                                   << (QApplication::focusWidget()
+                                           ? QApplication::focusWidget()->metaObject()->className()
+                                           : "none");
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+
+    // The grid row showing `food` (-1 when none).
+    int gridRow(const QString& food) {
+        QAbstractItemModel* m = w->DBGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == food) return r;
+        return -1;
+    }
+    QString gridText(int row, int column) {
+        return w->DBGrid1->model()->index(row, column).data().toString();
+    }
+
+    QString percentOfReference(const QString& energy) {
+        const double ref = tsvValue("data/ref/RyRNI.tsv", "Name", "Names", "能量").toDouble();
+        // One decimal: round(intake / reference × 1000) / 10, halves to even.
+        return QString::number(std::nearbyint(energy.toDouble() / ref * 1000) / 10);
+    }
+};
+
+TEST_F(FoodEntryRoadTest, FoodFoundEnteredAndAmountTypedShowsInGridAndPages) {
+    const QString food = QStringLiteral("燕麦片");
+    const QString energy = expectedEnergy(food, 150);
+    ASSERT_EQ(energy, "569");  // 379 × 1.5 = 568.5
+    ASSERT_EQ(tsvValue("data/ref/RyRNI.tsv", "Name", "Names", "能量"), "2250");
+
+    ASSERT_EQ(IniFile(tf.path("Options.ini")).readString("SotraOption", "SaveAlter0"), "0");
+    openFoodEntry();
+    const int tab = runState().currentTab;
+    searchAndEnter(QStringLiteral("燕麦"), food);
+    EXPECT_EQ(runState().entryRequestTag, 10);
+
+    // The new row waits for its amount in the focused editor of column 1.
+    const int row = gridRow(food);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w->DBGrid1->currentIndex().row(), row);
+    EXPECT_EQ(gridText(row, 1), "");
+    typeIntoFocusedAmount(QStringLiteral("150"));
+
+    const int after = gridRow(food);
+    ASSERT_GE(after, 0);
+    EXPECT_EQ(gridText(after, 1), "150");
+    EXPECT_EQ(gridText(after, 2), energy) << sp.texts().join("|").toStdString();
+    EXPECT_EQ(gridText(after, 6), "早餐");
+    EXPECT_EQ(label("FPanel_Y2"), energy);
+
+    // Page 1 by its tab.
+    QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(1).center());
+    settle();
+    ASSERT_EQ(w->tTabSet_Show->currentIndex(), 1);
+    EXPECT_EQ(label("Label_YB1"), percentOfReference(energy));
+    EXPECT_EQ(label("Label_YB1"), "25.3");  // 569 / 2250
+
+    // The first day (Sunday) is marked changed; the base data ships it unchanged.
+    EXPECT_EQ(tab, 0);
+    EXPECT_EQ(IniFile(tf.path("Options.ini")).readString("SotraOption", "SaveAlter0"), "1");
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join("|").toStdString();
+}
+
+TEST_F(FoodEntryRoadTest, NameWithPercentSignIsFoundAndEntered) {
+    const QString food = QStringLiteral("牛乳(脂肪1%)");
+    const QString energy = expectedEnergy(food, 150);
+    ASSERT_EQ(energy, "63");
+
+    openFoodEntry();
+    searchAndEnter(QStringLiteral("脂肪1%"), food);
+    // Only names holding the fragment are listed (no pattern match on '%').
+    TForm_YYSWIn* f = entryWindow();
+    for (int r = 0; r < f->StringGrid1->rowCount(); ++r)
+        EXPECT_TRUE(f->StringGrid1->item(r, 0)->text().contains(QStringLiteral("脂肪1%")));
+    typeIntoFocusedAmount(QStringLiteral("150"));
+
+    const int row = gridRow(food);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(gridText(row, 1), "150");
+    EXPECT_EQ(gridText(row, 2), energy);
+    EXPECT_EQ(label("FPanel_Y2"), energy);
+}
+
+TEST_F(FoodEntryRoadTest, EmptyOrLettersTypedAsAmountLeaveTheRowConsistent) {
+    const QString food = QStringLiteral("燕麦片");
+    openFoodEntry();
+    searchAndEnter(QStringLiteral("燕麦"), food);
+
+    // Letters do not go into the amount cell; Enter on it stores nothing.
+    typeIntoFocusedAmount(QStringLiteral("abc"));
+    int row = gridRow(food);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(gridText(row, 1), "");
+    EXPECT_EQ(gridText(row, 2), "");
+    EXPECT_EQ(label("FPanel_Y2"), "");
+
+    // An amount, then the cell emptied again: the values follow the amount.
+    w->DBGrid1->setFocus();
+    w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(row, 1));
+    QTest::keyClick(w->DBGrid1, Qt::Key_F2);
+    typeIntoFocusedAmount(QStringLiteral("150"));
+    row = gridRow(food);
+    ASSERT_EQ(gridText(row, 2), "569");
+
+    w->DBGrid1->setFocus();
+    w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(row, 1));
+    QTest::keyClick(w->DBGrid1, Qt::Key_F2);
+    QLineEdit* editor = focusedGridEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    // An empty amount is refused: the row keeps its amount with its values
+    // (a stored empty amount would leave the values of the old one behind).
+    row = gridRow(food);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(gridText(row, 1), "150");
+    EXPECT_EQ(gridText(row, 2), "569");
+    EXPECT_EQ(label("FPanel_Y2"), "569");
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join("|").toStdString();
+    // Leaving the cell does not store the empty text either.
+    QTest::mouseClick(w->DBGrid_M->viewport(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(gridText(gridRow(food), 1), "150");
+}
+
+}  // namespace
