@@ -7,13 +7,11 @@
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
 #include "core/RunState.h"
+#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
-#include "evaluation/DefaultSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/WidgetPrompter.h"
-#include "plan/ui/PlanUi.h"
-#include "plan/ui/TForm_YYSWIn.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -48,12 +46,7 @@ int main(int argc, char** argv) {
             window.activateWindow();
         });
 
-        InstallDataFiles(window);
-        InstallFoodEntryWindow(InstallPlanUi(window));
-        window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
-        // The settings dialog is not part of this program yet: asking for the
-        // settings applies the defaults of Options.ini instead.
-        window.hooks.OpenOptionsDialog = [&window](int) { window.hooks.ApplyDefaultSettings(); };
+        InstallProgramParts(window);
 
         window.FormCreate();
         window.show();

@@ -1,6 +1,7 @@
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,4 +57,21 @@ QString TestFolder::mkdir(const QString& relative) const {
 
 QString TestFolder::sourcePath(const QString& relative) {
     return QStringLiteral(SOTRA_SOURCE_DIR "/") + relative;
+}
+
+bool TestFolder::copyBaseData() const {
+    const QString base = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
+    if (!QFileInfo::exists(base + "stamp")) return false;
+    QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString relative = from.mid(base.size());
+        if (relative == "stamp") continue;
+        const QString to = path(relative);
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) return false;
+        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
 }

@@ -21,6 +21,10 @@ public:
     QByteArray read(const QString& relative) const;
     QString mkdir(const QString& relative) const;
 
+    // Copies the program folder's base data as the build made it
+    // (build/basedata: Options.ini, SdbFile/, CYLib/); false when it is missing.
+    bool copyBaseData() const;
+
     // A file of the source tree (for fixtures in tests/data and data/).
     static QString sourcePath(const QString& relative);
 

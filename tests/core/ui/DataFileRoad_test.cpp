@@ -72,16 +72,7 @@ protected:
     std::unique_ptr<RecordingWindow> w;
 
     void SetUp() override {
-        const QString base = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
-        ASSERT_TRUE(QFileInfo::exists(base + "SdbFile/RyRNI.dat")) << "build the basedata target";
-        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = tf.path(from.mid(base.size()));
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
         tf.mkdir(QStringLiteral("UserFile"));
     }
 

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "core/DataModule.h"
+#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
@@ -39,9 +40,10 @@ TEST(Screenshot, MainWindowRendersChineseCaptions) {
     TestFolder tf;
     ScriptedPrompter sp;
     TDataModule1 dm;
-    tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n[MDbBox]\r\nMDBase=1\r\n");
+    ASSERT_TRUE(tf.copyBaseData());
     {
         TSotra30 w;
+        InstallProgramParts(w);
         w.FormCreate();
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -21,6 +21,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
 #include "plan/ui/PlanUi.h"
@@ -30,16 +31,6 @@
 #include "support/TestFolder.h"
 
 namespace {
-
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = to + QDir(from).relativeFilePath(f);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(f, target);
-    }
-}
 
 // One column of a row of a shipped tab-separated table, found by its first
 // column (`keyColumn` names the column holding the key).
@@ -87,17 +78,12 @@ protected:
     std::unique_ptr<TSotra30> w;
 
     void SetUp() override {
-        ASSERT_TRUE(QFileInfo::exists(SOTRA_BINARY_DIR "/basedata/stamp")) << "base data not built";
-        copyTree(QStringLiteral(SOTRA_BINARY_DIR "/basedata/"), tf.root());
-        QFile::remove(tf.path("stamp"));
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
 
         // Wired as the program start wires the window.
         w = std::make_unique<TSotra30>();
         TSotra30& win = *w;
-        InstallDataFiles(win);
-        InstallFoodEntryWindow(InstallPlanUi(win));
-        win.hooks.ApplyDefaultSettings = [&win] { win.ApplyDayStatus(ApplyDefaultSettings()); };
-        win.hooks.OpenOptionsDialog = [&win](int) { win.hooks.ApplyDefaultSettings(); };
+        InstallProgramParts(win);
         win.FormCreate();
         win.show();
         win.activateWindow();

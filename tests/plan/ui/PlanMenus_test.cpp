@@ -28,16 +28,6 @@
 
 namespace {
 
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = to + QDir(from).relativeFilePath(f);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(f, target);
-    }
-}
-
 // Presses keys on a calculator: digits and + - * / = C B.
 void pressKeys(RxCalculator& c, const QString& keys) {
     for (const QChar k : keys) c.press(k);
@@ -84,8 +74,7 @@ protected:
     PlanUi* ui = nullptr;
 
     void SetUp() override {
-        copyTree(QStringLiteral(SOTRA_BINARY_DIR "/basedata/"), tf.root());
-        QFile::remove(tf.path("stamp"));
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
         tf.mkdir("Working");
         IniFile day(tf.path("Working/Sotra0.ini"));
         day.writeString("重量单位", "Name", "g");

@@ -28,16 +28,6 @@
 
 namespace {
 
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = to + QDir(from).relativeFilePath(f);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(f, target);
-    }
-}
-
 class PlanUiTest : public ::testing::Test {
 protected:
     TestFolder tf;
@@ -47,8 +37,7 @@ protected:
     PlanUi* ui = nullptr;
 
     void SetUp() override {
-        copyTree(QStringLiteral(SOTRA_BINARY_DIR "/basedata/"), tf.root());
-        QFile::remove(tf.path("stamp"));
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
         tf.mkdir("Working");
         // The day's settings (GBK text): grams, kilocalories, one diner.
         IniFile day(tf.path("Working/Sotra0.ini"));

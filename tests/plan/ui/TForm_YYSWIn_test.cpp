@@ -36,16 +36,6 @@ namespace {
 
 const QString kBase = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
 
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + QDir(from).relativeFilePath(src);
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        QFile::copy(src, dst);
-    }
-}
-
 // Names with characters that a pattern search would treat specially.
 const QStringList kOddNames = {QStringLiteral("豆腐'干"), QStringLiteral("100%果汁"),
                                QStringLiteral("A_B豆浆")};
@@ -74,7 +64,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(QFileInfo::exists(kBase + "stamp")) << "base data not built";
-        copyTree(kBase, tf.root());
+        ASSERT_TRUE(tf.copyBaseData());
         tf.mkdir("Working");
         tf.mkdir("Temp_");
         TBackupFile archive;
