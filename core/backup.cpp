@@ -287,16 +287,16 @@ struct PackItem {
     QByteArray stored;  // name written into the archive
 };
 
-void collectFiles(QString spec, const QString& archivePath, QList<PackItem>& items, QSet<QString>& seen) {
-    spec = spec.trimmed();
+void collectFiles(QString pattern, const QString& archivePath, QList<PackItem>& items, QSet<QString>& seen) {
+    pattern = pattern.trimmed();
     bool recurse = false;
-    if (spec.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) && spec.size() > 2 &&
-        spec[spec.size() - 3].isSpace()) {
+    if (pattern.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) && pattern.size() > 2 &&
+        pattern[pattern.size() - 3].isSpace()) {
         recurse = true;
-        spec = spec.chopped(2).trimmed();
+        pattern = pattern.chopped(2).trimmed();
     }
-    if (spec.isEmpty()) return;
-    const QFileInfo specInfo(spec);
+    if (pattern.isEmpty()) return;
+    const QFileInfo specInfo(pattern);
     const QString folder = specInfo.absolutePath();
     const QString pattern = specInfo.fileName();
     if (pattern.isEmpty()) return;
@@ -328,7 +328,7 @@ bool TBackupFile::BackupFiles(const QStringList& specs, const QString& archiveFi
     const QString archivePath = QDir::cleanPath(QFileInfo(archiveFile).absoluteFilePath());
     QList<PackItem> listed;
     QSet<QString> seen;
-    for (const QString& spec : specs) collectFiles(spec, archivePath, listed, seen);
+    for (const QString& pattern : specs) collectFiles(pattern, archivePath, listed, seen);
 
     progressAt(0);
     QByteArray listText;
