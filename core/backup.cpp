@@ -287,16 +287,16 @@ struct PackItem {
     QByteArray stored;  // name written into the archive
 };
 
-void collectFiles(QString pattern, const QString& archivePath, QList<PackItem>& items, QSet<QString>& seen) {
-    pattern = pattern.trimmed();
+void collectFiles(QString request, const QString& archivePath, QList<PackItem>& items, QSet<QString>& seen) {
+    request = request.trimmed();
     bool recurse = false;
-    if (pattern.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) && pattern.size() > 2 &&
-        pattern[pattern.size() - 3].isSpace()) {
+    if (request.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) && request.size() > 2 &&
+        request[request.size() - 3].isSpace()) {
         recurse = true;
-        pattern = pattern.chopped(2).trimmed();
+        request = request.chopped(2).trimmed();
     }
-    if (pattern.isEmpty()) return;
-    const QFileInfo specInfo(pattern);
+    if (request.isEmpty()) return;
+    const QFileInfo specInfo(request);
     const QString folder = specInfo.absolutePath();
     const QString pattern = specInfo.fileName();
     if (pattern.isEmpty()) return;
