@@ -265,6 +265,8 @@ void PlanUi::buildResultPages() {
     page1_->setObjectName(QStringLiteral("IntakePage1"));
     percentPage->layout()->addWidget(page1_);
     w_.Notebook_Show2->hide();
+    // One control answers to the name: the page view's stack.
+    w_.Notebook_Show2->setObjectName(QStringLiteral("Notebook_Show2Frame"));
     connect(w_.Notebook_Show2, &QStackedWidget::currentChanged, page1_->Notebook_Show2,
             &QStackedWidget::setCurrentIndex);
     connect(page1_->Notebook_Show2, &QStackedWidget::currentChanged, w_.Notebook_Show2,
