@@ -383,9 +383,8 @@ void LoadFoodNames(const QString& tableFile) {
     } catch (const DbError&) {
         return;  // an empty list; later lookups report the missing foods
     }
-    DbField& name = foods.FieldByName(kFoodName);
-    for (foods.First(); !foods.Eof(); foods.Next())
-        if (!name.isNull()) list << name.asString();
+    for (const QVariant& name : foods.columnValues(kFoodName))
+        if (!name.isNull()) list << name.toString();
 }
 
 void LoadDishNames() {

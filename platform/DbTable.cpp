@@ -522,6 +522,21 @@ void DbTable::rebuildView(qint64 keepId) {
     pos_ = it == view_.end() ? int(view_.size()) - 1 : int(it - view_.begin());
 }
 
+QVariantList DbTable::columnValues(const QString& field) {
+    requireActive();
+    sync();
+    const DbField& f = FieldByName(field);
+    QByteArray sql = "SELECT " + col(f.column_) + " FROM sotra_rows";
+    if (!filterSql_.isEmpty()) sql += " WHERE " + filterSql_;
+    sql += " ORDER BY id";
+    DbStmt st(*conn_, sql);
+    for (int i = 0; i < filterBinds_.size(); ++i) st.bind(i + 1, filterBinds_[i]);
+    QVariantList out;
+    out.reserve(qsizetype(view_.size()));
+    while (st.step()) out.append(readColumn(st.get(), 0, f.type()));
+    return out;
+}
+
 void DbTable::sync() {
     if (!stale_ || !Active()) return;
     stale_ = false;

@@ -151,6 +151,10 @@ public:
     DbField* FindField(const QString& name);
     QStringList FieldNames() const;
 
+    // One field's values over the view, in view order, read in one pass
+    // without moving the cursor (the name lists built at start).
+    QVariantList columnValues(const QString& field);
+
     // A value of the view without moving the cursor (the edit buffer for the
     // row being edited or inserted); row 0-based, as a grid asks.
     QVariant valueAt(int row, int field);

@@ -208,6 +208,33 @@ TEST_F(TableFixture, LiveFilterDropsARowThatNoLongerMatches) {
     EXPECT_EQ(t.RecordCount(), 6);  // a bad filter leaves the old one
 }
 
+// One field's values over the filtered view, as the cursor would read them,
+// and a posted change from another component is seen.
+TEST_F(TableFixture, ColumnValuesFollowTheViewWithoutMovingTheCursor) {
+    add("a", 1, "早餐");
+    add("b", QVariant(), "午餐");
+    add("c", 3, "早餐");
+    t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    t.Last();
+    EXPECT_EQ(t.columnValues("Name"), (QVariantList{"a", "c"}));
+    EXPECT_EQ(t.FieldByName("Name").asString(), "c");
+    t.clearFilter();
+    const QVariantList amounts = t.columnValues("用量");
+    ASSERT_EQ(amounts.size(), 3);
+    EXPECT_DOUBLE_EQ(amounts[0].toDouble(), 1.0);
+    EXPECT_TRUE(amounts[1].isNull());
+
+    DbTable other("Other");
+    other.setFolder(t.folder());
+    other.setTableName(t.tableName());
+    other.Open();
+    other.Append();
+    other.FieldByName("Name").setValue("早饭");
+    other.Post();
+    EXPECT_EQ(t.columnValues("Name").last().toString(), QString::fromUtf8("早饭"));
+    EXPECT_THROW(t.columnValues("Nope"), DbError);
+}
+
 TEST_F(TableFixture, FilterValuesAreTakenLiterally) {
     for (const char* n : {"a'b", "a%b", "a_b", "a*b", "axb", "AXB"}) add(n);
     struct Case { DbFilter f; QStringList want; } cases[] = {
