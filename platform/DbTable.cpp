@@ -913,19 +913,7 @@ void DbTable::Post() {
             emit rowChanged(row);
         } else if (row >= 0) {
             // The live filter: the row leaves the view, the cursor takes the next one.
-            emit rowAboutToBeRemoved(row);
-            view_.erase(view_.begin() + row);
-            emit rowRemoved(row);
-            if (view_.empty()) {
-                pos_ = -1;
-                bof_ = eof_ = true;
-            } else if (row >= int(view_.size())) {
-                pos_ = int(view_.size()) - 1;
-                eof_ = true;
-            } else {
-                pos_ = row;
-            }
-            loadCurrent();
+            dropFromView(row);
         }
     }
     modified_ = false;
@@ -967,10 +955,16 @@ void DbTable::Delete() {
         st.step();
     }
     conn_->notifyChanged(this);
+    cache_.remove(id);
+    dropFromView(row);
+    scrolled();
+}
+
+void DbTable::dropFromView(int row) {
     emit rowAboutToBeRemoved(row);
     view_.erase(view_.begin() + row);
-    cache_.remove(id);
     emit rowRemoved(row);
+    // The cursor takes the row that moved into the place, or the new last one.
     if (view_.empty()) {
         pos_ = -1;
         bof_ = eof_ = true;
@@ -981,7 +975,6 @@ void DbTable::Delete() {
         pos_ = row;
     }
     loadCurrent();
-    scrolled();
 }
 
 // ---------------------------------------------------------------------------

@@ -194,6 +194,8 @@ private:
     void loadCurrent();
     RowPtr rowById(qint64 id, int viewIndex);
     void moveTo(int index, bool fireScroll);
+    // Removes view row `row` (its file row is gone or no longer matches).
+    void dropFromView(int row);
     void scrolled();
     void setFieldValue(DbField& f, const QVariant& v);
     bool rowMatches(qint64 id);

@@ -21,6 +21,7 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/PlanWindowFixture.h"
 #include "plan/ui/RxCalculator.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedPrompter.h"
@@ -65,34 +66,8 @@ TEST(RxCalculatorTest, DivisionByZeroShowsAnErrorUntilCleared) {
     EXPECT_DOUBLE_EQ(calc.value(), 6);
 }
 
-class PlanMenusTest : public ::testing::Test {
+class PlanMenusTest : public PlanWindowFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-    PlanUi* ui = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        tf.mkdir("Working");
-        IniFile day(tf.path("Working/Sotra0.ini"));
-        day.writeString("重量单位", "Name", "g");
-        day.writeInteger("重量单位", "Int", 0);
-        day.writeString("能量单位", "Name", "Kcal");
-        day.writeInteger("就餐人数", "Int", 1);
-        day.writeString("重量属性", "Name", "净重");
-        w = std::make_unique<TSotra30>();
-        ui = &InstallPlanUi(*w);
-        w->FormCreate();
-        w->show();
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     QAction* item(const char* name) { return w->menuItem(QString::fromLatin1(name)); }
     QAbstractButton* button(const char* name) {
         return w->findChild<QAbstractButton*>(QString::fromLatin1(name));

@@ -22,42 +22,20 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "plan/ui/PlanWindowFixture.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
 
-class PlanUiTest : public ::testing::Test {
+class PlanUiTest : public PlanWindowFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-    PlanUi* ui = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        tf.mkdir("Working");
-        // The day's settings (GBK text): grams, kilocalories, one diner.
-        IniFile day(tf.path("Working/Sotra0.ini"));
-        day.writeString("重量单位", "Name", "g");
-        day.writeInteger("重量单位", "Int", 0);
-        day.writeString("能量单位", "Name", "Kcal");
-        day.writeInteger("就餐人数", "Int", 1);
-        day.writeString("重量属性", "Name", "净重");
+    // Only the supper snack shown.
+    void writeDaySettings(IniFile& day) override {
         day.writeInteger("SotraOption", "JC1", 0);
         day.writeInteger("SotraOption", "JC2", 0);
         day.writeInteger("SotraOption", "JC3", 1);
-        w = std::make_unique<TSotra30>();
-        ui = &InstallPlanUi(*w);
-        w->FormCreate();
-        w->show();
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        w.reset();
-        QCoreApplication::processEvents();
     }
 
     // The open editor of the food grid (closed ones may wait for deletion).

@@ -1,0 +1,49 @@
+#pragma once
+// The real main window with the plan part installed, on a program folder
+// with the build's base data and day 0 set to grams, kilocalories, one
+// diner and net weight.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/ui/TSotra30.h"
+#include "plan/ui/PlanUi.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+class PlanWindowFixture : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    PlanUi* ui = nullptr;
+
+    // More settings of day 0 for one test file.
+    virtual void writeDaySettings(IniFile&) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        tf.mkdir("Working");
+        IniFile day(tf.path("Working/Sotra0.ini"));
+        day.writeString("重量单位", "Name", "g");
+        day.writeInteger("重量单位", "Int", 0);
+        day.writeString("能量单位", "Name", "Kcal");
+        day.writeInteger("就餐人数", "Int", 1);
+        day.writeString("重量属性", "Name", "净重");
+        writeDaySettings(day);
+        w = std::make_unique<TSotra30>();
+        ui = &InstallPlanUi(*w);
+        w->FormCreate();
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
