@@ -13,6 +13,7 @@
 
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "WorkspaceDayFixture.h"
 #include "evaluation/IntakePages.h"
 #include "plan/DaySums.h"
 #include "plan/FoodNutrients.h"
@@ -72,35 +73,7 @@ struct Week {
             ini.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1);
             ini.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
 
-            auto rows = std::make_unique<DbTable>(QStringLiteral("DBTable_CY0"));
-            applyLayout(*rows, WorkspaceFoodTable());
-            rows->setFolder(QStringLiteral("Working/"));
-            rows->setTableName(QStringLiteral("Sotra%1_s.dat").arg(d));
-            rows->CreateTable();
-            rows->Open();
-            auto dish = std::make_unique<DbTable>(QStringLiteral("DBTable_MCY0"));
-            applyLayout(*dish, WorkspaceDishTable());
-            dish->setFolder(QStringLiteral("Working/"));
-            dish->setTableName(QStringLiteral("Sotra%1_M.dat").arg(d));
-            dish->CreateTable();
-            dish->Open();
-            DbBulkWrite tx(*rows);
-            for (const QString& meal : SumMealNames()) {
-                dish->Append();
-                dish->FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱"));
-                dish->FieldByName(QStringLiteral("餐别")).setAsString(meal);
-                dish->Post();
-                for (int f = 0; f < kFoodsPerMeal; ++f) {
-                    rows->Append();
-                    rows->FieldByName(QStringLiteral("Name")).setAsString(names[int(g.bounded(kFoods))]);
-                    rows->FieldByName(QStringLiteral("用量")).setAsFloat(10 + g.bounded(200));
-                    rows->FieldByName(QStringLiteral("餐别")).setAsString(meal);
-                    rows->Post();
-                }
-            }
-            tx.commit();
-            days.push_back(std::move(rows));
-            dishes.push_back(std::move(dish));
+            MakeWorkspaceDay(d, names, kFoodsPerMeal, g, days, dishes);
         }
     }
 

@@ -14,6 +14,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "platform/IniFile.h"
+#include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -63,27 +64,6 @@ public:
     void CloseAllAndCleanUp() override {}
     void CloseMainWindow() override { calls << QStringLiteral("close"); }
 };
-
-// Raw archive bytes, for files our packer would never write.
-QByteArray rawArchive(const QList<QPair<QByteArray, QByteArray>>& entries) {
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s << qint32(0) << qint32(0) << qint32(entries.size() - 1);
-    for (const auto& [name, data] : entries) {
-        s << qint32(name.size());
-        s.writeRawData(name.constData(), int(name.size()));
-        s << qint32(0);
-        s.writeRawData("EC2\0", 4);
-        if (!data.isEmpty()) {
-            s << qint32(-data.size());
-            s.writeRawData(data.constData(), int(data.size()));
-        }
-        s << qint32(0);
-    }
-    s << qint32(0);
-    return out;
-}
 
 class DietDataFilesTest : public ::testing::Test {
 protected:
