@@ -11,10 +11,11 @@
 #include "core/ui/TSotra30.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WidgetPrompter.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sotra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sotra"));
 

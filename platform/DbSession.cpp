@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 
 #include "platform/DbTable.h"
 
 namespace {
+
+std::atomic<bool> gWriteFailure{false};
 
 // 'SotB' in the file header marks our table files.
 constexpr int kApplicationId = 0x536F7442;
@@ -147,6 +150,8 @@ void DbConnection::fail(const QString& what) const {
 
 void DbConnection::begin() {
     if (txDepth_ == 0) {
+        if (gWriteFailure.load())
+            throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path_));
         exec("BEGIN IMMEDIATE");
         txFailed_ = false;
     }
@@ -227,7 +232,12 @@ void DbStmt::bindRaw(sqlite3_stmt* st, int i, const QVariant& v) {
 
 void DbStmt::bindId(int i, qint64 id) { sqlite3_bind_int64(st_, i, id); }
 
+void dbSetWriteFailure(bool on) { gWriteFailure.store(on); }
+bool dbWriteFailure() { return gWriteFailure.load(); }
+
 bool DbStmt::step() {
+    if (gWriteFailure.load() && !sqlite3_stmt_readonly(st_))
+        throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(conn_.path()));
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -318,6 +328,8 @@ std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
 bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKey(path)).expired(); }
 
 void DbSession::createFile(const QString& path, const DbFieldList& fields) {
+    if (gWriteFailure.load())
+        throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
     checkLayout(fields);
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
     if (!QFileInfo(path).absoluteDir().exists())

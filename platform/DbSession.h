@@ -106,6 +106,12 @@ private:
 // The session every table uses unless given another one.
 DbSession& dbSession();
 
+// Test seam: while on, every statement that would change a table file, every
+// write transaction and every new table file fails with DbError, as a full
+// disk or a locked file would. Reads go on working.
+void dbSetWriteFailure(bool on);
+bool dbWriteFailure();
+
 // The key under which a file is shared: its absolute, cleaned path.
 QString dbPathKey(const QString& path);
 

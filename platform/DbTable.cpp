@@ -58,13 +58,13 @@ QString fitField(const QString& s, int size) {
     return most <= size ? s : fitGbk(s, size);
 }
 
-// A value in the form the field stores; throws DbError for a value the type
-// cannot take.
+// A value in the form the field stores; throws DbValueError for a value the
+// type cannot take.
 QVariant convertValue(const DbFieldDef& f, const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};
     const bool isText = v.typeId() == QMetaType::QString;
     auto bad = [&]() {
-        return DbError(QStringLiteral("'%1' is not a valid value for field %2").arg(textOf(v), f.name));
+        return DbValueError(QStringLiteral("'%1' is not a valid value for field %2").arg(textOf(v), f.name));
     };
     switch (f.type) {
         case DbFieldType::String: {

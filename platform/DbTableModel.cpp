@@ -1,5 +1,7 @@
 #include "platform/DbTableModel.h"
 
+#include "platform/CommandGuard.h"
+
 DbTableModel::DbTableModel(DbTable* table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
     if (table) {
         connect(table, &DbTable::viewAboutToReset, this, &DbTableModel::onAboutToReset);
@@ -99,7 +101,16 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
         // The field's OnChange may have posted already and moved on, even to
         // an empty row it appended for the next entry: post only this row.
         if (t.State() != DbState::Browse && t.currentRow() == row && t.Modified()) t.Post();
-    } catch (const DbError&) {
+    } catch (const DbValueError&) {
+        return false;  // typed text the field cannot take: the editor says why
+    } catch (const DbError& e) {
+        // The row keeps what it held before: a failed write must not leave
+        // half an amount or a row stuck in edit.
+        try {
+            if (t.State() != DbState::Browse) t.Cancel();
+        } catch (const DbError&) {
+        }
+        showTableError(e.what());
         return false;
     }
     return true;

@@ -12,6 +12,12 @@ public:
     explicit DbError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 
+// A value the field's type cannot take (typed input, not a failed write).
+class DbValueError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 enum class DbFieldType {
     String,   // at most `size` GBK bytes
     Float,

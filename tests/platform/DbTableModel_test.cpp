@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 
 #include "platform/DbTableModel.h"
+#include "platform/DbSession.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -148,4 +150,26 @@ TEST_F(ModelFixture, EditThatAppendsTheNextRowLeavesItUnposted) {
     EXPECT_EQ(t.RecordCount(), 1);
     t.First();
     EXPECT_DOUBLE_EQ(t.FieldByName("用量").asFloat(), 150.0);
+}
+
+// A write the file refuses (full disk, lock) is reported once and the row
+// keeps its old value; reads go on working and the next write succeeds.
+TEST_F(ModelFixture, FailedWriteSaysSoAndKeepsTheRow) {
+    add("a", 1, "早餐");
+    DbTableModel model(&t);
+    ScriptedPrompter sp;
+    dbSetWriteFailure(true);
+    EXPECT_FALSE(model.setData(model.index(0, 1), "2"));
+    t.Append();
+    t.FieldByName("Name").setValue("b");
+    EXPECT_THROW(t.Post(), DbError);
+    t.Cancel();
+    dbSetWriteFailure(false);
+    EXPECT_EQ(t.State(), DbState::Browse);
+    EXPECT_EQ(cell(model, 0, 1), "1");
+    EXPECT_EQ(sp.texts(), QStringList{"磁盘错误！"});
+    g_modelFailures.clear();  // the logged engine text is expected here
+
+    EXPECT_TRUE(model.setData(model.index(0, 1), "3"));
+    EXPECT_EQ(cell(model, 0, 1), "3");
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #ifdef SOTRA_TEST_GUI
-#include <QApplication>
-using TestApp = QApplication;
+#include "platform/ui/GuardedApplication.h"
+using TestApp = GuardedApplication;
 #else
 #include <QCoreApplication>
 using TestApp = QCoreApplication;
