@@ -59,8 +59,8 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
          "Release 24，公有领域）",
          ""},
         {"Label_VitE", "维生素E：",
-         "以α-生育酚当量（mg α-TE）计：α-生育酚 + 0.5×β-生育酚 + 0.1×γ-生育酚 + 0.02×δ-生育酚；"
-         "来源未给出的生育酚不计入，来源未给出生育三烯酚",
+         "以α-生育酚当量（mg α-TE）计：α-生育酚 + 0.5×β-生育酚 + 0.1×γ-生育酚 + 0.02×δ-生育酚。"
+         "来源未给出的生育酚按0计；来源无生育三烯酚数据，未计入。",
          ""},
         {nullptr, "营养素参考摄入量：", "《中国居民膳食营养素参考摄入量》2013版", "2014年更新"},
         {nullptr, "膳食宝塔数据：", "《中国居民膳食宝塔》2016版", "2018年更新"},
@@ -90,7 +90,7 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
     connect(back, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(back);
     v->addLayout(buttons);
-    resize(560, 280);
+    resize(620, 300);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
