@@ -230,6 +230,27 @@ void CopyIngredientToDay(const QString& link, double factor) {
     food.FieldByName(kMeal).setValue(GetCurrentMeal());
 }
 
+namespace {
+// Moves the food rows of one dish link to another, then shows the foods as the
+// entry mode does (dish mode: the current dish's foods).
+void relinkFoods(DbTable& food, const QString& from, const QString& to, const QString& meal) {
+    const DbFilter shown = food.filter();
+    food.setFilter(DbFilter::Equal(kLink, from));
+    // Each rewritten row leaves the view.
+    for (int n = food.RecordCount(); n > 0 && !food.IsEmpty(); --n) {
+        food.First();
+        food.Edit();
+        food.FieldByName(kLink).setValue(to);
+        food.FieldByName(kMeal).setValue(meal);
+        food.Post();
+    }
+    if (runState().entryMode == DishMode)
+        FilterFoodsByDish();
+    else
+        food.setFilter(shown);
+}
+}  // namespace
+
 void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink* bar, double factor) {
     RunState& rs = runState();
     TDataModule1& d = dm();
@@ -266,7 +287,8 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     }
 
     const QString meal = GetCurrentMeal();
-    QString link;
+    QString link, replacedLink;
+    bool found = false;
     if (bar) {
         bar->setPosition(0);
         bar->setMaximum(lib.RecordCount());
@@ -275,11 +297,13 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     for (lib.First(); !lib.Eof(); lib.Next()) {
         if (bar) bar->step();
         if (text(lib, QStringLiteral("Name")) != dishName) continue;
+        found = true;
         link = text(lib, kLink);
         total = lib.FieldByName(QStringLiteral("总量")).asFloat();
         rs.dishLinkKey = meal + dishName;
         food.Last();
         if (mode == QLatin1String("1")) {
+            replacedLink = text(dish, kLink);
             dish.Edit();
         } else if (text(dish, kDishName).isEmpty()) {
             dish.Edit();
@@ -293,6 +317,11 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     }
     if (dish.State() == DbState::Edit || dish.State() == DbState::Insert) dish.Post();
     if (bar) bar->setPosition(0);
+    // The replaced dish's foods stay: they move to the new link and meal with it.
+    if (!replacedLink.isEmpty() && replacedLink != rs.dishLinkKey) {
+        relinkFoods(food, replacedLink, rs.dishLinkKey, meal);
+        food.Last();
+    }
 
     if (factor == 0) {
         bool ok = false;
@@ -308,7 +337,9 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     ingredients.setFilter(DbFilter::Equal(kLink, link));
     if (bar) bar->setMaximum(ingredients.RecordCount());
     rs.amountRecalcOff = true;
-    for (ingredients.First(); !ingredients.Eof(); ingredients.Next()) {
+    // An empty link would match ingredients that belong to no dish.
+    const bool copy = found && !link.isEmpty();
+    for (ingredients.First(); copy && !ingredients.Eof(); ingredients.Next()) {
         if (text(food, QStringLiteral("Name")).isEmpty())
             food.Edit();
         else

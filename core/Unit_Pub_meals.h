@@ -48,9 +48,10 @@ void EnableFoodMenuItems(bool on);
 // --- Library dishes into a meal -------------------------------------------------
 
 // Enters the library dish dishName into the current meal: mode "1" replaces
-// the current dish row, "2" adds a dish. factor 1 keeps the library amounts,
-// 0 scales to [CYBase] CYZL (a dish total of 0 counts as 1), other values
-// multiply. Throws what the tables throw, after the clean-up.
+// the current dish row (its foods stay, under the new link), "2" adds a dish.
+// factor 1 keeps the library amounts, 0 scales to [CYBase] CYZL (a dish total
+// of 0 counts as 1), other values multiply. A name not in the library enters
+// nothing. Throws what the tables throw, after the clean-up.
 void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink* bar, double factor);
 // Fills the DBTable_CY0 row being edited from the current DBTable_CyBaseS row
 // (only when its 关联 is link), amounts and nutrients times factor.

@@ -47,27 +47,37 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
     heading->setFont(f);
     texts->addWidget(heading, 0, 0, 1, 3);
     // The food table is converted from the USDA reference database (see data/).
+    // A row without a label name numbers its labels Label<2r>, Label<2r+1>.
     const struct {
+        const char* name;
         const char* caption;
         const char* value;
         const char* note;
     } rows[] = {
-        {"食物成分表：",
+        {nullptr, "食物成分表：",
          "美国农业部国家营养数据库 标准参考第24版（USDA National Nutrient Database for Standard Reference, "
          "Release 24，公有领域）",
          ""},
-        {"营养素参考摄入量：", "《中国居民膳食营养素参考摄入量》2013版", "2014年更新"},
-        {"膳食宝塔数据：", "《中国居民膳食宝塔》2016版", "2018年更新"},
+        {"Label_VitE", "维生素E：",
+         "以α-生育酚当量（mg α-TE）计：α-生育酚 + 0.5×β-生育酚 + 0.1×γ-生育酚 + 0.02×δ-生育酚。"
+         "来源未给出的生育酚按0计；来源无生育三烯酚数据，未计入。",
+         ""},
+        {nullptr, "营养素参考摄入量：", "《中国居民膳食营养素参考摄入量》2013版", "2014年更新"},
+        {nullptr, "膳食宝塔数据：", "《中国居民膳食宝塔》2016版", "2018年更新"},
     };
-    int r = 1;
+    int r = 1, numbered = 1;
     for (const auto& row : rows) {
-        texts->addWidget(label(this, QStringLiteral("Label%1").arg(2 * r), QString::fromUtf8(row.caption)), r,
-                         0, Qt::AlignTop);
-        texts->addWidget(label(this, QStringLiteral("Label%1").arg(2 * r + 1), QString::fromUtf8(row.value)),
-                         r, 1);
+        const QString name = row.name ? QString::fromUtf8(row.name) : QString();
+        const QString captionName =
+            row.name ? name + QStringLiteral("_Caption") : QStringLiteral("Label%1").arg(2 * numbered);
+        const QString valueName = row.name ? name : QStringLiteral("Label%1").arg(2 * numbered + 1);
+        texts->addWidget(label(this, captionName, QString::fromUtf8(row.caption)), r, 0, Qt::AlignTop);
+        texts->addWidget(label(this, valueName, QString::fromUtf8(row.value)), r, 1);
         if (*row.note)
-            texts->addWidget(label(this, QStringLiteral("Label_Note%1").arg(r), QString::fromUtf8(row.note)),
-                             r, 2, Qt::AlignTop);
+            texts->addWidget(
+                label(this, QStringLiteral("Label_Note%1").arg(numbered), QString::fromUtf8(row.note)), r, 2,
+                Qt::AlignTop);
+        if (!row.name) ++numbered;
         ++r;
     }
     texts->setColumnStretch(1, 1);
@@ -80,7 +90,7 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
     connect(back, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(back);
     v->addLayout(buttons);
-    resize(520, 240);
+    resize(620, 300);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

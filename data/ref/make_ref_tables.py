@@ -461,13 +461,46 @@ SOY_EQUIVALENTS = [("北豆腐", 145, "豆腐(北)"), ("南豆腐", 280, "豆腐
                    ("豆腐干", 110, "豆腐干"), ("豆腐丝", 80, "豆腐丝"), ("素鸡", 105, "素鸡"), ("豆浆", 730, "豆浆")]
 
 
+# Every other soy food of the food table (类别3 大豆类) counts by its protein against
+# dry soybean (黄豆) in the same table, the basis of the guideline's list.
+SOYBEAN = "黄豆"
+FOODS = os.path.join(HERE, "..", "food", "foods.tsv")
+
+
+def factor_text(x):
+    return f"{x:.4f}".rstrip("0").rstrip(".")
+
+
 def soy_factor(grams):
-    return f"{50 / grams:.4f}".rstrip("0").rstrip(".")
+    return factor_text(50 / grams)
+
+
+def soy_foods_protein():
+    """(name, protein g per 100 g) of the soy foods of the food table, in table order."""
+    with open(FOODS, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    head = lines[0].split("\t")
+    name, protein, group = head.index("食物名称"), head.index("Y31"), head.index("类别3")
+    rows = [line.split("\t") for line in lines[1:] if line]
+    return [(r[name], float(r[protein])) for r in rows if r[group] == "大豆类"]
+
+
+def soy_rows():
+    """product, grams_per_50g_soybean, food, protein_g, factor, source."""
+    foods = soy_foods_protein()
+    protein = dict(foods)
+    base = protein[SOYBEAN]
+    rows = [[n, str(g), food, s(protein.get(food)), soy_factor(g), "膳食指南2016"] for n, g, food in SOY_EQUIVALENTS]
+    listed = {food for _, _, food in SOY_EQUIVALENTS}
+    for food, p in foods:
+        if food not in listed:
+            rows.append([food, "", food, s(p), factor_text(p / base), "蛋白质比"])
+    return rows
 
 
 def swlb_rows():
     rows = [[g, sub] for g, subs in CATEGORY_TREE for sub in subs]
-    rows += [[food, soy_factor(g)] for _, g, food in SOY_EQUIVALENTS]
+    rows += [[r[2], r[4]] for r in soy_rows()]
     return rows
 
 
@@ -544,8 +577,8 @@ def main():
     write_tsv(j(HERE, "PagodaAdvice.tsv"),
               ["group", "row", "bar", "caption", "advice", "intake", "bar_label", "bar_value", "advice_bar"],
               pagoda_rows())
-    write_tsv(j(HERE, "SoyFactors.tsv"), ["product", "grams_per_50g_soybean", "food", "factor"],
-              [[n, str(g), food, soy_factor(g)] for n, g, food in SOY_EQUIVALENTS])
+    write_tsv(j(HERE, "SoyFactors.tsv"),
+              ["product", "grams_per_50g_soybean", "food", "protein_g", "factor", "source"], soy_rows())
     write_tsv(j(HERE, "Reference37.tsv"), ["n", "field", "RyRNI_field_no", "caption", "dris_column", "label_text",
                                            "student_column"], ref37_rows())
     write_tsv(j(HERE, "Nutrients.tsv"), ["k", "row_field", "food_field", "name", "unit"], nutrient_rows())

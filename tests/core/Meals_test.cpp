@@ -222,8 +222,12 @@ TEST_F(MealsTest, LibraryDishWithoutTotalKeepsItsAmounts) {
 TEST_F(MealsTest, UnknownLibraryDishWritesNothingButStillMarksTheChange) {
     openDay(0);
     makeLibrary(250);
+    // An ingredient that belongs to no dish: an empty link must not pick it up.
+    addIngredient("无主原料", 10.0, 5.0, 1.0, "其它", "");
     int recalcs = 0;
     dm->RecalcDayFoods = [&](ProgressSink*) { ++recalcs; };
+    runState().entryMode = DishMode;
+    runState().currentMeal = "午餐";
     EnterLibraryDish("不存在", "2", nullptr, 1);
     dm->DBTable_MCY0.clearFilter();
     EXPECT_EQ(dm->DBTable_MCY0.RecordCount(), 0);
@@ -231,6 +235,46 @@ TEST_F(MealsTest, UnknownLibraryDishWritesNothingButStillMarksTheChange) {
     EXPECT_EQ(dm->DBTable_CY0.RecordCount(), 0);
     EXPECT_EQ(recalcs, 1);
     EXPECT_EQ(ReadSaveAlter(0), 1);
+
+    // Replacing the current dish by an unknown one leaves it and its foods alone.
+    addDish(dm->DBTable_MCY0, "午餐", "米饭");
+    addFood(dm->DBTable_CY0, "粳米", "午餐", "午餐米饭");
+    RestoreMealFilters(1, 0);
+    EnterLibraryDish("不存在", "1", nullptr, 1);
+    dm->DBTable_MCY0.clearFilter();
+    EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "关联"), QStringList({"午餐米饭"}));
+    dm->DBTable_CY0.clearFilter();
+    EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"粳米"}));
+}
+
+// Mode "1" gives the current dish row a library dish: the foods already under
+// that dish stay and follow it to the new link, next to the library's ingredients.
+TEST_F(MealsTest, ReplacedDishKeepsItsFoodsUnderTheNewLink) {
+    openDay(0);
+    makeLibrary(250);
+    runState().entryMode = DishMode;
+    runState().currentMeal = "午餐";
+    DbTable& d = dm->DBTable_MCY0;
+    DbTable& f = dm->DBTable_CY0;
+    addDish(d, "午餐", "午餐食谱");
+    addDish(d, "午餐", "米饭");
+    addFood(f, "苹果", "午餐", "午餐午餐食谱");
+    addFood(f, "粳米", "午餐", "午餐米饭");
+    RestoreMealFilters(1, 0);
+    ASSERT_EQ(column(f, "Name"), QStringList({"苹果"}));
+
+    EnterLibraryDish("番茄炒蛋", "1", nullptr, 1);
+
+    EXPECT_EQ(fileColumn(d, "饭菜名称"), QStringList({"番茄炒蛋", "米饭"}));
+    EXPECT_EQ(fileColumn(d, "关联"), QStringList({"午餐番茄炒蛋", "午餐米饭"}));
+    // The food grid shows the dish with everything under it.
+    EXPECT_EQ(column(f, "Name"), QStringList({"苹果", "番茄", "鸡蛋"}));
+    // Every food row hangs under a dish that exists; the other dish keeps its food.
+    // (Reading the dish file scrolls the dish table, which filters the foods again.)
+    const QStringList links = fileColumn(d, "关联");
+    f.clearFilter();
+    for (const QString& link : column(f, "关联")) EXPECT_TRUE(links.contains(link)) << link.toStdString();
+    EXPECT_EQ(column(f, "关联"), QStringList({"午餐番茄炒蛋", "午餐米饭", "午餐番茄炒蛋", "午餐番茄炒蛋"}));
 }
 
 // --- Dish library tables ---------------------------------------------------------------

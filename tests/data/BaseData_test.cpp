@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "core/backup.h"
+#include "plan/FoodEntry.h"
 #include "platform/DbTable.h"
 #include "platform/TextCodec.h"
 #include "support/ScriptedPrompter.h"
@@ -31,9 +32,12 @@ struct Opened {
 }  // namespace
 
 TEST(BaseData, TablesHoldEveryRowOfTheirSource) {
-    struct Case { const char* file; const char* source; } cases[] = {
-        {"SdbFile/RyRNI.dat", "ref/RyRNI.tsv"},     {"SdbFile/XSDIRs.Dat", "ref/XSDIRs.tsv"},
-        {"SdbFile/YYBQNIV.DAT", "ref/YYBQNIV.tsv"}, {"SdbFile/RyNT18.dat", "ref/RyNT18.tsv"},
+    struct Case {
+        const char* file;
+        const char* source;
+    } cases[] = {
+        {"SdbFile/RyRNI.dat", "ref/RyRNI.tsv"},       {"SdbFile/XSDIRs.Dat", "ref/XSDIRs.tsv"},
+        {"SdbFile/YYBQNIV.DAT", "ref/YYBQNIV.tsv"},   {"SdbFile/RyNT18.dat", "ref/RyNT18.tsv"},
         {"SdbFile/SWLBLast.Dat", "sdb/SWLBLast.tsv"}, {"SdbFile/Foodrank.dat", "sdb/Foodrank.tsv"},
     };
     for (const auto& c : cases) {
@@ -56,7 +60,11 @@ TEST(BaseData, PersonRowReadsBackByName) {
 TEST(BaseData, ArchivesRestoreTheFoodAndIntakeTables) {
     TestFolder folder;
     ScriptedPrompter prompter;
-    struct Case { const char* archive; const char* table; const char* source; } cases[] = {
+    struct Case {
+        const char* archive;
+        const char* table;
+        const char* source;
+    } cases[] = {
         {"SdbFile/FoodData.pak", "Foods.dat", "food/foods.tsv"},
         {"SdbFile/BaseData.pak", "DRIs.dat", "ref/DRIs.tsv"},
     };
@@ -74,4 +82,22 @@ TEST(BaseData, ArchivesRestoreTheFoodAndIntakeTables) {
     ASSERT_TRUE(foods.table.Locate("食物名称", QString::fromUtf8("精盐")));
     EXPECT_EQ(foods.table.FieldByName("Y66").asString(), QStringLiteral("3E-10"));
     EXPECT_EQ(foods.table.FieldByName("类别3").asString(), QString::fromUtf8("盐类"));
+}
+
+// The entry window's tree filters the food table by node: the lamb node is not empty.
+TEST(BaseData, LambNodeOfTheCategoryTreeListsTheLambFoods) {
+    TestFolder folder;
+    ScriptedPrompter prompter;
+    TBackupFile archive;
+    ASSERT_TRUE(archive.RestoreArchive(kBase + "SdbFile/FoodData.pak", folder.mkdir("Temp_") + u'/'));
+    Opened foods(folder.path("Temp_/"), "Foods.dat");
+    const QList<FoodCategoryGroup>& tree = FoodCategoryTree();
+    int group = 0;
+    while (group < tree.size() && tree[group].name != QString::fromUtf8("畜肉类及制品")) ++group;
+    ASSERT_LT(group, tree.size());
+    const int sub = tree[group].subGroups.indexOf(QString::fromUtf8("羊"));
+    ASSERT_GE(sub, 0);
+    foods.table.setFilter(FoodCategoryFilter(FoodSubGroupNode(group, sub)));
+    EXPECT_EQ(foods.table.RecordCount(), 11);
+    EXPECT_TRUE(foods.table.Locate("食物名称", QString::fromUtf8("山羊肉")));
 }

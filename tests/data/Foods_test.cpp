@@ -287,3 +287,128 @@ TEST(Foods, RecentFoodRowsNameKnownFoodsWithTheirGroup) {
         seen.insert(r[0]);
     }
 }
+
+namespace {
+
+int column(const Tsv& t, const char* name) {
+    const int c = t.header.indexOf(QString::fromUtf8(name));
+    EXPECT_GE(c, 0) << "no column " << name;
+    return c;
+}
+
+// mapping.tsv rows by food name: the USDA description of each food.
+QHash<QString, QString> usdaNames() {
+    const Tsv m = readTsv(QStringLiteral("data/food/mapping.tsv"));
+    const int name = column(m, "食物名称"), usda = column(m, "USDA名称");
+    QHash<QString, QString> out;
+    if (name < 0 || usda < 0) return out;
+    for (const QStringList& r : m.rows)
+        if (r.size() == m.header.size()) out.insert(r[name], r[usda]);
+    return out;
+}
+
+}  // namespace
+
+// Codes are tree positions: digits 1-2 the 类别1 group, 3-4 its 类别2 node (1-based).
+TEST(Foods, CodesFollowTheirPlaceInTheTree) {
+    const auto& tree = categoryTree();
+    for (const QStringList& r : foods().rows) {
+        ASSERT_EQ(r.size(), kColumns);
+        int group = -1;
+        for (int i = 0; i < tree.size(); ++i)
+            if (tree[i].first == r[kCat1]) group = i;
+        ASSERT_GE(group, 0) << r[1].toStdString();
+        const int node = tree[group].second.indexOf(r[kCat2]);
+        EXPECT_EQ(r[0].left(4),
+                  QStringLiteral("%1%2").arg(group + 1, 2, 10, QChar(u'0')).arg(node + 1, 2, 10, QChar(u'0')))
+            << r[1].toStdString() << " " << r[0].toStdString();
+    }
+}
+
+TEST(Foods, LambAndGoatSitUnderTheLambNode) {
+    const QHash<QString, QString> usda = usdaNames();
+    QStringList lambNode;
+    for (const QStringList& r : foods().rows) {
+        ASSERT_EQ(r.size(), kColumns);
+        if (r[kCat1] != "畜肉类及制品") continue;
+        if (r[kCat2] == "羊") lambNode << r[1];
+        const QString source = usda.value(r[1]);
+        if (source.startsWith("Lamb") || source.startsWith("Goat")) {
+            EXPECT_EQ(r[kCat2], "羊") << r[1].toStdString();
+        }
+    }
+    EXPECT_EQ(lambNode, QStringList({"羊肉(肥瘦)", "羊肉(瘦)", "羊腿肉", "羊肉馅", "山羊肉", "羊心", "羊肝",
+                                     "羊肾", "羊肺", "羊脑", "羊舌"}));
+}
+
+// Meat without skin or bone is eaten whole: its edible part is 100 %.
+TEST(Foods, SkinlessPoultryIsAllEdible) {
+    const QHash<QString, QString> usda = usdaNames();
+    QStringList checked;
+    for (const QStringList& r : foods().rows) {
+        ASSERT_EQ(r.size(), kColumns);
+        if (r[kCat1] != "禽肉类及制品") continue;
+        if (!r[1].contains("去皮") && !usda.value(r[1]).contains("meat only")) continue;
+        EXPECT_EQ(r[2], "100") << r[1].toStdString();
+        checked << r[1];
+    }
+    for (const char* name : {"鸡肉(去皮)", "鸭肉(去皮)", "鹅肉(去皮)", "火鸡肉(去皮)", "鸽肉(去皮)"})
+        EXPECT_TRUE(checked.contains(QString::fromUtf8(name))) << name;
+}
+
+// The pagoda counts a soy food as dry soybean times its factor in SWLBLast;
+// a food without one would count 1:1, several times too much for tofu or soy milk.
+TEST(Foods, EverySoyFoodHasItsSoybeanFactor) {
+    const Tsv swlb = readTsv(QStringLiteral("data/sdb/SWLBLast.tsv"));
+    QHash<QString, QString> factors;
+    for (const QStringList& r : swlb.rows)
+        if (r.size() == 2) factors.insert(r[0], r[1]);
+    const Tsv soy = readTsv(QStringLiteral("data/ref/SoyFactors.tsv"));
+    const int soyFood = column(soy, "food"), soyProtein = column(soy, "protein_g");
+    ASSERT_TRUE(soyFood >= 0 && soyProtein >= 0);
+    QHash<QString, QString> protein;
+    for (const QStringList& r : soy.rows)
+        if (r.size() == soy.header.size()) protein.insert(r[soyFood], r[soyProtein]);
+
+    int soyFoods = 0;
+    for (const QStringList& r : foods().rows) {
+        ASSERT_EQ(r.size(), kColumns);
+        if (r[kCat3] != "大豆类") continue;
+        ++soyFoods;
+        SCOPED_TRACE(r[1].toStdString());
+        ASSERT_TRUE(factors.contains(r[1]));
+        bool ok = false;
+        const double f = QLocale::c().toDouble(factors[r[1]], &ok);
+        EXPECT_TRUE(ok && f > 0 && f < 3) << factors[r[1]].toStdString();
+        // The protein the factor was made from is the food table's own.
+        EXPECT_EQ(protein.value(r[1]), r[kFirstNutrient + 2]);
+    }
+    EXPECT_GE(soyFoods, 22);
+    EXPECT_EQ(factors.value("黄豆"), "1");
+    EXPECT_EQ(factors.value("豆腐(北)"), "0.3448");  // the guideline's 145 g per 50 g soybean
+}
+
+// Vitamin E in mg α-TE: α + 0.5 β + 0.1 γ + 0.02 δ tocopherol, each where the source gives it.
+TEST(Foods, VitaminEIsTocopherolEquivalents) {
+    const Tsv src = readTsv(QStringLiteral("data/food/source_check.tsv"));
+    const int name = column(src, "食物名称"), number = column(src, "营养素编号"), value = column(src, "数值");
+    ASSERT_TRUE(name >= 0 && number >= 0 && value >= 0);
+    QHash<QString, QHash<QString, double>> source;
+    for (const QStringList& r : src.rows)
+        if (r.size() == src.header.size()) source[r[name]].insert(r[number], QLocale::c().toDouble(r[value]));
+    const QHash<QString, QStringList> byName = foodsByName();
+    const int y38 = kFirstNutrient + 9;
+    QStringList withGamma;
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        const QHash<QString, double>& s = it.value();
+        if (!s.contains("342")) continue;
+        withGamma << it.key();
+        ASSERT_TRUE(byName.contains(it.key()));
+        const double want =
+            s.value("323") + 0.5 * s.value("341") + 0.1 * s.value("342") + 0.02 * s.value("343");
+        EXPECT_NEAR(QLocale::c().toDouble(byName[it.key()][y38]), want, 0.00006) << it.key().toStdString();
+    }
+    ASSERT_TRUE(withGamma.contains("大豆油"));
+    // Soybean oil is mostly γ-tocopherol: α alone would be about half the value.
+    EXPECT_GT(QLocale::c().toDouble(byName["大豆油"][y38]), 1.5 * source["大豆油"].value("323"));
+}

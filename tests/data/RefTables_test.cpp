@@ -220,7 +220,9 @@ TEST(RefTables, ShapeAndHeaders) {
         {"data/ref/Reference37.tsv", 37,
          list({"n", "field", "RyRNI_field_no", "caption", "dris_column", "label_text", "student_column"})},
         {"data/ref/Nutrients.tsv", 38, list({"k", "row_field", "food_field", "name", "unit"})},
-        {"data/sdb/SWLBLast.tsv", 97, list({"类别1", "类别2"})},
+        {"data/sdb/SWLBLast.tsv", 114, list({"类别1", "类别2"})},
+        {"data/ref/SoyFactors.tsv", 24,
+         list({"product", "grams_per_50g_soybean", "food", "protein_g", "factor", "source"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -712,14 +714,26 @@ TEST(RefTables, CategoryPairsAndSoybeanFactors) {
     // 21 category groups with their sub-groups, then one row per soy product.
     const Tsv soy = readTsv(u("data/ref/SoyFactors.tsv"));
     EXPECT_EQ(groups, 21 + soy.rows.size());
+    // The guideline's exchange amounts where it gives one, else protein against dry soybean.
+    const int soybean = soy.findRow(u("food"), u("黄豆"));
+    ASSERT_GE(soybean, 0);
+    const double soybeanProtein = soy.num(soybean, u("protein_g")).value();
     for (int r = 0; r < soy.rows.size(); ++r) {
         const QString name = soy.at(r, u("food"));
-        const double grams = soy.num(r, u("grams_per_50g_soybean")).value();
+        SCOPED_TRACE(name.toStdString());
         const int at = t.findRow(u("类别1"), name);
-        ASSERT_GE(at, 0) << name.toStdString();
+        ASSERT_GE(at, 0);
         EXPECT_EQ(t.at(at, u("类别2")), soy.at(r, u("factor")));
-        EXPECT_NEAR(soy.num(r, u("factor")).value(), 50.0 / grams, 0.00005) << name.toStdString();
+        const double factor = soy.num(r, u("factor")).value();
+        if (const auto grams = soy.num(r, u("grams_per_50g_soybean"))) {
+            EXPECT_EQ(soy.at(r, u("source")), u("膳食指南2016"));
+            EXPECT_NEAR(factor, 50.0 / *grams, 0.00005);
+        } else {
+            EXPECT_EQ(soy.at(r, u("source")), u("蛋白质比"));
+            EXPECT_NEAR(factor, soy.num(r, u("protein_g")).value() / soybeanProtein, 0.00005);
+        }
     }
+    EXPECT_EQ(soy.at(soybean, u("factor")), u("1"));
     // The logo key is not shipped: the about box shows no custom logo.
     EXPECT_LT(t.findRow(u("类别1"), u("Logo定制1")), 0);
 }

@@ -20,7 +20,7 @@ NOT_MEASURED = 3e-10
 DIRECT = {
     "Y29": ("255", "g", 1), "Y30": ("208", "kcal", 1), "Y31": ("203", "g", 1),
     "Y32": ("204", "g", 1), "Y33": ("205", "g", 1), "Y34": ("291", "g", 1),
-    "Y35": ("601", "mg", 1), "Y37": ("324", "IU", 0.025), "Y38": ("323", "mg", 1),
+    "Y35": ("601", "mg", 1), "Y37": ("324", "IU", 0.025),
     "Y39": ("430", "µg", 1), "Y40": ("404", "mg", 1), "Y41": ("405", "mg", 1),
     "Y42": ("415", "mg", 1), "Y43": ("418", "µg", 1), "Y44": ("401", "mg", 1),
     "Y45": ("410", "mg", 1), "Y46": ("417", "µg", 1), "Y47": ("406", "mg", 1),
@@ -32,6 +32,10 @@ DIRECT = {
 NO_SOURCE = ["Y53", "Y55", "Y60", "Y62", "Y63", "Y65", "Y66"]
 # Vitamin A in µg retinol equivalents: retinol, β-carotene / 6, α-carotene and β-cryptoxanthin / 12.
 RE_PARTS = {"319": 1.0, "321": 1.0 / 6, "322": 1.0 / 12, "334": 1.0 / 12}
+# Vitamin E in mg α-tocopherol equivalents: α-tocopherol (323) plus β- (341), γ- (342) and
+# δ-tocopherol (343) at 0.5, 0.1 and 0.02, each where the source gives it; none without α.
+TE_ALPHA = "323"
+TE_PARTS = {"341": 0.5, "342": 0.1, "343": 0.02}
 
 
 def read_tsv(path):
@@ -59,6 +63,13 @@ def expected_values(source):
         out["Y36"] = 0.0
     else:
         out["Y36"] = NOT_MEASURED
+    if TE_ALPHA in source:
+        for number in [TE_ALPHA] + list(TE_PARTS):
+            if number in source and source[number][1] != "mg":
+                raise ValueError("nutrient %s in %s, expected mg" % (number, source[number][1]))
+        out["Y38"] = source[TE_ALPHA][0] + sum(source[n][0] * f for n, f in TE_PARTS.items() if n in source)
+    else:
+        out["Y38"] = NOT_MEASURED
     for column in NO_SOURCE:
         out[column] = NOT_MEASURED
     return out
@@ -80,6 +91,8 @@ def main():
     errors = []
     if len(sources) < 20:
         errors.append("only %d foods in %s" % (len(sources), args.source))
+    if not any("342" in source for source in sources.values()):
+        errors.append("no food of %s gives γ-tocopherol: the vitamin E rule goes unchecked" % args.source)
     for name, source in sources.items():
         if name not in foods:
             errors.append("%s: not in foods.tsv" % name)

@@ -31,7 +31,10 @@ SOURCE_NUTRIENTS = {
     "Alpha-carotene": ("322", "µg"),
     "Beta-cryptoxanthin": ("334", "µg"),
     "Vitamin D": ("324", "IU"),
-    "Vitamin E": ("323", "mg"),
+    "Vitamin E": ("323", "mg"),  # α-tocopherol
+    "Beta Tocopherol": ("341", "mg"),
+    "Gamma Tocopherol": ("342", "mg"),
+    "Delta Tocopherol": ("343", "mg"),
     "Vitamin K": ("430", "µg"),
     "B1 (Thiamine)": ("404", "mg"),
     "B2 (Riboflavin)": ("405", "mg"),
@@ -57,7 +60,7 @@ SOURCE_NUTRIENTS = {
 
 # The 38 columns Y29..Y66 in table order: (column, source nutrient or rule, factor).
 # Units of the table: g, kcal, mg, µgRE (vitamin A), µg (D, K, B12, folate, Se, I,
-# Cr, Mo, biotin), mg α-TE (vitamin E, taken as α-tocopherol), mg (the rest).
+# Cr, Mo, biotin), mg α-TE (vitamin E, see TE_PARTS), mg (the rest).
 # None = the source has no such value.
 COLUMNS = [
     ("Y29", "Water", 1.0),            # 水分 g
@@ -69,7 +72,7 @@ COLUMNS = [
     ("Y35", "Cholesterol", 1.0),      # 胆固醇 mg
     ("Y36", "RE", 1.0),               # 维生素A µgRE
     ("Y37", "Vitamin D", 1.0 / 40),   # 维生素D µg (40 IU = 1 µg)
-    ("Y38", "Vitamin E", 1.0),        # 维生素E mg α-TE
+    ("Y38", "TE", 1.0),               # 维生素E mg α-TE
     ("Y39", "Vitamin K", 1.0),        # 维生素K µg
     ("Y40", "B1 (Thiamine)", 1.0),
     ("Y41", "B2 (Riboflavin)", 1.0),
@@ -103,6 +106,11 @@ COLUMNS = [
 RE_PARTS = [("Retinol", 1.0), ("Beta-carotene", 1.0 / 6), ("Alpha-carotene", 1.0 / 12),
             ("Beta-cryptoxanthin", 1.0 / 12)]
 
+# mg α-tocopherol equivalents as the Chinese food composition table counts them:
+# α-T + 0.5 β-T + 0.1 γ-T + 0.02 δ-T (+ 0.3 α-tocotrienol, which SR24 does not give).
+# A form the source does not give adds nothing; without α-tocopherol there is no value.
+TE_PARTS = [("Beta Tocopherol", 0.5), ("Gamma Tocopherol", 0.1), ("Delta Tocopherol", 0.02)]
+
 HEADER = ["编号", "食物名称", "SBS"] + [c for c, _, _ in COLUMNS] + ["类别1", "类别2", "类别3"]
 
 
@@ -123,12 +131,21 @@ def retinol_equivalents(nutrients):
     return None
 
 
+def tocopherol_equivalents(nutrients):
+    """mg α-TE from α-tocopherol and the β-, γ- and δ-tocopherol the source gives."""
+    if "Vitamin E" not in nutrients:
+        return None
+    return nutrients["Vitamin E"] + sum(nutrients[name] * f for name, f in TE_PARTS if name in nutrients)
+
+
 def convert(nutrients):
     """Table values (texts) of the 38 columns from the source values of one food."""
     out = []
     for _, source, factor in COLUMNS:
         if source == "RE":
             value = retinol_equivalents(nutrients)
+        elif source == "TE":
+            value = tocopherol_equivalents(nutrients)
         elif source is None or source not in nutrients:
             value = None
         else:

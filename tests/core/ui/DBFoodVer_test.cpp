@@ -32,6 +32,11 @@ TEST(DBFoodVer, NamesTheRealSourcesOfTheBaseData) {
           "营养素参考摄入量：", "《中国居民膳食营养素参考摄入量》2013版", "膳食宝塔数据：",
           "《中国居民膳食宝塔》2016版", "2018年更新", "2014年更新"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+    // Vitamin E of the food table counts every tocopherol the source gives, as the factors say.
+    auto* vitE = form.findChild<QLabel*>(QStringLiteral("Label_VitE"));
+    ASSERT_NE(vitE, nullptr);
+    for (const char* part : {"mg α-TE", "α-生育酚 + 0.5×β-生育酚 + 0.1×γ-生育酚 + 0.02×δ-生育酚"})
+        EXPECT_TRUE(vitE->text().contains(QString::fromUtf8(part))) << part;
     // No product web site exists: no link and no label for one.
     for (const QString& t : texts) {
         EXPECT_FALSE(t.contains(QStringLiteral("官网"))) << t.toStdString();
