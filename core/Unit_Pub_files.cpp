@@ -16,6 +16,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "platform/Opener.h"
 #include "platform/PathResolver.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
@@ -51,7 +52,8 @@ bool EnsureSubfolder(const QString& sub) {
     if (!path.isEmpty()) {
         const QFileInfo fi(path);
         if (fi.isDir()) return true;
-        if (!fi.exists() && !SplitStoredPath(sub).isEmpty() && QDir().mkdir(path)) return true;
+        // Day data lives below these folders: closed to other local users.
+        if (!fi.exists() && !SplitStoredPath(sub).isEmpty() && MakePrivateFolder(path)) return true;
     }
     prompter().warn(tr8("提示"), tr8("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
     return false;
@@ -80,6 +82,7 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
         }
     }
     if (!out.commit()) return fail(target + QStringLiteral(": ") + out.errorString());
+    MatchFolderPrivacy(target);
     if (error) error->clear();
     return true;
 }
