@@ -50,9 +50,13 @@ void ClearAndRemoveFolder(const QString& sub) {
 bool EnsureSubfolder(const QString& sub) {
     const QString path = ResolvePath(runState().programFolder, sub);
     if (!path.isEmpty()) {
+        // Day data lives below these folders: closed to other local users,
+        // also when an older run made the folder open.
         const QFileInfo fi(path);
-        if (fi.isDir()) return true;
-        // Day data lives below these folders: closed to other local users.
+        if (fi.isDir()) {
+            MakePrivateFolder(path);
+            return true;
+        }
         if (!fi.exists() && !SplitStoredPath(sub).isEmpty() && MakePrivateFolder(path)) return true;
     }
     prompter().warn(tr8("提示"), tr8("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
