@@ -117,8 +117,8 @@ bool WriteOptionString(const QString& section, const QString& key, const QString
     OptionsMemory& m = optionsMemory();
     const QString k = memoryKey(section, key);
     // A value the file can never hold is refused, not remembered.
-    const bool storable = IniFile::isStorableSection(section) && IniFile::isStorableKey(key) &&
-                          IniFile::isStorableValue(value);
+    const bool storable =
+        IniFile::isStorableSection(section) && IniFile::isStorableKey(key) && IniFile::isStorableValue(value);
     if (storable && (!written || isChangeFlag(section, key)))
         m.values.insert(k, trimBlanks(value));
     else
@@ -128,7 +128,8 @@ bool WriteOptionString(const QString& section, const QString& key, const QString
     } else if (storable && !m.warned) {
         m.warned = true;
         prompter().warn(QStringLiteral("提示"),
-                        QStringLiteral("设置文件无法写入：") + m.path + QStringLiteral("\r") + ini.errorString() +
+                        QStringLiteral("设置文件无法写入：") + m.path + QStringLiteral("\r") +
+                            ini.errorString() +
                             QStringLiteral("\r本次运行中的设置更改只保存在内存中，退出后不会保留；"
                                            "数据的更改标记仍然有效，退出时会提示保存。"));
     }
@@ -174,7 +175,8 @@ int ReadDialogFlag(int n) {
 }
 
 bool WriteButtonMov(bool firstButtonDown) {
-    return WriteOptionInteger(QStringLiteral("ButtonMov"), QStringLiteral("Default1"), firstButtonDown ? 1 : 0);
+    return WriteOptionInteger(QStringLiteral("ButtonMov"), QStringLiteral("Default1"),
+                              firstButtonDown ? 1 : 0);
 }
 
 bool ReadButtonMov() {

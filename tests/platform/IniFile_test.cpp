@@ -1,13 +1,12 @@
 #include "platform/IniFile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include <QFile>
+#include <functional>
 
 #include "platform/TextCodec.h"
 #include "support/TestFolder.h"
@@ -273,8 +272,7 @@ TEST(IniFile, ChangesMadeBehindItsBackAreSeenAtOnce) {
         const char* want;
     };
     const Case cases[] = {
-        {"rewritten in place, same size",
-         [&] { t.write("c.ini", "[A]\r\nk=2\r\n"); }, "2"},
+        {"rewritten in place, same size", [&] { t.write("c.ini", "[A]\r\nk=2\r\n"); }, "2"},
         {"rewritten in place with its old time put back",
          [&] {
              struct stat st {};

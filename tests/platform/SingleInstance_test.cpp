@@ -1,7 +1,6 @@
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,7 +118,9 @@ TEST(SingleInstance, SocketLivesWhereOnlyThisUserCanEnter) {
     const QString openRun = tf.mkdir("run-open");
     ::chmod(QFile::encodeName(privateRun).constData(), 0700);
     ::chmod(QFile::encodeName(openRun).constData(), 0755);
-    ASSERT_EQ(::symlink(QFile::encodeName(privateRun).constData(), QFile::encodeName(tf.path("run-link")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(privateRun).constData(),
+                        QFile::encodeName(tf.path("run-link")).constData()),
+              0);
     const QString fallback = QFileInfo(SingleInstance::defaultLockPath()).absolutePath() + "/run";
 
     struct Case {

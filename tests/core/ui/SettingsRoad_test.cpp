@@ -166,8 +166,10 @@ TEST_F(SettingsRoadTest, StartClearsKilledRunsLeftoversAndClosesDayData) {
         const char* path;
         mode_t mode;
     } cases[] = {
-        {"Working", 0700},          {"Temp_", 0700},
-        {"Working/Sotra3.ini", 0600}, {"Working/Sotra0_M.dat", 0600},
+        {"Working", 0700},
+        {"Temp_", 0700},
+        {"Working/Sotra3.ini", 0600},
+        {"Working/Sotra0_M.dat", 0600},
         {"Working/Sotra0_s.dat", 0600},
     };
     for (const Case& c : cases) EXPECT_EQ(modeOf(tf.path(c.path)), c.mode) << c.path;
