@@ -69,7 +69,7 @@ namespace {
 struct OptionsMemory {
     QString path;  // the Options.ini the values belong to
     QHash<QString, QString> values;
-    bool warned = false;  // the failed write was reported
+    bool warned = false;  // a failed write was reported
 };
 
 OptionsMemory& optionsMemory() {
@@ -123,9 +123,8 @@ bool WriteOptionString(const QString& section, const QString& key, const QString
         m.values.insert(k, trimBlanks(value));
     else
         m.values.remove(k);
-    if (written) {
-        m.warned = false;
-    } else if (storable && !m.warned) {
+    // Said once a run: the flags in memory keep the close asking anyway.
+    if (!written && storable && !m.warned) {
         m.warned = true;
         prompter().warn(QStringLiteral("提示"),
                         QStringLiteral("设置文件无法写入：") + m.path + QStringLiteral("\r") +

@@ -111,6 +111,9 @@ TEST_F(SettingsRoadTest, UnwritableOptionsIniStillAsksToSaveAtClose) {
     makeOptionsUnwritable();
     sp.shown.clear();
     enterFood();
+    // A write that changes nothing succeeds even now; it must not bring the
+    // box back.
+    WriteOptionString("Option", "SaveDefault", ReadOptionString("Option", "SaveDefault"));
     enterFood();
     // Said once, not at every entry.
     ASSERT_EQ(sp.shown.size(), 1) << sp.texts().join('|').toStdString();
