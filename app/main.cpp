@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/QtChinese.h"
 #include "platform/ui/WidgetPrompter.h"
 
 int main(int argc, char** argv) {
@@ -19,10 +20,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sotra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sotra"));
 
+    InstallQtChinese(app);
+
     runState().programFolder = locateProgramFolder();
     QDir().mkpath(runState().programFolder);
+    // The user's own data files: where every file dialog starts.
+    QDir().mkpath(runState().path(QStringLiteral("UserFile")));
 
     WidgetPrompter prompter;
+    prompter.setDefaultFolder(runState().path(QStringLiteral("UserFile/")));
     setPrompter(&prompter);
 
     SingleInstance guard;

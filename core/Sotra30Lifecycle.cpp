@@ -1,6 +1,10 @@
 #include "core/Sotra30Lifecycle.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -9,23 +13,45 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "core/Workspaces.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 
 namespace {
 const QString kOption = QStringLiteral("Option");
 const QString kReset = QStringLiteral("Reset");
 const QString kCloseTitle = QStringLiteral("退出提示");
+
+// Received files are unpacked into folders named by QTemporaryDir
+// ("open-XXXXXX"); a run that was killed leaves them behind. Only folders of
+// that form and of this user go; a link is never followed.
+void removeOwnTempFolders() {
+    static const QRegularExpression ours(QStringLiteral("^[A-Za-z]+-[A-Za-z0-9]{6}$"));
+    const QString temp = runState().path(QStringLiteral("Temp_"));
+    if (!QFileInfo(temp).isDir() || QFileInfo(temp).isSymLink()) return;
+    const QDir dir(temp);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QFileInfo fi(dir.filePath(name));
+        if (!ours.match(name).hasMatch() || fi.isSymLink() || fi.ownerId() != ::geteuid()) continue;
+        QDir(fi.filePath()).removeRecursively();
+    }
+}
 }  // namespace
 
 // --- Start-up ---------------------------------------------------------------------
 
 void RemoveLeftoverFolders() {
+    removeOwnTempFolders();
     ClearAndRemoveFolder(QStringLiteral("Temp_/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/Skins/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/UpTemp/"));
+    // Workspaces carry over to this run; an older run may have left them
+    // open to other users.
+    const QString working = runState().path(QStringLiteral("Working"));
+    if (QFileInfo(working).isDir() && MakePrivateFolder(working)) ClosePrivateFolderFiles(working);
 }
 
 void ReadStartupOptions() {
+    ResetOptionsMemory();
     RunState& rs = runState();
     rs.dishLibEditTag = 1;
     rs.entryRequestTag = 0;
@@ -148,6 +174,7 @@ void CloseAllAndCleanUp(ShutdownView& view) {
         CloseWorkTables();
     }
     ClearAndRemoveFolder(QStringLiteral("Working/"));
+    removeOwnTempFolders();
     ClearAndRemoveFolder(QStringLiteral("Temp_/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/"));
     runState().FoodNameList.clear();

@@ -29,7 +29,9 @@ public:
 
 // --- Start-up ------------------------------------------------------------------
 
-// Clears Temp_/, UpDate/Skins/ and UpDate/UpTemp/ of an earlier run.
+// Clears Temp_/ (with the unpack folders a killed run left in it),
+// UpDate/Skins/ and UpDate/UpTemp/ of an earlier run; closes Working/ to
+// other users.
 void RemoveLeftoverFolders();
 // Reads Options.ini into runState(): save mode ([Option] SaveDefault),
 // reset marker ([Option] Reset), version texts, reference-intake method

@@ -16,6 +16,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "platform/Opener.h"
 #include "platform/PathResolver.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
@@ -49,9 +50,14 @@ void ClearAndRemoveFolder(const QString& sub) {
 bool EnsureSubfolder(const QString& sub) {
     const QString path = ResolvePath(runState().programFolder, sub);
     if (!path.isEmpty()) {
+        // Day data lives below these folders: closed to other local users,
+        // also when an older run made the folder open.
         const QFileInfo fi(path);
-        if (fi.isDir()) return true;
-        if (!fi.exists() && !SplitStoredPath(sub).isEmpty() && QDir().mkdir(path)) return true;
+        if (fi.isDir()) {
+            MakePrivateFolder(path);
+            return true;
+        }
+        if (!fi.exists() && !SplitStoredPath(sub).isEmpty() && MakePrivateFolder(path)) return true;
     }
     prompter().warn(tr8("提示"), tr8("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
     return false;
@@ -80,6 +86,7 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
         }
     }
     if (!out.commit()) return fail(target + QStringLiteral(": ") + out.errorString());
+    MatchFolderPrivacy(target);
     if (error) error->clear();
     return true;
 }

@@ -14,12 +14,14 @@
 // missing folder, an empty `sub` and a `sub` leading outside do nothing.
 void ClearAndRemoveFolder(const QString& sub);
 
-// Makes <program folder><sub> (one level) when it is missing. On failure shows
+// Makes <program folder><sub> (one level, mode 0700: it holds day data) when
+// it is missing. On failure shows
 // "程序运行异常，重新运行软件或可恢复正常。Error: C0024" and returns false.
 bool EnsureSubfolder(const QString& sub);
 
 // Copies source over target through a temporary file that replaces target
-// only when the whole copy was written. False (with the reason in *error)
+// only when the whole copy was written; in a private folder the copy is
+// private (0600). False (with the reason in *error)
 // when the source cannot be read or the target cannot be written.
 bool CopyFileTo(const QString& source, const QString& target, QString* error = nullptr);
 

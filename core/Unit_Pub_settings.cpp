@@ -1,11 +1,13 @@
 #include "core/Unit_Pub_settings.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
+#include "platform/Prompter.h"
 #include "platform/RegistryStore.h"
 
 namespace {
@@ -57,19 +59,93 @@ QString OptionsIniPath() {
     return programFile(QStringLiteral("Options.ini"));
 }
 
+namespace {
+
+// What this run keeps of Options.ini in memory. The change flags (SaveAlter,
+// Dialog) live here, and the file holds a copy: a file that cannot be written
+// (read-only, full disk) must not make the close forget unsaved days. Any
+// other key is kept here only while its last write failed, so the run goes on
+// with the value it set and a later successful write hands it back to the file.
+struct OptionsMemory {
+    QString path;  // the Options.ini the values belong to
+    QHash<QString, QString> values;
+    bool warned = false;  // a failed write was reported
+};
+
+OptionsMemory& optionsMemory() {
+    static OptionsMemory m;
+    const QString path = OptionsIniPath();
+    if (m.path != path) m = OptionsMemory{path, {}, false};
+    return m;
+}
+
+// Blanks and tabs, as the file's reader trims them (an ideographic space stays).
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    return s.mid(b, e - b);
+}
+
+QString memoryKey(const QString& section, const QString& key) {
+    return trimBlanks(section).toLower() + u'\n' + trimBlanks(key).toLower();
+}
+
+bool isChangeFlag(const QString& section, const QString& key) {
+    if (trimBlanks(section).compare(kSotraOption, Qt::CaseInsensitive) != 0) return false;
+    const QString k = trimBlanks(key);
+    return k.startsWith(QStringLiteral("SaveAlter"), Qt::CaseInsensitive) ||
+           k.startsWith(QStringLiteral("Dialog"), Qt::CaseInsensitive);
+}
+
+std::optional<QString> remembered(const QString& section, const QString& key) {
+    const OptionsMemory& m = optionsMemory();
+    const auto it = m.values.constFind(memoryKey(section, key));
+    if (it == m.values.cend()) return std::nullopt;
+    return *it;
+}
+
+}  // namespace
+
+void ResetOptionsMemory() {
+    optionsMemory() = OptionsMemory{OptionsIniPath(), {}, false};
+}
+
 bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
-    return IniFile(OptionsIniPath()).writeString(section, key, value);
+    IniFile ini(OptionsIniPath());
+    const bool written = ini.writeString(section, key, value);
+    OptionsMemory& m = optionsMemory();
+    const QString k = memoryKey(section, key);
+    // A value the file can never hold is refused, not remembered.
+    const bool storable =
+        IniFile::isStorableSection(section) && IniFile::isStorableKey(key) && IniFile::isStorableValue(value);
+    if (storable && (!written || isChangeFlag(section, key)))
+        m.values.insert(k, trimBlanks(value));
+    else
+        m.values.remove(k);
+    // Said once a run: the flags in memory keep the close asking anyway.
+    if (!written && storable && !m.warned) {
+        m.warned = true;
+        prompter().warn(QStringLiteral("提示"),
+                        QStringLiteral("设置文件无法写入：") + m.path + QStringLiteral("\r") +
+                            ini.errorString() +
+                            QStringLiteral("\r本次运行中的设置更改只保存在内存中，退出后不会保留；"
+                                           "数据的更改标记仍然有效，退出时会提示保存。"));
+    }
+    return written;
 }
 
 QString ReadOptionString(const QString& section, const QString& key, const QString& def) {
+    if (const auto v = remembered(section, key)) return *v;
     return IniFile(OptionsIniPath()).readString(section, key, def);
 }
 
 bool WriteOptionInteger(const QString& section, const QString& key, int value) {
-    return IniFile(OptionsIniPath()).writeInteger(section, key, value);
+    return WriteOptionString(section, key, QString::number(value));
 }
 
 int ReadOptionInteger(const QString& section, const QString& key, int def) {
+    if (const auto v = remembered(section, key)) return IniFile::parseInteger(*v).value_or(def);
     return IniFile(OptionsIniPath()).readInteger(section, key, def);
 }
 
@@ -98,12 +174,12 @@ int ReadDialogFlag(int n) {
 }
 
 bool WriteButtonMov(bool firstButtonDown) {
-    return IniFile(OptionsIniPath())
-        .writeBool(QStringLiteral("ButtonMov"), QStringLiteral("Default1"), firstButtonDown);
+    return WriteOptionInteger(QStringLiteral("ButtonMov"), QStringLiteral("Default1"),
+                              firstButtonDown ? 1 : 0);
 }
 
 bool ReadButtonMov() {
-    return IniFile(OptionsIniPath()).readBool(QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
+    return ReadOptionInteger(QStringLiteral("ButtonMov"), QStringLiteral("Default1"), 1) != 0;
 }
 
 bool WriteMDbBox(int value) {
@@ -153,10 +229,12 @@ int ReadDayDiners(int n) {
 }
 
 DefaultDiners ReadDefaultDiners() {
-    const IniFile ini(OptionsIniPath());
     DefaultDiners d;
-    d.diners = ini.readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1);
-    const MealTargets t = readMealTargets(ini);
+    d.diners = ReadOptionInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1);
+    const QString s = QStringLiteral("三餐能量比");
+    const MealTargets t{ReadOptionString(s, QStringLiteral("EditBF"), QStringLiteral("25～30")),
+                        ReadOptionString(s, QStringLiteral("EditLC"), QStringLiteral("40")),
+                        ReadOptionString(s, QStringLiteral("EditSP"), QStringLiteral("30～35"))};
     d.ynb3 = targetCaption(t.bf);
     d.ynb9 = targetCaption(t.lc);
     d.ynb15 = targetCaption(t.sp);
@@ -247,7 +325,6 @@ DayStatusTexts ShowDayStatus() {
 DayStatusTexts CopyDefaultsToDay(int n) {
     DayStatusTexts t;
     const QString options = OptionsIniPath();
-    const IniFile defaults(options);
     IniFile day(DayIniPath(n));
     bool ok = true;
     const auto put = [&](const QString& section, const QString& key, const QString& value) {
@@ -298,7 +375,7 @@ DayStatusTexts CopyDefaultsToDay(int n) {
     t.statusPanel0 = QStringLiteral(" 重量属性: ") + kind;
 
     const QString mode = QStringLiteral("参考摄入量方式");
-    put(mode, intKey, QString::number(defaults.readInteger(mode, intKey, 2)));
+    put(mode, intKey, QString::number(ReadOptionInteger(mode, intKey, 2)));
 
     // The captions of the three target panels, cut at their first blank.
     const QString targets = QStringLiteral("三餐能量比");

@@ -1,7 +1,7 @@
 #pragma once
 // Access to Options.ini, the workspace settings files Working/<P><n>.ini and
-// the recent-file list. Every call opens the file anew, so a value written by
-// one window is seen by the next reader at once. Writers return false when
+// the recent-file list. A value written by one window is seen by the next
+// reader at once (IniFile keeps each file parsed until it changes on disk). Writers return false when
 // the file could not be written (read-only folder, unreadable file); nothing
 // is changed then.
 //
@@ -16,6 +16,12 @@
 // --- Options.ini ---------------------------------------------------------------
 
 QString OptionsIniPath();
+
+// The change flags (SaveAlter, Dialog) of this run are kept in memory and
+// copied into Options.ini; a key whose write failed keeps its value in memory
+// for the rest of the run. The first failed write is reported in a box.
+// Start-up forgets what an earlier run kept.
+void ResetOptionsMemory();
 
 bool WriteOptionString(const QString& section, const QString& key, const QString& value);
 QString ReadOptionString(const QString& section, const QString& key, const QString& def = {});

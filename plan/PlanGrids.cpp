@@ -54,7 +54,7 @@ void postIfEditing(DbTable& t) {
 }
 
 bool confirm(const QString& question) {
-    return prompter().message(kTipTitle, question, MsgIcon::Question, MbYes | MbNo, MbYes) == MbYes;
+    return prompter().message(kTipTitle, question, MsgIcon::Question, MbYes | MbNo, MbNo) == MbYes;
 }
 
 // The grids stay off for the scope, however it is left.

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/DbTable.h"
+#include "platform/PrivateFolder.h"
 
 namespace {
 
@@ -335,6 +336,7 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
     if (!QFileInfo(path).absoluteDir().exists())
         throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
     sqlite3* db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
+    MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
     auto fail = [&](const QString& why) {
         sqlite3_close_v2(db);
         QFile::remove(path);

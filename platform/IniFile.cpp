@@ -1,8 +1,14 @@
 #include "platform/IniFile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 
+#include "platform/PrivateFolder.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -32,7 +38,70 @@ bool hasLineBreakOrNul(QStringView s) {
 
 const QByteArray kCrLf("\r\n");
 
+// What stat says of a file: any write changes the change time, a replace
+// also the inode.
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+qint64 ns(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+Stamp stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+qint64 nowNs() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return ns(t);
+}
+
+// File times come from a coarse clock (and some file systems keep whole
+// seconds), so a change within this margin of a read may leave the stamp as
+// it was: such files are compared byte for byte.
+constexpr qint64 kStampMarginNs = 2'000'000'000;
+// More files than a run ever uses; beyond it the cache starts afresh.
+constexpr qsizetype kMaxCachedFiles = 64;
+
 }  // namespace
+
+struct IniFile::Cache {
+    struct Entry {
+        Stamp stamp;
+        qint64 readAtNs = 0;  // when the bytes were last read or written
+        QByteArray bytes;
+        QList<Line> lines;
+    };
+    QMutex mutex;
+    QHash<QString, Entry> files;
+    QString failingPath;  // setWriteFailure
+
+    void store(const QString& path, Entry e) {
+        QMutexLocker lock(&mutex);
+        if (files.size() >= kMaxCachedFiles && !files.contains(path)) files.clear();
+        files.insert(path, std::move(e));
+    }
+};
+
+IniFile::Cache& IniFile::cache() {
+    static Cache c;
+    return c;
+}
+
+void IniFile::setWriteFailure(const QString& path) {
+    QMutexLocker lock(&cache().mutex);
+    cache().failingPath = path;
+}
 
 IniFile::IniFile(const QString& path) : path_(path) {
     reload();
@@ -87,21 +156,59 @@ bool IniFile::reload() {
     lines_.clear();
     error_.clear();
     readable_ = true;
+    Cache& c = cache();
+    const Stamp stamp = stampOf(path_);
+    if (!stamp.exists) {
+        if (QFile::exists(path_)) {  // a folder or something else by that name
+            readable_ = false;
+            error_ = QStringLiteral("not a file");
+            return false;
+        }
+        QMutexLocker lock(&c.mutex);
+        c.files.remove(path_);
+        return true;
+    }
+    Cache::Entry known;
+    {
+        QMutexLocker lock(&c.mutex);
+        known = c.files.value(path_);
+    }
+    if (known.stamp == stamp && stamp.ctimeNs + kStampMarginNs < known.readAtNs) {
+        lines_ = known.lines;
+        return true;
+    }
+
+    const qint64 readAt = nowNs();
     QFile f(path_);
-    if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) {
         readable_ = false;
         error_ = f.errorString();
         return false;
     }
     const QByteArray bytes = f.readAll();
+    if (known.stamp.exists && bytes == known.bytes) {
+        lines_ = known.lines;
+    } else {
+        lines_ = parseAll(bytes);
+        known.bytes = bytes;
+        known.lines = lines_;
+    }
+    // Stat again: a stamp taken before the read could belong to older bytes.
+    known.stamp = stampOf(path_);
+    known.readAtNs = readAt;
+    c.store(path_, std::move(known));
+    return true;
+}
+
+QList<IniFile::Line> IniFile::parseAll(const QByteArray& bytes) {
+    QList<Line> lines;
     // CR and LF never occur inside a GBK or GB18030 character, so the bytes
     // can be split into lines directly.
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype nl = bytes.indexOf('\n', start);
         if (nl < 0) {
-            lines_.append(parseLine(bytes.sliced(start), {}));
+            lines.append(parseLine(bytes.sliced(start), {}));
             break;
         }
         qsizetype end = nl;
@@ -110,10 +217,10 @@ bool IniFile::reload() {
             --end;
             eol = kCrLf;
         }
-        lines_.append(parseLine(bytes.sliced(start, end - start), eol));
+        lines.append(parseLine(bytes.sliced(start, end - start), eol));
         start = nl + 1;
     }
-    return true;
+    return lines;
 }
 
 qsizetype IniFile::findSection(const QString& section) const {
@@ -176,18 +283,21 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return i < 0 ? def : lines_[i].value;
 }
 
+std::optional<int> IniFile::parseInteger(QStringView v) {
+    // Plain decimal only; toInt alone would also accept blanks inside.
+    const qsizetype p = (v.startsWith(u'-') || v.startsWith(u'+')) ? 1 : 0;
+    if (p == v.size()) return std::nullopt;
+    for (qsizetype j = p; j < v.size(); ++j)
+        if (v[j] < u'0' || v[j] > u'9') return std::nullopt;
+    bool ok = false;
+    const int n = v.toInt(&ok, 10);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
 int IniFile::readInteger(const QString& section, const QString& key, int def) const {
     const qsizetype i = findKey(section, key);
     if (i < 0) return def;
-    const QString& v = lines_[i].value;
-    // Plain decimal only; toInt alone would also accept blanks inside.
-    qsizetype p = (v.startsWith(u'-') || v.startsWith(u'+')) ? 1 : 0;
-    if (p == v.size()) return def;
-    for (qsizetype j = p; j < v.size(); ++j)
-        if (v[j] < u'0' || v[j] > u'9') return def;
-    bool ok = false;
-    const int n = v.toInt(&ok, 10);
-    return ok ? n : def;
+    return parseInteger(lines_[i].value).value_or(def);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
@@ -209,6 +319,15 @@ bool IniFile::prepareWrite() {
 bool IniFile::save() {
     QByteArray bytes;
     for (const Line& l : lines_) bytes += l.raw + l.eol;
+    {
+        QMutexLocker lock(&cache().mutex);
+        if (!cache().failingPath.isEmpty() && cache().failingPath == path_) {
+            error_ = QStringLiteral("No space left on device");
+            return false;
+        }
+    }
+    const bool isNew = !QFile::exists(path_);
+    const qint64 writtenAt = nowNs();
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) {
         error_ = f.errorString();
@@ -219,6 +338,8 @@ bool IniFile::save() {
         f.cancelWriting();
         return false;
     }
+    if (isNew) MatchFolderPrivacy(path_);
+    cache().store(path_, {stampOf(path_), writtenAt, bytes, lines_});
     return true;
 }
 

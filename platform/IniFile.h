@@ -13,7 +13,12 @@
 //  - every write reads the file afresh, applies the change and replaces the
 //    file atomically (QSaveFile), so another reader sees it at once. A write
 //    that fails returns false and leaves both the file and the object as they
-//    were.
+//    were;
+//  - a file is parsed once per process and kept until it changes on disk:
+//    opening it again costs a stat (and, right after a change, a read and a
+//    compare of its bytes), never a parse of unchanged text;
+//  - a new file created in a folder closed to others is closed to them too
+//    (mode 0600).
 // Names and values holding CR, LF or NUL are refused, as are section names
 // holding ']' and key names holding '=' or starting with '[' or ';' (they
 // could not be read back).
@@ -21,6 +26,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class IniFile {
 public:
@@ -60,8 +66,16 @@ public:
     // Removes every section of that name with all its lines.
     bool eraseSection(const QString& section);
 
+    // Test seam: every later write of the file at `path` fails as on a full
+    // disk; reads work. An empty path ends it.
+    static void setWriteFailure(const QString& path);
+
     // Why the last load or save failed.
     const QString& errorString() const { return error_; }
+
+    // A value as readInteger takes it: an optional sign and decimal digits
+    // that fit an int; nothing for anything else.
+    static std::optional<int> parseInteger(QStringView value);
 
     // Whether a name or value could be stored (see above).
     static bool isStorableValue(QStringView value);
@@ -80,6 +94,7 @@ private:
 
     static Line parseLine(QByteArray raw, QByteArray eol);
     static Line makeLine(const QString& text);
+    static QList<Line> parseAll(const QByteArray& bytes);
     // Index of the first key line, or -1.
     qsizetype findKey(const QString& section, const QString& key) const;
     qsizetype findSection(const QString& section) const;
@@ -89,6 +104,10 @@ private:
     bool save();
     // Re-reads the file before a change; false when it cannot be read.
     bool prepareWrite();
+
+    // Parsed files shared by every object of the process (IniFile.cpp).
+    struct Cache;
+    static Cache& cache();
 
     QString path_;
     QList<Line> lines_;

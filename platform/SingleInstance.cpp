@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 
 namespace {
 constexpr char kRaiseRequest[] = "raise\n";
@@ -29,13 +30,23 @@ QString SingleInstance::defaultLockPath() {
     return QDir(base).absoluteFilePath(QStringLiteral("Sotra/Sotra.lock"));
 }
 
+QString SingleInstance::runtimeFolderFor(const QString& lockPath) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime)) return QDir(runtime).absolutePath();
+    const QFileInfo lock(lockPath);
+    const QString own = lock.absolutePath() + QStringLiteral("/run");
+    QDir().mkpath(lock.absolutePath());
+    if (MakePrivateFolder(own) && IsPrivateFolder(own)) return own;
+    return {};
+}
+
 QString SingleInstance::serverNameFor(const QString& lockPath) {
-    // Local socket names live in one namespace for all users: the user's
-    // name and the lock path make it private to this user and this lock.
-    const QByteArray key =
-        (qEnvironmentVariable("USER") + u'\n' + QFileInfo(lockPath).absoluteFilePath()).toUtf8();
+    const QString folder = runtimeFolderFor(lockPath);
+    if (folder.isEmpty()) return {};
+    // One socket per lock file: tests and the installer may use other locks.
+    const QByteArray key = QFileInfo(lockPath).absoluteFilePath().toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
-    return QStringLiteral("Sotra-") + QString::fromLatin1(hash);
+    return folder + QStringLiteral("/sotra-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
 }
 
 void SingleInstance::InitRunOnce(const QString& optionsIniPath) {
@@ -60,10 +71,13 @@ bool SingleInstance::CheckPreviousInstance() {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         // We hold the lock, so a socket file left behind is a crashed
-        // instance's and may go.
-        QLocalServer::removeServer(serverName_);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-        server_->listen(serverName_);  // without it the guard still excludes; only raising is lost
+        // instance's and may go. Without a socket the guard still
+        // excludes; only raising the first window is lost.
+        if (!serverName_.isEmpty()) {
+            QLocalServer::removeServer(serverName_);
+            connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+            server_->listen(serverName_);
+        }
         return false;
     }
     const QLockFile::LockError err = lock_->error();
@@ -71,8 +85,8 @@ bool SingleInstance::CheckPreviousInstance() {
     if (err != QLockFile::LockFailedError) return false;  // no lock possible: run unguarded
 
     QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (socket.waitForConnected(kConnectWaitMs)) {
+    if (!serverName_.isEmpty()) socket.connectToServer(serverName_);
+    if (!serverName_.isEmpty() && socket.waitForConnected(kConnectWaitMs)) {
         socket.write(kRaiseRequest);
         socket.waitForBytesWritten(kConnectWaitMs);
         socket.disconnectFromServer();

@@ -1,6 +1,8 @@
 #pragma once
 // One running copy of the program per user. The first instance takes a lock
-// file in the user's config folder and listens on a local socket; a later
+// file in the user's config folder and listens on a local socket in a folder
+// only this user can enter ($XDG_RUNTIME_DIR, or a private folder beside the
+// lock), so no other local user can take its name first; a later
 // start finds the lock held, asks the first instance (through the socket) to
 // come to the front and reports that another copy runs. A lock left by a
 // crashed instance is recognised by its dead process id and taken over. The
@@ -28,8 +30,13 @@ public:
 
     // $XDG_CONFIG_HOME/Sotra/Sotra.lock, read from the environment on each call.
     static QString defaultLockPath();
-    // The local socket name belonging to a lock file: per user and per path.
+    // The local socket belonging to a lock file: a full path in
+    // runtimeFolderFor(lockPath); empty when no private folder can be had.
     static QString serverNameFor(const QString& lockPath);
+    // $XDG_RUNTIME_DIR when it is a folder of this user closed to others;
+    // otherwise "run/" beside the lock, made with mode 0700. Empty when
+    // neither is private.
+    static QString runtimeFolderFor(const QString& lockPath);
 
     // Reads [Option] Reset of the given Options.ini; "88" turns the guard off
     // for this run. Without a call the guard is on.

@@ -1,6 +1,8 @@
 #include "platform/ui/WidgetPrompter.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,11 +10,16 @@
 namespace {
 QMessageBox::Icon toIcon(MsgIcon icon) {
     switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Critical: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::Warning:
+            return QMessageBox::Warning;
+        case MsgIcon::Critical:
+            return QMessageBox::Critical;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -24,9 +31,9 @@ struct ButtonMap {
 };
 // Chinese captions, as the program's boxes show them.
 const ButtonMap kButtons[] = {
-    {MbOk, QMessageBox::Ok, "确定"},       {MbCancel, QMessageBox::Cancel, "取消"},
-    {MbYes, QMessageBox::Yes, "是"},       {MbNo, QMessageBox::No, "否"},
-    {MbAbort, QMessageBox::Abort, "中止"}, {MbRetry, QMessageBox::Retry, "重试"},
+    {MbOk, QMessageBox::Ok, "确定"},         {MbCancel, QMessageBox::Cancel, "取消"},
+    {MbYes, QMessageBox::Yes, "是"},         {MbNo, QMessageBox::No, "否"},
+    {MbAbort, QMessageBox::Abort, "中止"},   {MbRetry, QMessageBox::Retry, "重试"},
     {MbIgnore, QMessageBox::Ignore, "忽略"},
 };
 }  // namespace
@@ -59,19 +66,28 @@ int WidgetPrompter::choose(const QString& title, const QString& text, MsgIcon ic
     return static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
 }
 
-QString WidgetPrompter::openFileName(const QString& title, const QString& folder,
-                                     const QString& filter) {
-    return QFileDialog::getOpenFileName(parent_, title, folder, filter);
+QString WidgetPrompter::startFolder(const QString& folder) const {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return defaultFolder_;
 }
 
-QString WidgetPrompter::saveFileName(const QString& title, const QString& folder,
-                                     const QString& fileName, const QString& filter) {
-    const QString start = fileName.isEmpty() ? folder : folder + u'/' + fileName;
+QString WidgetPrompter::openFileName(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent_, title, startFolder(folder), filter);
+}
+
+QString WidgetPrompter::saveFileName(const QString& title, const QString& folder, const QString& fileName,
+                                     const QString& filter) {
+    // A remembered name may carry its whole path; its folder then leads.
+    const QFileInfo name(fileName);
+    const QString dir = name.isAbsolute() && QFileInfo(name.absolutePath()).isDir() ? name.absolutePath()
+                                                                                    : startFolder(folder);
+    const QString start =
+        fileName.isEmpty() ? dir : QDir(dir).filePath(name.isAbsolute() ? name.fileName() : fileName);
     return QFileDialog::getSaveFileName(parent_, title, start, filter);
 }
 
 QString WidgetPrompter::folderName(const QString& title, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent_, title, folder);
+    return QFileDialog::getExistingDirectory(parent_, title, startFolder(folder));
 }
 
 bool WidgetPrompter::textInput(const QString& title, const QString& label, QString& value) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QXmlStreamReader>
 
 #include "core/Unit_Pub_files.h"
@@ -180,7 +181,8 @@ TEST(RegisterFileAssociation, WritesMimePackageAndDesktopEntry) {
     EXPECT_TRUE(QFileInfo::exists(tf.path(".xdg/data/applications/melvo-dtx.desktop")));
     // Registering again at the next start leaves unchanged files alone
     // (a rewrite would replace the file and its inode).
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     const QByteArray desktopPath = tf.path(".xdg/data/applications/melvo-dtx.desktop").toLocal8Bit();
     ASSERT_EQ(stat(desktopPath.constData(), &before), 0);
     ASSERT_TRUE(RegisterFileAssociation(".Dtx", "Software\\MELVO", "Sotra <&>", 0, program));
@@ -192,6 +194,69 @@ TEST(RegisterFileAssociation, WritesMimePackageAndDesktopEntry) {
     // An extension that would be a glob or a path is refused.
     EXPECT_FALSE(RegisterFileAssociation(".D*", "Software\\MELVO", "Sotra", 0, program));
     EXPECT_FALSE(RegisterFileAssociation("../x", "Software\\MELVO", "Sotra", 0, program));
+}
+
+// The Exec line as a desktop reads it: the string escapes first, then the
+// quoting rules, "%%" a literal percent and "%f" the field code.
+QStringList execArguments(const QString& exec) {
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size()) {
+            const QChar n = exec[++i];
+            value += n == u's' ? QChar(u' ') : n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t') : n;
+        } else {
+            value += exec[i];
+        }
+    }
+    QStringList args;
+    QString cur;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (quoted) {
+            if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\\' && i + 1 < value.size()) {
+                cur += value[++i];
+            } else if (c == u'%' && i + 1 < value.size() && value[i + 1] == u'%') {
+                cur += u'%';
+                ++i;
+            } else {
+                cur += c;
+            }
+        } else if (c == u'"') {
+            quoted = any = true;
+        } else if (c == u' ') {
+            if (any) args << cur;
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) args << cur;
+    return args;
+}
+
+TEST(RegisterFileAssociation, ProgramFolderWithReservedCharactersGivesAValidEntry) {
+    const QString validator = QStringLiteral("/usr/bin/desktop-file-validate");
+    ASSERT_TRUE(QFileInfo::exists(validator)) << "tools/deps.sh installs desktop-file-utils";
+    const char* folders[] = {"100% 饮食", "a%fb", "%%u", "q\"uote", "d$o`l", "back\\slash", "semi;colon"};
+    for (const char* folder : folders) {
+        TestFolder tf;
+        const QString program = tf.path(QString::fromUtf8(folder) + "/Sotra");
+        ASSERT_TRUE(RegisterFileAssociation(".Dtx", "Software\\MELVO", "Sotra", 0, program)) << folder;
+        const QString path = tf.path(".xdg/data/applications/melvo-dtx.desktop");
+        QProcess check;
+        check.start(validator, {path});
+        ASSERT_TRUE(check.waitForFinished(10000)) << folder;
+        EXPECT_EQ(check.exitCode(), 0) << folder << ": " << check.readAllStandardOutput().toStdString();
+        QString exec;
+        for (const QString& line : readText(path).split(u'\n'))
+            if (line.startsWith("Exec=")) exec = line.mid(5);
+        EXPECT_EQ(execArguments(exec), (QStringList{program, "%f"})) << folder << ": " << exec.toStdString();
+    }
 }
 
 TEST(TextRoutines, Table) {

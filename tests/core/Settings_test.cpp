@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextCodec.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 // Readable QString values in failure messages.
@@ -113,6 +114,35 @@ TEST(Settings, WriteFailureIsReported) {
     EXPECT_FALSE(WriteSaveAlter("1", 0));
     EXPECT_FALSE(MarkDayChanged().saved);
     EXPECT_FALSE(CopyDefaultsToDay(0).saved);
+}
+
+TEST(Settings, ValuesWhoseWriteFailedStayForTheRun) {
+    Workspace w;
+    ScriptedPrompter sp;
+    const QByteArray before = w.read("Options.ini");
+    IniFile::setWriteFailure(OptionsIniPath());
+    EXPECT_FALSE(WriteSaveAlter("1", 3));
+    EXPECT_FALSE(WriteOptionInteger("Option", "SaveDefault", 1));
+    EXPECT_FALSE(WriteOptionString("Option", "Reset", "a\nb"));  // never storable: not kept
+    IniFile::setWriteFailure({});
+    EXPECT_EQ(w.read("Options.ini"), before);
+    EXPECT_EQ(ReadSaveAlter(3), 1);
+    EXPECT_EQ(ReadSaveMode().mode, 1);
+    EXPECT_EQ(ReadOptionString("Option", "Reset", "absent"), "");
+    ASSERT_EQ(sp.shown.size(), 1);  // one box for the whole run
+    EXPECT_TRUE(sp.showedText(u("设置文件无法写入")));
+
+    // A later successful write hands a key back to the file; the change
+    // flags stay in memory, whatever the file says.
+    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 0));
+    ASSERT_TRUE(IniFile(OptionsIniPath()).writeString("Option", "SaveDefault", "1"));
+    ASSERT_TRUE(IniFile(OptionsIniPath()).writeString("SotraOption", "SaveAlter3", "0"));
+    EXPECT_EQ(ReadSaveMode().mode, 1);
+    EXPECT_EQ(ReadSaveAlter(3), 1);
+
+    // A new run starts from the file.
+    ResetOptionsMemory();
+    EXPECT_EQ(ReadSaveAlter(3), 0);
 }
 
 TEST(Settings, ShowDayStatusOfAFreshWorkspace) {

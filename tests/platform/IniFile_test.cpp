@@ -1,9 +1,12 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <functional>
 
 #include "platform/TextCodec.h"
 #include "support/TestFolder.h"
@@ -252,4 +255,88 @@ TEST(IniFile, WritersNeverLoseEachOthersChanges) {
     EXPECT_EQ(a.readString("S", "two", "stale"), "stale");  // a snapshot until reload
     a.reload();
     EXPECT_EQ(a.readString("S", "two"), "2");
+}
+
+// Files are kept parsed between readers; every way another program changes
+// a file must still be seen by the next reader, at once.
+TEST(IniFile, ChangesMadeBehindItsBackAreSeenAtOnce) {
+    TestFolder t;
+    const QString path = t.path("c.ini");
+    const auto setMtime = [&](const struct timespec& when) {
+        const struct timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [&] { t.write("c.ini", "[A]\r\nk=2\r\n"); }, "2"},
+        {"rewritten in place with its old time put back",
+         [&] {
+             struct stat st {};
+             ::stat(QFile::encodeName(path).constData(), &st);
+             t.write("c.ini", "[A]\r\nk=3\r\n");
+             setMtime(st.st_mtim);
+         },
+         "3"},
+        {"replaced by another file",
+         [&] {
+             t.write("other.ini", "[A]\r\nk=4\r\n");
+             ASSERT_EQ(::rename(QFile::encodeName(t.path("other.ini")).constData(),
+                                QFile::encodeName(path).constData()),
+                       0);
+         },
+         "4"},
+        {"written by another object", [&] { ASSERT_TRUE(IniFile(path).writeString("A", "k", "5")); }, "5"},
+        {"deleted", [&] { QFile::remove(path); }, "none"},
+    };
+    for (const Case& c : cases) {
+        t.write("c.ini", "[A]\r\nk=1\r\n");
+        EXPECT_EQ(IniFile(path).readString("A", "k", "none"), "1") << c.what;
+        c.change();
+        EXPECT_EQ(IniFile(path).readString("A", "k", "none"), c.want) << c.what;
+    }
+
+    // A file old enough to be trusted by its stamp, then changed with the
+    // stamp's time put back: the change time still tells.
+    t.write("c.ini", "[A]\r\nk=1\r\n");
+    struct timespec old {};
+    old.tv_sec = 1000000000;
+    setMtime(old);
+    EXPECT_EQ(IniFile(path).readString("A", "k"), "1");
+    t.write("c.ini", "[A]\r\nk=7\r\n");
+    setMtime(old);
+    EXPECT_EQ(IniFile(path).readString("A", "k"), "7");
+}
+
+TEST(IniFile, NewFileInAPrivateFolderIsPrivate) {
+    TestFolder t;
+    const QString open = t.mkdir("open");
+    const QString closed = t.mkdir("closed");
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0700), 0);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(IniFile(open + "/a.ini").writeString("A", "k", "1"));
+    ASSERT_TRUE(IniFile(closed + "/a.ini").writeString("A", "k", "1"));
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(open + "/a.ini").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::stat(QFile::encodeName(closed + "/a.ini").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(IniFile, WriteFailureSeamKeepsFileAndObject) {
+    TestFolder t;
+    const QString path = t.write("o.ini", "[A]\r\nk=1\r\n");
+    IniFile::setWriteFailure(path);
+    IniFile ini(path);
+    EXPECT_FALSE(ini.writeString("A", "k", "2"));
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(ini.readString("A", "k"), "1");
+    IniFile::setWriteFailure({});
+    EXPECT_EQ(t.read("o.ini"), QByteArray("[A]\r\nk=1\r\n"));
+    EXPECT_TRUE(ini.writeString("A", "k", "2"));
 }

@@ -1,11 +1,15 @@
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 
+#include "platform/PrivateFolder.h"
 #include "support/TestFolder.h"
 
 TEST(SingleInstance, SecondStartReportsAndRaisesTheFirst) {
@@ -102,4 +106,52 @@ TEST(SingleInstance, UnwritableLockFolderLetsTheProgramRun) {
     SingleInstance guard(tf.path(QStringLiteral("blocked/Sotra.lock")));
     EXPECT_FALSE(guard.CheckPreviousInstance());
     EXPECT_NE(guard.state(), SingleInstance::State::Held);
+}
+
+// Another local user must not be able to take the socket's name first: it
+// lives in a folder only this user can enter.
+TEST(SingleInstance, SocketLivesWhereOnlyThisUserCanEnter) {
+    TestFolder tf;
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString privateRun = tf.mkdir("run-private");
+    const QString openRun = tf.mkdir("run-open");
+    ::chmod(QFile::encodeName(privateRun).constData(), 0700);
+    ::chmod(QFile::encodeName(openRun).constData(), 0755);
+    ASSERT_EQ(::symlink(QFile::encodeName(privateRun).constData(),
+                        QFile::encodeName(tf.path("run-link")).constData()),
+              0);
+    const QString fallback = QFileInfo(SingleInstance::defaultLockPath()).absolutePath() + "/run";
+
+    struct Case {
+        const char* what;
+        QString runtime;  // empty: unset
+        QString folder;   // where the socket must be
+    };
+    const Case cases[] = {
+        {"private runtime folder", privateRun, privateRun},
+        {"runtime folder open to others", openRun, fallback},
+        {"runtime folder behind a link", tf.path("run-link"), fallback},
+        {"relative runtime folder", "run-private", fallback},
+        {"no runtime folder", {}, fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        SingleInstance first, second;
+        ASSERT_TRUE(first.serverName().startsWith(c.folder + "/")) << first.serverName().toStdString();
+        EXPECT_TRUE(IsPrivateFolder(c.folder));
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        ASSERT_FALSE(first.CheckPreviousInstance());
+        EXPECT_TRUE(QFileInfo::exists(first.serverName()));
+        EXPECT_TRUE(second.CheckPreviousInstance());
+        EXPECT_TRUE(raised.wait(3000));
+    }
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }

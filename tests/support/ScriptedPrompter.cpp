@@ -5,7 +5,7 @@ ScriptedPrompter::~ScriptedPrompter() { setPrompter(previous_); }
 
 int ScriptedPrompter::message(const QString& title, const QString& text, MsgIcon icon, int buttons,
                               int defaultButton) {
-    shown.append({"message", title, text, icon, buttons, {}});
+    shown.append({"message", title, text, icon, buttons, {}, defaultButton});
     if (buttonAnswers.empty()) return defaultButton;
     const int a = buttonAnswers.front();
     buttonAnswers.pop_front();
@@ -14,7 +14,7 @@ int ScriptedPrompter::message(const QString& title, const QString& text, MsgIcon
 
 int ScriptedPrompter::choose(const QString& title, const QString& text, MsgIcon icon,
                              const QStringList& captions, int defaultIndex) {
-    shown.append({"choose", title, text, icon, 0, captions});
+    shown.append({"choose", title, text, icon, 0, captions, defaultIndex});
     if (buttonAnswers.empty()) return defaultIndex;
     const int a = buttonAnswers.front();
     buttonAnswers.pop_front();

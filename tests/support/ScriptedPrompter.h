@@ -14,6 +14,7 @@ struct PromptRecord {
     MsgIcon icon = MsgIcon::None;
     int buttons = 0;
     QStringList captions;
+    int defaultButton = 0;  // message(): the MsgButton; choose(): the index
 };
 
 class ScriptedPrompter final : public Prompter {

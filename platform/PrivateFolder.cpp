@@ -1,0 +1,53 @@
+#include "platform/PrivateFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool lstatOf(const QString& path, struct stat& st) {
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool ownDir(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+bool IsPrivateFolder(const QString& path) {
+    struct stat st {};
+    return lstatOf(path, st) && ownDir(st) && (st.st_mode & 077) == 0;
+}
+
+bool MakePrivateFolder(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (!lstatOf(path, st)) {
+        // mkdir applies the umask, which may only take bits away from 0700.
+        if (::mkdir(p.constData(), 0700) != 0) return false;
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) return false;
+    // Someone else's folder is left as it is; it still serves.
+    if (ownDir(st) && (st.st_mode & 077) != 0) ::chmod(p.constData(), st.st_mode & 0700);
+    return true;
+}
+
+void MatchFolderPrivacy(const QString& filePath) {
+    if (!IsPrivateFolder(QFileInfo(filePath).absolutePath())) return;
+    struct stat st {};
+    if (!lstatOf(filePath, st) || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+    if ((st.st_mode & 077) != 0) ::chmod(QFile::encodeName(filePath).constData(), st.st_mode & 0600);
+}
+
+void ClosePrivateFolderFiles(const QString& folder) {
+    if (!IsPrivateFolder(folder)) return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        MatchFolderPrivacy(dir.filePath(name));
+}

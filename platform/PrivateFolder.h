@@ -1,0 +1,20 @@
+#pragma once
+// Folders that hold a user's day data (Working/, Temp_/, the unpack folders
+// below it) are closed to other local users: folders 0700, files 0600.
+#include <QString>
+
+// Makes `path` (one level) with mode 0700, or closes an existing folder of
+// this user that is open to group or others. False when it is missing and
+// cannot be made, or when it is not a folder (a link to one included).
+bool MakePrivateFolder(const QString& path);
+
+// A real folder (not a link) owned by this user with no group or other access.
+bool IsPrivateFolder(const QString& path);
+
+// Gives a file mode 0600 when its folder is private: for files just created
+// there (their mode came from the umask).
+void MatchFolderPrivacy(const QString& filePath);
+
+// Closes the plain files of a private folder of ours (one level): for folders
+// that earlier runs left open.
+void ClosePrivateFolderFiles(const QString& folder);

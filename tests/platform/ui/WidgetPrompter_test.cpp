@@ -1,0 +1,97 @@
+// The program's file dialogs: Qt's own texts in Chinese, and a start folder
+// that is never the current directory.
+#include "platform/ui/WidgetPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "platform/ui/QtChinese.h"
+#include "support/TestFolder.h"
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct SeenDialog {
+    QString folder;
+    QString fileName;
+    QStringList labels;
+    QStringList buttons;
+};
+
+// Runs a dialog call and reads the file dialog it shows, then cancels it.
+template <class Call>
+SeenDialog seeDialog(Call call) {
+    SeenDialog seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        seen.folder = d->directory().absolutePath();
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.fileName = name->text();
+        for (const char* n : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* l = d->findChild<QLabel*>(QString::fromLatin1(n))) seen.labels << l->text();
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+        d->reject();
+    });
+    call();
+    return seen;
+}
+
+bool hasChinese(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(WidgetPrompter, FileDialogsSpeakChineseAndStartInTheUserFolder) {
+    TestFolder tf;
+    ASSERT_TRUE(InstallQtChinese(*qApp)) << "tools/deps.sh installs qt6-translations-l10n";
+    const QString user = tf.mkdir("UserFile");
+    const QString other = tf.mkdir("Elsewhere");
+    WidgetPrompter p;
+    p.setDefaultFolder(user);
+    const QString filter = QStringLiteral("Sotra (*.Dtx)");
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        QString folder;
+        QString fileName;
+    };
+    const Case cases[] = {
+        {"open, no folder", [&] { p.openFileName("t", {}, filter); }, user, {}},
+        {"open, folder gone", [&] { p.openFileName("t", tf.path("Gone"), filter); }, user, {}},
+        {"open, folder given", [&] { p.openFileName("t", other, filter); }, other, {}},
+        {"save, name only", [&] { p.saveFileName("t", {}, "周二", filter); }, user, "周二"},
+        {"save, remembered full name", [&] { p.saveFileName("t", user, other + "/周三.Dtx", filter); }, other,
+         "周三.Dtx"},
+        {"save, remembered name in a folder gone",
+         [&] { p.saveFileName("t", other, tf.path("Gone/周四.Dtx"), filter); }, other, "周四.Dtx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeenDialog seen = seeDialog(c.call);
+        EXPECT_EQ(seen.folder, QDir(c.folder).absolutePath());
+        EXPECT_EQ(seen.fileName, c.fileName);
+        ASSERT_FALSE(seen.labels.isEmpty());
+        for (const QString& l : seen.labels) EXPECT_TRUE(hasChinese(l)) << l.toStdString();
+        ASSERT_FALSE(seen.buttons.isEmpty());
+        for (const QString& b : seen.buttons) EXPECT_TRUE(hasChinese(b)) << b.toStdString();
+    }
+}
