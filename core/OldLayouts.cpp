@@ -60,7 +60,9 @@ void copyTableFiles(const QString& source, const QString& base, const QString& t
     for (const char* s : suffixes) {
         const QString from = findIn(source, base + QLatin1String(s));
         if (from.isEmpty()) continue;
-        CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s));
+        QString why;
+        if (!CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s), &why))
+            error(QStringLiteral("文件复制失败！\r") + why);
     }
 }
 
@@ -101,11 +103,11 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
         t.setFolder(work);
         t.setTableName(QFileInfo(path).fileName());
         try {
+            // The rows go only when the new ones come, in the same transaction
+            // (LoadDayFromTemp); until then the day stays as it was.
             if (item == kAppendItem) {
                 if (!marked) MarkDayChanged();
                 marked = true;
-            } else {
-                t.EmptyTable();
             }
             t.Open();
         } catch (const DbError&) {
@@ -129,9 +131,11 @@ bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& i
 
     TDataModule1* dm = DataModule1();
     auto fatal = [&](int c, const QString& text) {
-        if (c) code = c;
+        // -1: a fatal error without a number of its own.
+        code = c ? c : -1;
         error(text);
-        workspaceView().CloseMainWindow();
+        // The normal close: changed days are offered for saving, then the clean-up.
+        workspaceView().RequestClose();
         return true;
     };
     if (kind == kOneDayKind) {
@@ -155,11 +159,12 @@ bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& i
     return true;
 }
 
-void CopyDishRowsToSave() {
+void CopyDishRowsToSave(bool replaceRows) {
     TDataModule1* dm = DataModule1();
     DbTable& src = dm->DBTable_MCY0;
     DbTable& dst = dm->DBSave_MCY;
     DbBulkWrite bulk(dst);
+    if (replaceRows) dst.EmptyTable();
     src.First();
     while (!src.Eof()) {
         dst.Append();
@@ -177,6 +182,7 @@ void CopyDishRowsToSave() {
 bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed) {
     failed = false;
     const bool week = kind == kWeekFileDay;
+    const bool replaceRows = kind != kAppendItem;
     const QString prefix = runState().workspacePrefix();
     const QString base = week ? prefix + QString::number(n) : prefix;
     const QString targetName = prefix + QString::number(n) + QStringLiteral("_s.Dat");
@@ -201,6 +207,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
 
     // The oldest food tables: 28 nutrients in another order.
     DbBulkWrite bulk(dst);
+    if (replaceRows) dst.EmptyTable();
     src.First();
     while (!src.Eof()) {
         dst.Append();
@@ -233,6 +240,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     const QString day = prefix + QString::number(n);
     const QString base = week ? day : prefix;
     TDataModule1* dm = DataModule1();
+    const bool replaceRows = kind != kAppendItem;
     bool result = false;
 
     auto finish = [&] {
@@ -252,7 +260,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
             }
             result = true;
             dm->DBTable_MCY0.clearFilter();
-            CopyDishRowsToSave();
+            CopyDishRowsToSave(replaceRows);
         } else {
             copyTableFiles(source, base, day, {"_M.Dat", "_M.Idx", "_M.BLB"});
         }
@@ -267,6 +275,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
                 src.clearFilter();
                 DbTable& dst = dm->DBSave_CY;
                 DbBulkWrite bulk(dst);
+                if (replaceRows) dst.EmptyTable();
                 src.First();
                 while (!src.Eof()) {
                     // Rows without a food or a meal belong nowhere.

@@ -517,9 +517,10 @@ void ReloadCurrentDay() {
     const int tab = rs.currentTab;
     {
         RewriteMarks marks(true);
-        PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix());
-        CopyDayToTempByMeal(tab, QStringLiteral("当日"));
-        RefillDayFromTemp(tab);
+        // Without complete copies the day keeps its rows as they are.
+        if (PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix()) &&
+            CopyDayToTempByMeal(tab, QStringLiteral("当日")))
+            RefillDayFromTemp(tab);
     }
     RefreshAllDay(0);
     if (rs.onSummary()) {
@@ -532,13 +533,13 @@ void ReloadCurrentDay() {
     markDayChanged();
 }
 
-void CopyDayToTempByMeal(int tab, const QString& kind) {
+bool CopyDayToTempByMeal(int tab, const QString& kind) {
     RunState& rs = runState();
     TDataModule1& d = dm();
     RewriteMarks marks(true);
     if (tab != 7) {
-        if (!OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(tab))) return;
-        if (!PointSaveTablesAtTemp(true)) return;
+        if (!OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(tab))) return false;
+        if (!PointSaveTablesAtTemp(true)) return false;
         const bool listMode = rs.entryMode == ListMode;
         QStringList meals;
         if (kind == QStringLiteral("当日"))
@@ -551,9 +552,9 @@ void CopyDayToTempByMeal(int tab, const QString& kind) {
             rs.entryMode = ListMode;
             view().SwitchToListMode();
         }
-        return;
+        return true;
     }
-    if (!OpenDayTables(kWorking, kSummaryName)) return;
+    if (!OpenDayTables(kWorking, kSummaryName)) return false;
     DbTable& save = d.DBSave_CY;
     save.Close();
     save.setFolder(QStringLiteral("Temp_/"));
@@ -567,11 +568,12 @@ void CopyDayToTempByMeal(int tab, const QString& kind) {
         save.Open();
     } catch (const DbError&) {
         save.Close();
-        return;
+        return false;
     }
     QStringList meals = sixMeals();
     meals << QStringLiteral("加餐");
     for (const QString& meal : meals) CopyMealFoodsToSave(meal, d.DBTable_CY0);
+    return true;
 }
 
 void RefillDayFromTemp(int tab) {
@@ -589,13 +591,18 @@ void RefillDayFromTemp(int tab) {
     const QString prefix = rs.workspacePrefix();
     const QString foodError = QStringLiteral("辅库清空打开失败 [Working\\CY]");
     const QString dishError = QStringLiteral("主库清空打开失败 [Working\\MCY]");
+    // The old rows go in the same transaction as the new ones come: a failure
+    // or a kill leaves each table as it was or as it is meant to be.
     auto refill = [](DbTable& from, DbTable& to, int fields) {
         if (!from.Active()) return;
         from.clearFilter();
+        DbBulkWrite bulk(to);
+        to.EmptyTable();
         AppendRowsByPosition(from, to, fields);
+        bulk.commit();
     };
     if (tab == 7) {
-        if (!OpenTableAt(d.DBTable_CY7, kWorking, prefix + QStringLiteral("7_s.dat"), true)) {
+        if (!OpenTableAt(d.DBTable_CY7, kWorking, prefix + QStringLiteral("7_s.dat"), false)) {
             info(foodError);
             return;
         }
@@ -603,8 +610,8 @@ void RefillDayFromTemp(int tab) {
         return;
     }
     const QString name = prefix + QString::number(tab);
-    const bool dishOpen = OpenTableAt(d.DBTable_MCY0, kWorking, name + QStringLiteral("_M.dat"), true);
-    const bool foodOpen = OpenTableAt(d.DBTable_CY0, kWorking, name + QStringLiteral("_s.dat"), true);
+    const bool dishOpen = OpenTableAt(d.DBTable_MCY0, kWorking, name + QStringLiteral("_M.dat"), false);
+    const bool foodOpen = OpenTableAt(d.DBTable_CY0, kWorking, name + QStringLiteral("_s.dat"), false);
     if (!foodOpen) info(foodError);
     if (!dishOpen) info(dishError);
     if (foodOpen) refill(d.DBSave_CY, d.DBTable_CY0, 44);

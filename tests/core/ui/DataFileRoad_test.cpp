@@ -462,14 +462,29 @@ TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
     EXPECT_TRUE(w->isVisible());
 
-    enterRows(QStringLiteral("甲"), 1);  // a restart asks nothing
+    // A changed day is offered for saving before the restart empties Working/:
+    // a save that is not done keeps the program running with the day.
+    enterRows(QStringLiteral("甲"), 1);
+    const Rows changed = stored(0);
     sp.shown.clear();
-    sp.buttonAnswers = {MbOk};
+    sp.buttonAnswers = {MbOk, MbYes};
+    sp.fileAnswers = {QString()};
     menu("N_Reset");
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->restarts, 0);
+    EXPECT_EQ(stored(0), changed);
+    EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
+
+    // Saved, the restart goes ahead and the day is in its file.
+    const QString file = tf.path(QStringLiteral("UserFile/before-reset.Dtx"));
+    sp.buttonAnswers = {MbOk, MbYes};
+    sp.fileAnswers = {file};
+    menu("N_Reset");
+    EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("UserFile/")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->restarts, 1);
-    EXPECT_EQ(sp.shown.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
 }
 
