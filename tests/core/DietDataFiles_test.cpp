@@ -392,6 +392,17 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
     EXPECT_TRUE(prompts.showedText(QStringLiteral("此文件不存在")));
 }
 
+// A settings file that cannot be written into the day is said, not passed over.
+TEST_F(DietDataFilesTest, FailedCopyOfTheDaySettingsIsReported) {
+    fillDay(0, 2, QStringLiteral("癸"));
+    const QString file = saveOneDay(tf.path(QStringLiteral("UserFile/set"))) + QStringLiteral(".Dtx");
+    QFile::remove(DayIniPath(0));
+    ASSERT_TRUE(QDir().mkdir(DayIniPath(0)));  // nothing can replace a folder
+    prompts.shown.clear();
+    OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true);
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("文件复制失败！"))) << prompts.texts().join(u'|').toStdString();
+}
+
 // Files a real day never comes near: one that inflates far past any table,
 // one whose table holds more rows than any day. Refused as damaged, without
 // writing more than the bound.
