@@ -1,5 +1,8 @@
 #include "core/DietDataFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,9 +13,6 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <exception>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/DataModule.h"
 #include "core/OldLayouts.h"
@@ -49,15 +49,11 @@ const QString kDiskError = QStringLiteral("磁盘错误！");
 QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
 QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
 
-void errorBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk); }
-void infoBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Information, MbOk, MbOk); }
-void warnBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Warning, MbOk, MbOk); }
-
 // A copy that did not work is said, with the reason.
 bool copyOrSay(const QString& from, const QString& to) {
     QString why;
     if (CopyFileTo(from, to, &why)) return true;
-    errorBox(QStringLiteral("文件复制失败！\r") + why);
+    prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     return false;
 }
 
@@ -106,7 +102,8 @@ bool readOnlyFile(const struct stat& st) {
 void removeSaveLeftovers(const QString& folder, const QString& name) {
     const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(name) +
                                   QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?(\\.[0-9]{3})?$"));
-    const QStringList hits = QDir(folder).entryList({u'.' + name + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList hits =
+        QDir(folder).entryList({u'.' + name + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& h : hits)
         if (ours.match(h).hasMatch()) QFile::remove(folder + h);
 }
@@ -351,14 +348,14 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     archive.setRestoreLimits(-1, -1);
     archive.OnRestoreFile = savedHook;
     if (tooLarge) {
-        warnBox(kDamaged);
+        prompter().warn(QString(), kDamaged);
         return false;
     }
     if (!unpacked || refused) {
         if (QFileInfo(path).isFile())
-            errorBox(QStringLiteral("无效的数据文件！ Error: 0102"));
+            prompter().error(QString(), QStringLiteral("无效的数据文件！ Error: 0102"));
         else
-            warnBox(QStringLiteral("此文件不存在"));
+            prompter().warn(QString(), QStringLiteral("此文件不存在"));
         return false;
     }
 
@@ -368,16 +365,17 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     const QString source = unpack.path() + QStringLiteral("/checked/");
     const Checked checked = kind == 0 ? Checked::Damaged : checkUnpacked(unpack.path() + u'/', source);
     if (checked == Checked::DiskError) {
-        errorBox(kDiskError);
+        prompter().error(QString(), kDiskError);
         return false;
     }
     // A file that lacks what a day needs would empty the day it is opened into.
     if (checked == Checked::Damaged || !holdsDays(source, kind)) {
-        warnBox(kDamaged);
+        prompter().warn(QString(), kDamaged);
         return false;
     }
     if (kind == 2 && runState().labelMode()) {
-        infoBox(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+        prompter().info(QString(),
+                        QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
         return false;
     }
     if (kind == 2 && CountFilledDays() > 0 &&
@@ -410,8 +408,11 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             int code = 0;
             if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
                 if (code == 0)
-                    infoBox(QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
-                                           "下，或许能修复此兼容问题。"));
+                    prompter().info(
+                        QString(),
+                        QStringLiteral(
+                            "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
+                            "下，或许能修复此兼容问题。"));
                 fatal = code != 0;
             } else {
                 LoadDayFromTemp(target, item, source);
@@ -434,8 +435,11 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                     int code = 0;
                     if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
                         if (code == 0)
-                            infoBox(QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
-                                                   "再保存一下，或许能修复兼容问题。"));
+                            prompter().info(
+                                QString(),
+                                QStringLiteral(
+                                    "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
+                                    "再保存一下，或许能修复兼容问题。"));
                         fatal = code != 0;
                     } else {
                         loaded = LoadDayFromTemp(n, kWeekFileDay, source);
@@ -516,7 +520,7 @@ void N_OpenClick(const QString& item) {
     const QString file = prompter().openFileName(QStringLiteral("打开数据文件"), folder, DataFileFilter());
     if (file.isEmpty()) return;
     if (!QFileInfo(file).isFile()) {
-        errorBox(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
+        prompter().error(QString(), QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
         return;
     }
     // Opening replaces the day's rows: unsaved changes would be lost.
@@ -645,16 +649,19 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     target = QFileInfo(target).absoluteFilePath();
     // A link is written through to the file it names.
     if (const QFileInfo link(target); link.isSymLink())
-        target = link.exists() ? link.canonicalFilePath() : QFileInfo(link.symLinkTarget()).absoluteFilePath();
+        target =
+            link.exists() ? link.canonicalFilePath() : QFileInfo(link.symLinkTarget()).absoluteFilePath();
     mode_t mode = newFileMode();
     struct stat st {};
     if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            errorBox(QStringLiteral("保存失败 Error: 0022"));
+            prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
             return false;
         }
         if (readOnlyFile(st)) {
-            errorBox(QStringLiteral("文件“%1”是只读文件，不能保存。").arg(QDir::toNativeSeparators(target)));
+            prompter().error(
+                QString(),
+                QStringLiteral("文件“%1”是只读文件，不能保存。").arg(QDir::toNativeSeparators(target)));
             return false;
         }
         mode = st.st_mode & 07777;  // the replaced file keeps its permissions
@@ -684,11 +691,11 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
             }
         }
     } catch (const std::exception&) {
-        errorBox(kDiskError);
+        prompter().error(QString(), kDiskError);
         return false;
     }
     if (!ok) {
-        errorBox(QStringLiteral("保存失败 Error: 0022"));
+        prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
         return false;
     }
     if (workspaceView().EntryWindowOpen()) workspaceView().CloseEntryWindows();
@@ -736,7 +743,7 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
         ok = false;
         said = true;
     }
-    if (!ok && !said) errorBox(QStringLiteral("保存失败 Error: 0022"));
+    if (!ok && !said) prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
     if (ok) deleteSaveCopies();
 
     if (ok && kind == kDayKind && !noReload) {

@@ -31,9 +31,6 @@ QString findIn(const QString& folder, const QString& name) {
     return QFileInfo(p).isFile() ? p : QString();
 }
 
-void error(const QString& text) { prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk); }
-void info(const QString& text) { prompter().message(QString(), text, MsgIcon::Information, MbOk, MbOk); }
-
 // Points `table` at an existing file and opens it; false (closed) on failure.
 bool openFile(DbTable& table, const QString& path, const TableLayout* layout) {
     table.Close();
@@ -62,7 +59,7 @@ void copyTableFiles(const QString& source, const QString& base, const QString& t
         if (from.isEmpty()) continue;
         QString why;
         if (!CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s), &why))
-            error(QStringLiteral("文件复制失败！\r") + why);
+            prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     }
 }
 
@@ -112,7 +109,7 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
             t.Open();
         } catch (const DbError&) {
             t.Close();
-            info(failText);
+            prompter().info(QString(), failText);
             ok = false;
         }
     };
@@ -133,7 +130,7 @@ bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& i
     auto fatal = [&](int c, const QString& text) {
         // -1: a fatal error without a number of its own.
         code = c ? c : -1;
-        error(text);
+        prompter().error(QString(), text);
         // The normal close: changed days are offered for saving, then the clean-up.
         workspaceView().RequestClose();
         return true;
@@ -191,7 +188,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     DbTable& dst = dm->DBSave_CY;
 
     if (!openFile(src, findIn(source, base + QStringLiteral("_S.Dat")), nullptr)) {
-        error(QStringLiteral("文件打开错误(Error 013)"));
+        prompter().error(QString(), QStringLiteral("文件打开错误(Error 013)"));
         failed = true;
         return false;
     }
@@ -199,7 +196,8 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     if (targetPath.isEmpty()) targetPath = workingFolder() + targetName;
     if (!openFile(dst, targetPath, &WorkspaceFoodTable())) {
         src.Close();
-        error(week ? QStringLiteral("文件打开错误(Error 011)\r") + targetName : QStringLiteral("文件打开错误(Error 012)"));
+        prompter().error(QString(), week ? QStringLiteral("文件打开错误(Error 011)\r") + targetName
+                                         : QStringLiteral("文件打开错误(Error 012)"));
         failed = true;
         return false;
     }
@@ -255,7 +253,9 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     try {
         if (!findIn(workingFolder(), day + QStringLiteral("_M.Dat")).isEmpty()) {
             if (!openFile(dm->DBTable_MCY0, findIn(source, base + QStringLiteral("_M.Dat")), &WorkspaceDishTable())) {
-                if (!week) error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+                if (!week)
+                    prompter().error(QString(),
+                                     QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
                 return finish();
             }
             result = true;
@@ -294,7 +294,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
             }
         }
     } catch (const DbError&) {
-        error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+        prompter().error(QString(), QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
         result = false;
     }
     return finish();

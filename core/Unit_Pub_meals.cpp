@@ -357,7 +357,7 @@ void RefreshCyWorkCopy() {
             if (src.isEmpty()) continue;
             QString why;
             if (!CopyFileTo(src, ResolvePath(rs.programFolder, QStringLiteral("Working/") + name), &why))
-                prompter().message(QString(), QStringLiteral("文件复制失败！\r") + why, MsgIcon::Critical, MbOk, MbOk);
+                prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
         }
         OpenCyWorkTables();
     }

@@ -1,6 +1,7 @@
 #include "core/DietDataFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDataStream>
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 #include "core/DataModule.h"
 #include "core/TableLayouts.h"
@@ -357,17 +356,22 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
     const QList<Case> cases = {
         {"truncated.Dtx", bytes.left(bytes.size() / 2), "无效的数据文件！ Error: 0102"},
         {"dotdot.Dtx", rawArchive({{"FILE:LIST", list}, {"../evil", "abc"}}), "无效的数据文件！ Error: 0102"},
-        {"absolute.Dtx", rawArchive({{"FILE:LIST", list}, {"/etc/x", "abc"}}), "无效的数据文件！ Error: 0102"},
-        {"traversal.Dtx", rawArchive({{"FILE:LIST", list}, {"../../sotra.ini", "a=1"}}), "无效的数据文件！ Error: 0102"},
+        {"absolute.Dtx", rawArchive({{"FILE:LIST", list}, {"/etc/x", "abc"}}),
+         "无效的数据文件！ Error: 0102"},
+        {"traversal.Dtx", rawArchive({{"FILE:LIST", list}, {"../../sotra.ini", "a=1"}}),
+         "无效的数据文件！ Error: 0102"},
         {"plain.Dtx", "this is not an archive at all", "无效的数据文件！ Error: 0102"},
-        {"nokind.Dtx", rawArchive({{"FILE:LIST", "c:\\x\\other.txt\t0=1\r\n"}}), "此文件已损坏,不能打开.（Error: 0101）"},
+        {"nokind.Dtx", rawArchive({{"FILE:LIST", "c:\\x\\other.txt\t0=1\r\n"}}),
+         "此文件已损坏,不能打开.（Error: 0101）"},
         {"badtable.Dtx", rawArchive({{"FILE:LIST", list}, {"c:\\x\\sotra_s.dat", "not a table"}}),
          "此文件已损坏,不能打开.（Error: 0101）"},
         // A sound container without the day's tables would empty the day.
-        {"notables.Dtx", rawArchive({{"FILE:LIST", list}, {"c:\\x\\temp_\\sotra.ini", "[SotraOption]\r\nPage=0\r\n"}}),
+        {"notables.Dtx",
+         rawArchive({{"FILE:LIST", list}, {"c:\\x\\temp_\\sotra.ini", "[SotraOption]\r\nPage=0\r\n"}}),
          "此文件已损坏,不能打开.（Error: 0101）"},
         {"weeknotables.Dtx",
-         rawArchive({{"FILE:LIST", "c:\\x\\working\\sotra2.ini\t0=3\r\n"}, {"c:\\x\\working\\sotra2.ini", "a=1"}}),
+         rawArchive(
+             {{"FILE:LIST", "c:\\x\\working\\sotra2.ini\t0=3\r\n"}, {"c:\\x\\working\\sotra2.ini", "a=1"}}),
          "此文件已损坏,不能打开.（Error: 0101）"},
     };
     WriteSaveAlter(QStringLiteral("1"), 0);
@@ -400,7 +404,8 @@ TEST_F(DietDataFilesTest, FailedCopyOfTheDaySettingsIsReported) {
     ASSERT_TRUE(QDir().mkdir(DayIniPath(0)));  // nothing can replace a folder
     prompts.shown.clear();
     OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true);
-    EXPECT_TRUE(prompts.showedText(QStringLiteral("文件复制失败！"))) << prompts.texts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("文件复制失败！")))
+        << prompts.texts().join(u'|').toStdString();
 }
 
 // Files a real day never comes near: one that inflates far past any table,
@@ -458,7 +463,8 @@ TEST_F(DietDataFilesTest, OversizedFilesAreRefusedAsDamaged) {
         // The 32 MB bound of one entry and the small other entries.
         EXPECT_LT(dm.BackupFile1.WrittenSize(), 33 * 1024 * 1024);
         EXPECT_EQ(workingBytes(), before);
-        EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(
+            QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 }
 
@@ -503,11 +509,13 @@ TEST_F(DietDataFilesTest, SavedFileKeepsWhatTheReplacedFileWas) {
     EXPECT_EQ(tf.read(QStringLiteral("UserFile/locked.Dtx")), QByteArray("keep"));
     EXPECT_EQ(ReadSaveAlter(0), 1);
 
-    for (const char* name : {".fresh.Dtx.Ab12Cd", ".fresh.Dtx.Ab12Cd.Xy34Zw", ".fresh.Dtx.Ab12Cd.002", ".other.Ab12Cd",
-                             ".fresh.Dtx.notours", "fresh.Dtx.Ab12Cd"})
+    for (const char* name : {".fresh.Dtx.Ab12Cd", ".fresh.Dtx.Ab12Cd.Xy34Zw", ".fresh.Dtx.Ab12Cd.002",
+                             ".other.Ab12Cd", ".fresh.Dtx.notours", "fresh.Dtx.Ab12Cd"})
         tf.write(QStringLiteral("UserFile/") + QLatin1String(name), "");
     EXPECT_TRUE(save(fresh));
-    const QStringList left = QDir(tf.path(QStringLiteral("UserFile"))).entryList({QStringLiteral("*Ab12Cd*"), QStringLiteral("*notours")}, QDir::Files | QDir::Hidden);
+    const QStringList left =
+        QDir(tf.path(QStringLiteral("UserFile")))
+            .entryList({QStringLiteral("*Ab12Cd*"), QStringLiteral("*notours")}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, (QStringList{".fresh.Dtx.notours", ".other.Ab12Cd", "fresh.Dtx.Ab12Cd"}));
     ::umask(oldMask);
 }

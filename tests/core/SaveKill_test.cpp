@@ -160,8 +160,9 @@ TEST(SaveKill, PreviousFileAndWorkingDayOutliveAKillAtAnyPoint) {
         env.insert(QString::fromLatin1(kChildVar), tf.root());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=SaveKill.PreviousFileAndWorkingDayOutliveAKillAtAnyPoint")});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=SaveKill.PreviousFileAndWorkingDayOutliveAKillAtAnyPoint")});
         ASSERT_TRUE(child.waitForStarted());
         QByteArray out;
         while (!out.contains("ready\n") && child.state() == QProcess::Running) {
@@ -177,8 +178,8 @@ TEST(SaveKill, PreviousFileAndWorkingDayOutliveAKillAtAnyPoint) {
         ASSERT_FALSE(out.contains("failed")) << out.constData();
 
         EXPECT_EQ(readDay(working, QStringLiteral("Sotra0_M.dat"), QStringLiteral("Sotra0_s.dat")), day);
-        EXPECT_EQ(IniFile(working + QStringLiteral("Sotra0.ini")).readString(QStringLiteral("性别"),
-                                                                             QStringLiteral("Name")),
+        EXPECT_EQ(IniFile(working + QStringLiteral("Sotra0.ini"))
+                      .readString(QStringLiteral("性别"), QStringLiteral("Name")),
                   QStringLiteral("甲"));
         EXPECT_EQ(readFile(file), day);
         if (HasFailure()) break;

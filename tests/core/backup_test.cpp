@@ -690,7 +690,8 @@ TEST_F(HostileArchive, ChunkCountsAndSizes) {
 // The owner's bounds on what a restore may write: per entry and in all.
 TEST_F(HostileArchive, RestoreStopsAtTheOwnersBounds) {
     QStringList specs;
-    for (const char* name : {"a.bin", "b.bin", "c.bin"}) specs << tf.write(QStringLiteral("src/") + name, rowsText(20000));
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        specs << tf.write(QStringLiteral("src/") + name, rowsText(20000));
     const QString a = pack(specs);
     struct Case {
         const char* what;

@@ -493,7 +493,8 @@ TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
         } steps[] = {
             {"save", [&] { menu("N_Save1"); }},
             {"amount", [&] { EXPECT_FALSE(grid->setData(grid->index(0, amount), QStringLiteral("77"))); }},
-            {"open", [&] {
+            {"open",
+             [&] {
                  sp.buttonAnswers = {MbNo};  // do not save the changed day first
                  sp.fileAnswers = {file};
                  menu("N_Open2");
