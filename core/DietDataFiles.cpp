@@ -267,6 +267,19 @@ bool saveChangesFirst() {
     return done;
 }
 
+// Empties workspace n's tables where they exist; DbError when that fails.
+void emptyDay(int n) {
+    const QString name = runState().workspacePrefix() + QString::number(n);
+    for (const char* suffix : {"_M.dat", "_s.dat"}) {
+        const QString path = existingIn(workingFolder(), name + QLatin1String(suffix));
+        if (path.isEmpty()) continue;
+        DbTable t;
+        t.setFolder(workingFolder());
+        t.setTableName(QFileInfo(path).fileName());
+        t.EmptyTable();
+    }
+}
+
 void closeSummaryTab(int tab) {
     if (workspaceView().TabCount() > 7 && workspaceHooks().CloseSummaryTab)
         workspaceHooks().CloseSummaryTab(tab, QString());
@@ -442,14 +455,17 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                                     "再保存一下，或许能修复兼容问题。"));
                         fatal = code != 0;
                     } else {
-                        loaded = LoadDayFromTemp(n, kWeekFileDay, source);
+                        LoadDayFromTemp(n, kWeekFileDay, source);
+                        loaded = true;
                     }
                     if (!fatal) copyOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
                 }
                 // The week replaces every day: one it does not hold is emptied.
+                // A failure here is a full disk, not damage: it is said and the
+                // days already loaded stay.
                 if (!loaded && !fatal) {
                     CloseWorkTables();
-                    if (!EmptyDayTables(runState().programFolder, n)) return false;
+                    emptyDay(n);
                 }
             }
             if (!fatal) {

@@ -181,12 +181,16 @@ TEST_F(DietDataFilesTest, WeekRoundTripRestoresRowsSettingsAndFlags) {
     EXPECT_EQ(QDir(tf.path(QStringLiteral("UserFile"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     clearWorking();
+    fillDay(2, 1, QStringLiteral("旧"));
+    fillDay(4, 1, QStringLiteral("四"));
     runState().saveMode = 0;
     runState().currentDataFile.clear();
+    prompts.buttonAnswers = {MbOk};  // overwrite the filled days
     ASSERT_TRUE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
     EXPECT_EQ(foodNames(0), (QStringList{"日米0", "日米1", "日米2"}));
-    EXPECT_EQ(foodNames(2), (QStringList{"二米0", "二米1"}));
+    EXPECT_EQ(foodNames(2), (QStringList{"二米0", "二米1"})) << "the file's rows replace the day's";
     EXPECT_TRUE(foodNames(1).isEmpty());
+    EXPECT_TRUE(foodNames(4).isEmpty()) << "a day the week does not hold is emptied";
     EXPECT_EQ(ReadSex(DayIniPath(2)), QStringLiteral("二"));
     EXPECT_EQ(runState().saveMode, 1);
     EXPECT_EQ(runState().currentDataFile, file);
