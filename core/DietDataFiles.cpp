@@ -401,6 +401,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     saveMode = kind == 2 ? 1 : 0;
     // Each day's tables are replaced in one transaction per table, so a
     // failure (or a kill) leaves a table as it was or as the file has it.
+    // fatal: the open stopped (said already); the file does not count as opened.
     bool fatal = false;
     int target = t;
     try {
@@ -427,8 +428,8 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                             "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
                             "下，或许能修复此兼容问题。"));
                 fatal = code != 0;
-            } else {
-                LoadDayFromTemp(target, item, source);
+            } else if (!LoadDayFromTemp(target, item, source)) {
+                fatal = true;  // said (02101); the day was not opened
             }
             DeleteOldFormatTemp(source, kOneDayKind);
             if (!fatal) copyOrSay(ini, DayIniPath(target));
