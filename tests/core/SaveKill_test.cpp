@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -184,6 +185,16 @@ TEST(SaveKill, PreviousFileAndWorkingDayOutliveAKillAtAnyPoint) {
         EXPECT_EQ(readFile(file), day);
         if (HasFailure()) break;
     }
+
+    // The next save that runs to its end clears what the kills left beside the file.
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    OpenDayTables(QStringLiteral("Working/"), QStringLiteral("Sotra0"));
+    ASSERT_TRUE(SaveDay(file, kDayKind, false, 0)) << sp.texts().join(u'|').toStdString();
+    CloseWorkTables();
+    EXPECT_EQ(QDir(tf.path(QStringLiteral("UserFile"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("day.Dtx")});
+    EXPECT_EQ(readFile(file), day);
 }
 
 }  // namespace
