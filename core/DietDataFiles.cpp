@@ -409,7 +409,6 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         CloseWorkTables();
 
         if (kind == 1) {
-            WriteDialogFlag(QStringLiteral("0"), t);
             if (!OptionsWorksIsOlderLayout() || runState().labelMode()) {
                 closeSummaryTab(t);
                 workspaceView().SelectTab(t);
@@ -433,6 +432,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             }
             DeleteOldFormatTemp(source, kOneDayKind);
             if (!fatal) copyOrSay(ini, DayIniPath(target));
+            if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
             if (!appending && !fatal) runState().dataFileNames[target] = withoutExtension(path);
         } else {
             if (!existingIn(source, QStringLiteral("Sotra7_s.Dat")).isEmpty()) {
