@@ -1,5 +1,8 @@
 #include "core/DietDataFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,8 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "platform/CommandGuard.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
@@ -32,15 +37,25 @@ DataFileView* g_view = nullptr;
 
 const QString kPromptTitle = QStringLiteral("操作提示");
 const QString kOpenItem = QStringLiteral("N_Open2");
-// Bounds for what a received file may hold beside its tables.
+// Bounds for what a received file may hold, far above what any real day or
+// week reaches (a week of full days is a few MB unpacked).
 constexpr qint64 kMaxIniBytes = 1024 * 1024;
+constexpr qint64 kMaxEntryBytes = 32 * 1024 * 1024;
+constexpr qint64 kMaxUnpackedBytes = 128 * 1024 * 1024;
+constexpr qint64 kMaxTableRows = 100000;
+const QString kDamaged = QStringLiteral("此文件已损坏,不能打开.（Error: 0101）");
+const QString kDiskError = QStringLiteral("磁盘错误！");
 
 QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
 QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
 
-void errorBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk); }
-void infoBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Information, MbOk, MbOk); }
-void warnBox(const QString& text) { prompter().message(QString(), text, MsgIcon::Warning, MbOk, MbOk); }
+// A copy that did not work is said, with the reason.
+bool copyOrSay(const QString& from, const QString& to) {
+    QString why;
+    if (CopyFileTo(from, to, &why)) return true;
+    prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
+    return false;
+}
 
 QString existingIn(const QString& folder, const QString& name) {
     const QString p = FindPathNoCase(folder, name);
@@ -57,10 +72,40 @@ QString withoutExtension(const QString& path) {
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + u'/'; }
 
-void setBusy(bool on) {
-    runState().resultRefreshBusy = on;
-    runState().dishRenameOff = on;
-    runState().amountRecalcOff = on;
+// Busy marks of a save, cleared however it ends.
+struct SaveMarks {
+    SaveMarks() { set(true); }
+    ~SaveMarks() { set(false); }
+    static void set(bool on) {
+        runState().resultRefreshBusy = on;
+        runState().dishRenameOff = on;
+        runState().amountRecalcOff = on;
+    }
+};
+
+// The permission bits of a new file: 0666 less the umask.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Whether the user marked a file read-only: no write bit for our class.
+bool readOnlyFile(const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return !(st.st_mode & S_IWUSR);
+    if (st.st_gid == ::getegid()) return !(st.st_mode & S_IWGRP);
+    return !(st.st_mode & S_IWOTH);
+}
+
+// Temporary files of an earlier save to `name` that a kill left beside it
+// (".<name>.XXXXXX", the archive writer's own ".XXXXXX" after it, volumes).
+void removeSaveLeftovers(const QString& folder, const QString& name) {
+    const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(name) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?(\\.[0-9]{3})?$"));
+    const QStringList hits =
+        QDir(folder).entryList({u'.' + name + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& h : hits)
+        if (ours.match(h).hasMatch()) QFile::remove(folder + h);
 }
 
 DbTable& shownDishTable() {
@@ -99,8 +144,11 @@ void deleteSaveCopies() {
     for (const QString& prefix : {QStringLiteral("Sotra"), QStringLiteral("Yybq")}) {
         for (const QString& s : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"), QStringLiteral("_M.BLB"),
                                  QStringLiteral("_S.dat"), QStringLiteral("_S.IDX"), QStringLiteral(".ini")}) {
-            const QString p = existingIn(tempFolder(), prefix + s);
-            if (!p.isEmpty()) QFile::remove(p);
+            // A journal left by a kill would be played into the next copy of that name.
+            for (const QString& name : {prefix + s, prefix + s + QStringLiteral("-journal")}) {
+                const QString p = existingIn(tempFolder(), name);
+                if (!p.isEmpty()) QFile::remove(p);
+            }
         }
     }
 }
@@ -132,29 +180,71 @@ bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
     return true;  // the single table of the oldest files: only recognised
 }
 
+enum class Checked { Ok, Damaged, DiskError };
+
+// Whether a new table file can be written into folder: tells a full disk
+// from a damaged file when an import failed.
+bool canWriteTables(const QString& folder) {
+    const QString probe = folder + QStringLiteral("probe.dat");
+    try {
+        DbSession::createFile(probe, {DbFieldDef{QStringLiteral("x"), DbFieldType::Integer, 0}});
+    } catch (const DbError&) {
+        return false;
+    }
+    QFile::remove(probe);
+    return true;
+}
+
 // Copies the unpacked entries of `from` into `clean`: every table through the
-// defensive import with its layout checked, the settings files as they are.
-// False when any entry does not pass.
-bool checkUnpacked(const QString& from, const QString& clean) {
-    if (!QDir().mkpath(clean)) return false;
+// defensive import with its layout and row count checked, the settings files
+// as they are.
+Checked checkUnpacked(const QString& from, const QString& clean) {
+    if (!QDir().mkpath(clean)) return Checked::DiskError;
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& fi : files) {
-        if (fi.isSymLink()) return false;
+        if (fi.isSymLink()) return Checked::Damaged;
         const QString name = fi.fileName();
         const QString lower = name.toLower();
-        if (!IsDataFileEntryName(name)) return false;
+        if (!IsDataFileEntryName(name)) return Checked::Damaged;
         if (lower.endsWith(QLatin1String(".dat"))) {
             try {
-                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + name))) return false;
-            } catch (const DbError&) {
-                return false;
+                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + name, kMaxTableRows)))
+                    return Checked::Damaged;
+            } catch (const DbError& e) {
+                qWarning("%s", e.what());
+                return canWriteTables(clean) ? Checked::Damaged : Checked::DiskError;
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
-            if (fi.size() > kMaxIniBytes || !CopyFileTo(fi.absoluteFilePath(), clean + name)) return false;
+            if (fi.size() > kMaxIniBytes) return Checked::Damaged;
+            if (!CopyFileTo(fi.absoluteFilePath(), clean + name)) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }
-    return true;
+    return Checked::Ok;
+}
+
+// Whether the checked copies hold what the kind of file needs: one day its
+// settings and both tables (or the single table of the oldest files); a
+// week at least one such day, and every listed day complete.
+bool holdsDays(const QString& source, int kind) {
+    auto complete = [&](const QString& base) {
+        if (existingIn(source, base + QStringLiteral(".ini")).isEmpty()) return false;
+        if (!existingIn(source, base + QStringLiteral(".Dat")).isEmpty()) return true;
+        return !existingIn(source, base + QStringLiteral("_M.Dat")).isEmpty() &&
+               !existingIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
+    };
+    if (kind == 1) return complete(runState().workspacePrefix());
+    int days = 0;
+    for (int n = 0; n <= 7; ++n) {
+        const QString base = QStringLiteral("Sotra%1").arg(n);
+        const bool listed = !existingIn(source, base + QStringLiteral(".ini")).isEmpty() ||
+                            !existingIn(source, base + QStringLiteral("_M.Dat")).isEmpty() ||
+                            !existingIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
+        if (!listed) continue;
+        if (!complete(base)) return false;
+        ++days;
+    }
+    return days > 0;
 }
 
 // Asks whether to save changed days first; false when the user wanted a save
@@ -175,6 +265,19 @@ bool saveChangesFirst() {
             SaveDayByTab(runState().currentTab, done, false);
     }
     return done;
+}
+
+// Empties workspace n's tables where they exist; DbError when that fails.
+void emptyDay(int n) {
+    const QString name = runState().workspacePrefix() + QString::number(n);
+    for (const char* suffix : {"_M.dat", "_s.dat"}) {
+        const QString path = existingIn(workingFolder(), name + QLatin1String(suffix));
+        if (path.isEmpty()) continue;
+        DbTable t;
+        t.setFolder(workingFolder());
+        t.setTableName(QFileInfo(path).fileName());
+        t.EmptyTable();
+    }
 }
 
 void closeSummaryTab(int tab) {
@@ -251,13 +354,21 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         }
         seen.insert(name.toLower());
     };
+    // A received file inflates only as far as a real one could.
+    archive.setRestoreLimits(kMaxEntryBytes, kMaxUnpackedBytes);
     const bool unpacked = unpack.isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
+    const bool tooLarge = archive.LimitReached();
+    archive.setRestoreLimits(-1, -1);
     archive.OnRestoreFile = savedHook;
+    if (tooLarge) {
+        prompter().warn(QString(), kDamaged);
+        return false;
+    }
     if (!unpacked || refused) {
         if (QFileInfo(path).isFile())
-            errorBox(QStringLiteral("无效的数据文件！ Error: 0102"));
+            prompter().error(QString(), QStringLiteral("无效的数据文件！ Error: 0102"));
         else
-            warnBox(QStringLiteral("此文件不存在"));
+            prompter().warn(QString(), QStringLiteral("此文件不存在"));
         return false;
     }
 
@@ -265,12 +376,19 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     QString title;
     const int kind = archive.ReadArchiveInfo(path, fileList, title) ? DataFileKind(fileList) : 0;
     const QString source = unpack.path() + QStringLiteral("/checked/");
-    if (kind == 0 || !checkUnpacked(unpack.path() + u'/', source)) {
-        warnBox(QStringLiteral("此文件已损坏,不能打开.（Error: 0101）"));
+    const Checked checked = kind == 0 ? Checked::Damaged : checkUnpacked(unpack.path() + u'/', source);
+    if (checked == Checked::DiskError) {
+        prompter().error(QString(), kDiskError);
+        return false;
+    }
+    // A file that lacks what a day needs would empty the day it is opened into.
+    if (checked == Checked::Damaged || !holdsDays(source, kind)) {
+        prompter().warn(QString(), kDamaged);
         return false;
     }
     if (kind == 2 && runState().labelMode()) {
-        infoBox(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+        prompter().info(QString(),
+                        QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
         return false;
     }
     if (kind == 2 && CountFilledDays() > 0 &&
@@ -281,67 +399,101 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         return false;
 
     saveMode = kind == 2 ? 1 : 0;
-    if (appending)
-        MarkDayChanged();
-    else if (ReadSaveMode().mode == 1)
-        WriteSaveAlter(QStringLiteral("0"), 10);
-    else
-        WriteSaveAlter(QStringLiteral("0"), t);
-    runState().resultRefreshBusy = true;
-    CloseWorkTables();
-
+    // Each day's tables are replaced in one transaction per table, so a
+    // failure (or a kill) leaves a table as it was or as the file has it.
+    // fatal: the open stopped (said already); the file does not count as opened.
+    bool fatal = false;
     int target = t;
-    if (kind == 1) {
-        WriteDialogFlag(QStringLiteral("0"), t);
-        if (!OptionsWorksIsOlderLayout() || runState().labelMode()) {
-            closeSummaryTab(t);
-            workspaceView().SelectTab(t);
-            runState().currentTab = t;
-        } else {
-            ShowSummaryTab(path);
-            target = 7;
-        }
-        const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
-        if (!ini.isEmpty()) {
+    try {
+        runState().resultRefreshBusy = true;
+        CloseWorkTables();
+
+        if (kind == 1) {
+            if (!OptionsWorksIsOlderLayout() || runState().labelMode()) {
+                closeSummaryTab(t);
+                workspaceView().SelectTab(t);
+                runState().currentTab = t;
+            } else {
+                ShowSummaryTab(path);
+                target = 7;
+            }
+            const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
             int code = 0;
             if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
                 if (code == 0)
-                    infoBox(QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
-                                           "下，或许能修复此兼容问题。"));
-            } else {
-                LoadDayFromTemp(target, item, source);
+                    prompter().info(
+                        QString(),
+                        QStringLiteral(
+                            "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
+                            "下，或许能修复此兼容问题。"));
+                fatal = code != 0;
+            } else if (!LoadDayFromTemp(target, item, source)) {
+                fatal = true;  // said (02101); the day was not opened
             }
             DeleteOldFormatTemp(source, kOneDayKind);
-            CopyFileTo(ini, DayIniPath(target));
-        }
-        if (!appending) runState().dataFileNames[target] = withoutExtension(path);
-    } else {
-        runState().resultRefreshBusy = true;
-        if (!existingIn(source, QStringLiteral("Sotra7_s.Dat")).isEmpty()) {
-            if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
+            if (!fatal) copyOrSay(ini, DayIniPath(target));
+            if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
+            if (!appending && !fatal) runState().dataFileNames[target] = withoutExtension(path);
         } else {
-            closeSummaryTab(runState().currentTab == 7 ? 0 : runState().currentTab);
-        }
-        CloseWorkTables();
-        for (int n = 0; n <= 7; ++n)
-            if (!EmptyDayTables(runState().programFolder, n)) return false;
-        for (int n = 0; n <= 7; ++n) {
-            const QString day = QStringLiteral("Sotra%1").arg(n);
-            const QString ini = existingIn(source, day + QStringLiteral(".ini"));
-            if (ini.isEmpty() || existingIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) continue;
-            int code = 0;
-            if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
-                if (code == 0)
-                    infoBox(QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
-                                           "下，或许能修复兼容问题。"));
+            if (!existingIn(source, QStringLiteral("Sotra7_s.Dat")).isEmpty()) {
+                if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
             } else {
-                LoadDayFromTemp(n, kWeekFileDay, source);
+                closeSummaryTab(runState().currentTab == 7 ? 0 : runState().currentTab);
             }
-            CopyFileTo(ini, workingFolder() + day + QStringLiteral(".ini"));
+            CloseWorkTables();
+            for (int n = 0; n <= 7 && !fatal; ++n) {
+                const QString day = QStringLiteral("Sotra%1").arg(n);
+                const QString ini = existingIn(source, day + QStringLiteral(".ini"));
+                bool loaded = false;
+                if (!ini.isEmpty() && !existingIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
+                    int code = 0;
+                    if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
+                        if (code == 0)
+                            prompter().info(
+                                QString(),
+                                QStringLiteral(
+                                    "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
+                                    "再保存一下，或许能修复兼容问题。"));
+                        fatal = code != 0;
+                    } else {
+                        LoadDayFromTemp(n, kWeekFileDay, source);
+                        loaded = true;
+                    }
+                    if (!fatal) copyOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
+                }
+                // The week replaces every day: one it does not hold is emptied.
+                // A failure here is a full disk, not damage: it is said and the
+                // days already loaded stay.
+                if (!loaded && !fatal) {
+                    CloseWorkTables();
+                    emptyDay(n);
+                }
+            }
+            if (!fatal) {
+                RememberFileNames(path, QString());
+                runState().currentDataFile = path;
+            }
+            DeleteOldFormatTemp(source, kSeveralDaysKind);
         }
-        RememberFileNames(path, QString());
-        runState().currentDataFile = path;
-        DeleteOldFormatTemp(source, kSeveralDaysKind);
+        // The change flags follow what was loaded; a failed open keeps them.
+        if (!fatal) {
+            if (appending)
+                MarkDayChanged();
+            else if (ReadSaveMode().mode == 1)
+                WriteSaveAlter(QStringLiteral("0"), 10);
+            else
+                WriteSaveAlter(QStringLiteral("0"), t);
+        }
+    } catch (const DbError& e) {
+        showTableError(e.what());
+        fatal = true;
+    }
+    if (fatal) {
+        // The shown day again, as far as it is there.
+        CloseWorkTables();
+        ClearTempFiles();
+        ShowCurrentWorkspace(0);
+        return false;
     }
 
     ShowCurrentWorkspace(1);
@@ -385,7 +537,7 @@ void N_OpenClick(const QString& item) {
     const QString file = prompter().openFileName(QStringLiteral("打开数据文件"), folder, DataFileFilter());
     if (file.isEmpty()) return;
     if (!QFileInfo(file).isFile()) {
-        errorBox(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
+        prompter().error(QString(), QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
         return;
     }
     // Opening replaces the day's rows: unsaved changes would be lost.
@@ -512,6 +664,26 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
         QDir().mkpath(runState().path(QStringLiteral("UserFile")));
     }
     target = QFileInfo(target).absoluteFilePath();
+    // A link is written through to the file it names.
+    if (const QFileInfo link(target); link.isSymLink())
+        target =
+            link.exists() ? link.canonicalFilePath() : QFileInfo(link.symLinkTarget()).absoluteFilePath();
+    mode_t mode = newFileMode();
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
+            return false;
+        }
+        if (readOnlyFile(st)) {
+            prompter().error(
+                QString(),
+                QStringLiteral("文件“%1”是只读文件，不能保存。").arg(QDir::toNativeSeparators(target)));
+            return false;
+        }
+        mode = st.st_mode & 07777;  // the replaced file keeps its permissions
+    }
+    removeSaveLeftovers(folderOf(target), QFileInfo(target).fileName());
 
     // Packed beside the target, which is replaced only by a complete archive.
     bool ok = false;
@@ -520,24 +692,27 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
         if (tmp.open()) {
             const QString tmpName = tmp.fileName();
             tmp.close();
-            ok = archive.BackupFiles(list, tmpName) &&
-                 std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target).constData()) == 0;
+            auto moveInto = [mode](const QString& from, const QString& to) {
+                const QByteArray f = QFile::encodeName(from);
+                return ::chmod(f.constData(), mode) == 0 &&
+                       std::rename(f.constData(), QFile::encodeName(to).constData()) == 0;
+            };
+            ok = archive.BackupFiles(list, tmpName) && moveInto(tmpName, target);
             for (int volume = 2; volume <= 999; ++volume) {
                 const QString ext = QStringLiteral(".%1").arg(volume, 3, 10, QLatin1Char('0'));
                 if (!QFileInfo::exists(tmpName + ext)) break;
                 if (ok)
-                    ok = std::rename(QFile::encodeName(tmpName + ext).constData(),
-                                     QFile::encodeName(target + ext).constData()) == 0;
+                    ok = moveInto(tmpName + ext, target + ext);
                 else
                     QFile::remove(tmpName + ext);
             }
         }
     } catch (const std::exception&) {
-        errorBox(QStringLiteral("磁盘错误！"));
+        prompter().error(QString(), kDiskError);
         return false;
     }
     if (!ok) {
-        errorBox(QStringLiteral("保存失败 Error: 0022"));
+        prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
         return false;
     }
     if (workspaceView().EntryWindowOpen()) workspaceView().CloseEntryWindows();
@@ -547,34 +722,52 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
 bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     WorkspaceView& w = workspaceView();
     TDataModule1* dm = DataModule1();
-    const QString prefix = runState().workspacePrefix();
-    w.DisableWorkspaceControls();
-    ClearDayFilters();
-    setBusy(true);
-
-    bool ok = PrepareSaveCopies(QStringLiteral("Temp_/"), prefix);
-    if (ok) {
-        CopyDayToTempByMeal(n, kind);
-        ok = CopyFileTo(DayIniPath(n), tempFolder() + prefix + QStringLiteral(".ini"));
-    }
+    RunState& rs = runState();
+    const QString prefix = rs.workspacePrefix();
     QString target = file;
     if (QFileInfo(target).suffix().isEmpty()) target += DataFileExtension();
 
-    if (kind == kDayKind && ok) {
-        RefillDayFromTemp(n);
-        if (!noReload) OpenCurrentDay(QStringLiteral("Working/"), 0);
+    // The day is copied meal by meal into staging tables in Temp_/ and packed
+    // from there. The workspace is only read: a failure or a kill at any
+    // point leaves it as it was. (Sorted by meal it comes back with the
+    // reload of the saved file.)
+    w.DisableWorkspaceControls();
+    ClearDayFilters();
+    // Copies of an earlier save that did not finish are no use to this one.
+    deleteSaveCopies();
+    bool ok = false;
+    bool said = false;
+    try {
+        SaveMarks marks;
+        ok = PrepareSaveCopies(QStringLiteral("Temp_/"), prefix) && CopyDayToTempByMeal(n, kind);
+        dm->DBSave_MCY.Close();
+        dm->DBSave_CY.Close();
+        if (ok) {
+            ok = copyOrSay(DayIniPath(n), tempFolder() + prefix + QStringLiteral(".ini"));
+            said = !ok;
+        }
+        // The staging copies may have taken the day components to day n.
+        if (n != rs.currentTab && !rs.onSummary())
+            OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(rs.currentTab));
+        if (ok) {
+            ok = PackDataFile(QStringLiteral("Temp_"), prefix, kind, target);
+            said = !ok;
+        }
+    } catch (const DbError& e) {
+        dm->DBSave_MCY.Close();
+        dm->DBSave_CY.Close();
+        showTableError(e.what());
+        ok = false;
+        said = true;
     }
-    dm->DBSave_MCY.Close();
-    dm->DBSave_CY.Close();
-    if (ok) ok = PackDataFile(QStringLiteral("Temp_"), prefix, kind, target);
-    else errorBox(QStringLiteral("保存失败 Error: 0022"));
+    if (!ok && !said) prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
     if (ok) deleteSaveCopies();
 
     if (ok && kind == kDayKind && !noReload) {
+        SaveMarks marks;
         OpenDataFileFromMenu(target, kOpenItem, true);
-        dataFileView().SelectAllDay(runState().onSummary() ? ReadDayWorks(7) : 1);
+        dataFileView().SelectAllDay(rs.onSummary() ? ReadDayWorks(7) : 1);
     }
-    setBusy(false);
     w.EnableWorkspaceControls();
     // A file that was not written leaves the day marked as changed.
     if (ok) {
@@ -761,6 +954,8 @@ void N_ResetClick() {
                        "以前所保存的数据文件。\r\r点击[确定]按钮，继续操作；点击[取消]则放弃。"),
         MsgIcon::Warning, MbOk | MbCancel, MbCancel);
     if (answer != MbOk) return;
+    // The restart empties Working/: a changed day is offered for saving first.
+    if (!saveChangesFirst()) return;
     WriteFielpath(runState().path(QStringLiteral("UserFile/")));
     WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
     runState().resetMarker = QStringLiteral("88");

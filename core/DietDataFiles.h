@@ -6,10 +6,14 @@
 // files, path reset), packing, opening, and the data-file name each
 // workspace remembers (runState().dataFileNames, runState().currentDataFile).
 //
-// Saving packs into a temporary file beside the target and renames it over
-// the target only when complete; a failed save keeps the change flags.
-// Opening unpacks into a fresh private folder below Temp_/, checks every
-// entry and every table there, and only then replaces workspace files.
+// Saving only reads the workspace: a day goes through staging copies in
+// Temp_/, and the archive is packed into a temporary file beside the target
+// and renamed over it only when complete (through a link to the file it
+// names, with the replaced file's permissions; a read-only file is refused).
+// A failed save keeps the change flags. Opening unpacks into a fresh private
+// folder below Temp_/ within size and row bounds, checks every entry and
+// table there and that the file holds the days it names, and only then
+// replaces each workspace table's rows in one transaction.
 //
 // The window is reached through dataFileView() and workspaceView().
 #include <QString>

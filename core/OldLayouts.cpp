@@ -31,9 +31,6 @@ QString findIn(const QString& folder, const QString& name) {
     return QFileInfo(p).isFile() ? p : QString();
 }
 
-void error(const QString& text) { prompter().message(QString(), text, MsgIcon::Critical, MbOk, MbOk); }
-void info(const QString& text) { prompter().message(QString(), text, MsgIcon::Information, MbOk, MbOk); }
-
 // Points `table` at an existing file and opens it; false (closed) on failure.
 bool openFile(DbTable& table, const QString& path, const TableLayout* layout) {
     table.Close();
@@ -60,7 +57,9 @@ void copyTableFiles(const QString& source, const QString& base, const QString& t
     for (const char* s : suffixes) {
         const QString from = findIn(source, base + QLatin1String(s));
         if (from.isEmpty()) continue;
-        CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s));
+        QString why;
+        if (!CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s), &why))
+            prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     }
 }
 
@@ -101,16 +100,16 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
         t.setFolder(work);
         t.setTableName(QFileInfo(path).fileName());
         try {
+            // The rows go only when the new ones come, in the same transaction
+            // (LoadDayFromTemp); until then the day stays as it was.
             if (item == kAppendItem) {
                 if (!marked) MarkDayChanged();
                 marked = true;
-            } else {
-                t.EmptyTable();
             }
             t.Open();
         } catch (const DbError&) {
             t.Close();
-            info(failText);
+            prompter().info(QString(), failText);
             ok = false;
         }
     };
@@ -129,9 +128,11 @@ bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& i
 
     TDataModule1* dm = DataModule1();
     auto fatal = [&](int c, const QString& text) {
-        if (c) code = c;
-        error(text);
-        workspaceView().CloseMainWindow();
+        // -1: a fatal error without a number of its own.
+        code = c ? c : -1;
+        prompter().error(QString(), text);
+        // The normal close: changed days are offered for saving, then the clean-up.
+        workspaceView().RequestClose();
         return true;
     };
     if (kind == kOneDayKind) {
@@ -155,11 +156,12 @@ bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& i
     return true;
 }
 
-void CopyDishRowsToSave() {
+void CopyDishRowsToSave(bool replaceRows) {
     TDataModule1* dm = DataModule1();
     DbTable& src = dm->DBTable_MCY0;
     DbTable& dst = dm->DBSave_MCY;
     DbBulkWrite bulk(dst);
+    if (replaceRows) dst.EmptyTable();
     src.First();
     while (!src.Eof()) {
         dst.Append();
@@ -177,6 +179,7 @@ void CopyDishRowsToSave() {
 bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed) {
     failed = false;
     const bool week = kind == kWeekFileDay;
+    const bool replaceRows = kind != kAppendItem;
     const QString prefix = runState().workspacePrefix();
     const QString base = week ? prefix + QString::number(n) : prefix;
     const QString targetName = prefix + QString::number(n) + QStringLiteral("_s.Dat");
@@ -185,7 +188,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     DbTable& dst = dm->DBSave_CY;
 
     if (!openFile(src, findIn(source, base + QStringLiteral("_S.Dat")), nullptr)) {
-        error(QStringLiteral("文件打开错误(Error 013)"));
+        prompter().error(QString(), QStringLiteral("文件打开错误(Error 013)"));
         failed = true;
         return false;
     }
@@ -193,7 +196,8 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     if (targetPath.isEmpty()) targetPath = workingFolder() + targetName;
     if (!openFile(dst, targetPath, &WorkspaceFoodTable())) {
         src.Close();
-        error(week ? QStringLiteral("文件打开错误(Error 011)\r") + targetName : QStringLiteral("文件打开错误(Error 012)"));
+        prompter().error(QString(), week ? QStringLiteral("文件打开错误(Error 011)\r") + targetName
+                                         : QStringLiteral("文件打开错误(Error 012)"));
         failed = true;
         return false;
     }
@@ -201,6 +205,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
 
     // The oldest food tables: 28 nutrients in another order.
     DbBulkWrite bulk(dst);
+    if (replaceRows) dst.EmptyTable();
     src.First();
     while (!src.Eof()) {
         dst.Append();
@@ -233,6 +238,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     const QString day = prefix + QString::number(n);
     const QString base = week ? day : prefix;
     TDataModule1* dm = DataModule1();
+    const bool replaceRows = kind != kAppendItem;
     bool result = false;
 
     auto finish = [&] {
@@ -247,12 +253,14 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     try {
         if (!findIn(workingFolder(), day + QStringLiteral("_M.Dat")).isEmpty()) {
             if (!openFile(dm->DBTable_MCY0, findIn(source, base + QStringLiteral("_M.Dat")), &WorkspaceDishTable())) {
-                if (!week) error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+                if (!week)
+                    prompter().error(QString(),
+                                     QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
                 return finish();
             }
             result = true;
             dm->DBTable_MCY0.clearFilter();
-            CopyDishRowsToSave();
+            CopyDishRowsToSave(replaceRows);
         } else {
             copyTableFiles(source, base, day, {"_M.Dat", "_M.Idx", "_M.BLB"});
         }
@@ -267,6 +275,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
                 src.clearFilter();
                 DbTable& dst = dm->DBSave_CY;
                 DbBulkWrite bulk(dst);
+                if (replaceRows) dst.EmptyTable();
                 src.First();
                 while (!src.Eof()) {
                     // Rows without a food or a meal belong nowhere.
@@ -285,7 +294,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
             }
         }
     } catch (const DbError&) {
-        error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+        prompter().error(QString(), QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
         result = false;
     }
     return finish();

@@ -35,10 +35,12 @@ bool OptionsWorksIsOlderLayout();
 // Opens workspace n (creating it), points the staging tables at its files
 // and checks the source for the single-table layout of the oldest files.
 // True for such a file (nothing is loaded then) or after a fatal error
-// (code set, message shown, the main window told to close).
+// (code set, -1 when the error has no number; message shown; the main
+// window asked to close the normal way).
 bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source);
-// DBSave_CY / DBSave_MCY at Working/<prefix><n>_s.Dat / _M.Dat: emptied, or
-// (item "N_Open3") kept and the day marked changed. False when one failed.
+// DBSave_CY / DBSave_MCY at Working/<prefix><n>_s.Dat / _M.Dat, open with
+// their rows; item "N_Open3" marks the day changed. LoadDayFromTemp replaces
+// the rows (or, appending, adds to them). False when one failed.
 bool OpenConversionTargets(const QString& programFolder, const QString& item, int n);
 // Copies the source tables of day n into the staging tables (or, when the
 // workspace files are missing, copies the files). True when rows were copied.
@@ -47,8 +49,9 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source);
 // True when the source has the current layout (the caller copies then).
 // failed is set when a table could not be opened.
 bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed);
-// Every row of DBTable_MCY0 appended to DBSave_MCY (fields 0..3, meal renamed).
-void CopyDishRowsToSave();
+// Every row of DBTable_MCY0 appended to DBSave_MCY (fields 0..3, meal
+// renamed); with replaceRows the old rows go in the same transaction.
+void CopyDishRowsToSave(bool replaceRows = false);
 // Deletes the single-table copies (<prefix>.Dat, or <prefix>0..7.Dat) in folder.
 void DeleteOldFormatTemp(const QString& folder, const QString& kind);
 // Deletes the packing and unpacking copies of Temp_/.

@@ -386,7 +386,9 @@ void RefreshCyWorkCopy() {
             const QString name = QLatin1String(n);
             const QString src = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + name);
             if (src.isEmpty()) continue;
-            CopyFileTo(src, ResolvePath(rs.programFolder, QStringLiteral("Working/") + name));
+            QString why;
+            if (!CopyFileTo(src, ResolvePath(rs.programFolder, QStringLiteral("Working/") + name), &why))
+                prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
         }
         OpenCyWorkTables();
     }

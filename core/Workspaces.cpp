@@ -29,10 +29,6 @@ WorkspaceView& view() {
     return workspaceView();
 }
 
-void info(const QString& text) {
-    prompter().message(kInfoTitle, text, MsgIcon::Information, MbOk, MbOk);
-}
-
 bool fileExists(const QString& folder, const QString& name) {
     return !FindPathNoCase(runState().programFolder, folder + name).isEmpty();
 }
@@ -131,17 +127,17 @@ WorkspaceHooks& workspaceHooks() {
 
 bool OpenDayTables(const QString& folder, const QString& name) {
     if (!EnsureSubfolder(folder)) {
-        info(QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
+        prompter().info(kInfoTitle, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
         return true;
     }
     runState().resultRefreshBusy = false;
     bool ok = true;
     if (!openOrCreate(dm().DBTable_CY0, folder, name + QStringLiteral("_s.dat"), WorkspaceFoodTable())) {
-        info(QStringLiteral("打开文件错误 Error: 00301"));
+        prompter().info(kInfoTitle, QStringLiteral("打开文件错误 Error: 00301"));
         ok = false;
     }
     if (!openOrCreate(dm().DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), WorkspaceDishTable())) {
-        info(QStringLiteral("打开文件错误 Error: 00302"));
+        prompter().info(kInfoTitle, QStringLiteral("打开文件错误 Error: 00302"));
         ok = false;
     }
     return ok;
@@ -155,7 +151,7 @@ bool OpenSummaryTables(const QString& folder, const QString& name) {
 
 bool OpenExistingDayTables(const QString& folder, const QString& name) {
     if (!EnsureSubfolder(folder)) {
-        info(QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
+        prompter().info(kInfoTitle, QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
         return true;
     }
     bool ok = true;
@@ -465,7 +461,8 @@ void RunSummaryCommand() {
     RunState& rs = runState();
     TDataModule1& d = dm();
     if (rs.referenceMode == 3) {
-        info(
+        prompter().info(
+            kInfoTitle,
             QStringLiteral("在当前“中小学生营养午餐”模式下，暂不提供汇总功能。\r"
                            "要想使用此功能，请点击顶行“设置”按钮，在“参考摄入量”栏中选择其它选项。"));
         return;
@@ -517,9 +514,10 @@ void ReloadCurrentDay() {
     const int tab = rs.currentTab;
     {
         RewriteMarks marks(true);
-        PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix());
-        CopyDayToTempByMeal(tab, QStringLiteral("当日"));
-        RefillDayFromTemp(tab);
+        // Without complete copies the day keeps its rows as they are.
+        if (PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix()) &&
+            CopyDayToTempByMeal(tab, QStringLiteral("当日")))
+            RefillDayFromTemp(tab);
     }
     RefreshAllDay(0);
     if (rs.onSummary()) {
@@ -532,13 +530,13 @@ void ReloadCurrentDay() {
     markDayChanged();
 }
 
-void CopyDayToTempByMeal(int tab, const QString& kind) {
+bool CopyDayToTempByMeal(int tab, const QString& kind) {
     RunState& rs = runState();
     TDataModule1& d = dm();
     RewriteMarks marks(true);
     if (tab != 7) {
-        if (!OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(tab))) return;
-        if (!PointSaveTablesAtTemp(true)) return;
+        if (!OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(tab))) return false;
+        if (!PointSaveTablesAtTemp(true)) return false;
         const bool listMode = rs.entryMode == ListMode;
         QStringList meals;
         if (kind == QStringLiteral("当日"))
@@ -551,9 +549,9 @@ void CopyDayToTempByMeal(int tab, const QString& kind) {
             rs.entryMode = ListMode;
             view().SwitchToListMode();
         }
-        return;
+        return true;
     }
-    if (!OpenDayTables(kWorking, kSummaryName)) return;
+    if (!OpenDayTables(kWorking, kSummaryName)) return false;
     DbTable& save = d.DBSave_CY;
     save.Close();
     save.setFolder(QStringLiteral("Temp_/"));
@@ -567,11 +565,12 @@ void CopyDayToTempByMeal(int tab, const QString& kind) {
         save.Open();
     } catch (const DbError&) {
         save.Close();
-        return;
+        return false;
     }
     QStringList meals = sixMeals();
     meals << QStringLiteral("加餐");
     for (const QString& meal : meals) CopyMealFoodsToSave(meal, d.DBTable_CY0);
+    return true;
 }
 
 void RefillDayFromTemp(int tab) {
@@ -589,24 +588,29 @@ void RefillDayFromTemp(int tab) {
     const QString prefix = rs.workspacePrefix();
     const QString foodError = QStringLiteral("辅库清空打开失败 [Working\\CY]");
     const QString dishError = QStringLiteral("主库清空打开失败 [Working\\MCY]");
+    // The old rows go in the same transaction as the new ones come: a failure
+    // or a kill leaves each table as it was or as it is meant to be.
     auto refill = [](DbTable& from, DbTable& to, int fields) {
         if (!from.Active()) return;
         from.clearFilter();
+        DbBulkWrite bulk(to);
+        to.EmptyTable();
         AppendRowsByPosition(from, to, fields);
+        bulk.commit();
     };
     if (tab == 7) {
-        if (!OpenTableAt(d.DBTable_CY7, kWorking, prefix + QStringLiteral("7_s.dat"), true)) {
-            info(foodError);
+        if (!OpenTableAt(d.DBTable_CY7, kWorking, prefix + QStringLiteral("7_s.dat"), false)) {
+            prompter().info(kInfoTitle, foodError);
             return;
         }
         refill(d.DBSave_CY, d.DBTable_CY7, 44);
         return;
     }
     const QString name = prefix + QString::number(tab);
-    const bool dishOpen = OpenTableAt(d.DBTable_MCY0, kWorking, name + QStringLiteral("_M.dat"), true);
-    const bool foodOpen = OpenTableAt(d.DBTable_CY0, kWorking, name + QStringLiteral("_s.dat"), true);
-    if (!foodOpen) info(foodError);
-    if (!dishOpen) info(dishError);
+    const bool dishOpen = OpenTableAt(d.DBTable_MCY0, kWorking, name + QStringLiteral("_M.dat"), false);
+    const bool foodOpen = OpenTableAt(d.DBTable_CY0, kWorking, name + QStringLiteral("_s.dat"), false);
+    if (!foodOpen) prompter().info(kInfoTitle, foodError);
+    if (!dishOpen) prompter().info(kInfoTitle, dishError);
     if (foodOpen) refill(d.DBSave_CY, d.DBTable_CY0, 44);
     if (dishOpen) refill(d.DBSave_MCY, d.DBTable_MCY0, 4);
 }

@@ -68,6 +68,8 @@ public:
     // Damaged working data: CloseAllAndCleanUp, then (after the message) close the window.
     virtual void CloseAllAndCleanUp() {}
     virtual void CloseMainWindow() {}
+    // The normal close (save prompts, clean-up), once the running command is done.
+    virtual void RequestClose() {}
 };
 
 // The registered view (also registered as dataModuleView()); a silent one
@@ -144,7 +146,8 @@ bool StartSummary(int n);
 void fcImageBtn1Click();
 // Rewrites the current workspace with its rows grouped by meal.
 void ReloadCurrentDay();
-// Copies workspace tab (kind "当日": every meal; else that meal) to Temp_ staging tables.
-void CopyDayToTempByMeal(int tab, const QString& kind);
+// Copies workspace tab (kind "当日": every meal; else that meal) to Temp_
+// staging tables; false when the tables could not be opened or emptied.
+bool CopyDayToTempByMeal(int tab, const QString& kind);
 // Empties workspace tab and fills it from the staging tables.
 void RefillDayFromTemp(int tab);

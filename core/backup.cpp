@@ -195,6 +195,7 @@ void TBackupFile::resetState() {
     error_ = errNone;
     continue_ = true;
     totalSize_ = processed_ = written_ = 0;
+    limitReached_ = false;
     fileCount_ = restoredCount_ = 0;
     currentFile_.clear();
     volume_ = 1;
@@ -587,6 +588,13 @@ bool TBackupFile::copyChunkStream(QIODevice& in, QIODevice* target, qint64 limit
             produced = kChunk - qint64(z.avail_out);
         }
         if (limit >= 0 && target->size() + produced > limit) {
+            error_ = errArchiveType;
+            return false;
+        }
+        // Restoring: the bounds the owner set for one entry and for the whole archive.
+        if (limit < 0 && ((maxEntryBytes_ >= 0 && target->size() + produced > maxEntryBytes_) ||
+                          (maxRestoreBytes_ >= 0 && written_ + produced > maxRestoreBytes_))) {
+            limitReached_ = true;
             error_ = errArchiveType;
             return false;
         }

@@ -68,6 +68,17 @@ public:
     void setRestoreFullPath(bool on) { restoreFullPath_ = on; }
     bool SaveFileID() const { return saveFileId_; }
     void setSaveFileID(bool on) { saveFileId_ = on; }
+    // Bounds of a restore: bytes one entry and all entries together may
+    // inflate to (-1: none). A restore that would pass one stops with
+    // errArchiveType. Received files set them; the program's own archives do not.
+    qint64 MaxEntryBytes() const { return maxEntryBytes_; }
+    qint64 MaxRestoreBytes() const { return maxRestoreBytes_; }
+    void setRestoreLimits(qint64 perEntry, qint64 total) {
+        maxEntryBytes_ = perEntry;
+        maxRestoreBytes_ = total;
+    }
+    // Whether the last restore stopped at one of those bounds.
+    bool LimitReached() const { return limitReached_; }
 
     // Events. Unset events are skipped (OnNeedDisk and OnError fall back to prompter()).
     std::function<void(TBackupFile& sender, const QString& fileName, int percent, bool& cont)> OnProgress;
@@ -126,6 +137,9 @@ private:
     bool setArchiveFlag_ = true;
     bool restoreFullPath_ = false;
     bool saveFileId_ = false;
+    qint64 maxEntryBytes_ = -1;
+    qint64 maxRestoreBytes_ = -1;
+    bool limitReached_ = false;
 
     int error_ = 0;
     bool continue_ = true;

@@ -1038,7 +1038,7 @@ struct StmtHandle {
 
 }  // namespace
 
-DbFieldList importTableFile(const QString& source, const QString& target) {
+DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows) {
     auto refuse = [&](const QString& why) {
         return DbError(QStringLiteral("%1: refused (%2)").arg(source, why));
     };
@@ -1141,7 +1141,9 @@ DbFieldList importTableFile(const QString& source, const QString& target) {
             throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
         sqlite3_exec(out.db, "BEGIN", nullptr, nullptr, nullptr);
         int rc;
+        qint64 rows = 0;
         while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+            if (maxRows >= 0 && ++rows > maxRows) throw refuse(QStringLiteral("too many rows"));
             for (int i = 0; i < layout.size(); ++i) {
                 // Values are re-typed and re-cut as our own writes would store them.
                 const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));

@@ -260,5 +260,6 @@ private:
 // triggers, views, indexes or tables, a layout that does not match its field
 // list, damage) is refused with DbError and `target` is left as it was.
 // Values are re-typed and String(n) re-cut as our own writes store them.
+// A source with more than maxRows rows (when maxRows >= 0) is refused too.
 // Returns the layout copied.
-DbFieldList importTableFile(const QString& source, const QString& target);
+DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows = -1);

@@ -107,6 +107,7 @@ public:
     void CloseAllAndCleanUp() override;
     // The window really closes without the close sequence (damaged data, tests).
     void CloseMainWindow() override;
+    void RequestClose() override;
     bool updatePromptPending() const { return panel9Tag_ == 0; }
     void requestUpdatePrompt() { panel9Tag_ = 0; }
 

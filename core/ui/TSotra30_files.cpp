@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/DataModule.h"
@@ -18,6 +19,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TSotra30.h"
+#include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
 
 void InstallDataFiles(TSotra30& w) {
@@ -36,8 +38,10 @@ void InstallDataFiles(TSotra30& w) {
 }
 
 void TSotra30::connectFileMenu() {
-    auto on = [this](const char* name, auto&& slot) {
-        if (QAction* a = menuItem(QString::fromLatin1(name))) connect(a, &QAction::triggered, this, slot);
+    // Every command of the menu behind the table-layer boundary.
+    auto on = [this](const char* name, auto slot) {
+        if (QAction* a = menuItem(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, [slot] { runCommand(slot); });
     };
     on("N_New", [] { N_NewClick(); });
     on("N_Open2", [] { N_OpenClick(QStringLiteral("N_Open2")); });
@@ -47,10 +51,15 @@ void TSotra30::connectFileMenu() {
     for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1", "N_LSave2", "N1_LSave2", "N2_LSave2"})
         on(n, [n] { N_LSave2Click(QString::fromLatin1(n)); });
     on("N_Reset", [] { N_ResetClick(); });
-    connect(PopupMenu_File, &QMenu::aboutToShow, this, [] { PopupMenu_FilePopup(); });
+    connect(PopupMenu_File, &QMenu::aboutToShow, this, [] { runCommand([] { PopupMenu_FilePopup(); }); });
 }
 
 // --- DataFileView -------------------------------------------------------------------
+
+void TSotra30::RequestClose() {
+    // Queued: the command that asks is still running on the tables.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
 
 void TSotra30::CheckSaveMenu() {
     Checked_SaveMunu();
@@ -64,7 +73,7 @@ void TSotra30::SetRecentFilesMenu(const QStringList& captions) {
         // No mnemonic: the caption is the path the click opens.
         a->setText(captions[i]);
         const QString caption = captions[i];
-        connect(a, &QAction::triggered, this, [caption] { N_ReOpenClick(caption); });
+        connect(a, &QAction::triggered, this, [caption] { runCommand([&] { N_ReOpenClick(caption); }); });
         N_ReOpenMenu->addAction(a);
     }
 }

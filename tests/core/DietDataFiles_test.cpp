@@ -1,18 +1,22 @@
 #include "core/DietDataFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include "core/DataModule.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "core/backup.h"
+#include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
@@ -177,12 +181,16 @@ TEST_F(DietDataFilesTest, WeekRoundTripRestoresRowsSettingsAndFlags) {
     EXPECT_EQ(QDir(tf.path(QStringLiteral("UserFile"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     clearWorking();
+    fillDay(2, 1, QStringLiteral("旧"));
+    fillDay(4, 1, QStringLiteral("四"));
     runState().saveMode = 0;
     runState().currentDataFile.clear();
+    prompts.buttonAnswers = {MbOk};  // overwrite the filled days
     ASSERT_TRUE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
     EXPECT_EQ(foodNames(0), (QStringList{"日米0", "日米1", "日米2"}));
-    EXPECT_EQ(foodNames(2), (QStringList{"二米0", "二米1"}));
+    EXPECT_EQ(foodNames(2), (QStringList{"二米0", "二米1"})) << "the file's rows replace the day's";
     EXPECT_TRUE(foodNames(1).isEmpty());
+    EXPECT_TRUE(foodNames(4).isEmpty()) << "a day the week does not hold is emptied";
     EXPECT_EQ(ReadSex(DayIniPath(2)), QStringLiteral("二"));
     EXPECT_EQ(runState().saveMode, 1);
     EXPECT_EQ(runState().currentDataFile, file);
@@ -352,13 +360,25 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
     const QList<Case> cases = {
         {"truncated.Dtx", bytes.left(bytes.size() / 2), "无效的数据文件！ Error: 0102"},
         {"dotdot.Dtx", rawArchive({{"FILE:LIST", list}, {"../evil", "abc"}}), "无效的数据文件！ Error: 0102"},
-        {"absolute.Dtx", rawArchive({{"FILE:LIST", list}, {"/etc/x", "abc"}}), "无效的数据文件！ Error: 0102"},
-        {"traversal.Dtx", rawArchive({{"FILE:LIST", list}, {"../../sotra.ini", "a=1"}}), "无效的数据文件！ Error: 0102"},
+        {"absolute.Dtx", rawArchive({{"FILE:LIST", list}, {"/etc/x", "abc"}}),
+         "无效的数据文件！ Error: 0102"},
+        {"traversal.Dtx", rawArchive({{"FILE:LIST", list}, {"../../sotra.ini", "a=1"}}),
+         "无效的数据文件！ Error: 0102"},
         {"plain.Dtx", "this is not an archive at all", "无效的数据文件！ Error: 0102"},
-        {"nokind.Dtx", rawArchive({{"FILE:LIST", "c:\\x\\other.txt\t0=1\r\n"}}), "此文件已损坏,不能打开.（Error: 0101）"},
+        {"nokind.Dtx", rawArchive({{"FILE:LIST", "c:\\x\\other.txt\t0=1\r\n"}}),
+         "此文件已损坏,不能打开.（Error: 0101）"},
         {"badtable.Dtx", rawArchive({{"FILE:LIST", list}, {"c:\\x\\sotra_s.dat", "not a table"}}),
          "此文件已损坏,不能打开.（Error: 0101）"},
+        // A sound container without the day's tables would empty the day.
+        {"notables.Dtx",
+         rawArchive({{"FILE:LIST", list}, {"c:\\x\\temp_\\sotra.ini", "[SotraOption]\r\nPage=0\r\n"}}),
+         "此文件已损坏,不能打开.（Error: 0101）"},
+        {"weeknotables.Dtx",
+         rawArchive(
+             {{"FILE:LIST", "c:\\x\\working\\sotra2.ini\t0=3\r\n"}, {"c:\\x\\working\\sotra2.ini", "a=1"}}),
+         "此文件已损坏,不能打开.（Error: 0101）"},
     };
+    WriteSaveAlter(QStringLiteral("1"), 0);
     const auto before = workingBytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +387,8 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
         EXPECT_FALSE(OpenDataFileFromMenu(path, QStringLiteral("N_Open2"), true));
         EXPECT_TRUE(prompts.showedText(QString::fromUtf8(c.message))) << prompts.texts().join(u'|').toStdString();
         EXPECT_EQ(workingBytes(), before);
+        EXPECT_EQ(ReadSaveAlter(0), 1);
+        EXPECT_TRUE(runState().dataFileNames[0].isEmpty());
         EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Temp_/evil"))));
         EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("evil"))));
         EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -376,6 +398,130 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
     prompts.shown.clear();
     EXPECT_FALSE(OpenDataFileFromMenu(tf.path(QStringLiteral("UserFile/missing.Dtx")), QStringLiteral("N_Open2"), true));
     EXPECT_TRUE(prompts.showedText(QStringLiteral("此文件不存在")));
+}
+
+// A settings file that cannot be written into the day is said, not passed over.
+TEST_F(DietDataFilesTest, FailedCopyOfTheDaySettingsIsReported) {
+    fillDay(0, 2, QStringLiteral("癸"));
+    const QString file = saveOneDay(tf.path(QStringLiteral("UserFile/set"))) + QStringLiteral(".Dtx");
+    QFile::remove(DayIniPath(0));
+    ASSERT_TRUE(QDir().mkdir(DayIniPath(0)));  // nothing can replace a folder
+    prompts.shown.clear();
+    OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true);
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("文件复制失败！")))
+        << prompts.texts().join(u'|').toStdString();
+}
+
+// Files a real day never comes near: one that inflates far past any table,
+// one whose table holds more rows than any day. Refused as damaged, without
+// writing more than the bound.
+TEST_F(DietDataFilesTest, OversizedFilesAreRefusedAsDamaged) {
+    fillDay(0, 2, QStringLiteral("辛"));
+    const auto before = workingBytes();
+    QTemporaryDir scratch;
+    const QString dir = scratch.path() + u'/';
+    auto table = [&](const QString& name, const TableLayout& layout) {
+        DbTable t;
+        applyLayout(t, layout);
+        t.setFolder(dir);
+        t.setTableName(name);
+        t.CreateTable();
+        return dir + name;
+    };
+    const QString ini = dir + QStringLiteral("sotra.ini");
+    QFile(ini).open(QIODevice::WriteOnly);
+    const QString dishes = table(QStringLiteral("sotra_m.dat"), WorkspaceDishTable());
+    const QString foods = table(QStringLiteral("sotra_s.dat"), WorkspaceFoodTable());
+    auto pack = [&](const QString& name) {
+        TBackupFile a;
+        a.setSaveFileID(true);
+        const QString file = tf.path(QStringLiteral("UserFile/") + name);
+        EXPECT_TRUE(a.BackupFiles({ini, dishes, foods}, file));
+        return file;
+    };
+
+    // 40 MB of zeros packs into a few hundred KB.
+    QFile::remove(foods);
+    {
+        QFile f(foods);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, '\0');
+        for (int i = 0; i < 40; ++i) f.write(block);
+    }
+    const QString bomb = pack(QStringLiteral("bomb.Dtx"));
+    EXPECT_LT(QFileInfo(bomb).size(), 1024 * 1024);
+
+    QFile::remove(foods);
+    table(QStringLiteral("sotra_s.dat"), WorkspaceFoodTable());
+    dbSession().acquire(dishes)->exec(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100001) "
+        "INSERT INTO sotra_rows(c0, c1, c2, c3) SELECT 'd' || x, '早餐', 1, 'k' FROM n");
+    const QString rows = pack(QStringLiteral("rows.Dtx"));
+
+    for (const QString& file : {bomb, rows}) {
+        SCOPED_TRACE(file.toStdString());
+        prompts.shown.clear();
+        EXPECT_FALSE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
+        EXPECT_EQ(prompts.texts().filter(QStringLiteral("此文件已损坏,不能打开.（Error: 0101）")).size(), 1)
+            << prompts.texts().join(u'|').toStdString();
+        // The 32 MB bound of one entry and the small other entries.
+        EXPECT_LT(dm.BackupFile1.WrittenSize(), 33 * 1024 * 1024);
+        EXPECT_EQ(workingBytes(), before);
+        EXPECT_TRUE(
+            QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// The saved file takes the place of the one it replaces: its permissions, a
+// link to it, a read-only mark; and a kill's leftovers beside it go.
+TEST_F(DietDataFilesTest, SavedFileKeepsWhatTheReplacedFileWas) {
+    fillDay(0, 2, QStringLiteral("壬"));
+    const mode_t oldMask = ::umask(027);
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    auto save = [&](const QString& path) {
+        prompts.shown.clear();
+        return SaveDay(path, kDayKind, true, 0);
+    };
+    const QString fresh = tf.path(QStringLiteral("UserFile/fresh.Dtx"));
+    EXPECT_TRUE(save(fresh));
+    EXPECT_EQ(mode(fresh), 0640u) << "0666 less the umask";
+
+    const QString shared = tf.path(QStringLiteral("UserFile/shared.Dtx"));
+    tf.write(QStringLiteral("UserFile/shared.Dtx"), "old");
+    ::chmod(QFile::encodeName(shared).constData(), 0664);
+    EXPECT_TRUE(save(shared));
+    EXPECT_EQ(mode(shared), 0664u);
+    EXPECT_NE(tf.read(QStringLiteral("UserFile/shared.Dtx")), QByteArray("old"));
+
+    const QString link = tf.path(QStringLiteral("UserFile/link.Dtx"));
+    ASSERT_TRUE(QFile::link(shared, link));
+    tf.write(QStringLiteral("UserFile/shared.Dtx"), "old");
+    EXPECT_TRUE(save(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_NE(tf.read(QStringLiteral("UserFile/shared.Dtx")), QByteArray("old"));
+    EXPECT_EQ(mode(shared), 0664u);
+
+    const QString locked = tf.write(QStringLiteral("UserFile/locked.Dtx"), "keep");
+    ::chmod(QFile::encodeName(locked).constData(), 0444);
+    WriteSaveAlter(QStringLiteral("1"), 0);
+    EXPECT_FALSE(save(locked));
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("只读"))) << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(tf.read(QStringLiteral("UserFile/locked.Dtx")), QByteArray("keep"));
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+
+    for (const char* name : {".fresh.Dtx.Ab12Cd", ".fresh.Dtx.Ab12Cd.Xy34Zw", ".fresh.Dtx.Ab12Cd.002",
+                             ".other.Ab12Cd", ".fresh.Dtx.notours", "fresh.Dtx.Ab12Cd"})
+        tf.write(QStringLiteral("UserFile/") + QLatin1String(name), "");
+    EXPECT_TRUE(save(fresh));
+    const QStringList left =
+        QDir(tf.path(QStringLiteral("UserFile")))
+            .entryList({QStringLiteral("*Ab12Cd*"), QStringLiteral("*notours")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{".fresh.Dtx.notours", ".other.Ab12Cd", "fresh.Dtx.Ab12Cd"}));
+    ::umask(oldMask);
 }
 
 TEST(DietDataFileNames, KindAndEntryNames) {

@@ -129,6 +129,24 @@ TEST_F(OldLayoutsTest, SingleTableDayIsRecognised) {
     EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("Sotra.Dat")));
 }
 
+// An old single table that cannot be read ends the run the normal way (the
+// changed days are offered for saving, then the clean-up), not by a forced close.
+TEST_F(OldLayoutsTest, UnreadableOldTableAsksForTheNormalClose) {
+    struct ClosingView : WorkspaceView {
+        QStringList calls;
+        void CloseMainWindow() override { calls << QStringLiteral("forced"); }
+        void RequestClose() override { calls << QStringLiteral("close"); }
+    } view;
+    setWorkspaceView(&view);
+    tf.write(QStringLiteral("Temp_/src/Sotra.Dat"), "not a table");
+    int code = 0;
+    EXPECT_TRUE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    setWorkspaceView(nullptr);
+    EXPECT_EQ(code, 10);
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("文件错误，请重新运行软件！ Error: 00101")));
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("close")});
+}
+
 TEST(OldLayoutMaps, NutrientOrderAndMealName) {
     EXPECT_EQ(CurrentMealName(QStringLiteral("加餐")), QStringLiteral("午加餐"));
     EXPECT_EQ(CurrentMealName(QStringLiteral("早加餐")), QStringLiteral("早加餐"));

@@ -687,6 +687,38 @@ TEST_F(HostileArchive, ChunkCountsAndSizes) {
     EXPECT_EQ(bf.ErrorCode(), 5);
 }
 
+// The owner's bounds on what a restore may write: per entry and in all.
+TEST_F(HostileArchive, RestoreStopsAtTheOwnersBounds) {
+    QStringList specs;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        specs << tf.write(QStringLiteral("src/") + name, rowsText(20000));
+    const QString a = pack(specs);
+    struct Case {
+        const char* what;
+        qint64 perEntry, total;
+        bool ok;
+    } cases[] = {
+        {"no bounds", -1, -1, true},
+        {"entry at its bound", 20000, -1, true},
+        {"entry one byte over", 19999, -1, false},
+        {"all at the bound", -1, 60000, true},
+        {"all one byte over", -1, 59999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tf.path(QStringLiteral("r"))).removeRecursively();
+        bf.setRestoreLimits(c.perEntry, c.total);
+        EXPECT_EQ(bf.RestoreArchive(a, tf.path(QStringLiteral("r"))), c.ok);
+        EXPECT_EQ(bf.LimitReached(), !c.ok);
+        EXPECT_LE(bf.WrittenSize(), c.ok ? 60000 : 59999);
+        // An entry cut at the bound leaves no part of itself behind.
+        if (!c.ok) {
+            EXPECT_LT(QDir(tf.path(QStringLiteral("r"))).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        }
+    }
+    bf.setRestoreLimits(-1, -1);
+}
+
 TEST_F(HostileArchive, TruncatedAtEveryCut) {
     tf.write("d/a.dat", rowsText(3000));
     tf.write("d/b.bin", randomBytes(700, 1));

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 #include "core/DataModule.h"
@@ -24,13 +25,21 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
+
+// Every table write fails while it lives, as on a full disk.
+struct FullDisk {
+    FullDisk() { dbSetWriteFailure(true); }
+    ~FullDisk() { dbSetWriteFailure(false); }
+};
 
 // Records the restart instead of starting a program.
 class RecordingWindow : public TSotra30 {
@@ -454,6 +463,72 @@ TEST_F(DataFileRoadTest, CommandLineFileIsOpenedAtStartUnlessItIsTheRestartMarke
     }
 }
 
+TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
+    start();
+    enterRows(QStringLiteral("甲"), 3);
+    const QString file = tf.path(QStringLiteral("UserFile/day.Dtx"));
+    sp.fileAnswers = {file};
+    menu("N_Save1");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    enterRows(QStringLiteral("乙"), 1);
+    const Rows before = stored(0);
+    const QByteArray saved = tf.read(QStringLiteral("UserFile/day.Dtx"));
+    ASSERT_EQ(ReadSaveAlter(0), 1);
+    auto* grid = qobject_cast<DbTableModel*>(w->DBGrid1->model());
+    ASSERT_NE(grid, nullptr);
+    int amount = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->fieldOfColumn(c) >= 0 &&
+            dm->DBTable_CY0.Fields(grid->fieldOfColumn(c)).name() == QStringLiteral("用量"))
+            amount = c;
+    ASSERT_GE(amount, 0);
+    ASSERT_GT(grid->rowCount(), 0);
+    const QVariant oldAmount = grid->index(0, amount).data();
+
+    {
+        FullDisk full;
+        struct {
+            const char* what;
+            std::function<void()> act;
+        } steps[] = {
+            {"save", [&] { menu("N_Save1"); }},
+            {"amount", [&] { EXPECT_FALSE(grid->setData(grid->index(0, amount), QStringLiteral("77"))); }},
+            {"open",
+             [&] {
+                 sp.buttonAnswers = {MbNo};  // do not save the changed day first
+                 sp.fileAnswers = {file};
+                 menu("N_Open2");
+             }},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            sp.shown.clear();
+            step.act();
+            const QStringList said = sp.texts();
+            EXPECT_TRUE(said.contains(QStringLiteral("磁盘错误！")) ||
+                        said.contains(QStringLiteral("保存失败 Error: 0022")))
+                << said.join(u'|').toStdString();
+            EXPECT_EQ(stored(0), before);
+            EXPECT_EQ(ReadSaveAlter(0), 1);
+            EXPECT_EQ(tf.read(QStringLiteral("UserFile/day.Dtx")), saved);
+            EXPECT_TRUE(w->isVisible());
+        }
+        EXPECT_EQ(grid->index(0, amount).data(), oldAmount);
+    }
+
+    // Space again: the same window saves the day, and it comes back whole.
+    sp.shown.clear();
+    menu("N_Save1");
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join(u'|').toStdString();
+    EXPECT_EQ(ReadSaveAlter(0), 0);
+    EXPECT_EQ(stored(0).foods.size(), before.foods.size());
+    endRun();
+    start();
+    sp.fileAnswers = {file};
+    menu("N_Open2");
+    EXPECT_EQ(stored(0).foods.size(), before.foods.size());
+}
+
 TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
     start();
     WriteFielpath(tf.path(QStringLiteral("elsewhere/")));
@@ -462,14 +537,29 @@ TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
     EXPECT_TRUE(w->isVisible());
 
-    enterRows(QStringLiteral("甲"), 1);  // a restart asks nothing
+    // A changed day is offered for saving before the restart empties Working/:
+    // a save that is not done keeps the program running with the day.
+    enterRows(QStringLiteral("甲"), 1);
+    const Rows changed = stored(0);
     sp.shown.clear();
-    sp.buttonAnswers = {MbOk};
+    sp.buttonAnswers = {MbOk, MbYes};
+    sp.fileAnswers = {QString()};
     menu("N_Reset");
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->restarts, 0);
+    EXPECT_EQ(stored(0), changed);
+    EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
+
+    // Saved, the restart goes ahead and the day is in its file.
+    const QString file = tf.path(QStringLiteral("UserFile/before-reset.Dtx"));
+    sp.buttonAnswers = {MbOk, MbYes};
+    sp.fileAnswers = {file};
+    menu("N_Reset");
+    EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("UserFile/")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->restarts, 1);
-    EXPECT_EQ(sp.shown.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
 }
 
