@@ -261,9 +261,13 @@ void PlanUi::buildResultPages() {
     // Page 1 brings its own sub-pages; the frame's stack stays as the handle
     // the other parts switch, mirrored both ways.
     QWidget* percentPage = w_.Notebook_SHow->widget(1);
-    page1_ = new IntakePage1View(percentPage);
+    page1_ = new IntakePage1View;
     page1_->setObjectName(QStringLiteral("IntakePage1"));
-    percentPage->layout()->addWidget(page1_);
+    auto* scroll = new QScrollArea(percentPage);
+    scroll->setObjectName(QStringLiteral("ScrollBox_Page1"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page1_);
+    percentPage->layout()->addWidget(scroll);
     w_.Notebook_Show2->hide();
     // One control answers to the name: the page view's stack.
     w_.Notebook_Show2->setObjectName(QStringLiteral("Notebook_Show2Frame"));
@@ -664,9 +668,7 @@ void PlanUi::prepareEntryPanel() {
     w_.tTabSet_Show->hide();
     w_.ToolbarButton->hide();
     w_.StatusBarPro1->hide();
-    w_.setTopPanelHeight(210);
-    w_.Panel_SWLR->setFixedHeight(256);
-    w_.Panel_SWLR->show();
+    w_.ShowEntryPanel();
     w_.SetFoodGridButton(false);
 }
 
@@ -841,7 +843,8 @@ void PlanUi::buildOperationMenu(const QList<QAction*>& moveItems) {
     for (int i = 1; i <= 16; ++i)
         w_.addMenuItem(copy, QStringLiteral("N_CY%1").arg(i), {})->setVisible(false);
     menu->addMenu(copy);
-    menu->addSeparator()->setObjectName(QStringLiteral("N47"));
+    menu->addSeparator();
+    connect(item("N47", "排序整理数据"), &QAction::triggered, &w_, &TSotra30::N47Click);
     connect(item("N2_HZ", "一周汇总"), &QAction::triggered, this, [this] { w_.SpeedButton_HZ->click(); });
     connect(menu, &QMenu::aboutToShow, this, &PlanUi::PopupMenu_jsPopup);
 
