@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -907,5 +909,36 @@ void TSotra30::PageControl1Change(int index) {
 }
 
 void TSotra30::N47Click() {
-    runCommand([] { ReloadCurrentDay(); });
+    // The sort empties the workspace's tables and fills them again from
+    // staging copies; a failed write on the way must not leave them half
+    // filled, so the files are copied aside first and put back on failure.
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    const bool summary = rs.onSummary();
+    const QString name = summary ? QStringLiteral("Sotra7") : rs.workspacePrefix() + QString::number(rs.currentTab);
+    const QStringList files{rs.path(QStringLiteral("Working/") + name + QStringLiteral("_M.dat")),
+                            rs.path(QStringLiteral("Working/") + name + QStringLiteral("_s.dat"))};
+    QTemporaryDir aside(rs.path(QStringLiteral("Temp_/sort-XXXXXX")));
+    bool copied = aside.isValid();
+    for (const QString& f : files)
+        copied = copied && (!QFileInfo::exists(f) || QFile::copy(f, aside.filePath(QFileInfo(f).fileName())));
+    if (!copied) {
+        showTableError("could not copy the workspace aside before sorting");
+        return;
+    }
+    DbTable& dishes = summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
+    DbTable& foods = summary ? dm->DBTable_CY7 : dm->DBTable_CY0;
+    if (runCommand([] { ReloadCurrentDay(); }) && dishes.Active() && foods.Active()) return;
+
+    for (DbTable* t : {&dm->DBTable_MCY0, &dm->DBTable_CY0, &dm->DBTable_MCY7, &dm->DBTable_CY7,
+                       &dm->DBSave_MCY, &dm->DBSave_CY})
+        t->Close();
+    for (const QString& f : files) {
+        const QString copy = aside.filePath(QFileInfo(f).fileName());
+        if (!QFileInfo::exists(copy)) continue;
+        QFile::remove(f);
+        QFile::copy(copy, f);
+    }
+    runCommand([] { ShowCurrentWorkspace(0); });
 }
