@@ -258,6 +258,19 @@ void PlanUi::buildResultPages() {
     page0_->setObjectName(QStringLiteral("IntakePage0"));
     l0->addWidget(page0_);
 
+    // Page 1 is built when first shown (the start does not wait for it).
+    connect(w_.Notebook_SHow, &QStackedWidget::currentChanged, this, [this](int page) {
+        if (page == 1) page1();
+    });
+
+    // A refresh fills the visible page only: a page switch refreshes.
+    connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
+        if (!runState().resultRefreshBusy) RefreshResultPages(ResultDays(), 0);
+    });
+}
+
+IntakePage1View* PlanUi::page1() {
+    if (page1_) return page1_;
     // Page 1 brings its own sub-pages; the frame's stack stays as the handle
     // the other parts switch, mirrored both ways.
     QWidget* percentPage = w_.Notebook_SHow->widget(1);
@@ -276,11 +289,7 @@ void PlanUi::buildResultPages() {
     connect(page1_->Notebook_Show2, &QStackedWidget::currentChanged, w_.Notebook_Show2,
             &QStackedWidget::setCurrentIndex);
     page1_->Notebook_Show2->setCurrentIndex(w_.Notebook_Show2->currentIndex());
-
-    // A refresh fills the visible page only: a page switch refreshes.
-    connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
-        if (!runState().resultRefreshBusy) RefreshResultPages(ResultDays(), 0);
-    });
+    return page1_;
 }
 
 void PlanUi::buildGrids() {
@@ -447,13 +456,13 @@ void PlanUi::ClearResultPanels() {
     if (tab == 0)
         page0_->clearCells();
     else if (tab == 1)
-        page1_->clearCells();
+        page1()->clearCells();
     else if (clearOtherPanels)
         clearOtherPanels(tab);
 }
 
 void PlanUi::ClearResultCharts() {
-    page1_->Chart1->setBars({});
+    if (page1_) page1_->Chart1->setBars({});
     if (clearOtherCharts) clearOtherCharts();
 }
 
@@ -495,7 +504,7 @@ void PlanUi::ShowIntakePage0(const IntakePage0& page) {
 }
 
 void PlanUi::ShowIntakePage1(const IntakePage1& page) {
-    page1_->showPage(page);
+    page1()->showPage(page);
 }
 
 bool PlanUi::ShowOtherPage(const IntakeResults& results) {
