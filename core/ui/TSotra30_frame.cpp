@@ -193,7 +193,7 @@ void TSotra30::FormShow() {
 }
 
 void TSotra30::FormActivate() {
-    CheckWorkspaceSettings();
+    runCommand([this] { CheckWorkspaceSettings(); });
 }
 
 void TSotra30::CheckWorkspaceSettings() {
@@ -898,8 +898,22 @@ void TSotra30::SelectTab(int tab) {
 
 void TSotra30::TabControl1Change(int index) {
     if (index < 0) return;
+    const int before = runState().currentTab;
     runState().currentTab = index;
-    runCommand([] { ::TabControl1Change(); });
+    auto opened = [] {
+        TDataModule1* dm = DataModule1();
+        if (!dm) return true;
+        const bool summary = runState().onSummary();
+        return (summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0).Active() &&
+               (summary ? dm->DBTable_CY7 : dm->DBTable_CY0).Active();
+    };
+    if ((runCommand([] { ::TabControl1Change(); }) && opened()) || before == index || before < 0 ||
+        before >= TabCount())
+        return;
+    // The new workspace could not be opened: back to the one shown before,
+    // whose tables open without writing.
+    SelectTab(before);
+    runCommand([] { ShowCurrentWorkspace(0); });
 }
 
 void TSotra30::PageControl1Change(int index) {

@@ -775,6 +775,26 @@ TEST_F(ProgramWindowTest, AnAmountShowsTheSaveModeInTheStatusBar) {
     EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
 }
 
+TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {
+    mixedDay();
+    dbSetWriteFailure(true);
+    w->TabControl1->setCurrentIndex(3);  // 周三 has no tables yet
+    dbSetWriteFailure(false);
+    EXPECT_TRUE(sp.showedText("打开文件错误")) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(w->TabControl1->currentIndex(), 0);
+    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_FALSE(QFileInfo::exists(tf.path("Working/Sotra3_M.dat")));
+    ASSERT_TRUE(dm.DBTable_MCY0.Active());
+    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐", "午餐"}));
+
+    // Once the disk takes writes again the day opens.
+    sp.shown.clear();
+    w->TabControl1->setCurrentIndex(3);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(runState().currentTab, 3);
+    EXPECT_TRUE(dm.DBTable_MCY0.Active() && dm.DBTable_MCY0.IsEmpty());
+}
+
 TEST_F(ProgramWindowTest, GridPopUpsNameTheWeekSaves) {
     WriteOptionInteger("Option", "SaveDefault", 1);
     mixedDay();
