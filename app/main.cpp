@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         // the program once the window's first frame has been painted. It
         // prints "shown" so the benchmark can tell this from any other end.
         FirstFrameExit firstFrame;
-        if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1) window.installEventFilter(&firstFrame);
+        if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
+            window.installEventFilter(&firstFrame);
         window.show();
         rc = QApplication::exec();
         window.removeEventFilter(&firstFrame);

@@ -38,18 +38,21 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     auto* bar = window.addToolBar(QStringLiteral("工具"));
-    for (const char* t : {"文件", "设置", "打印", "带量食谱", "帮助", "退出"}) bar->addAction(QString::fromUtf8(t));
+    for (const char* t : {"文件", "设置", "打印", "带量食谱", "帮助", "退出"})
+        bar->addAction(QString::fromUtf8(t));
     auto* central = new QWidget(&window);
     auto* v = new QVBoxLayout(central);
     v->addWidget(new QLabel(QStringLiteral("全日营养素摄入量"), central));
     auto* tabs = new QTabBar(central);
-    for (const char* t : {"周日", "周一", "周二", "周三", "周四", "周五", "周六"}) tabs->addTab(QString::fromUtf8(t));
+    for (const char* t : {"周日", "周一", "周二", "周三", "周四", "周五", "周六"})
+        tabs->addTab(QString::fromUtf8(t));
     v->addWidget(tabs);
     v->addStretch(1);
     window.setCentralWidget(central);
     window.statusBar()->showMessage(QStringLiteral(" 重量属性: 净重"));
     window.resize(973, 730);
-    if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1) window.installEventFilter(new FirstFrame(&app));
+    if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
+        window.installEventFilter(new FirstFrame(&app));
     window.show();
     return QApplication::exec();
 }

@@ -52,7 +52,7 @@ struct SaveMenuState {
     QString nSave1, n1Save, n2Save, n0LSave, nLSave1;
     // N1_LSave1 and N2_LSave1 of the grid pop-ups; empty: they copy N_LSave1.
     QString gridLSave1;
-    bool otherItemsVisible = true;                     // N_LSave2, N_LSave, Excel1, Excel2
+    bool otherItemsVisible = true;  // N_LSave2, N_LSave, Excel1, Excel2
 };
 SaveMenuState ComputeSaveMenuState(const SaveMenuInput& in);
 

@@ -189,8 +189,9 @@ void TSotra30::buildActions() {
     QAction* m2 = item(mode, "N_Mode2", "食材列表");
     m1->setCheckable(true);
     m2->setCheckable(true);
-    connect(m1, &QAction::triggered, this, &TSotra30::N_Mode1Click);
-    connect(m2, &QAction::triggered, this, &TSotra30::N_Mode2Click);
+    // Mode switches filter and refresh the workspace tables.
+    connect(m1, &QAction::triggered, this, [this] { runCommand([this] { N_Mode1Click(); }); });
+    connect(m2, &QAction::triggered, this, [this] { runCommand([this] { N_Mode2Click(); }); });
     QMenu* mov = named(new QMenu(QStringLiteral("菜肴录入方式"), PopupMenu_sz), "N_MovMenu");
     mov->menuAction()->setObjectName(QStringLiteral("N_Mov1"));
     PopupMenu_sz->addMenu(mov);
@@ -263,7 +264,8 @@ void TSotra30::buildActions() {
     tool("ToolButton_Print", QStringLiteral("打印"), PopupMenu_Print);
     ToolbarButton977 = tool("ToolbarButton977", QStringLiteral("带量食谱"), nullptr);
     ToolbarButton977->setProperty("imageIndex", int(DishMode));
-    connect(ToolbarButton977, &QToolButton::clicked, this, &TSotra30::ToggleEntryMode);
+    connect(ToolbarButton977, &QToolButton::clicked, this,
+            [this] { runCommand([this] { ToggleEntryMode(); }); });
     tool("ToolButton_Help", QStringLiteral("帮助"), PopupMenu_Hehp);
     ToolButton_UpData = tool("ToolButton_UpData", QStringLiteral("升级"), nullptr);
     ToolbarButton_Quit = tool("ToolbarButton_Quit", QStringLiteral("退出"), nullptr);
@@ -397,7 +399,8 @@ void TSotra30::buildWorkArea() {
     SpeedButton_HZ = flatButton(panel1, "SpeedButton_HZ", QStringLiteral("汇总"));
     connect(SpeedButton_HZ, &QToolButton::clicked, this, [] { runCommand([] { RunSummaryCommand(); }); });
     SpeedButton_Move = flatButton(panel1, "SpeedButton_Move", QStringLiteral("⇄"));
-    connect(SpeedButton_Move, &QToolButton::clicked, this, &TSotra30::SpeedButton_MoveClick);
+    connect(SpeedButton_Move, &QToolButton::clicked, this,
+            [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
     fcImageBtn1 = flatButton(xpTabSheet1, "fcImageBtn1", QStringLiteral("关闭汇总"));
     fcImageBtn1->hide();
     connect(fcImageBtn1, &QToolButton::clicked, this, [] { runCommand([] { ::fcImageBtn1Click(); }); });
@@ -422,7 +425,8 @@ void TSotra30::buildWorkArea() {
     ToolbarButton_Mode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: rgb(209,250,116);"));
     ToolbarButton_Mode->installEventFilter(this);
-    connect(ToolbarButton_Mode, &QToolButton::clicked, this, &TSotra30::SpeedButton_MoveClick);
+    connect(ToolbarButton_Mode, &QToolButton::clicked, this,
+            [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
     h->addWidget(ToolbarButton_Mode);
 
     // Right: day tabs, entry buttons, the grids and the docking panel.

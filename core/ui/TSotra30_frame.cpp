@@ -612,7 +612,8 @@ void TSotra30::Checked_SaveMunu() {
                                                         {"N_LSave1", s.nLSave1}};
     for (const auto& [name, caption] : captions)
         if (!caption.isEmpty()) setItemCaption(QString::fromLatin1(name), caption);
-    const QString lsave1 = s.gridLSave1.isEmpty() ? menuItem(QStringLiteral("N_LSave1"))->text() : s.gridLSave1;
+    const QString lsave1 =
+        s.gridLSave1.isEmpty() ? menuItem(QStringLiteral("N_LSave1"))->text() : s.gridLSave1;
     setItemCaption(QStringLiteral("N1_LSave1"), lsave1);
     setItemCaption(QStringLiteral("N2_LSave1"), lsave1);
     for (const char* n : {"N_LSave2", "N_LSave", "Excel1", "Excel2"})
@@ -722,7 +723,8 @@ void TSotra30::Panel1Resize() {
     const int circleHeight = CirclePanel1->sizeHint().height();
     const int hzHeight = SpeedButton_HZ->sizeHint().height();
     const int moveHeight = SpeedButton_Move->sizeHint().height();
-    const ModeButtonLayout l = LayoutModeButtons(xpTabSheet1->height(), Panel1->height(), circleHeight, hzHeight);
+    const ModeButtonLayout l =
+        LayoutModeButtons(xpTabSheet1->height(), Panel1->height(), circleHeight, hzHeight);
     const int w = Panel1->width();
     // Kept inside the panel on a low window, so each stays reachable.
     auto inside = [this](int top, int height) { return qMax(0, qMin(top, Panel1->height() - height)); };
@@ -930,7 +932,8 @@ void TSotra30::N47Click() {
     TDataModule1* dm = DataModule1();
     if (!dm) return;
     const bool summary = rs.onSummary();
-    const QString name = summary ? QStringLiteral("Sotra7") : rs.workspacePrefix() + QString::number(rs.currentTab);
+    const QString name =
+        summary ? QStringLiteral("Sotra7") : rs.workspacePrefix() + QString::number(rs.currentTab);
     const QStringList files{rs.path(QStringLiteral("Working/") + name + QStringLiteral("_M.dat")),
                             rs.path(QStringLiteral("Working/") + name + QStringLiteral("_s.dat"))};
     QTemporaryDir aside(rs.path(QStringLiteral("Temp_/sort-XXXXXX")));

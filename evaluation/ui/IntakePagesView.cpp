@@ -76,8 +76,7 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
         // The energy caption carries the workspace's energy unit and is the one
         // caption the status routines address by name.
         const QString captionName = n == 2 ? QStringLiteral("Label_Y1") : QStringLiteral("Label_YN%1").arg(n);
-        caption_[n - 1] = namedLabel(captionName, group,
-                                     QString::fromUtf16(IntakeRowRuleOf(n).caption));
+        caption_[n - 1] = namedLabel(captionName, group, QString::fromUtf16(IntakeRowRuleOf(n).caption));
         box->addWidget(caption_[n - 1]);
         auto* row = new QHBoxLayout;
         row->setSpacing(1);

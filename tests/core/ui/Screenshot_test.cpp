@@ -16,9 +16,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -101,7 +101,8 @@ TEST(Screenshot, MainWindowWithFoodEntryDocked) {
     EXPECT_EQ(w.size(), QSize(screen.width() - 20, screen.height() - 100));
 
     // List mode, breakfast, 录入食物.
-    if (w.Btn_LRsw->text() != QLatin1String("录入食物")) QTest::mouseClick(w.ToolbarButton977, Qt::LeftButton);
+    if (w.Btn_LRsw->text() != QLatin1String("录入食物"))
+        QTest::mouseClick(w.ToolbarButton977, Qt::LeftButton);
     settle();
     QTest::mouseClick(w.findChild<QAbstractButton*>("FlatButton_BF"), Qt::LeftButton);
     settle();
@@ -132,9 +133,10 @@ TEST(Screenshot, MainWindowWithFoodEntryDocked) {
         // The controls of the main road, 关闭 of the docked window first.
         for (const char* name : {"fcImageBtn2", "fcImageBtn1", "Edit1", "StringGrid1", "fcTreeView1"})
             EXPECT_TRUE(shownWhole(entry->findChild<QWidget*>(name), &w)) << name;
-        for (const char* name : {"Btn_LRsw", "Btn_SLsw", "Btn_LRcy", "TabControl1", "DBGrid1", "FlatButton_BF",
-                                 "FlatButton_LC", "FlatButton_SP", "FlatButton_0", "SpeedButton_HZ",
-                                 "SpeedButton_Move", "ToolButton_File", "ToolbarButton977", "ToolbarButton_Quit"})
+        for (const char* name :
+             {"Btn_LRsw", "Btn_SLsw", "Btn_LRcy", "TabControl1", "DBGrid1", "FlatButton_BF", "FlatButton_LC",
+              "FlatButton_SP", "FlatButton_0", "SpeedButton_HZ", "SpeedButton_Move", "ToolButton_File",
+              "ToolbarButton977", "ToolbarButton_Quit"})
             EXPECT_TRUE(shownWhole(w.findChild<QWidget*>(name), &w)) << name;
 
         // At least eight rows fit into the food grid.

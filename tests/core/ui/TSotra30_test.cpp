@@ -4,13 +4,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QHeaderView>
-#include <QMenu>
-#include <QScreen>
-#include <QSplitter>
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,13 +20,13 @@
 #include <QToolButton>
 
 #include "core/DataModule.h"
-#include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
-#include "platform/DbSession.h"
 #include "core/RunState.h"
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_scramble.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
+#include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "support/ScriptedPrompter.h"
@@ -573,7 +573,8 @@ TEST_F(MainWindowTest, StartUpStateOfTheFrame) {
         const char* buttonMov;  // [ButtonMov] Default1, empty: absent
         bool plain;
     };
-    const Case cases[] = {{"default", "", true}, {"plain entry", "1", true}, {"with library search", "0", false}};
+    const Case cases[] = {
+        {"default", "", true}, {"plain entry", "1", true}, {"with library search", "0", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray ini = "[Option]\r\nSaveDefault=0\r\n";
@@ -674,7 +675,9 @@ protected:
     void settle() {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
     }
-    QAbstractButton* button(const char* name) { return w->findChild<QAbstractButton*>(QString::fromLatin1(name)); }
+    QAbstractButton* button(const char* name) {
+        return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
     // The list mode and a meal.
     void listMode(const char* mealButton) {
         if (runState().entryMode != ListMode) w->ToolbarButton977->click();
@@ -815,7 +818,8 @@ TEST_F(ProgramWindowTest, DockedFoodEntryLeavesRowsAndItsCloseButtonInTheWindow)
         EXPECT_EQ(w->topPanelHeight(), 210);
         EXPECT_EQ(w->Notebook_SHow->height(), 171);
         EXPECT_FALSE(w->StatusBarPro1->isVisible());
-        const int rows = w->DBGrid1->viewport()->height() / w->DBGrid1->verticalHeader()->defaultSectionSize();
+        const int rows =
+            w->DBGrid1->viewport()->height() / w->DBGrid1->verticalHeader()->defaultSectionSize();
         EXPECT_GE(rows, TSotra30::kDockedGridRows);
         auto* close = entry->findChild<QAbstractButton*>("fcImageBtn2");
         ASSERT_NE(close, nullptr);
