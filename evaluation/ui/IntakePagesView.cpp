@@ -79,7 +79,7 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
         caption_[n - 1] = namedLabel(captionName, group, QString::fromUtf16(IntakeRowRuleOf(n).caption));
         box->addWidget(caption_[n - 1]);
         auto* row = new QHBoxLayout;
-        row->setSpacing(1);
+        row->setSpacing(2);
         box->addLayout(row);
         intake_[n - 1] = valueCell(QStringLiteral("FPanel_Y%1").arg(n), group, kPage0CellWidth);
         reference_[n - 1] = valueCell(QStringLiteral("FPanel_YC%1").arg(n), group, kPage0CellWidth);
@@ -90,12 +90,12 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
             upper_[n - 1]->setText(kNoValue);
             row->addWidget(upper_[n - 1]);
         }
-        // Numbers a point smaller than the captions, on a white ground instead
+        // Numbers smaller than the captions, on a white ground instead
         // of a frame: six digits fit a cell.
         for (QLabel* cell : {intake_[n - 1], reference_[n - 1], upper_[n - 1]}) {
             if (!cell) continue;
             QFont f = cell->font();
-            f.setPointSizeF(qMax(6.0, f.pointSizeF() - 1));
+            f.setPointSizeF(qMax(6.0, f.pointSizeF() - 1.5));
             cell->setFont(f);
             cell->setFrameShape(QFrame::NoFrame);
             cell->setBackgroundRole(QPalette::Base);
