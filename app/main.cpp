@@ -15,6 +15,28 @@
 #include "platform/ui/QtChinese.h"
 #include "platform/ui/WidgetPrompter.h"
 
+namespace {
+// Prints "shown" and quits after the first paint of the watched window has
+// been flushed.
+class FirstFrameExit : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sotra"));
@@ -56,17 +78,15 @@ int main(int argc, char** argv) {
         InstallProgramParts(window);
 
         window.FormCreate();
-        window.show();
         // Benchmark aid (bench/startup_bench.cpp): SOTRA_EXIT_WHEN_SHOWN=1 ends
-        // the program right after the window's first show has been handled.
-        // It prints "shown" so the benchmark can tell this from any other end.
+        // the program once the window's first frame has been painted. It
+        // prints "shown" so the benchmark can tell this from any other end.
+        FirstFrameExit firstFrame;
         if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
-            QTimer::singleShot(0, &app, [] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
+            window.installEventFilter(&firstFrame);
+        window.show();
         rc = QApplication::exec();
+        window.removeEventFilter(&firstFrame);
         prompter.setParent(nullptr);
     }
     setPrompter(nullptr);

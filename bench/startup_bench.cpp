@@ -1,7 +1,9 @@
-// Start-up: from process start until the main window has been shown, the
-// program against a bare Qt window (bench/bare_window.cpp) started the same
-// way in the same run. Both run offscreen with SOTRA_EXIT_WHEN_SHOWN=1, which
-// makes them print "shown" and quit right after the first show.
+// Start-up: from process start until the main window's first frame has been
+// painted on a real X server, the program against a bare Qt window with
+// Chinese labels (bench/bare_window.cpp) started the same way in the same run.
+// Both run with SOTRA_EXIT_WHEN_SHOWN=1, which makes them print "shown" and
+// quit once the first paint of the window has been flushed. Run it under
+// Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench/bench_startup_bench
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -39,7 +41,7 @@ struct Folder {
         }
         for (const char* sub : {".config", ".local/share", ".runtime"}) QDir().mkpath(root + sub);
         QFile(root + ".runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
         env.insert(QStringLiteral("SOTRA_HOME"), root);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
@@ -53,6 +55,10 @@ struct Folder {
 // its end (the clean-up after the window) is not part of the figure.
 void runUntilShown(benchmark::State& state, const char* exe) {
     ensureApp();
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X server (run under xvfb-run)");
+        return;
+    }
     Folder folder;
     for (auto _ : state) {
         QProcess p;

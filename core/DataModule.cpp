@@ -6,6 +6,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "core/Workspaces.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -42,7 +43,8 @@ QString weightUnit(TDataModule1& dm) {
 }
 
 void applyMarkDayChanged() {
-    MarkDayChanged();
+    const MarkDayChangedResult r = MarkDayChanged();
+    if (r.statusPanel2) workspaceView().SetStatusPanel(2, *r.statusPanel2);
 }
 
 }  // namespace
@@ -459,7 +461,7 @@ bool TDataModule1::FindPersonByName(const QString& name) {
     DbTable& t = DBTable_Ry;
     if (!t.Active()) return false;
     for (t.First(); !t.Eof(); t.Next())
-        if (text(t, QStringLiteral("Name")) == name) return true;
+        if (text(t, QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

@@ -101,6 +101,13 @@ SaveMenuState ComputeSaveMenuState(const SaveMenuInput& in) {
         s.nLSave1 = QStringLiteral("保存一周数据");
         s.n0LSave = QStringLiteral("当日数据另存为...");
     }
+    // The grid pop-ups name the two kinds of save on a day tab by the week
+    // mode (the setting or the mode of the last opened file).
+    if (!in.onSummary) {
+        const bool week = in.saveDefault == 1 || in.currentSaveMode == 1;
+        s.n1Save = s.n2Save = week ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)");
+        s.gridLSave1 = week ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
+    }
     s.otherItemsVisible = !in.labelMode;
     return s;
 }

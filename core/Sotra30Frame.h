@@ -49,8 +49,10 @@ struct SaveMenuState {
     bool enable = false;           // EnableSaveMenus(enable)
     bool setMealCaptions = false;  // then SetMealSaveCaptions
     // Captions; empty: leave as it is.
-    QString nSave1, n1Save, n2Save, n0LSave, nLSave1;  // N1_LSave1/N2_LSave1 copy nLSave1
-    bool otherItemsVisible = true;                     // N_LSave2, N_LSave, Excel1, Excel2
+    QString nSave1, n1Save, n2Save, n0LSave, nLSave1;
+    // N1_LSave1 and N2_LSave1 of the grid pop-ups; empty: they copy N_LSave1.
+    QString gridLSave1;
+    bool otherItemsVisible = true;  // N_LSave2, N_LSave, Excel1, Excel2
 };
 SaveMenuState ComputeSaveMenuState(const SaveMenuInput& in);
 

@@ -74,10 +74,8 @@ bool OpenPersonTable() {
     if (!OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
         return false;
     const QString row = runState().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names");
-    if (dm->DBTable_Ry.FindField(QStringLiteral("Name"))) {
+    if (dm->DBTable_Ry.FindField(QStringLiteral("Name")) && !dm->FindPersonByName(row))
         dm->DBTable_Ry.First();
-        dm->DBTable_Ry.Locate(QStringLiteral("Name"), row);
-    }
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "core/RunState.h"
+#include "platform/CommandGuard.h"
 
 namespace {
 template <class W>
@@ -106,8 +107,9 @@ TSotra30::TSotra30(QWidget* parent) : QMainWindow(parent) {
     Timer_FTP->setInterval(2000);
     Timer_FTP->setSingleShot(true);
 
-    connect(FlatSplitter1, &QSplitter::splitterMoved, this,
-            [this] { topHeight_ = FlatSplitter1->sizes().value(0, topHeight_); });
+    connect(FlatSplitter1, &QSplitter::splitterMoved, this, &TSotra30::FlatSplitter1Moved);
+    // Parts that lay the result pages out for each size wrap this.
+    hooks.SetResultAreaSize = [this](const QString& inOut) { ApplyResultAreaSize(inOut); };
     setTopPanelHeight(290);
     qApp->installEventFilter(this);
     setWorkspaceView(this);
@@ -187,8 +189,9 @@ void TSotra30::buildActions() {
     QAction* m2 = item(mode, "N_Mode2", "食材列表");
     m1->setCheckable(true);
     m2->setCheckable(true);
-    connect(m1, &QAction::triggered, this, &TSotra30::N_Mode1Click);
-    connect(m2, &QAction::triggered, this, &TSotra30::N_Mode2Click);
+    // Mode switches filter and refresh the workspace tables.
+    connect(m1, &QAction::triggered, this, [this] { runCommand([this] { N_Mode1Click(); }); });
+    connect(m2, &QAction::triggered, this, [this] { runCommand([this] { N_Mode2Click(); }); });
     QMenu* mov = named(new QMenu(QStringLiteral("菜肴录入方式"), PopupMenu_sz), "N_MovMenu");
     mov->menuAction()->setObjectName(QStringLiteral("N_Mov1"));
     PopupMenu_sz->addMenu(mov);
@@ -230,7 +233,7 @@ void TSotra30::buildActions() {
     grid_M->addMenu(otherM);
     item(otherM, "N1_LSave1", "当日数据另存为...");
     item(otherM, "N1_LSave2", "保存三餐记录");
-    item(grid_M, "N1_DelAll", "清除当前全部记录");
+    item(grid_M, "N1_DelAll", "清除当日全部记录");
 
     grid_S = named(new QMenu(this), "grid_S");
     item(grid_S, "N2_AddSW", "录入食物");
@@ -261,7 +264,8 @@ void TSotra30::buildActions() {
     tool("ToolButton_Print", QStringLiteral("打印"), PopupMenu_Print);
     ToolbarButton977 = tool("ToolbarButton977", QStringLiteral("带量食谱"), nullptr);
     ToolbarButton977->setProperty("imageIndex", int(DishMode));
-    connect(ToolbarButton977, &QToolButton::clicked, this, &TSotra30::ToggleEntryMode);
+    connect(ToolbarButton977, &QToolButton::clicked, this,
+            [this] { runCommand([this] { ToggleEntryMode(); }); });
     tool("ToolButton_Help", QStringLiteral("帮助"), PopupMenu_Hehp);
     ToolButton_UpData = tool("ToolButton_UpData", QStringLiteral("升级"), nullptr);
     ToolbarButton_Quit = tool("ToolbarButton_Quit", QStringLiteral("退出"), nullptr);
@@ -270,6 +274,8 @@ void TSotra30::buildActions() {
 
 void TSotra30::buildResultArea() {
     Panel_Top = named(new QWidget(FlatSplitter1), "Panel_Top");
+    // The pages scroll inside the area, so their size never holds the splitter.
+    Panel_Top->setMinimumHeight(kMinTopHeight);
     FlatSplitter1->addWidget(Panel_Top);
     auto* v = new QVBoxLayout(Panel_Top);
     v->setContentsMargins(2, 2, 2, 2);
@@ -303,6 +309,7 @@ void TSotra30::buildResultArea() {
         Notebook_SHow->addWidget(pages[i]);
     }
     pages[0]->layout()->addWidget(scrollBox(0, pages[0]));
+    ScrollBox[0]->setFrameShape(QFrame::NoFrame);  // every pixel of width for page 0's columns
     Notebook_Show2 = named(new QStackedWidget(pages[1]), "Notebook_Show2");
     pages[1]->layout()->addWidget(Notebook_Show2);
     Notebook_Show2->addWidget(scrollBox(6, Notebook_Show2));                           // 数值
@@ -333,11 +340,11 @@ void TSotra30::buildResultArea() {
     ToolbarButton = flatButton(Panel15, "ToolbarButton", QStringLiteral("□"));
     ToolbarButton->setProperty("imageIndex", 1);
     ToolbarButton->setProperty("Tag", 0);
+    connect(ToolbarButton, &QToolButton::clicked, this, &TSotra30::ToolbarButtonClick);
     h->addWidget(ToolbarButton);
     h->addStretch(1);
     Panel_XSSQ = panel(Panel15, "Panel_XSSQ");
     Panel_XSSQ->setFrameShape(QFrame::NoFrame);
-    Panel_XSSQ->installEventFilter(this);
     h->addWidget(Panel_XSSQ);
 }
 
@@ -359,17 +366,20 @@ void TSotra30::buildWorkArea() {
     connect(PageControl1, &QTabWidget::currentChanged, this, &TSotra30::PageControl1Change);
     h->addWidget(PageControl1);
 
+    // Panel1 has no layout: Panel1Resize places the meal box and the buttons
+    // below it at the heights LayoutModeButtons gives.
     auto* sheet1 = new QVBoxLayout(xpTabSheet1);
-    auto* panel1 = named(new QWidget(xpTabSheet1), "Panel1");
+    sheet1->setContentsMargins(2, 2, 2, 2);
+    Panel1 = named(new QWidget(xpTabSheet1), "Panel1");
+    QWidget* panel1 = Panel1;
     sheet1->addWidget(panel1, 1);
-    auto* p1 = new QVBoxLayout(panel1);
-    p1->setContentsMargins(0, 0, 0, 0);
-    Panel_CB = panel(panel1, "Panel_CB", QStringLiteral("早餐"));
-    Panel_CB->setAlignment(Qt::AlignCenter);
-    p1->addWidget(Panel_CB);
     CirclePanel1 = named(new QWidget(panel1), "CirclePanel1");
     auto* meals = new QVBoxLayout(CirclePanel1);
     meals->setContentsMargins(0, 0, 0, 0);
+    meals->setSpacing(1);
+    Panel_CB = panel(CirclePanel1, "Panel_CB", QStringLiteral("早餐"));
+    Panel_CB->setAlignment(Qt::AlignCenter);
+    meals->addWidget(Panel_CB);
     auto* mealGroup = named(new QButtonGroup(this), "MealButtons");
     const std::pair<const char*, const char*> mealButtons[] = {
         {"FlatButton_0", "全日"},    {"FlatButton_BF", "早餐"},    {"FlatButton_LC", "午餐"},
@@ -384,19 +394,16 @@ void TSotra30::buildWorkArea() {
             if (hooks.SelectMeal) hooks.SelectMeal(b->text());
         });
     }
-    p1->addWidget(CirclePanel1);
     Panel_Box = named(new QWidget(panel1), "Panel_Box");
-    p1->addWidget(Panel_Box);
-    p1->addStretch(1);
+    Panel_Box->resize(0, 0);
     SpeedButton_HZ = flatButton(panel1, "SpeedButton_HZ", QStringLiteral("汇总"));
-    connect(SpeedButton_HZ, &QToolButton::clicked, this, [] { RunSummaryCommand(); });
-    p1->addWidget(SpeedButton_HZ);
+    connect(SpeedButton_HZ, &QToolButton::clicked, this, [] { runCommand([] { RunSummaryCommand(); }); });
     SpeedButton_Move = flatButton(panel1, "SpeedButton_Move", QStringLiteral("⇄"));
-    connect(SpeedButton_Move, &QToolButton::clicked, this, &TSotra30::SpeedButton_MoveClick);
-    p1->addWidget(SpeedButton_Move);
+    connect(SpeedButton_Move, &QToolButton::clicked, this,
+            [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
     fcImageBtn1 = flatButton(xpTabSheet1, "fcImageBtn1", QStringLiteral("关闭汇总"));
     fcImageBtn1->hide();
-    connect(fcImageBtn1, &QToolButton::clicked, this, [] { ::fcImageBtn1Click(); });
+    connect(fcImageBtn1, &QToolButton::clicked, this, [] { runCommand([] { ::fcImageBtn1Click(); }); });
 
     auto* sheet2 = new QVBoxLayout(xpTabSheet2);
     sheet2->addWidget(panel(xpTabSheet2, "Label_SWZL"));
@@ -418,11 +425,13 @@ void TSotra30::buildWorkArea() {
     ToolbarButton_Mode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: rgb(209,250,116);"));
     ToolbarButton_Mode->installEventFilter(this);
-    connect(ToolbarButton_Mode, &QToolButton::clicked, this, &TSotra30::SpeedButton_MoveClick);
+    connect(ToolbarButton_Mode, &QToolButton::clicked, this,
+            [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
     h->addWidget(ToolbarButton_Mode);
 
     // Right: day tabs, entry buttons, the grids and the docking panel.
     auto* right = named(new QWidget(lower), "Panel_Work");
+    Panel_Work = right;
     h->addWidget(right, 1);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
@@ -456,6 +465,7 @@ void TSotra30::buildWorkArea() {
     rv->addLayout(tabs);
 
     auto* grids = named(new QSplitter(Qt::Horizontal, right), "Splitter_Grids");
+    Splitter_Grids = grids;
     Panel_GL = named(new QWidget(grids), "Panel_GL");
     auto* gl = new QVBoxLayout(Panel_GL);
     gl->setContentsMargins(0, 0, 0, 0);
@@ -466,6 +476,9 @@ void TSotra30::buildWorkArea() {
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->verticalHeader()->hide();
+        // One text line per row, so that a docked entry window leaves room for rows.
+        g->verticalHeader()->setMinimumSectionSize(12);
+        g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
     }
     connect(DBGrid_M, &QWidget::customContextMenuRequested, this,

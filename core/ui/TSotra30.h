@@ -137,6 +137,23 @@ public:
     void setTopPanelHeight(int h);
     void RestoreWindowPosition();
 
+    // The result area's two sizes: "in" expanded (350), "out" restored (290);
+    // the default of hooks.SetResultAreaSize (a page layout wraps it).
+    void ApplyResultAreaSize(const QString& inOut);
+    void ToolbarButtonClick();
+    void FlatSplitter1Moved();
+    // Layout while an entry window is docked in Panel_SWLR: the result area
+    // at 210 with Notebook_SHow at 171, the panel up to 256 high but never so
+    // high that the food grid shows fewer than kDockedGridRows rows.
+    void ShowEntryPanel();
+    static constexpr int kDockedGridRows = 8;
+    static constexpr int kMinTopHeight = 120;  // Panel_Top never below this
+    // The mode buttons of the side sheet placed by LayoutModeButtons.
+    void Panel1Resize();
+    // Ticks of the dish entry-way items: plain entry (N_Mov1_1, N_Mov2_1) or
+    // with a dish-library search (N_Mov1_2, N_Mov2_2).
+    void ShowDishEntryWay(bool plain);
+
     // Small routines of the category view and result pages.
     void HideCategoryButtons();
     void ClearCategoryNames();
@@ -208,6 +225,9 @@ public:
     QTabBar* tTabSet_Show = nullptr;
     QToolButton* ToolbarButton = nullptr;  // result area size
     QWidget* Panel15 = nullptr;
+    QWidget* Panel1 = nullptr;      // side sheet's mode-button panel
+    QWidget* Panel_Work = nullptr;  // day tabs, grids and Panel_SWLR
+    QWidget* Splitter_Grids = nullptr;
     QLabel* Panel_XSSQ = nullptr;
     QScrollArea* ScrollBox[8] = {};
     QTabWidget* PageControl1 = nullptr;
@@ -268,6 +288,8 @@ public slots:
     void Panel_XSSQClick();
     void StatusBarPro1Click(int panel);
     void N55Click();
+    // "排序整理数据": the current workspace rewritten with its rows grouped by meal.
+    void N47Click();
 
 private:
     void buildActions();
@@ -278,6 +300,8 @@ private:
     QString pressedMeal() const;
     void scheduleMessageHook();
     void connectFileMenu();
+    void fitEntryPanel();
+    int gridHeightFor(int rows) const;
 
     int panel9Tag_ = 1;
     int topHeight_ = 290;

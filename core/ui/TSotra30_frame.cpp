@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -28,6 +31,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/ui/TSotra30.h"
+#include "platform/CommandGuard.h"
 #include "platform/DbFilter.h"
 #include "platform/Prompter.h"
 
@@ -112,8 +116,8 @@ void TSotra30::FormCreate() {
         ResetCategoryCaptions(QStringLiteral("CYLib/"));
     EnableSaveMenus(false);
 
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableSize()
-                                                          : QSize(1280, 1024);
+    const QSize screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1280, 1024);
     const ScreenLayout layout = CheckScreenSize(screen);
     ShowScreenSizeWarning(layout);
     resize(layout.width, layout.height);
@@ -149,9 +153,11 @@ void TSotra30::FormCreate() {
         Notebook_SHow->setCurrentIndex(0);
         setColumnTitle(DBGrid_M, 0, QStringLiteral("菜肴名称"));
         setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
+        Panel1Resize();  // LayoutModeButtons
         ApplyStoredEntryMode();
         rs.rememberedEntryMode = rs.entryMode;
         rs.dishEntryNormal = ReadButtonMov();
+        ShowDishEntryWay(rs.dishEntryNormal);
         PressButton(QStringLiteral("FlatButton_BF"));
         SelectMeal(QStringLiteral("早餐"));
         call(hooks.LoadExtraMealButtons);
@@ -187,7 +193,7 @@ void TSotra30::FormShow() {
 }
 
 void TSotra30::FormActivate() {
-    CheckWorkspaceSettings();
+    runCommand([this] { CheckWorkspaceSettings(); });
 }
 
 void TSotra30::CheckWorkspaceSettings() {
@@ -313,6 +319,14 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             if (watched == Panel_XSSQ) Panel_XSSQClick();
             break;
+        case QEvent::Resize:
+            if (watched == Panel1) Panel1Resize();
+            if (watched == Panel_Work) fitEntryPanel();
+            break;
+        case QEvent::LayoutRequest:
+            // The meal box grows and shrinks with the extra meals.
+            if (watched == CirclePanel1) Panel1Resize();
+            break;
         case QEvent::Enter:
             if (watched == ToolbarButton_Mode) {
                 ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: yellow;"));
@@ -350,6 +364,10 @@ void TSotra30::ApplicationEvents1Message() {
         StatusBarPro1->show();
         Panel_SWLR->setFixedHeight(10);
         Panel_SWLR->hide();
+        Notebook_SHow->setMinimumHeight(0);
+        Notebook_SHow->setMaximumHeight(QWIDGETSIZE_MAX);
+        SetFoodGridButton(true);
+        DBGrid_M->setProperty("ellipsisColumn0", true);
         EnableMenuItem(QStringLiteral("N2_AddSW"), true);
         EnableMenuItem(QStringLiteral("N2_AddQSW"), true);
         if (ToolbarButton->property("imageIndex").toInt() != 0) {
@@ -465,11 +483,7 @@ void TSotra30::ToggleEntryMode() {
     const bool fromDish = rs.entryMode == DishMode;
     if (fromDish) {
         call(hooks.FlatSpeedButton_Mov1Click);
-        const bool plain = ReadButtonMov();
-        for (const char* n : {"N_Mov1_1", "N_Mov2_1"})
-            if (QAction* a = menuItem(QString::fromLatin1(n))) a->setChecked(plain);
-        for (const char* n : {"N_Mov1_2", "N_Mov2_2"})
-            if (QAction* a = menuItem(QString::fromLatin1(n))) a->setChecked(!plain);
+        ShowDishEntryWay(ReadButtonMov());
     }
     const int next = ToggleEntryModeState();  // writes [MDbBox] MDBase at once
     if (next == ListMode)
@@ -480,6 +494,13 @@ void TSotra30::ToggleEntryMode() {
     rs.rememberedEntryMode = next;
     SpeedButton_Move->update();
     FocusEntryGrid();
+}
+
+void TSotra30::ShowDishEntryWay(bool plain) {
+    for (const char* n : {"N_Mov1_1", "N_Mov2_1"})
+        if (QAction* a = menuItem(QString::fromLatin1(n))) a->setChecked(plain);
+    for (const char* n : {"N_Mov1_2", "N_Mov2_2"})
+        if (QAction* a = menuItem(QString::fromLatin1(n))) a->setChecked(!plain);
 }
 
 void TSotra30::SetEntryModeLayout(int value) {
@@ -591,7 +612,8 @@ void TSotra30::Checked_SaveMunu() {
                                                         {"N_LSave1", s.nLSave1}};
     for (const auto& [name, caption] : captions)
         if (!caption.isEmpty()) setItemCaption(QString::fromLatin1(name), caption);
-    const QString lsave1 = menuItem(QStringLiteral("N_LSave1"))->text();
+    const QString lsave1 =
+        s.gridLSave1.isEmpty() ? menuItem(QStringLiteral("N_LSave1"))->text() : s.gridLSave1;
     setItemCaption(QStringLiteral("N1_LSave1"), lsave1);
     setItemCaption(QStringLiteral("N2_LSave1"), lsave1);
     for (const char* n : {"N_LSave2", "N_LSave", "Excel1", "Excel2"})
@@ -634,6 +656,83 @@ void TSotra30::setTopPanelHeight(int h) {
     const int total = qMax(FlatSplitter1->height(), h + 200);
     FlatSplitter1->setSizes({h, total - h});
     Panel_Top->setMinimumHeight(0);
+}
+
+void TSotra30::ApplyResultAreaSize(const QString& inOut) {
+    const bool in = inOut == QLatin1String("in");
+    if (!in && inOut != QLatin1String("out")) return;
+    ToolbarButton->setProperty("Tag", in ? 1 : 0);
+    ToolbarButton->setProperty("imageIndex", in ? 0 : 1);
+    ToolbarButton->setText(in ? QStringLiteral("▣") : QStringLiteral("□"));
+    ToolbarButton->setToolTip(in ? QStringLiteral("窗口还原") : QStringLiteral("窗口扩大"));
+    setTopPanelHeight(in ? 350 : 290);
+}
+
+void TSotra30::ToolbarButtonClick() {
+    call(hooks.SetResultAreaSize,
+         ToolbarButton->property("Tag").toInt() != 0 ? QStringLiteral("out") : QStringLiteral("in"));
+    splitterTag = topHeight_;
+}
+
+void TSotra30::FlatSplitter1Moved() {
+    const int h = FlatSplitter1->sizes().value(0, topHeight_);
+    topHeight_ = h;
+    // A drag snaps the area to one of its two sizes.
+    if (h > splitterTag)
+        call(hooks.SetResultAreaSize, QStringLiteral("in"));
+    else if (h < splitterTag)
+        call(hooks.SetResultAreaSize, QStringLiteral("out"));
+    splitterTag = topHeight_;
+}
+
+int TSotra30::gridHeightFor(int rows) const {
+    QHeaderView* top = DBGrid1->horizontalHeader();
+    const int header = top->isVisible() && top->height() > 0 ? top->height() : top->sizeHint().height();
+    // The food grid is wider than most windows: count its scroll bar.
+    return header + rows * DBGrid1->verticalHeader()->defaultSectionSize() +
+           DBGrid1->horizontalScrollBar()->sizeHint().height() + 2 * DBGrid1->frameWidth();
+}
+
+void TSotra30::ShowEntryPanel() {
+    setTopPanelHeight(210);
+    Notebook_SHow->setFixedHeight(171);
+    Panel_SWLR->setFixedHeight(256);
+    Panel_SWLR->show();
+    fitEntryPanel();
+    // Once the docked window has its size.
+    QTimer::singleShot(0, this, &TSotra30::fitEntryPanel);
+}
+
+void TSotra30::fitEntryPanel() {
+    if (Panel_SWLR->isHidden()) return;
+    const QLayout* work = Panel_Work->layout();
+    const int spacing = work ? qMax(0, work->spacing()) : 0;
+    const int room = Panel_Work->height() - Splitter_Grids->y() - gridHeightFor(kDockedGridRows) - spacing;
+    int least = 120;
+    if (const QLayout* l = Panel_SWLR->layout()) least = qMax(least, l->minimumSize().height());
+    Panel_SWLR->setFixedHeight(qBound(least, room, 256));
+    if (room >= least || !Panel_Work->isVisible()) return;
+    // Too low for the panel and the rows: the result area gives up the rest.
+    const int top = qMax(int(kMinTopHeight), topHeight_ - (least - room));
+    if (top == topHeight_) return;
+    Notebook_SHow->setFixedHeight(qMin(171, top - 39));
+    setTopPanelHeight(top);
+}
+
+void TSotra30::Panel1Resize() {
+    const int circleHeight = CirclePanel1->sizeHint().height();
+    const int hzHeight = SpeedButton_HZ->sizeHint().height();
+    const int moveHeight = SpeedButton_Move->sizeHint().height();
+    const ModeButtonLayout l =
+        LayoutModeButtons(xpTabSheet1->height(), Panel1->height(), circleHeight, hzHeight);
+    const int w = Panel1->width();
+    // Kept inside the panel on a low window, so each stays reachable.
+    auto inside = [this](int top, int height) { return qMax(0, qMin(top, Panel1->height() - height)); };
+    CirclePanel1->setGeometry(0, l.circleTop, w, circleHeight);
+    Panel_Box->setGeometry(0, l.circleTop + circleHeight, w, 0);
+    SpeedButton_HZ->setGeometry(0, inside(l.summaryTop, hzHeight), w, hzHeight);
+    SpeedButton_Move->setGeometry(0, inside(l.moveTop, moveHeight), w, moveHeight);
+    ToolbarButton_Mode->setMaximumHeight(qMax(40, l.modeButtonHeight));
 }
 
 void TSotra30::SaveWindowPosition() {
@@ -801,12 +900,62 @@ void TSotra30::SelectTab(int tab) {
 
 void TSotra30::TabControl1Change(int index) {
     if (index < 0) return;
+    const int before = runState().currentTab;
     runState().currentTab = index;
-    ::TabControl1Change();
+    auto opened = [] {
+        TDataModule1* dm = DataModule1();
+        if (!dm) return true;
+        const bool summary = runState().onSummary();
+        return (summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0).Active() &&
+               (summary ? dm->DBTable_CY7 : dm->DBTable_CY0).Active();
+    };
+    if ((runCommand([] { ::TabControl1Change(); }) && opened()) || before == index || before < 0 ||
+        before >= TabCount())
+        return;
+    // The new workspace could not be opened: back to the one shown before,
+    // whose tables open without writing.
+    SelectTab(before);
+    runCommand([] { ShowCurrentWorkspace(0); });
 }
 
 void TSotra30::PageControl1Change(int index) {
     if (index < 0) return;
     runState().leftPage = index;
-    ::PageControl1Change(index);
+    runCommand([index] { ::PageControl1Change(index); });
+}
+
+void TSotra30::N47Click() {
+    // The sort empties the workspace's tables and fills them again from
+    // staging copies; a failed write on the way must not leave them half
+    // filled, so the files are copied aside first and put back on failure.
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    const bool summary = rs.onSummary();
+    const QString name =
+        summary ? QStringLiteral("Sotra7") : rs.workspacePrefix() + QString::number(rs.currentTab);
+    const QStringList files{rs.path(QStringLiteral("Working/") + name + QStringLiteral("_M.dat")),
+                            rs.path(QStringLiteral("Working/") + name + QStringLiteral("_s.dat"))};
+    QTemporaryDir aside(rs.path(QStringLiteral("Temp_/sort-XXXXXX")));
+    bool copied = aside.isValid();
+    for (const QString& f : files)
+        copied = copied && (!QFileInfo::exists(f) || QFile::copy(f, aside.filePath(QFileInfo(f).fileName())));
+    if (!copied) {
+        showTableError("could not copy the workspace aside before sorting");
+        return;
+    }
+    DbTable& dishes = summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
+    DbTable& foods = summary ? dm->DBTable_CY7 : dm->DBTable_CY0;
+    if (runCommand([] { ReloadCurrentDay(); }) && dishes.Active() && foods.Active()) return;
+
+    for (DbTable* t : {&dm->DBTable_MCY0, &dm->DBTable_CY0, &dm->DBTable_MCY7, &dm->DBTable_CY7,
+                       &dm->DBSave_MCY, &dm->DBSave_CY})
+        t->Close();
+    for (const QString& f : files) {
+        const QString copy = aside.filePath(QFileInfo(f).fileName());
+        if (!QFileInfo::exists(copy)) continue;
+        QFile::remove(f);
+        QFile::copy(copy, f);
+    }
+    runCommand([] { ShowCurrentWorkspace(0); });
 }

@@ -17,13 +17,16 @@ QLabel* namedLabel(const QString& name, QWidget* parent, const QString& text = {
     return l;
 }
 
-QLabel* valueCell(const QString& name, QWidget* parent) {
+QLabel* valueCell(const QString& name, QWidget* parent, int minWidth = 44) {
     QLabel* l = namedLabel(name, parent);
     l->setFrameShape(QFrame::StyledPanel);
     l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(44);
+    l->setMinimumWidth(minWidth);
     return l;
 }
+
+// Page 0 cells: three to a column of eight.
+constexpr int kPage0CellWidth = 34;
 
 QFrame* groupPanel(const QString& name, QWidget* parent) {
     auto* f = new QFrame(parent);
@@ -48,37 +51,55 @@ void SetMarkCell(QLabel* cell, const QString& text, const QColor& color) {
 // --- Page 0 --------------------------------------------------------------------------
 
 IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
+    // Compact, so that the eight columns fit the width of a 1024-pixel screen.
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 2, 1, 2);
+    outer->setSpacing(2);
     Panel_T0 = namedLabel(QStringLiteral("Panel_T0"), this, QStringLiteral("全日营养素摄入量"));
     Panel_T0->setAlignment(Qt::AlignCenter);
     outer->addWidget(Panel_T0);
     auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(1);
+    grid->setVerticalSpacing(2);
     outer->addLayout(grid);
     outer->addStretch();
 
     for (int i = 1; i <= 40; ++i) {
         QFrame* group = groupPanel(QStringLiteral("Panel_YY%1").arg(i), this);
-        grid->addWidget(group, (i - 1) / 8, (i - 1) % 8);
+        // Column by column: panel p in row (p - 1) mod 5, column (p - 1) div 5.
+        grid->addWidget(group, (i - 1) % 5, (i - 1) / 5);
         if (i > kIntakeNutrients) continue;
         const int n = i;
         auto* box = new QVBoxLayout(group);
-        box->setContentsMargins(2, 2, 2, 2);
+        box->setContentsMargins(0, 0, 0, 1);
+        box->setSpacing(0);
         // The energy caption carries the workspace's energy unit and is the one
         // caption the status routines address by name.
         const QString captionName = n == 2 ? QStringLiteral("Label_Y1") : QStringLiteral("Label_YN%1").arg(n);
-        caption_[n - 1] = namedLabel(captionName, group,
-                                     QString::fromUtf16(IntakeRowRuleOf(n).caption));
+        caption_[n - 1] = namedLabel(captionName, group, QString::fromUtf16(IntakeRowRuleOf(n).caption));
         box->addWidget(caption_[n - 1]);
         auto* row = new QHBoxLayout;
+        row->setSpacing(2);
         box->addLayout(row);
-        intake_[n - 1] = valueCell(QStringLiteral("FPanel_Y%1").arg(n), group);
-        reference_[n - 1] = valueCell(QStringLiteral("FPanel_YC%1").arg(n), group);
+        intake_[n - 1] = valueCell(QStringLiteral("FPanel_Y%1").arg(n), group, kPage0CellWidth);
+        reference_[n - 1] = valueCell(QStringLiteral("FPanel_YC%1").arg(n), group, kPage0CellWidth);
         row->addWidget(intake_[n - 1]);
         row->addWidget(reference_[n - 1]);
         if (n == 1 || n >= 7) {
-            upper_[n - 1] = valueCell(QStringLiteral("FPanel_YU%1").arg(n), group);
+            upper_[n - 1] = valueCell(QStringLiteral("FPanel_YU%1").arg(n), group, kPage0CellWidth);
             upper_[n - 1]->setText(kNoValue);
             row->addWidget(upper_[n - 1]);
+        }
+        // Numbers smaller than the captions, on a white ground instead
+        // of a frame: six digits fit a cell.
+        for (QLabel* cell : {intake_[n - 1], reference_[n - 1], upper_[n - 1]}) {
+            if (!cell) continue;
+            QFont f = cell->font();
+            f.setPointSizeF(qMax(6.0, f.pointSizeF() - 1.5));
+            cell->setFont(f);
+            cell->setFrameShape(QFrame::NoFrame);
+            cell->setBackgroundRole(QPalette::Base);
+            cell->setAutoFillBackground(true);
         }
     }
 }

@@ -258,12 +258,29 @@ void PlanUi::buildResultPages() {
     page0_->setObjectName(QStringLiteral("IntakePage0"));
     l0->addWidget(page0_);
 
+    // Page 1 is built when first shown (the start does not wait for it).
+    connect(w_.Notebook_SHow, &QStackedWidget::currentChanged, this, [this](int page) {
+        if (page == 1) page1();
+    });
+
+    // A refresh fills the visible page only: a page switch refreshes.
+    connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
+        if (!runState().resultRefreshBusy) RefreshResultPages(ResultDays(), 0);
+    });
+}
+
+IntakePage1View* PlanUi::page1() {
+    if (page1_) return page1_;
     // Page 1 brings its own sub-pages; the frame's stack stays as the handle
     // the other parts switch, mirrored both ways.
     QWidget* percentPage = w_.Notebook_SHow->widget(1);
-    page1_ = new IntakePage1View(percentPage);
+    page1_ = new IntakePage1View;
     page1_->setObjectName(QStringLiteral("IntakePage1"));
-    percentPage->layout()->addWidget(page1_);
+    auto* scroll = new QScrollArea(percentPage);
+    scroll->setObjectName(QStringLiteral("ScrollBox_Page1"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page1_);
+    percentPage->layout()->addWidget(scroll);
     w_.Notebook_Show2->hide();
     // One control answers to the name: the page view's stack.
     w_.Notebook_Show2->setObjectName(QStringLiteral("Notebook_Show2Frame"));
@@ -272,11 +289,7 @@ void PlanUi::buildResultPages() {
     connect(page1_->Notebook_Show2, &QStackedWidget::currentChanged, w_.Notebook_Show2,
             &QStackedWidget::setCurrentIndex);
     page1_->Notebook_Show2->setCurrentIndex(w_.Notebook_Show2->currentIndex());
-
-    // A refresh fills the visible page only: a page switch refreshes.
-    connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
-        if (!runState().resultRefreshBusy) RefreshResultPages(ResultDays(), 0);
-    });
+    return page1_;
 }
 
 void PlanUi::buildGrids() {
@@ -443,13 +456,13 @@ void PlanUi::ClearResultPanels() {
     if (tab == 0)
         page0_->clearCells();
     else if (tab == 1)
-        page1_->clearCells();
+        page1()->clearCells();
     else if (clearOtherPanels)
         clearOtherPanels(tab);
 }
 
 void PlanUi::ClearResultCharts() {
-    page1_->Chart1->setBars({});
+    if (page1_) page1_->Chart1->setBars({});
     if (clearOtherCharts) clearOtherCharts();
 }
 
@@ -491,7 +504,7 @@ void PlanUi::ShowIntakePage0(const IntakePage0& page) {
 }
 
 void PlanUi::ShowIntakePage1(const IntakePage1& page) {
-    page1_->showPage(page);
+    page1()->showPage(page);
 }
 
 bool PlanUi::ShowOtherPage(const IntakeResults& results) {
@@ -664,9 +677,7 @@ void PlanUi::prepareEntryPanel() {
     w_.tTabSet_Show->hide();
     w_.ToolbarButton->hide();
     w_.StatusBarPro1->hide();
-    w_.setTopPanelHeight(210);
-    w_.Panel_SWLR->setFixedHeight(256);
-    w_.Panel_SWLR->show();
+    w_.ShowEntryPanel();
     w_.SetFoodGridButton(false);
 }
 
@@ -841,7 +852,8 @@ void PlanUi::buildOperationMenu(const QList<QAction*>& moveItems) {
     for (int i = 1; i <= 16; ++i)
         w_.addMenuItem(copy, QStringLiteral("N_CY%1").arg(i), {})->setVisible(false);
     menu->addMenu(copy);
-    menu->addSeparator()->setObjectName(QStringLiteral("N47"));
+    menu->addSeparator();
+    connect(item("N47", "排序整理数据"), &QAction::triggered, &w_, &TSotra30::N47Click);
     connect(item("N2_HZ", "一周汇总"), &QAction::triggered, this, [this] { w_.SpeedButton_HZ->click(); });
     connect(menu, &QMenu::aboutToShow, this, &PlanUi::PopupMenu_jsPopup);
 

@@ -56,7 +56,8 @@ public:
 
     TSotra30& window() const { return w_; }
     IntakePage0View* page0() const { return page0_; }
-    IntakePage1View* page1() const { return page1_; }
+    // Built when first asked for (page 1 shown or filled).
+    IntakePage1View* page1();
 
     // --- Meals ---
     void SelectMeal(const QString& meal);  // plain (window hook)

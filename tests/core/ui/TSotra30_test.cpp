@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -19,6 +24,9 @@
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_scramble.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
+#include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "support/ScriptedPrompter.h"
@@ -56,7 +64,7 @@ protected:
     }
 
     // SdbFile/RyRNI.dat with the current data layout (a field "钼") or an older one.
-    void makePersonTable(bool current) {
+    void makePersonTable(bool current, const QStringList& rows = {"Names"}) {
         tf.mkdir("SdbFile");
         QFile::remove(tf.path("SdbFile/RyRNI.dat"));
         DbTable t(QStringLiteral("Ry"), nullptr, &dm.DBISAMSession1);
@@ -67,9 +75,11 @@ protected:
         t.setFieldDefs(defs);
         t.CreateTable();
         t.Open();
-        t.Append();
-        t.FieldByName("Name").setAsString("Names");
-        t.Post();
+        for (const QString& row : rows) {
+            t.Append();
+            t.FieldByName("Name").setAsString(row);
+            t.Post();
+        }
         t.Close();
     }
 
@@ -434,14 +444,27 @@ TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
     w->Checked_SaveMunu();
     EXPECT_TRUE(w->menuItem("N_Save1")->isEnabled());
     EXPECT_EQ(w->menuItem("N2_Save")->text(), "保存(一周)");
-    EXPECT_EQ(w->menuItem("N2_LSave1")->text(), "保存(当日)");
+    // The grid pop-ups name the other kind of save in full.
+    EXPECT_EQ(w->menuItem("N_LSave1")->text(), "保存(当日)");
+    EXPECT_EQ(w->menuItem("N2_LSave1")->text(), "保存当日数据");
+    EXPECT_EQ(w->menuItem("N1_LSave1")->text(), "保存当日数据");
     EXPECT_EQ(w->menuItem("N0_LSave")->text(), "一周数据另存为...");
     EXPECT_EQ(w->menuItem("N_LSave2")->text(), "保存早餐数据");
 
+    // The week as the setting, the current save mode back at one day.
     WriteOptionInteger("Option", "SaveDefault", 1);
+    runState().saveMode = 0;
     w->Checked_SaveMunu();
     EXPECT_EQ(w->menuItem("N_Save1")->text(), "保存一周数据");
     EXPECT_EQ(w->menuItem("N_LSave1")->text(), "保存(当日)");
+    for (const char* n : {"N1_Save", "N2_Save"}) EXPECT_EQ(w->menuItem(n)->text(), "保存(一周)") << n;
+    for (const char* n : {"N1_LSave1", "N2_LSave1"}) EXPECT_EQ(w->menuItem(n)->text(), "保存当日数据") << n;
+
+    // Day mode on both counts.
+    WriteOptionInteger("Option", "SaveDefault", 0);
+    w->Checked_SaveMunu();
+    for (const char* n : {"N1_Save", "N2_Save"}) EXPECT_EQ(w->menuItem(n)->text(), "保存(当日)") << n;
+    for (const char* n : {"N1_LSave1", "N2_LSave1"}) EXPECT_EQ(w->menuItem(n)->text(), "保存一周数据") << n;
     w->CloseMainWindow();
 }
 
@@ -512,12 +535,15 @@ TEST_F(MainWindowTest, KeysAndRequests) {
     // A pending fold request runs at the next event.
     w->Panel_SWLR->show();
     w->StatusBarPro1->hide();
+    for (QTableView* g : {w->DBGrid1, w->DBGrid_M}) g->setProperty("ellipsisColumn0", false);
     runState().entryRequestTag = 4;
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(runState().entryRequestTag, 0);
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
     EXPECT_TRUE(w->StatusBarPro1->isVisible());
+    for (QTableView* g : {w->DBGrid1, w->DBGrid_M})
+        EXPECT_TRUE(g->property("ellipsisColumn0").toBool()) << g->objectName().toStdString();
 
     // The update prompt request.
     w->updateButtonImage = 14;
@@ -539,6 +565,277 @@ TEST_F(MainWindowTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
     w->FormActivate();
     EXPECT_EQ(optionsDialogs, QList<int>{0});
     w->CloseMainWindow();
+}
+
+TEST_F(MainWindowTest, StartUpStateOfTheFrame) {
+    struct Case {
+        const char* what;
+        const char* buttonMov;  // [ButtonMov] Default1, empty: absent
+        bool plain;
+    };
+    const Case cases[] = {
+        {"default", "", true}, {"plain entry", "1", true}, {"with library search", "0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray ini = "[Option]\r\nSaveDefault=0\r\n";
+        if (*c.buttonMov) ini += QByteArray("[ButtonMov]\r\nDefault1=") + c.buttonMov + "\r\n";
+        tf.write("Options.ini", ini);
+        start();
+        for (const char* n : {"N_Mov1_1", "N_Mov2_1"}) EXPECT_EQ(w->menuItem(n)->isChecked(), c.plain) << n;
+        for (const char* n : {"N_Mov1_2", "N_Mov2_2"}) EXPECT_EQ(w->menuItem(n)->isChecked(), !c.plain) << n;
+        w->CloseMainWindow();
+        w.reset();
+    }
+
+    start();
+    EXPECT_EQ(w->menuItem("N1_DelAll")->text(), "清除当日全部记录");
+    // Sized from the whole screen, not from the part a panel leaves free.
+    EXPECT_EQ(w->width(), QGuiApplication::primaryScreen()->size().width() - 20);
+    EXPECT_EQ(w->topPanelHeight(), 290);
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+
+    // The mode buttons stand where LayoutModeButtons puts them, inside their panel.
+    w->resize(1000, 720);
+    w->show();
+    QApplication::processEvents();
+    const ModeButtonLayout l =
+        LayoutModeButtons(w->xpTabSheet1->height(), w->Panel1->height(), w->CirclePanel1->sizeHint().height(),
+                          w->SpeedButton_HZ->sizeHint().height());
+    EXPECT_EQ(w->CirclePanel1->y(), l.circleTop);
+    EXPECT_EQ(w->SpeedButton_HZ->y(), l.summaryTop);
+    EXPECT_EQ(w->SpeedButton_Move->y(), l.moveTop);
+    EXPECT_LE(w->SpeedButton_Move->geometry().bottom(), w->Panel1->height());
+    w->CloseMainWindow();
+}
+
+TEST_F(MainWindowTest, PersonRowIsFoundWhateverItsCase) {
+    makePersonTable(true, {"Other", "names"});
+    start();
+    ASSERT_TRUE(dm.DBTable_Ry.Active());
+    EXPECT_EQ(dm.DBTable_Ry.FieldByName("Name").asString(), "names");
+    EXPECT_TRUE(dm.FindPersonByName("NAMES"));
+    EXPECT_FALSE(dm.FindPersonByName("Nam"));
+    w->CloseMainWindow();
+}
+
+TEST_F(MainWindowTest, ResultAreaSizesAndTheSplitter) {
+    start();
+    w->resize(1000, 720);
+    w->show();
+    QApplication::processEvents();
+    auto height = [this] { return w->FlatSplitter1->sizes().value(0); };
+    EXPECT_EQ(height(), 290);
+
+    w->ToolbarButton->click();
+    EXPECT_EQ(height(), 350);
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+    EXPECT_EQ(w->ToolbarButton->property("imageIndex").toInt(), 0);
+    w->ToolbarButton->click();
+    EXPECT_EQ(height(), 290);
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+
+    // A drag by a few pixels snaps to the other size; the pages never hold it.
+    struct Drag {
+        int to, snapped;
+    };
+    for (const Drag d : {Drag{300, 350}, Drag{340, 290}, Drag{200, 290}, Drag{295, 350}}) {
+        SCOPED_TRACE(d.to);
+        w->FlatSplitter1->setSizes({d.to, w->FlatSplitter1->height() - d.to});
+        ASSERT_EQ(height(), d.to);
+        emit w->FlatSplitter1->splitterMoved(d.to, 1);
+        EXPECT_EQ(height(), d.snapped);
+        EXPECT_EQ(w->splitterTag, d.snapped);
+    }
+    EXPECT_LE(w->Panel_Top->minimumSizeHint().height(), 290);
+    w->CloseMainWindow();
+}
+
+// The window wired as the program wires it, on the build's base data.
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->resize(1004, 668);  // a 1024×768 screen
+        w->show();
+        settle();
+    }
+    void TearDown() override {
+        if (w) w->CloseMainWindow();
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    }
+    QAbstractButton* button(const char* name) {
+        return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+    // The list mode and a meal.
+    void listMode(const char* mealButton) {
+        if (runState().entryMode != ListMode) w->ToolbarButton977->click();
+        button(mealButton)->click();
+        settle();
+    }
+    // Rows written straight into the tables, with the dish-rename and
+    // amount handlers off.
+    struct Quiet {
+        RunState saved = runState();
+        Quiet() { runState().dishRenameOff = runState().amountRecalcOff = true; }
+        ~Quiet() {
+            runState().dishRenameOff = saved.dishRenameOff;
+            runState().amountRecalcOff = saved.amountRecalcOff;
+        }
+    };
+    static void addDish(DbTable& t, const QString& meal, const QString& name) {
+        Quiet q;
+        t.Append();
+        t.FieldByName("饭菜名称").setValue(name);
+        t.FieldByName("餐别").setValue(meal);
+        t.FieldByName("关联").setValue(meal + name);
+        t.Post();
+    }
+    static void addFood(DbTable& t, const QString& name, const QString& meal, const QString& link) {
+        Quiet q;
+        t.Append();
+        t.FieldByName("BH").setValue("1001");
+        t.FieldByName("Name").setValue(name);
+        t.FieldByName("餐别").setValue(meal);
+        t.FieldByName("关联").setValue(link);
+        t.Post();
+    }
+    static QStringList names(DbTable& t, const char* field) {
+        t.clearFilter();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(field).asString();
+        return out;
+    }
+    // A day written out of meal order.
+    void mixedDay() {
+        for (const char* m : {"晚餐", "早餐", "午餐"}) {
+            const QString meal = QString::fromUtf8(m);
+            addDish(dm.DBTable_MCY0, meal, "菜");
+            addFood(dm.DBTable_CY0, meal + "料", meal, meal + "菜");
+        }
+    }
+};
+
+TEST_F(ProgramWindowTest, SortCommandGroupsTheDayByMeal) {
+    QAction* sort = w->menuItem("N47");
+    ASSERT_NE(sort, nullptr);
+    EXPECT_FALSE(sort->isSeparator());
+    EXPECT_EQ(sort->text(), "排序整理数据");
+    mixedDay();
+    auto* menu = w->findChild<QMenu*>("PopupMenu_js");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(sort->isVisible());
+    ASSERT_TRUE(sort->isEnabled());
+    sort->trigger();
+    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐"}));
+    EXPECT_EQ(names(dm.DBTable_CY0, "Name"), QStringList({"早餐料", "午餐料", "晚餐料"}));
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+    // The day's change shows the save mode in the status bar.
+    EXPECT_EQ(w->statusPanelText(2), "保存模式: 当日数据");
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+
+    // Table writes that fail: a message, and the day as it was, open and shown.
+    dbSetWriteFailure(true);
+    sort->trigger();
+    dbSetWriteFailure(false);
+    EXPECT_FALSE(sp.shown.isEmpty());
+    ASSERT_TRUE(dm.DBTable_MCY0.Active() && dm.DBTable_CY0.Active());
+    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐"}));
+    EXPECT_EQ(names(dm.DBTable_CY0, "Name"), QStringList({"早餐料", "午餐料", "晚餐料"}));
+    EXPECT_EQ(w->DBGrid1->model(), &dm.DataSource_CY0);
+
+    // And the next sort works again.
+    sp.shown.clear();
+    addDish(dm.DBTable_MCY0, "早加餐", "点心");
+    sort->trigger();
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐", "早加餐"}));
+}
+
+TEST_F(ProgramWindowTest, AnAmountShowsTheSaveModeInTheStatusBar) {
+    WriteOptionInteger("Option", "SaveDefault", 1);
+    listMode("FlatButton_BF");
+    addDish(dm.DBTable_MCY0, "早餐", "早餐食谱");
+    addFood(dm.DBTable_CY0, "稻米(籼,标一)", "早餐", "早餐早餐食谱");
+    ASSERT_EQ(w->statusPanelText(2), " 保存模式:");
+    QAbstractItemModel* m = w->DBGrid1->model();
+    ASSERT_TRUE(m->setData(m->index(0, 1), 50));
+    settle();
+    dm.DBTable_CY0.First();
+    EXPECT_EQ(dm.DBTable_CY0.FieldByName("用量").asFloat(), 50);
+    EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
+}
+
+TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {
+    mixedDay();
+    dbSetWriteFailure(true);
+    w->TabControl1->setCurrentIndex(3);  // 周三 has no tables yet
+    dbSetWriteFailure(false);
+    EXPECT_TRUE(sp.showedText("打开文件错误")) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(w->TabControl1->currentIndex(), 0);
+    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_FALSE(QFileInfo::exists(tf.path("Working/Sotra3_M.dat")));
+    ASSERT_TRUE(dm.DBTable_MCY0.Active());
+    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐", "午餐"}));
+
+    // Once the disk takes writes again the day opens.
+    sp.shown.clear();
+    w->TabControl1->setCurrentIndex(3);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(runState().currentTab, 3);
+    EXPECT_TRUE(dm.DBTable_MCY0.Active() && dm.DBTable_MCY0.IsEmpty());
+}
+
+TEST_F(ProgramWindowTest, GridPopUpsNameTheWeekSaves) {
+    WriteOptionInteger("Option", "SaveDefault", 1);
+    mixedDay();
+    emit w->grid_M->aboutToShow();
+    emit w->grid_S->aboutToShow();
+    for (const char* n : {"N1_Save", "N2_Save"}) EXPECT_EQ(w->menuItem(n)->text(), "保存(一周)") << n;
+    for (const char* n : {"N1_LSave1", "N2_LSave1"}) EXPECT_EQ(w->menuItem(n)->text(), "保存当日数据") << n;
+}
+
+TEST_F(ProgramWindowTest, DockedFoodEntryLeavesRowsAndItsCloseButtonInTheWindow) {
+    listMode("FlatButton_BF");
+    for (int round = 0; round < 2; ++round) {  // docked again after it folded
+        SCOPED_TRACE(round);
+        w->Btn_LRsw->click();
+        settle();
+        auto* entry = w->findChild<QWidget*>("Form_YYswIn");
+        ASSERT_NE(entry, nullptr) << sp.texts().join('|').toStdString();
+        EXPECT_EQ(w->topPanelHeight(), 210);
+        EXPECT_EQ(w->Notebook_SHow->height(), 171);
+        EXPECT_FALSE(w->StatusBarPro1->isVisible());
+        const int rows =
+            w->DBGrid1->viewport()->height() / w->DBGrid1->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(rows, TSotra30::kDockedGridRows);
+        auto* close = entry->findChild<QAbstractButton*>("fcImageBtn2");
+        ASSERT_NE(close, nullptr);
+        const QRect r(close->mapTo(w.get(), QPoint(0, 0)), close->size());
+        EXPECT_TRUE(w->rect().contains(r)) << r.top() << "+" << r.height() << " in " << w->height();
+
+        close->click();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w->findChild<QWidget*>("Form_YYswIn"), nullptr);
+        EXPECT_EQ(w->topPanelHeight(), 290);
+        EXPECT_TRUE(w->StatusBarPro1->isVisible());
+        EXPECT_TRUE(w->tTabSet_Show->isVisible());
+        EXPECT_GT(w->Notebook_SHow->height(), 171);
+        EXPECT_TRUE(w->DBGrid1->property("ellipsisColumn0").toBool());
+    }
 }
 
 }  // namespace
