@@ -508,16 +508,17 @@ void fcImageBtn1Click() {
     ShowCurrentWorkspace(0);
 }
 
-void ReloadCurrentDay() {
+bool ReloadCurrentDay() {
     RunState& rs = runState();
     ClearDayFilters();
     const int tab = rs.currentTab;
+    bool copied = false;
     {
         RewriteMarks marks(true);
         // Without complete copies the day keeps its rows as they are.
-        if (PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix()) &&
-            CopyDayToTempByMeal(tab, QStringLiteral("当日")))
-            RefillDayFromTemp(tab);
+        copied = PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix()) &&
+                 CopyDayToTempByMeal(tab, QStringLiteral("当日"));
+        if (copied) RefillDayFromTemp(tab);
     }
     RefreshAllDay(0);
     if (rs.onSummary()) {
@@ -528,6 +529,7 @@ void ReloadCurrentDay() {
     dm().DBSave_MCY.Close();
     dm().DBSave_CY.Close();
     markDayChanged();
+    return copied;
 }
 
 bool CopyDayToTempByMeal(int tab, const QString& kind) {

@@ -144,8 +144,9 @@ void RunSummaryCommand();
 bool StartSummary(int n);
 // The summary's close button: close the summary tab, show tab 0.
 void fcImageBtn1Click();
-// Rewrites the current workspace with its rows grouped by meal.
-void ReloadCurrentDay();
+// Rewrites the current workspace with its rows grouped by meal; false when
+// the working copies could not be made (the day then keeps its rows).
+bool ReloadCurrentDay();
 // Copies workspace tab (kind "当日": every meal; else that meal) to Temp_
 // staging tables; false when the tables could not be opened or emptied.
 bool CopyDayToTempByMeal(int tab, const QString& kind);

@@ -946,7 +946,12 @@ void TSotra30::N47Click() {
     }
     DbTable& dishes = summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
     DbTable& foods = summary ? dm->DBTable_CY7 : dm->DBTable_CY0;
-    if (runCommand([] { ReloadCurrentDay(); }) && dishes.Active() && foods.Active()) return;
+    bool rewritten = false;
+    if (runCommand([&rewritten] { rewritten = ReloadCurrentDay(); }) && dishes.Active() && foods.Active()) {
+        // Without its working copies the sort leaves the day untouched; say so.
+        if (!rewritten) showTableError("could not make the working copies for sorting");
+        return;
+    }
 
     for (DbTable* t : {&dm->DBTable_MCY0, &dm->DBTable_CY0, &dm->DBTable_MCY7, &dm->DBTable_CY7,
                        &dm->DBSave_MCY, &dm->DBSave_CY})
