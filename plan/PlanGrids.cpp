@@ -510,3 +510,10 @@ std::optional<double> CalculatorAmount(double value) {
     if (runState().onSummary()) return std::nullopt;
     return RoundToDecimals(1, value);
 }
+
+std::optional<QString> AmountRefusal(double amount) {
+    if (amount < 0) return QStringLiteral("用量不能是负数，未录入。");
+    if (amount > kMaxFoodAmount)
+        return QStringLiteral("用量超过 %1，可能输错了，未录入。").arg(FloatToText(kMaxFoodAmount));
+    return std::nullopt;
+}

@@ -126,6 +126,12 @@ std::optional<QStringList> ReadDishCategoryCaptions();
 
 // --- Amount calculator -------------------------------------------------------------------
 
+// Amounts above this (in the workspace's weight unit) are typing slips, not food.
+inline constexpr double kMaxFoodAmount = 100000;
+// Why a typed amount is not taken (negative, or above kMaxFoodAmount);
+// nullopt when it is taken.
+std::optional<QString> AmountRefusal(double amount);
+
 // RxCalculator1Change: the calculator's value as the amount, rounded to one
 // decimal (nullopt on the summary tab, where nothing is written).
 std::optional<double> CalculatorAmount(double value);

@@ -106,7 +106,8 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         if (food_ && index.column() == 1) {
-            auto* v = new QDoubleValidator(0, 1e7, 3, e);
+            // Signs and large numbers get through, so that a refusal can say why.
+            auto* v = new QDoubleValidator(-1e12, 1e12, 3, e);
             v->setLocale(QLocale::c());
             v->setNotation(QDoubleValidator::StandardNotation);
             e->setValidator(v);
@@ -135,7 +136,7 @@ public:
                 }
                 const std::optional<double> amount = ui.DBGrid1EditButtonClick(col);
                 QAbstractItemModel* m = ui.w_.DBGrid1->model();
-                if (amount && at.isValid() && m == at.model()) m->setData(at, *amount);
+                if (amount && at.isValid() && m == at.model()) ui.storeCell(at, *amount);
             });
         }
         return e;
@@ -153,9 +154,21 @@ public:
         }
         const int enterColumn = ui_.pendingEnterColumn_;
         ui_.pendingEnterColumn_ = -1;
-        // An unchanged value is not written again (no second recomputation).
-        if (index.data(Qt::EditRole) != v) model->setData(index, v);
-        if (food_ && enterColumn >= 0) ui_.committedAmount(enterColumn);
+        // Written once the editor has closed: the write recomputes the row,
+        // resets the grid and opens the editor of the next entry, none of
+        // which may happen while the view still holds this editor.
+        const QPersistentModelIndex at(index);
+        PlanUi* ui = &ui_;
+        const bool food = food_;
+        QMetaObject::invokeMethod(
+            &ui_,
+            [ui, model, at, v, enterColumn, food] {
+                if (!at.isValid() || at.model() != model) return;
+                // An unchanged value is not written again (no second recomputation).
+                if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
+                if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
+            },
+            Qt::QueuedConnection);
     }
 
 protected:
@@ -582,7 +595,7 @@ void PlanUi::EntryButtonClick(int kind) {
         } else {
             w_.DBGrid1->setFocus();
         }
-        if (EntryWindowOpen()) {
+        if (EntryWindowOpen() && dockedKind_ == kind) {
             for (QPushButton* b : buttons) b->setProperty("Tag", b == own ? 1 : 0);
             if (kind != DishEntryKind) {
                 appendFoodRow();
@@ -635,21 +648,23 @@ void PlanUi::dockEntryWindow(int kind) {
     const std::function<QWidget*(QWidget*)>* factory = kind == FoodEntryKind    ? &createFoodEntryWindow
                                                        : kind == QuickEntryKind ? &createQuickEntryWindow
                                                                                 : &createDishEntryWindow;
-    if (!docked_.isNull() && dockedKind_ == kind) return;
-    if (!docked_.isNull()) {
-        docked_->close();
-        delete docked_;
+    if (!docked_.isNull() && dockedKind_ == kind) {
+        // Still open after the panel was folded away (编辑): show it again.
+        prepareEntryPanel();
+        docked_->show();
+    } else {
+        // The new window first: when it cannot be built the docked one stays.
+        QWidget* win = *factory ? (*factory)(w_.Panel_SWLR) : nullptr;
+        if (!win) return;
+        releaseDocked();
+        prepareEntryPanel();
+        win->setParent(w_.Panel_SWLR);
+        win->setWindowFlags(Qt::Widget);
+        w_.Panel_SWLR->layout()->addWidget(win);
+        docked_ = win;
+        dockedKind_ = kind;
+        win->show();
     }
-    if (!*factory) return;
-    prepareEntryPanel();
-    QWidget* win = (*factory)(w_.Panel_SWLR);
-    if (!win) return;
-    win->setParent(w_.Panel_SWLR);
-    win->setWindowFlags(Qt::Widget);
-    w_.Panel_SWLR->layout()->addWidget(win);
-    win->show();
-    docked_ = win;
-    dockedKind_ = kind;
     if (kind == DishEntryKind) {
         rs.categoryCount = 0;
         if (table.Active()) table.Last();
@@ -677,16 +692,23 @@ void PlanUi::appendFoodRow() {
     w_.StartNewFoodRowEntry();
 }
 
+void PlanUi::releaseDocked() {
+    if (docked_.isNull()) return;
+    QWidget* win = docked_;
+    docked_ = nullptr;
+    dockedKind_ = 0;
+    win->close();
+    // Out of the panel at once; freed when control is back in the event loop
+    // (this may run from one of the window's own buttons).
+    win->hide();
+    win->setParent(nullptr);
+    win->deleteLater();
+}
+
 void PlanUi::CloseEntryWindows() {
     RunState& rs = runState();
     rs.entryRequestTag = 4;
-    if (!docked_.isNull()) {
-        QWidget* win = docked_;
-        docked_ = nullptr;
-        win->close();
-        win->deleteLater();
-    }
-    dockedKind_ = 0;
+    releaseDocked();
     w_.SetFoodGridButton(true);
     // The window's message hook restores the layout.
     w_.ApplicationEvents1Message();
@@ -989,7 +1011,20 @@ void PlanUi::RxCalculator1Change(double value) {
     runState().amountRecalcOff = false;
     QAbstractItemModel* m = w_.DBGrid1->model();
     const int row = dm->DBTable_CY0.currentRow();
-    if (m && row >= 0) m->setData(m->index(row, 1), *amount);
+    if (m && row >= 0) storeCell(m->index(row, 1), *amount);
+}
+
+bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
+    QAbstractItemModel* m = const_cast<QAbstractItemModel*>(cell.model());
+    if (!m) return false;
+    if (m == w_.DBGrid1->model() && cell.column() == 1 && value.isValid() && !value.isNull()) {
+        if (const std::optional<QString> why = AmountRefusal(value.toDouble())) {
+            // The row keeps its amount and the values computed from it.
+            prompter().message(QStringLiteral("运行提示"), *why, MsgIcon::Warning, MbOk, MbOk);
+            return false;
+        }
+    }
+    return m->setData(cell, value);
 }
 
 void PlanUi::watchFoodSelection() {

@@ -93,6 +93,9 @@ public:
     std::optional<double> DBGrid1EditButtonClick(int column);
     // RxCalculator1Change without a cell editor: the value into the current row's amount.
     void RxCalculator1Change(double value);
+    // Writes a grid cell; an amount AmountRefusal turns down is not written
+    // and the reason is shown. False when nothing was written.
+    bool storeCell(const QModelIndex& cell, const QVariant& value);
     // Dish entry way: tag 1 即刻录入, 2 搜索录入 (N_Mov1_1 … N_Mov2_2).
     void N_Mov1_1Click(int tag);
     // Hides the 16 items prefix1..prefix16 and shows one per category caption.
@@ -144,6 +147,8 @@ private:
     void dishPopup();
     void foodPopup();
     void committedAmount(int column);
+    // Closes the docked window and takes it out of the panel.
+    void releaseDocked();
 
     TSotra30& w_;
     IntakePage0View* page0_ = nullptr;
