@@ -366,14 +366,17 @@ bool ClearWorkspace() {
 
 // --- Food grid Enter -----------------------------------------------------------------
 
+bool RefuseInCategoryView() {
+    if (runState().leftPage != 1) return false;
+    prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
+    workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
+    SelectMeal(kBreakfast);
+    return true;
+}
+
 bool FoodGridEnter(int column, const QString& typedName) {
     RunState& rs = runState();
-    if (rs.leftPage == 1) {
-        prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
-        workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
-        SelectMeal(kBreakfast);
-        return false;
-    }
+    if (RefuseInCategoryView()) return false;
     const bool wasClear = !rs.ignoreNextEnter;
     bool listed = false;
     if (wasClear && column == 0 && !rs.onSummary()) {

@@ -70,6 +70,10 @@ bool MoveCurrentDishToMeal(const QString& target);
 // Empties the shown workspace after a Yes (N1_AllDeleteClick). True when emptied.
 bool ClearWorkspace();
 
+// In the category view: the warning that nothing is edited there, back to
+// breakfast, true. False (nothing shown) in the meal view.
+bool RefuseInCategoryView();
+
 // --- Food grid Enter -----------------------------------------------------------------
 
 // DBGrid1KeyPress for Enter: `column` is the grid column the key came in,

@@ -32,6 +32,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/FoodTableLoad.h"
 #include "plan/ui/RxCalculator.h"
+#include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
@@ -87,6 +88,17 @@ QIcon ellipsisIcon() {
     return QIcon(p);
 }
 
+// The box layout below `root` that holds `w` directly.
+QBoxLayout* findBoxLayoutOf(QLayout* root, QWidget* w) {
+    if (!root) return nullptr;
+    auto* box = qobject_cast<QBoxLayout*>(root);
+    if (box && box->indexOf(w) >= 0) return box;
+    for (int i = 0; i < root->count(); ++i)
+        if (QLayout* sub = root->itemAt(i)->layout())
+            if (QBoxLayout* found = findBoxLayoutOf(sub, w)) return found;
+    return nullptr;
+}
+
 template <class T>
 T* child(QObject* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
@@ -139,6 +151,17 @@ public:
                 if (amount && at.isValid() && m == at.model()) ui.storeCell(at, *amount);
             });
         }
+        if (!food_ && index.column() == 0) {
+            const QVariant on = ui_.w_.DBGrid_M->property("ellipsisColumn0");
+            if (!on.isValid() || on.toBool()) {
+                QAction* button = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+                button->setObjectName(QStringLiteral("EditButton"));
+                button->setText(QStringLiteral("…"));
+                PlanUi* ui = &ui_;
+                connect(button, &QAction::triggered, ui, [ui] { ui->DBGrid_MEditButtonClick(); },
+                        Qt::QueuedConnection);
+            }
+        }
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -152,8 +175,12 @@ public:
             const double d = QLocale::c().toDouble(t, &ok);
             v = ok ? QVariant(d) : QVariant();
         }
-        const int enterColumn = ui_.pendingEnterColumn_;
-        ui_.pendingEnterColumn_ = -1;
+        const int enterColumn = food_ ? ui_.pendingEnterColumn_ : -1;
+        const bool dishEnter = !food_ && ui_.pendingDishEnter_;
+        if (food_)
+            ui_.pendingEnterColumn_ = -1;
+        else
+            ui_.pendingDishEnter_ = false;
         // Written once the editor has closed: the write recomputes the row,
         // resets the grid and opens the editor of the next entry, none of
         // which may happen while the view still holds this editor.
@@ -162,11 +189,12 @@ public:
         const bool food = food_;
         QMetaObject::invokeMethod(
             &ui_,
-            [ui, model, at, v, enterColumn, food] {
+            [ui, model, at, v, enterColumn, food, dishEnter] {
                 if (!at.isValid() || at.model() != model) return;
                 // An unchanged value is not written again (no second recomputation).
                 if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
                 if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
+                if (dishEnter) ui->DBGrid_MKeyPress();
             },
             Qt::QueuedConnection);
     }
@@ -320,10 +348,19 @@ void PlanUi::buildGrids() {
 }
 
 void PlanUi::buildMenus() {
+    // Every command that writes tables runs inside the error boundary.
+    auto command = [this](QAction* a, auto f) {
+        connect(a, &QAction::triggered, this, [f] { runCommand(f); });
+    };
     QMenu* dish = w_.grid_M;
+    // 修改菜名 after 添加菜肴.
+    QAction* rename = new QAction(QStringLiteral("修改菜名"), dish);
+    rename->setObjectName(QStringLiteral("N63"));
+    const QList<QAction*> dishItems = dish->actions();
+    dish->insertAction(dishItems.size() > 1 ? dishItems[1] : nullptr, rename);
+    command(rename, [this] { N63Click(); });
     dish->addSeparator();
-    connect(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")), &QAction::triggered, this,
-            &PlanUi::DeleteDishClick);
+    command(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")), [this] { DeleteDishClick(); });
     auto* move = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), dish);
     move->setObjectName(QStringLiteral("N_CBMoveMenu"));
     move->menuAction()->setObjectName(QStringLiteral("N1_ToSc"));
@@ -334,7 +371,7 @@ void PlanUi::buildMenus() {
     QList<QAction*> moveItems;
     for (const auto& [name, caption] : meals) {
         QAction* a = w_.addMenuItem(move, QString::fromLatin1(name), QString::fromUtf8(caption));
-        connect(a, &QAction::triggered, this, [this, a] { MoveDishClick(a->text()); });
+        command(a, [this, a] { MoveDishClick(a->text()); });
         moveItems << a;
     }
     // Storing the dish in the library, one item per dish category (the
@@ -350,21 +387,26 @@ void PlanUi::buildMenus() {
     connect(dish, &QMenu::aboutToShow, this, &PlanUi::dishPopup);
 
     QMenu* food = w_.grid_S;
+    QAction* change = new QAction(QStringLiteral("修改"), food);
+    change->setObjectName(QStringLiteral("N52"));
+    const QList<QAction*> foodItems = food->actions();
+    food->insertAction(foodItems.size() > 3 ? foodItems[3] : nullptr, change);
+    command(change, [this] { N52Click(); });
     food->addSeparator();
-    connect(w_.addMenuItem(food, QStringLiteral("N2_Del"), QStringLiteral("删除当前一条记录")),
-            &QAction::triggered, this, [this] { DeleteFoodClick(false); });
-    connect(w_.addMenuItem(food, QStringLiteral("N2_DelAll"), QStringLiteral("删除全部食物")),
-            &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
+    command(w_.addMenuItem(food, QStringLiteral("N2_Del"), QStringLiteral("删除当前一条记录")),
+            [this] { DeleteFoodClick(false); });
+    command(w_.addMenuItem(food, QStringLiteral("N2_DelAll"), QStringLiteral("删除全部食物")),
+            [this] { ClearWorkspaceClick(); });
+    command(w_.addMenuItem(food, QStringLiteral("N2_ToSc"), QStringLiteral("食物移到...")),
+            [this] { N2_ToScClick(); });
     connect(w_.addMenuItem(food, QStringLiteral("N2_CloseLRBox"), QStringLiteral("关闭录入框")),
             &QAction::triggered, this, &PlanUi::CloseEntryWindows);
     connect(food, &QMenu::aboutToShow, this, &PlanUi::foodPopup);
 
     for (const char* n : {"N1_DelAll", "N2_AllDelete"})
-        if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
-            connect(a, &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) command(a, [this] { ClearWorkspaceClick(); });
     for (const char* n : {"N43", "N2_CYAdd"})
-        if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
-            connect(a, &QAction::triggered, this, &PlanUi::DishGridDoubleClick);
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) command(a, [this] { DishGridDoubleClick(); });
     for (const char* n : {"N_Mov1_1", "N_Mov2_1", "N_Mov1_2", "N_Mov2_2"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) {
             const int tag = n[7] == '1' ? 1 : 2;
@@ -372,9 +414,23 @@ void PlanUi::buildMenus() {
         }
     buildOperationMenu(moveItems);
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
-        connect(a, &QAction::triggered, this, [this] { EntryButtonClick(FoodEntryKind); });
+        command(a, [this] { EntryButtonClick(FoodEntryKind); });
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddQSW")))
-        connect(a, &QAction::triggered, this, [this] { EntryButtonClick(QuickEntryKind); });
+        command(a, [this] { EntryButtonClick(QuickEntryKind); });
+
+    // The two delete buttons: the dish one under the dish grid, the food one
+    // beside the entry buttons.
+    fcImageBtn_Del = new QPushButton(QStringLiteral("删除菜肴"), w_.Panel_GL);
+    fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
+    fcImageBtn_Del->setToolTip(QStringLiteral("删除当前光标处的菜肴"));
+    if (QLayout* l = w_.Panel_GL->layout()) l->addWidget(fcImageBtn_Del);
+    connect(fcImageBtn_Del, &QPushButton::clicked, this, [this] { runCommand([this] { fcImageBtn_DelClick(); }); });
+    fcImageBtn7 = new QPushButton(QStringLiteral("删除食物"), w_.Btn_SLsw->parentWidget());
+    fcImageBtn7->setObjectName(QStringLiteral("fcImageBtn7"));
+    fcImageBtn7->setToolTip(QStringLiteral("删除当前光标处的食物"));
+    if (auto* row = findBoxLayoutOf(w_.Btn_SLsw->parentWidget()->layout(), w_.Btn_SLsw))
+        row->insertWidget(row->indexOf(w_.Btn_SLsw) + 1, fcImageBtn7);
+    connect(fcImageBtn7, &QPushButton::clicked, this, [this] { runCommand([this] { fcImageBtn7Click(); }); });
 }
 
 // --- Meals -----------------------------------------------------------------------------
@@ -536,7 +592,16 @@ void PlanUi::EnableControl(const QString& objectName, bool on) {
 // --- FoodNutrientsView / RecalcView / FoodEntryHost --------------------------------------------
 
 void PlanUi::ShowPickList() {
-    if (showPickList) showPickList();
+    if (showPickList) {
+        showPickList();
+        return;
+    }
+    // Until the pick list is part of the program, say why nothing was entered.
+    pickListMissing_ = true;
+    prompter().message(QStringLiteral("运行提示"),
+                       QStringLiteral("有多个食物与输入的名称相符，本次没有录入。\r请输入更完整的食物名称，"
+                                      "或用[录入食物]从列表中选择。"),
+                       MsgIcon::Information, MbOk, MbOk);
 }
 
 void PlanUi::AddListedFood(int target) {
@@ -683,6 +748,7 @@ void PlanUi::prepareEntryPanel() {
     w_.Panel_SWLR->setFixedHeight(256);
     w_.Panel_SWLR->show();
     w_.SetFoodGridButton(false);
+    if (runState().entryMode == DishMode) w_.DBGrid_M->setProperty("ellipsisColumn0", false);
 }
 
 void PlanUi::appendFoodRow() {
@@ -710,6 +776,7 @@ void PlanUi::CloseEntryWindows() {
     rs.entryRequestTag = 4;
     releaseDocked();
     w_.SetFoodGridButton(true);
+    w_.DBGrid_M->setProperty("ellipsisColumn0", true);
     // The window's message hook restores the layout.
     w_.ApplicationEvents1Message();
 }
@@ -761,7 +828,94 @@ void PlanUi::DishGridDoubleClick() {
     dm->currentDishName.clear();
     dm->DBTable_MCY0.Append();
     w_.SetDishGridEditOptions();
-    w_.FocusEntryGrid();
+    // The editor opens on the new row, not on the row the grid showed as current.
+    editTableRow(w_.DBGrid_M, dm->DBTable_MCY0, 0);
+}
+
+void PlanUi::editTableRow(QTableView* grid, DbTable& table, int column) {
+    QAbstractItemModel* m = grid->model();
+    grid->setFocus();
+    if (!m || !table.Active()) return;
+    const int row = table.currentRow();
+    if (row < 0 || row >= m->rowCount()) return;
+    grid->setCurrentIndex(m->index(row, column));
+    grid->edit(grid->currentIndex());
+}
+
+// --- Dish grid and the grid commands ----------------------------------------------------------
+
+void PlanUi::DBGrid_MKeyPress() {
+    RunState& rs = runState();
+    rs.dishLibEditTag = 1;
+    if (::CheckMealForEntry()) DishNameEntered();
+    rs.dishLibEditTag = 1;
+}
+
+void PlanUi::DishNameEntered() {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm || rs.onSummary()) return;
+    DbTable& dishes = dm->DBTable_MCY0;
+    if (!dishes.Active()) return;
+    const bool hasRow = !dishes.IsEmpty() || dishes.State() == DbState::Insert;
+    const QString name = hasRow ? dishes.FieldByName(QStringLiteral("饭菜名称")).asString() : QString();
+    dm->currentDishName = name;
+    // The data module's events rewrite the links or drop an unnamed row.
+    if (dishes.State() == DbState::Edit || dishes.State() == DbState::Insert) dishes.Post();
+    int dishRec = 0, foodRec = 0;
+    ::SaveRecordPositions(dishRec, foodRec);
+    rs.currentDishRecNo = dishRec;
+    rs.currentFoodRecNo = foodRec;
+    if (!name.isEmpty()) {
+        // 搜索录入: the dish library is asked first.
+        if (!rs.dishEntryNormal && findLibraryDish) findLibraryDish(name);
+        ::FilterFoodsByDish();
+        w_.EnableSaveMenus(true);
+        ::RestoreRecordPositions(rs.currentDishRecNo, rs.currentFoodRecNo);
+    }
+    // The foods of the dish are typed next.
+    w_.DBGrid1->setFocus();
+    w_.SelectFoodGridColumn(0);
+    if (w_.DBGrid1->model() && w_.DBGrid1->model()->rowCount() > 0) w_.DBGrid1->edit(w_.DBGrid1->currentIndex());
+}
+
+void PlanUi::DBGrid_MEditButtonClick() {
+    if (runState().currentMeal == kAllDay) {
+        prompter().message(QStringLiteral("操作提示"), QStringLiteral("请点击左边餐别按钮，选择餐别。"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return;
+    }
+    if (showDishNameEntry) showDishNameEntry();
+}
+
+void PlanUi::N63Click() {
+    RunState& rs = runState();
+    if (!rs.labelMode() && RefuseInCategoryView()) return;
+    if (TDataModule1* dm = DataModule1()) editTableRow(w_.DBGrid_M, dm->DBTable_MCY0, 0);
+}
+
+void PlanUi::N52Click() {
+    RunState& rs = runState();
+    if (!rs.labelMode() && RefuseInCategoryView()) return;
+    const int column = w_.DBGrid1->currentIndex().column() == 1 ? 1 : 0;
+    if (TDataModule1* dm = DataModule1()) editTableRow(w_.DBGrid1, dm->DBTable_CY0, column);
+}
+
+void PlanUi::fcImageBtn7Click() {
+    TDataModule1* dm = DataModule1();
+    const bool named = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
+                       !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+    // A row without a name goes without a question.
+    DeleteFoodClick(named);
+}
+
+void PlanUi::fcImageBtn_DelClick() {
+    TDataModule1* dm = DataModule1();
+    if (dm && dm->DBTable_MCY0.Active() && !dm->DBTable_MCY0.IsEmpty()) DeleteDishClick();
+}
+
+void PlanUi::N2_ToScClick() {
+    if (showMoveFood) showMoveFood();
 }
 
 void PlanUi::dishPopup() {
@@ -822,6 +976,12 @@ void PlanUi::foodPopup() {
     if (QAction* a = w_.menuItem(QStringLiteral("N2_DelAll")))
         a->setText(QStringLiteral("删除“周") + WeekdayChar(true, 0) + QStringLiteral("”全部食物"));
     for (const char* n : {"N2_Del", "N2_DelAll"}) w_.EnableMenuItem(QString::fromLatin1(n), !empty);
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_ToSc"))) {
+        const QString where = rs.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
+        a->setText(name.isEmpty() ? where : QStringLiteral("“") + name + QStringLiteral("” ") + where);
+        // The move window is not part of the program yet: the item waits for it.
+        a->setEnabled(!empty && bool(showMoveFood));
+    }
     const bool dishInput = ReadMDbBox() == 1;
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
         a->setText(dishInput ? QStringLiteral("录入配料（从食物成分库录入）")
@@ -1035,6 +1195,23 @@ void PlanUi::watchFoodSelection() {
     connect(s, &QItemSelectionModel::currentChanged, this, [] { runState().amountRecalcOff = false; });
 }
 
+void PlanUi::typedNameEntered(const QString& typed) {
+    pickListMissing_ = false;
+    ::FoodGridEnter(0, typed);
+    if (!pickListMissing_) return;
+    pickListMissing_ = false;
+    // Nothing was entered: the typed name stays in its row for the user to refine.
+    TDataModule1* dm = DataModule1();
+    if (!dm || !dm->DBTable_CY0.Active()) return;
+    DbTable& foods = dm->DBTable_CY0;
+    if (foods.State() == DbState::Browse) {
+        foods.Last();
+        if (foods.IsEmpty() || !foods.FieldByName(QStringLiteral("Name")).asString().isEmpty()) foods.Append();
+    }
+    editTableRow(w_.DBGrid1, foods, 0);
+    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->setText(typed);
+}
+
 void PlanUi::committedAmount(int column) {
     ::FoodGridEnter(column, {});
 }
@@ -1057,14 +1234,27 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
                         food, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
                         Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
                     QMetaObject::invokeMethod(
-                        this, [typed] { ::FoodGridEnter(0, typed); }, Qt::QueuedConnection);
+                        this, [this, typed] { typedNameEntered(typed); }, Qt::QueuedConnection);
                     return true;
                 }
                 // The delegate commits first; the Enter is taken after it.
                 pendingEnterColumn_ = column;
                 break;
             }
-            if (widget == food) {
+            if (editor && editor->parentWidget() == w_.DBGrid_M->viewport()) {
+                // The delegate stores the name first; the Enter is taken after it.
+                if (w_.DBGrid_M->currentIndex().column() == 0) pendingDishEnter_ = true;
+                break;
+            }
+            // An editor's Enter travels on to its grid; the commit handles it there.
+            if (widget == w_.DBGrid_M && !pendingDishEnter_) {
+                if (w_.DBGrid_M->currentIndex().column() == 0) {
+                    DBGrid_MKeyPress();
+                    return true;
+                }
+                break;
+            }
+            if (widget == food && pendingEnterColumn_ < 0) {
                 QString typed;
                 if (column == 0) typed = food->currentIndex().data().toString();
                 ::FoodGridEnter(column, typed);
@@ -1073,13 +1263,13 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonDblClick:
-            if (watched == food->viewport() &&
-                !food->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
+            // A double click anywhere in a grid starts a new row; it never
+            // opens the editor of the row under the mouse.
+            if (watched == food->viewport()) {
                 FoodGridDoubleClick();
                 return true;
             }
-            if (watched == w_.DBGrid_M->viewport() &&
-                !w_.DBGrid_M->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
+            if (watched == w_.DBGrid_M->viewport()) {
                 DishGridDoubleClick();
                 return true;
             }
