@@ -191,10 +191,12 @@ public:
             &ui_,
             [ui, model, at, v, enterColumn, food, dishEnter] {
                 if (!at.isValid() || at.model() != model) return;
-                // An unchanged value is not written again (no second recomputation).
-                if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
-                if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
-                if (dishEnter) ui->DBGrid_MKeyPress();
+                runCommand([&] {
+                    // An unchanged value is not written again (no second recomputation).
+                    if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
+                    if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
+                    if (dishEnter) ui->DBGrid_MKeyPress();
+                });
             },
             Qt::QueuedConnection);
     }
@@ -237,7 +239,7 @@ PlanUi::PlanUi(TSotra30& w) : QObject(&w), w_(w) {
     for (auto [button, kind] :
          {std::pair{w.Btn_LRsw, 1}, std::pair{w.Btn_SLsw, 2}, std::pair{w.Btn_LRcy, 3}}) {
         button->setProperty("Tag", 0);
-        connect(button, &QPushButton::clicked, this, [this, kind] { EntryButtonClick(kind); });
+        connect(button, &QPushButton::clicked, this, [this, kind] { runCommand([this, kind] { EntryButtonClick(kind); }); });
     }
     if (!w.Panel_SWLR->layout()) {
         auto* l = new QVBoxLayout(w.Panel_SWLR);
@@ -1234,7 +1236,8 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
                         food, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
                         Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
                     QMetaObject::invokeMethod(
-                        this, [this, typed] { typedNameEntered(typed); }, Qt::QueuedConnection);
+                        this, [this, typed] { runCommand([&] { typedNameEntered(typed); }); },
+                        Qt::QueuedConnection);
                     return true;
                 }
                 // The delegate commits first; the Enter is taken after it.
@@ -1249,7 +1252,7 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             // An editor's Enter travels on to its grid; the commit handles it there.
             if (widget == w_.DBGrid_M && !pendingDishEnter_) {
                 if (w_.DBGrid_M->currentIndex().column() == 0) {
-                    DBGrid_MKeyPress();
+                    runCommand([this] { DBGrid_MKeyPress(); });
                     return true;
                 }
                 break;
@@ -1257,7 +1260,7 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             if (widget == food && pendingEnterColumn_ < 0) {
                 QString typed;
                 if (column == 0) typed = food->currentIndex().data().toString();
-                ::FoodGridEnter(column, typed);
+                runCommand([&] { ::FoodGridEnter(column, typed); });
                 return true;
             }
             break;
@@ -1266,11 +1269,11 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             // A double click anywhere in a grid starts a new row; it never
             // opens the editor of the row under the mouse.
             if (watched == food->viewport()) {
-                FoodGridDoubleClick();
+                runCommand([this] { FoodGridDoubleClick(); });
                 return true;
             }
             if (watched == w_.DBGrid_M->viewport()) {
-                DishGridDoubleClick();
+                runCommand([this] { DishGridDoubleClick(); });
                 return true;
             }
             break;

@@ -336,6 +336,13 @@ TEST_F(EntryCommandsTest, TableThatCannotWriteLeavesTheDayAsItWas) {
     item("N2_Del")->trigger();
     settle();
     EXPECT_FALSE(sp.shown.isEmpty());
+    EXPECT_GE(lastGridRowOf(milk.food), 0);
+    // 录入 in the entry window: a message, no row.
+    sp.shown.clear();
+    const Entry egg{bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::Button, QStringLiteral("鸡蛋"), 50};
+    ASSERT_NO_FATAL_FAILURE(enterByWindow(egg));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("磁盘错误"))) << shown();
+    EXPECT_EQ(lastGridRowOf(egg.food), -1);
     dbSetWriteFailure(false);
     EXPECT_GE(lastGridRowOf(milk.food), 0);
     // The window takes the next amount.
