@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDoubleValidator>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +291,12 @@ void PlanUi::buildMealButtons() {
         row->addWidget(jc);
         layout->insertLayout(at, row);
     }
+    // The frame around the shown snack buttons, drawn behind them.
+    jcBox_ = new QFrame(panel);
+    jcBox_->setObjectName(QStringLiteral("RectShape_JCBox"));
+    jcBox_->setFrameShape(QFrame::Box);
+    jcBox_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    jcBox_->hide();
     applyExtraMeals(false);
 }
 
@@ -480,6 +487,23 @@ void PlanUi::ArrangeMealButtons() {
     const MealButtonsLayout l = ::ArrangeMealButtons(extraMeals_);
     w_.CirclePanel1->setMinimumHeight(0);
     w_.CirclePanel1->setProperty("designHeight", l.circleHeight);
+    // The box spans the shown snacks, from the first one down by its
+    // height; placed once the column has laid the buttons out.
+    if (jcBox_) {
+        jcBox_->setVisible(l.boxVisible);
+        jcBox_->resize(w_.CirclePanel1->width(), l.boxHeight);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (const char* n : {"FlatButton_JC1", "FlatButton_JC2", "FlatButton_JC3"})
+                    if (auto* b = child<QWidget>(w_.CirclePanel1, n); b && !b->isHidden()) {
+                        jcBox_->setGeometry(0, b->y() - 4, w_.CirclePanel1->width(), jcBox_->height());
+                        jcBox_->lower();
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+    }
     const MealEnergyPageLayout e = SizeMealEnergyPage(extraMeals_);
     if (auto* p = child<QWidget>(&w_, "Panel8")) p->setMinimumWidth(e.panel8Width);
 }

@@ -19,6 +19,7 @@ class IntakePage0View;
 class IntakePage1View;
 class QAbstractButton;
 class QAction;
+class QFrame;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -180,6 +181,7 @@ private:
     IntakePage0View* page0_ = nullptr;
     IntakePage1View* page1_ = nullptr;
     std::array<QToolButton*, 3> jcButtons_{};
+    QFrame* jcBox_ = nullptr;  // RectShape_JCBox
     ExtraMealFlags extraMeals_{};
     QPointer<QWidget> docked_;
     int dockedKind_ = 0;

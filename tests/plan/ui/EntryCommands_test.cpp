@@ -352,4 +352,24 @@ TEST_F(EntryCommandsTest, TableThatCannotWriteLeavesTheDayAsItWas) {
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
+TEST_F(EntryCommandsTest, SnackBoxFramesTheShownSnackButtons) {
+    auto* box = w->findChild<QWidget*>(QStringLiteral("RectShape_JCBox"));
+    ASSERT_NE(box, nullptr);
+    auto* jc1 = w->findChild<QToolButton*>(QStringLiteral("JcButton1"));
+    auto* jc3 = w->findChild<QToolButton*>(QStringLiteral("JcButton3"));
+    const bool shown1 = button("FlatButton_JC1")->isVisible();
+    const bool shown3 = button("FlatButton_JC3")->isVisible();
+    // Both snacks shown, then none: 8 plus 30 for each, hidden when only 8.
+    if (!shown1) QTest::mouseClick(jc1, Qt::LeftButton);
+    if (!shown3) QTest::mouseClick(jc3, Qt::LeftButton);
+    settle();
+    const int others = button("FlatButton_JC2")->isVisible() ? 1 : 0;
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->height(), 8 + 30 * (2 + others));
+    QTest::mouseClick(jc1, Qt::LeftButton);
+    QTest::mouseClick(jc3, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(box->isVisible(), others == 1);
+}
+
 }  // namespace
