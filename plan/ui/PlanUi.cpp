@@ -170,7 +170,9 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
-        QVariant v = t;
+        // An empty cell stays null: an editor left empty must not turn the
+        // blank row waiting for the next food into a posted row.
+        QVariant v = t.isEmpty() ? QVariant() : QVariant(t);
         if (food_ && index.column() == 1) {
             bool ok = false;
             const double d = QLocale::c().toDouble(t, &ok);
