@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -184,24 +185,30 @@ public:
             ui_.pendingEnterColumn_ = -1;
         else
             ui_.pendingDishEnter_ = false;
-        // Written once the editor has closed: the write recomputes the row,
-        // resets the grid and opens the editor of the next entry, none of
-        // which may happen while the view still holds this editor.
+        // Written once the view has let go of the editor: the write
+        // recomputes the row, resets the grid and opens the editor of the
+        // next entry, none of which may happen while the view still holds
+        // this one. The delegate's closeEditor follows at once; a commit the
+        // view makes itself (the current cell moved) is written from the
+        // event loop.
         const QPersistentModelIndex at(index);
         PlanUi* ui = &ui_;
         const bool food = food_;
-        QMetaObject::invokeMethod(
-            &ui_,
-            [ui, model, at, v, enterColumn, food, dishEnter] {
-                if (!at.isValid() || at.model() != model) return;
-                runCommand([&] {
-                    // An unchanged value is not written again (no second recomputation).
-                    if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
-                    if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
-                    if (dishEnter) ui->DBGrid_MKeyPress();
-                });
-            },
-            Qt::QueuedConnection);
+        auto pending = std::make_shared<bool>(true);
+        auto write = [ui, model, at, v, enterColumn, food, dishEnter, pending] {
+            if (!*pending) return;
+            *pending = false;
+            if (!at.isValid() || at.model() != model) return;
+            runCommand([&] {
+                // An unchanged value is not written again (no second recomputation).
+                if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
+                if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
+                if (dishEnter) ui->DBGrid_MKeyPress();
+            });
+        };
+        auto* self = const_cast<PlanGridDelegate*>(this);
+        connect(self, &QAbstractItemDelegate::closeEditor, &ui_, write, Qt::SingleShotConnection);
+        QMetaObject::invokeMethod(&ui_, write, Qt::QueuedConnection);
     }
 
 protected:

@@ -372,4 +372,39 @@ TEST_F(EntryCommandsTest, SnackBoxFramesTheShownSnackButtons) {
     EXPECT_EQ(box->isVisible(), others == 1);
 }
 
+TEST_F(EntryCommandsTest, AmountTypedWithoutEnterIsKeptWhenTheNextFoodIsPicked) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enterByWindow(milk));
+    QLineEdit* editor = focusedGridEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("250"));
+    // Straight to the entry window: the cell loses the focus and keeps its amount.
+    const Entry egg{bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::Button, QStringLiteral("鸡蛋"), 50};
+    ASSERT_NO_FATAL_FAILURE(enterByWindow(egg));
+    EXPECT_EQ(gridText(lastGridRowOf(milk.food), 1), "250");
+    EXPECT_FALSE(gridText(lastGridRowOf(milk.food), 2).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeAmount(egg));
+    EXPECT_EQ(gridText(lastGridRowOf(milk.food), 1), "250");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(EntryCommandsTest, DoubleClickOnAFoodRowStartsANewRow) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter(milk));
+    const int row = lastGridRowOf(milk.food);
+    QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                       w->DBGrid1->visualRect(w->DBGrid1->model()->index(row, 0)).center());
+    settle();
+    QLineEdit* editor = focusedGridEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "");
+    EXPECT_GT(w->DBGrid1->currentIndex().row(), row);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(gridText(row, 0), milk.food);
+    EXPECT_EQ(gridText(row, 1), "250");
+}
+
 }  // namespace
