@@ -700,7 +700,7 @@ QString TSotra30::FoodGridColumnTitle(int column) {
 
 void TSotra30::SelectFoodGridColumn(int column) {
     QAbstractItemModel* m = DBGrid1->model();
-    if (!m) return;
+    if (!m || m->rowCount() == 0) return;
     // The row is the table's current row (the grid's may still be an older one).
     int row = DBGrid1->currentIndex().row();
     if (auto* source = qobject_cast<DbTableModel*>(m); source && source->table() && source->table()->Active())

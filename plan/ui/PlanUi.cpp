@@ -160,8 +160,9 @@ public:
                 button->setObjectName(QStringLiteral("EditButton"));
                 button->setText(QStringLiteral("…"));
                 PlanUi* ui = &ui_;
-                connect(button, &QAction::triggered, ui, [ui] { ui->DBGrid_MEditButtonClick(); },
-                        Qt::QueuedConnection);
+                connect(
+                    button, &QAction::triggered, ui,
+                    [ui] { runCommand([ui] { ui->DBGrid_MEditButtonClick(); }); }, Qt::QueuedConnection);
             }
         }
         return e;
@@ -249,7 +250,8 @@ PlanUi::PlanUi(TSotra30& w) : QObject(&w), w_(w) {
     for (auto [button, kind] :
          {std::pair{w.Btn_LRsw, 1}, std::pair{w.Btn_SLsw, 2}, std::pair{w.Btn_LRcy, 3}}) {
         button->setProperty("Tag", 0);
-        connect(button, &QPushButton::clicked, this, [this, kind] { runCommand([this, kind] { EntryButtonClick(kind); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, kind] { runCommand([this, kind] { EntryButtonClick(kind); }); });
     }
     if (!w.Panel_SWLR->layout()) {
         auto* l = new QVBoxLayout(w.Panel_SWLR);
@@ -378,7 +380,8 @@ void PlanUi::buildMenus() {
     dish->insertAction(dishItems.size() > 1 ? dishItems[1] : nullptr, rename);
     command(rename, [this] { N63Click(); });
     dish->addSeparator();
-    command(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")), [this] { DeleteDishClick(); });
+    command(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")),
+            [this] { DeleteDishClick(); });
     auto* move = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), dish);
     move->setObjectName(QStringLiteral("N_CBMoveMenu"));
     move->menuAction()->setObjectName(QStringLiteral("N1_ToSc"));
@@ -442,7 +445,8 @@ void PlanUi::buildMenus() {
     fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
     fcImageBtn_Del->setToolTip(QStringLiteral("删除当前光标处的菜肴"));
     if (QLayout* l = w_.Panel_GL->layout()) l->addWidget(fcImageBtn_Del);
-    connect(fcImageBtn_Del, &QPushButton::clicked, this, [this] { runCommand([this] { fcImageBtn_DelClick(); }); });
+    connect(fcImageBtn_Del, &QPushButton::clicked, this,
+            [this] { runCommand([this] { fcImageBtn_DelClick(); }); });
     fcImageBtn7 = new QPushButton(QStringLiteral("删除食物"), w_.Btn_SLsw->parentWidget());
     fcImageBtn7->setObjectName(QStringLiteral("fcImageBtn7"));
     fcImageBtn7->setToolTip(QStringLiteral("删除当前光标处的食物"));
@@ -911,7 +915,8 @@ void PlanUi::DishNameEntered() {
     // The foods of the dish are typed next.
     w_.DBGrid1->setFocus();
     w_.SelectFoodGridColumn(0);
-    if (w_.DBGrid1->model() && w_.DBGrid1->model()->rowCount() > 0) w_.DBGrid1->edit(w_.DBGrid1->currentIndex());
+    if (w_.DBGrid1->model() && w_.DBGrid1->model()->rowCount() > 0)
+        w_.DBGrid1->edit(w_.DBGrid1->currentIndex());
 }
 
 void PlanUi::DBGrid_MEditButtonClick() {
@@ -1012,7 +1017,8 @@ void PlanUi::foodPopup() {
         a->setText(QStringLiteral("删除“周") + WeekdayChar(true, 0) + QStringLiteral("”全部食物"));
     for (const char* n : {"N2_Del", "N2_DelAll"}) w_.EnableMenuItem(QString::fromLatin1(n), !empty);
     if (QAction* a = w_.menuItem(QStringLiteral("N2_ToSc"))) {
-        const QString where = rs.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
+        const QString where =
+            rs.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
         a->setText(name.isEmpty() ? where : QStringLiteral("“") + name + QStringLiteral("” ") + where);
         // The move window is not part of the program yet: the item waits for it.
         a->setEnabled(!empty && bool(showMoveFood));
@@ -1241,7 +1247,8 @@ void PlanUi::typedNameEntered(const QString& typed) {
     DbTable& foods = dm->DBTable_CY0;
     if (foods.State() == DbState::Browse) {
         foods.Last();
-        if (foods.IsEmpty() || !foods.FieldByName(QStringLiteral("Name")).asString().isEmpty()) foods.Append();
+        if (foods.IsEmpty() || !foods.FieldByName(QStringLiteral("Name")).asString().isEmpty())
+            foods.Append();
     }
     editTableRow(w_.DBGrid1, foods, 0);
     if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->setText(typed);

@@ -189,7 +189,8 @@ private:
     QPushButton* fcImageBtn7 = nullptr;
     QPushButton* fcImageBtn_Del = nullptr;
     bool pendingDishEnter_ = false;
-    bool pickListMissing_ = false;  // several foods matched and no pick list could open  // an Enter committed the dish name editor
+    bool pickListMissing_ = false;        // several foods matched and no pick list could open  // an Enter
+                                          // committed the dish name editor
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column
     bool quickEntryUsed_ = false;         // Panel5: the quick entry was just used from the grid
 };

@@ -50,7 +50,8 @@ protected:
         QStringList got, want;
         QAbstractItemModel* m = w->DBGrid1->model();
         // No blank or duplicate rows either.
-        for (int r = 0; r < m->rowCount(); ++r) got << gridText(r, 0) + "|" + gridText(r, 1) + "|" + gridText(r, 6);
+        for (int r = 0; r < m->rowCount(); ++r)
+            got << gridText(r, 0) + "|" + gridText(r, 1) + "|" + gridText(r, 6);
         for (const Entry& e : all) want << e.food + "|" + QString::number(e.grams) + "|" + e.meal;
         EXPECT_EQ(got.join("\n").toStdString(), want.join("\n").toStdString());
 
@@ -129,20 +130,30 @@ TEST_F(DayRoadTest, DishModeDayWithAddedDishesFilesEachFoodUnderItsDish) {
         QString dish;  // the dish the food belongs to; a new one is added first
     };
     const QList<Step> steps = {
-        {{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}, QStringLiteral("早餐食谱")},
-        {{bf, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40}, QStringLiteral("早餐食谱")},
-        {{bf, QStringLiteral("苹果"), EntryWay::ListEnter, QStringLiteral("苹果"), 120}, QStringLiteral("水果拼盘")},
-        {{bf, QStringLiteral("香蕉"), EntryWay::DoubleClick, QStringLiteral("香蕉"), 100}, QStringLiteral("水果拼盘")},
+        {{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
+         QStringLiteral("早餐食谱")},
+        {{bf, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40},
+         QStringLiteral("早餐食谱")},
+        {{bf, QStringLiteral("苹果"), EntryWay::ListEnter, QStringLiteral("苹果"), 120},
+         QStringLiteral("水果拼盘")},
+        {{bf, QStringLiteral("香蕉"), EntryWay::DoubleClick, QStringLiteral("香蕉"), 100},
+         QStringLiteral("水果拼盘")},
         {{lc, QStringLiteral("米饭(蒸,籼米)"), EntryWay::Button, QStringLiteral("米饭"), 150},
          QStringLiteral("午餐食谱")},
-        {{lc, QStringLiteral("猪肉(瘦)"), EntryWay::DoubleClick, QStringLiteral("猪肉"), 80}, QStringLiteral("午餐食谱")},
+        {{lc, QStringLiteral("猪肉(瘦)"), EntryWay::DoubleClick, QStringLiteral("猪肉"), 80},
+         QStringLiteral("午餐食谱")},
         {{lc, QStringLiteral("西兰花"), EntryWay::ListEnter, QStringLiteral("西兰花"), 100},
          QStringLiteral("清炒西兰花")},
-        {{lc, QStringLiteral("大白菜"), EntryWay::Typed, QStringLiteral("大白菜"), 200}, QStringLiteral("清炒西兰花")},
-        {{sp_, QStringLiteral("豆腐"), EntryWay::Button, QStringLiteral("豆腐"), 90}, QStringLiteral("晚餐食谱")},
-        {{sp_, QStringLiteral("芹菜(茎)"), EntryWay::Typed, QStringLiteral("芹菜"), 110}, QStringLiteral("晚餐食谱")},
-        {{sp_, QStringLiteral("番茄"), EntryWay::DoubleClick, QStringLiteral("番茄"), 60}, QStringLiteral("番茄黄瓜汤")},
-        {{sp_, QStringLiteral("黄瓜"), EntryWay::ListEnter, QStringLiteral("黄瓜"), 70}, QStringLiteral("番茄黄瓜汤")},
+        {{lc, QStringLiteral("大白菜"), EntryWay::Typed, QStringLiteral("大白菜"), 200},
+         QStringLiteral("清炒西兰花")},
+        {{sp_, QStringLiteral("豆腐"), EntryWay::Button, QStringLiteral("豆腐"), 90},
+         QStringLiteral("晚餐食谱")},
+        {{sp_, QStringLiteral("芹菜(茎)"), EntryWay::Typed, QStringLiteral("芹菜"), 110},
+         QStringLiteral("晚餐食谱")},
+        {{sp_, QStringLiteral("番茄"), EntryWay::DoubleClick, QStringLiteral("番茄"), 60},
+         QStringLiteral("番茄黄瓜汤")},
+        {{sp_, QStringLiteral("黄瓜"), EntryWay::ListEnter, QStringLiteral("黄瓜"), 70},
+         QStringLiteral("番茄黄瓜汤")},
     };
 
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
@@ -178,7 +189,8 @@ TEST_F(DayRoadTest, DishModeDayWithAddedDishesFilesEachFoodUnderItsDish) {
     QStringList links, wantLinks;
     d.DBTable_CY0.clearFilter();
     for (d.DBTable_CY0.First(); !d.DBTable_CY0.Eof(); d.DBTable_CY0.Next())
-        if (const QString name = d.DBTable_CY0.FieldByName(QStringLiteral("Name")).asString(); !name.isEmpty())
+        if (const QString name = d.DBTable_CY0.FieldByName(QStringLiteral("Name")).asString();
+            !name.isEmpty())
             links << name + "|" + d.DBTable_CY0.FieldByName(QStringLiteral("关联")).asString();
     QStringList dishes, wantDishes;
     d.DBTable_MCY0.clearFilter();

@@ -16,7 +16,8 @@ namespace {
 class EntryCommandsTest : public EntryRoadFixture {
 protected:
     const QString bf = QStringLiteral("早餐");
-    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250};
+    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"),
+                     250};
 
     QAction* item(const char* name) { return w->menuItem(QString::fromLatin1(name)); }
     QString pressedMeal() {

@@ -73,13 +73,17 @@ protected:
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     std::string shown() { return sp.texts().join("|").toStdString(); }
-    QAbstractButton* button(const char* name) { return w->findChild<QAbstractButton*>(QString::fromLatin1(name)); }
+    QAbstractButton* button(const char* name) {
+        return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
     TForm_YYSWIn* entryWindow() { return w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn")); }
     QLineEdit* focusedGridEditor() {
         auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return e && e->parentWidget() == w->DBGrid1->viewport() ? e : nullptr;
     }
-    QString gridText(int row, int column) { return w->DBGrid1->model()->index(row, column).data().toString(); }
+    QString gridText(int row, int column) {
+        return w->DBGrid1->model()->index(row, column).data().toString();
+    }
     int lastGridRowOf(const QString& food) {
         QAbstractItemModel* m = w->DBGrid1->model();
         for (int r = m->rowCount() - 1; r >= 0; --r)
