@@ -302,6 +302,13 @@ void PlanUi::buildMealButtons() {
         row->addWidget(jc);
         layout->insertLayout(at, row);
     }
+    // 全日 closes the column, 8 pixels below the last meal button.
+    if (auto* allDay = child<QWidget>(panel, "FlatButton_0");
+        allDay && layout && layout->indexOf(allDay) >= 0) {
+        layout->removeWidget(allDay);
+        layout->addSpacing(8);
+        layout->addWidget(allDay);
+    }
     // The frame around the shown snack buttons, drawn behind them.
     jcBox_ = new QFrame(panel);
     jcBox_->setObjectName(QStringLiteral("RectShape_JCBox"));

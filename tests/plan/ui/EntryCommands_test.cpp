@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 
 #include "plan/ui/EntryRoadFixture.h"
@@ -365,6 +366,9 @@ TEST_F(EntryCommandsTest, SnackBoxFramesTheShownSnackButtons) {
     if (!shown3) QTest::mouseClick(jc3, Qt::LeftButton);
     settle();
     const int others = button("FlatButton_JC2")->isVisible() ? 1 : 0;
+    // 全日 below the last snack, 8 pixels apart.
+    EXPECT_EQ(button("FlatButton_0")->y() - button("FlatButton_JC3")->geometry().bottom() - 1,
+              8 + w->CirclePanel1->layout()->spacing());
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->height(), 8 + 30 * (2 + others));
     QTest::mouseClick(jc1, Qt::LeftButton);
