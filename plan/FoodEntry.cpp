@@ -319,20 +319,27 @@ void FoodEntry::EnterFood(const QString& name) {
             host_.ResetDishGridOptions();
             rs.entryRequestTag = 0;
             if (!foodName.isNull()) {
-                dayFoods.Last();
-                if (dayFoods.IsEmpty() || dayFoods.FieldByName(QStringLiteral("Name")).isNull())
-                    dayFoods.Edit();
-                else
-                    dayFoods.Append();
-                dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
-                dayFoods.FieldByName(QStringLiteral("Name")).setValue(foodName);
-                dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
-                const bool hasDish = !dishes.IsEmpty();
-                dayFoods.FieldByName(QStringLiteral("餐别"))
-                    .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
-                dayFoods.FieldByName(QStringLiteral("关联"))
-                    .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
-                dayFoods.Post();
+                try {
+                    dayFoods.Last();
+                    if (dayFoods.IsEmpty() || dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+                        dayFoods.Edit();
+                    else
+                        dayFoods.Append();
+                    dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
+                    dayFoods.FieldByName(QStringLiteral("Name")).setValue(foodName);
+                    dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
+                    const bool hasDish = !dishes.IsEmpty();
+                    dayFoods.FieldByName(QStringLiteral("餐别"))
+                        .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
+                    dayFoods.FieldByName(QStringLiteral("关联"))
+                        .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
+                    dayFoods.Post();
+                } catch (const DbError&) {
+                    // No half-written row stays behind; the caller reports the error.
+                    if (dayFoods.State() != DbState::Browse) dayFoods.Cancel();
+                    rs.dishRenameOff = false;
+                    throw;
+                }
             }
             host_.FilterFoodsByDish();
             dayFoods.Last();

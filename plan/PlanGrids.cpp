@@ -366,14 +366,17 @@ bool ClearWorkspace() {
 
 // --- Food grid Enter -----------------------------------------------------------------
 
+bool RefuseInCategoryView() {
+    if (runState().leftPage != 1) return false;
+    prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
+    workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
+    SelectMeal(kBreakfast);
+    return true;
+}
+
 bool FoodGridEnter(int column, const QString& typedName) {
     RunState& rs = runState();
-    if (rs.leftPage == 1) {
-        prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
-        workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
-        SelectMeal(kBreakfast);
-        return false;
-    }
+    if (RefuseInCategoryView()) return false;
     const bool wasClear = !rs.ignoreNextEnter;
     bool listed = false;
     if (wasClear && column == 0 && !rs.onSummary()) {
@@ -509,4 +512,11 @@ std::optional<QStringList> ReadDishCategoryCaptions() {
 std::optional<double> CalculatorAmount(double value) {
     if (runState().onSummary()) return std::nullopt;
     return RoundToDecimals(1, value);
+}
+
+std::optional<QString> AmountRefusal(double amount) {
+    if (amount < 0) return QStringLiteral("用量不能是负数，未录入。");
+    if (amount > kMaxFoodAmount)
+        return QStringLiteral("用量超过 %1，可能输错了，未录入。").arg(FloatToText(kMaxFoodAmount));
+    return std::nullopt;
 }

@@ -70,6 +70,10 @@ bool MoveCurrentDishToMeal(const QString& target);
 // Empties the shown workspace after a Yes (N1_AllDeleteClick). True when emptied.
 bool ClearWorkspace();
 
+// In the category view: the warning that nothing is edited there, back to
+// breakfast, true. False (nothing shown) in the meal view.
+bool RefuseInCategoryView();
+
 // --- Food grid Enter -----------------------------------------------------------------
 
 // DBGrid1KeyPress for Enter: `column` is the grid column the key came in,
@@ -125,6 +129,12 @@ MealEnergyPageLayout SizeMealEnergyPage(const ExtraMealFlags& shown);
 std::optional<QStringList> ReadDishCategoryCaptions();
 
 // --- Amount calculator -------------------------------------------------------------------
+
+// Amounts above this (in the workspace's weight unit) are typing slips, not food.
+inline constexpr double kMaxFoodAmount = 100000;
+// Why a typed amount is not taken (negative, or above kMaxFoodAmount);
+// nullopt when it is taken.
+std::optional<QString> AmountRefusal(double amount);
 
 // RxCalculator1Change: the calculator's value as the amount, rounded to one
 // decimal (nullopt on the summary tab, where nothing is written).

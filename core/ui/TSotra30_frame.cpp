@@ -33,6 +33,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbFilter.h"
+#include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -415,7 +416,7 @@ void TSotra30::SwitchToDishMode() {
         ClearDayFilters();
         return;
     }
-    const QString meal = Panel_CB->text();
+    const QString meal = rs.currentMeal;
     TDataModule1* dm = DataModule1();
     if (meal != kAllDayText) {
         if (dm && dm->DBTable_MCY0.Active())
@@ -441,13 +442,11 @@ void TSotra30::SwitchToListMode() {
     const EntryModeTexts t = EntryModeTextsFor(ListMode);
     setColumnTitle(DBGrid1, 0, t.grid1Col0Title);
     ToolbarButton_Mode->setText(t.modeButtonCaption);
-    auto* allDay = findChild<QAbstractButton*>(QStringLiteral("FlatButton_0"));
-    if (allDay && allDay->isChecked()) {
-        Panel_CB->setText(kAllDayText);
-        rs.currentMeal = kAllDayText;
+    if (rs.currentMeal == kAllDayText) {
+        PressButton(QStringLiteral("FlatButton_0"));
         ClearDayFilters();
     } else {
-        FilterFoodsByMeal(Panel_CB->text());
+        FilterFoodsByMeal(rs.currentMeal);
     }
     if (!t.moveGlyph.isEmpty()) SpeedButton_Move->setIcon(QIcon(t.moveGlyph));
     SpeedButton_Move->setToolTip(t.moveHint);
@@ -479,6 +478,8 @@ void TSotra30::ShowModeButtons(bool show) {
 void TSotra30::ToggleEntryMode() {
     RunState& rs = runState();
     rs.entryRequestTag = 4;
+    // The docked window too, not only free-standing ones: the panel folds with it.
+    CloseEntryWindows();
     CloseEntryWindowsForExit();
     const bool fromDish = rs.entryMode == DishMode;
     if (fromDish) {
@@ -781,7 +782,14 @@ void TSotra30::EnableWorkspaceControls() {
 }
 
 void TSotra30::PressButton(const QString& objectName) {
-    if (auto* b = findChild<QAbstractButton*>(objectName)) b->setChecked(true);
+    auto* b = findChild<QAbstractButton*>(objectName);
+    if (!b) return;
+    b->setChecked(true);
+    // A pressed meal button is the shown meal: the meal box and the run state follow it.
+    if (b->parent() == CirclePanel1 && objectName.startsWith(QLatin1String("FlatButton_"))) {
+        Panel_CB->setText(b->text());
+        runState().currentMeal = b->text();
+    }
 }
 
 QString TSotra30::FoodGridColumnTitle(int column) {
@@ -790,8 +798,13 @@ QString TSotra30::FoodGridColumnTitle(int column) {
 }
 
 void TSotra30::SelectFoodGridColumn(int column) {
-    if (QAbstractItemModel* m = DBGrid1->model())
-        DBGrid1->setCurrentIndex(m->index(qMax(0, DBGrid1->currentIndex().row()), column));
+    QAbstractItemModel* m = DBGrid1->model();
+    if (!m || m->rowCount() == 0) return;
+    // The row is the table's current row (the grid's may still be an older one).
+    int row = DBGrid1->currentIndex().row();
+    if (auto* source = qobject_cast<DbTableModel*>(m); source && source->table() && source->table()->Active())
+        row = source->table()->currentRow();
+    DBGrid1->setCurrentIndex(m->index(qBound(0, row, m->rowCount() - 1), column));
 }
 
 void TSotra30::StartNewFoodRowEntry() {

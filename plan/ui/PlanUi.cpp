@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDoubleValidator>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -32,6 +34,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/FoodTableLoad.h"
 #include "plan/ui/RxCalculator.h"
+#include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
@@ -87,6 +90,17 @@ QIcon ellipsisIcon() {
     return QIcon(p);
 }
 
+// The box layout below `root` that holds `w` directly.
+QBoxLayout* findBoxLayoutOf(QLayout* root, QWidget* w) {
+    if (!root) return nullptr;
+    auto* box = qobject_cast<QBoxLayout*>(root);
+    if (box && box->indexOf(w) >= 0) return box;
+    for (int i = 0; i < root->count(); ++i)
+        if (QLayout* sub = root->itemAt(i)->layout())
+            if (QBoxLayout* found = findBoxLayoutOf(sub, w)) return found;
+    return nullptr;
+}
+
 template <class T>
 T* child(QObject* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
@@ -106,7 +120,8 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         if (food_ && index.column() == 1) {
-            auto* v = new QDoubleValidator(0, 1e7, 3, e);
+            // Signs and large numbers get through, so that a refusal can say why.
+            auto* v = new QDoubleValidator(-1e12, 1e12, 3, e);
             v->setLocale(QLocale::c());
             v->setNotation(QDoubleValidator::StandardNotation);
             e->setValidator(v);
@@ -135,8 +150,20 @@ public:
                 }
                 const std::optional<double> amount = ui.DBGrid1EditButtonClick(col);
                 QAbstractItemModel* m = ui.w_.DBGrid1->model();
-                if (amount && at.isValid() && m == at.model()) m->setData(at, *amount);
+                if (amount && at.isValid() && m == at.model()) ui.storeCell(at, *amount);
             });
+        }
+        if (!food_ && index.column() == 0) {
+            const QVariant on = ui_.w_.DBGrid_M->property("ellipsisColumn0");
+            if (!on.isValid() || on.toBool()) {
+                QAction* button = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+                button->setObjectName(QStringLiteral("EditButton"));
+                button->setText(QStringLiteral("…"));
+                PlanUi* ui = &ui_;
+                connect(
+                    button, &QAction::triggered, ui,
+                    [ui] { runCommand([ui] { ui->DBGrid_MEditButtonClick(); }); }, Qt::QueuedConnection);
+            }
         }
         return e;
     }
@@ -145,17 +172,44 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
-        QVariant v = t;
+        // An empty cell stays null: an editor left empty must not turn the
+        // blank row waiting for the next food into a posted row.
+        QVariant v = t.isEmpty() ? QVariant() : QVariant(t);
         if (food_ && index.column() == 1) {
             bool ok = false;
             const double d = QLocale::c().toDouble(t, &ok);
             v = ok ? QVariant(d) : QVariant();
         }
-        const int enterColumn = ui_.pendingEnterColumn_;
-        ui_.pendingEnterColumn_ = -1;
-        // An unchanged value is not written again (no second recomputation).
-        if (index.data(Qt::EditRole) != v) model->setData(index, v);
-        if (food_ && enterColumn >= 0) ui_.committedAmount(enterColumn);
+        const int enterColumn = food_ ? ui_.pendingEnterColumn_ : -1;
+        const bool dishEnter = !food_ && ui_.pendingDishEnter_;
+        if (food_)
+            ui_.pendingEnterColumn_ = -1;
+        else
+            ui_.pendingDishEnter_ = false;
+        // Written once the view has let go of the editor: the write
+        // recomputes the row, resets the grid and opens the editor of the
+        // next entry, none of which may happen while the view still holds
+        // this one. The delegate's closeEditor follows at once; a commit the
+        // view makes itself (the current cell moved) is written from the
+        // event loop.
+        const QPersistentModelIndex at(index);
+        PlanUi* ui = &ui_;
+        const bool food = food_;
+        auto pending = std::make_shared<bool>(true);
+        auto write = [ui, model, at, v, enterColumn, food, dishEnter, pending] {
+            if (!*pending) return;
+            *pending = false;
+            if (!at.isValid() || at.model() != model) return;
+            runCommand([&] {
+                // An unchanged value is not written again (no second recomputation).
+                if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
+                if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
+                if (dishEnter) ui->DBGrid_MKeyPress();
+            });
+        };
+        auto* self = const_cast<PlanGridDelegate*>(this);
+        connect(self, &QAbstractItemDelegate::closeEditor, &ui_, write, Qt::SingleShotConnection);
+        QMetaObject::invokeMethod(&ui_, write, Qt::QueuedConnection);
     }
 
 protected:
@@ -196,7 +250,8 @@ PlanUi::PlanUi(TSotra30& w) : QObject(&w), w_(w) {
     for (auto [button, kind] :
          {std::pair{w.Btn_LRsw, 1}, std::pair{w.Btn_SLsw, 2}, std::pair{w.Btn_LRcy, 3}}) {
         button->setProperty("Tag", 0);
-        connect(button, &QPushButton::clicked, this, [this, kind] { EntryButtonClick(kind); });
+        connect(button, &QPushButton::clicked, this,
+                [this, kind] { runCommand([this, kind] { EntryButtonClick(kind); }); });
     }
     if (!w.Panel_SWLR->layout()) {
         auto* l = new QVBoxLayout(w.Panel_SWLR);
@@ -247,6 +302,19 @@ void PlanUi::buildMealButtons() {
         row->addWidget(jc);
         layout->insertLayout(at, row);
     }
+    // 全日 closes the column, 8 pixels below the last meal button.
+    if (auto* allDay = child<QWidget>(panel, "FlatButton_0");
+        allDay && layout && layout->indexOf(allDay) >= 0) {
+        layout->removeWidget(allDay);
+        layout->addSpacing(8);
+        layout->addWidget(allDay);
+    }
+    // The frame around the shown snack buttons, drawn behind them.
+    jcBox_ = new QFrame(panel);
+    jcBox_->setObjectName(QStringLiteral("RectShape_JCBox"));
+    jcBox_->setFrameShape(QFrame::Box);
+    jcBox_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    jcBox_->hide();
     applyExtraMeals(false);
 }
 
@@ -320,10 +388,20 @@ void PlanUi::buildGrids() {
 }
 
 void PlanUi::buildMenus() {
+    // Every command that writes tables runs inside the error boundary.
+    auto command = [this](QAction* a, auto f) {
+        connect(a, &QAction::triggered, this, [f] { runCommand(f); });
+    };
     QMenu* dish = w_.grid_M;
+    // 修改菜名 after 添加菜肴.
+    QAction* rename = new QAction(QStringLiteral("修改菜名"), dish);
+    rename->setObjectName(QStringLiteral("N63"));
+    const QList<QAction*> dishItems = dish->actions();
+    dish->insertAction(dishItems.size() > 1 ? dishItems[1] : nullptr, rename);
+    command(rename, [this] { N63Click(); });
     dish->addSeparator();
-    connect(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")), &QAction::triggered, this,
-            &PlanUi::DeleteDishClick);
+    command(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")),
+            [this] { DeleteDishClick(); });
     auto* move = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), dish);
     move->setObjectName(QStringLiteral("N_CBMoveMenu"));
     move->menuAction()->setObjectName(QStringLiteral("N1_ToSc"));
@@ -334,7 +412,7 @@ void PlanUi::buildMenus() {
     QList<QAction*> moveItems;
     for (const auto& [name, caption] : meals) {
         QAction* a = w_.addMenuItem(move, QString::fromLatin1(name), QString::fromUtf8(caption));
-        connect(a, &QAction::triggered, this, [this, a] { MoveDishClick(a->text()); });
+        command(a, [this, a] { MoveDishClick(a->text()); });
         moveItems << a;
     }
     // Storing the dish in the library, one item per dish category (the
@@ -350,21 +428,26 @@ void PlanUi::buildMenus() {
     connect(dish, &QMenu::aboutToShow, this, &PlanUi::dishPopup);
 
     QMenu* food = w_.grid_S;
+    QAction* change = new QAction(QStringLiteral("修改"), food);
+    change->setObjectName(QStringLiteral("N52"));
+    const QList<QAction*> foodItems = food->actions();
+    food->insertAction(foodItems.size() > 3 ? foodItems[3] : nullptr, change);
+    command(change, [this] { N52Click(); });
     food->addSeparator();
-    connect(w_.addMenuItem(food, QStringLiteral("N2_Del"), QStringLiteral("删除当前一条记录")),
-            &QAction::triggered, this, [this] { DeleteFoodClick(false); });
-    connect(w_.addMenuItem(food, QStringLiteral("N2_DelAll"), QStringLiteral("删除全部食物")),
-            &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
+    command(w_.addMenuItem(food, QStringLiteral("N2_Del"), QStringLiteral("删除当前一条记录")),
+            [this] { DeleteFoodClick(false); });
+    command(w_.addMenuItem(food, QStringLiteral("N2_DelAll"), QStringLiteral("删除全部食物")),
+            [this] { ClearWorkspaceClick(); });
+    command(w_.addMenuItem(food, QStringLiteral("N2_ToSc"), QStringLiteral("食物移到...")),
+            [this] { N2_ToScClick(); });
     connect(w_.addMenuItem(food, QStringLiteral("N2_CloseLRBox"), QStringLiteral("关闭录入框")),
             &QAction::triggered, this, &PlanUi::CloseEntryWindows);
     connect(food, &QMenu::aboutToShow, this, &PlanUi::foodPopup);
 
     for (const char* n : {"N1_DelAll", "N2_AllDelete"})
-        if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
-            connect(a, &QAction::triggered, this, &PlanUi::ClearWorkspaceClick);
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) command(a, [this] { ClearWorkspaceClick(); });
     for (const char* n : {"N43", "N2_CYAdd"})
-        if (QAction* a = w_.menuItem(QString::fromLatin1(n)))
-            connect(a, &QAction::triggered, this, &PlanUi::DishGridDoubleClick);
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) command(a, [this] { DishGridDoubleClick(); });
     for (const char* n : {"N_Mov1_1", "N_Mov2_1", "N_Mov1_2", "N_Mov2_2"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) {
             const int tag = n[7] == '1' ? 1 : 2;
@@ -372,9 +455,24 @@ void PlanUi::buildMenus() {
         }
     buildOperationMenu(moveItems);
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
-        connect(a, &QAction::triggered, this, [this] { EntryButtonClick(FoodEntryKind); });
+        command(a, [this] { EntryButtonClick(FoodEntryKind); });
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddQSW")))
-        connect(a, &QAction::triggered, this, [this] { EntryButtonClick(QuickEntryKind); });
+        command(a, [this] { EntryButtonClick(QuickEntryKind); });
+
+    // The two delete buttons: the dish one under the dish grid, the food one
+    // beside the entry buttons.
+    fcImageBtn_Del = new QPushButton(QStringLiteral("删除菜肴"), w_.Panel_GL);
+    fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
+    fcImageBtn_Del->setToolTip(QStringLiteral("删除当前光标处的菜肴"));
+    if (QLayout* l = w_.Panel_GL->layout()) l->addWidget(fcImageBtn_Del);
+    connect(fcImageBtn_Del, &QPushButton::clicked, this,
+            [this] { runCommand([this] { fcImageBtn_DelClick(); }); });
+    fcImageBtn7 = new QPushButton(QStringLiteral("删除食物"), w_.Btn_SLsw->parentWidget());
+    fcImageBtn7->setObjectName(QStringLiteral("fcImageBtn7"));
+    fcImageBtn7->setToolTip(QStringLiteral("删除当前光标处的食物"));
+    if (auto* row = findBoxLayoutOf(w_.Btn_SLsw->parentWidget()->layout(), w_.Btn_SLsw))
+        row->insertWidget(row->indexOf(w_.Btn_SLsw) + 1, fcImageBtn7);
+    connect(fcImageBtn7, &QPushButton::clicked, this, [this] { runCommand([this] { fcImageBtn7Click(); }); });
 }
 
 // --- Meals -----------------------------------------------------------------------------
@@ -422,6 +520,23 @@ void PlanUi::ArrangeMealButtons() {
     const MealButtonsLayout l = ::ArrangeMealButtons(extraMeals_);
     w_.CirclePanel1->setMinimumHeight(0);
     w_.CirclePanel1->setProperty("designHeight", l.circleHeight);
+    // The box spans the shown snacks, from the first one down by its
+    // height; placed once the column has laid the buttons out.
+    if (jcBox_) {
+        jcBox_->setVisible(l.boxVisible);
+        jcBox_->resize(w_.CirclePanel1->width(), l.boxHeight);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (const char* n : {"FlatButton_JC1", "FlatButton_JC2", "FlatButton_JC3"})
+                    if (auto* b = child<QWidget>(w_.CirclePanel1, n); b && !b->isHidden()) {
+                        jcBox_->setGeometry(0, b->y() - 4, w_.CirclePanel1->width(), jcBox_->height());
+                        jcBox_->lower();
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+    }
     const MealEnergyPageLayout e = SizeMealEnergyPage(extraMeals_);
     if (auto* p = child<QWidget>(&w_, "Panel8")) p->setMinimumWidth(e.panel8Width);
 }
@@ -536,7 +651,16 @@ void PlanUi::EnableControl(const QString& objectName, bool on) {
 // --- FoodNutrientsView / RecalcView / FoodEntryHost --------------------------------------------
 
 void PlanUi::ShowPickList() {
-    if (showPickList) showPickList();
+    if (showPickList) {
+        showPickList();
+        return;
+    }
+    // Until the pick list is part of the program, say why nothing was entered.
+    pickListMissing_ = true;
+    prompter().message(QStringLiteral("运行提示"),
+                       QStringLiteral("有多个食物与输入的名称相符，本次没有录入。\r请输入更完整的食物名称，"
+                                      "或用[录入食物]从列表中选择。"),
+                       MsgIcon::Information, MbOk, MbOk);
 }
 
 void PlanUi::AddListedFood(int target) {
@@ -595,7 +719,7 @@ void PlanUi::EntryButtonClick(int kind) {
         } else {
             w_.DBGrid1->setFocus();
         }
-        if (EntryWindowOpen()) {
+        if (EntryWindowOpen() && dockedKind_ == kind) {
             for (QPushButton* b : buttons) b->setProperty("Tag", b == own ? 1 : 0);
             if (kind != DishEntryKind) {
                 appendFoodRow();
@@ -648,21 +772,23 @@ void PlanUi::dockEntryWindow(int kind) {
     const std::function<QWidget*(QWidget*)>* factory = kind == FoodEntryKind    ? &createFoodEntryWindow
                                                        : kind == QuickEntryKind ? &createQuickEntryWindow
                                                                                 : &createDishEntryWindow;
-    if (!docked_.isNull() && dockedKind_ == kind) return;
-    if (!docked_.isNull()) {
-        docked_->close();
-        delete docked_;
+    if (!docked_.isNull() && dockedKind_ == kind) {
+        // Still open after the panel was folded away (编辑): show it again.
+        prepareEntryPanel();
+        docked_->show();
+    } else {
+        // The new window first: when it cannot be built the docked one stays.
+        QWidget* win = *factory ? (*factory)(w_.Panel_SWLR) : nullptr;
+        if (!win) return;
+        releaseDocked();
+        prepareEntryPanel();
+        win->setParent(w_.Panel_SWLR);
+        win->setWindowFlags(Qt::Widget);
+        w_.Panel_SWLR->layout()->addWidget(win);
+        docked_ = win;
+        dockedKind_ = kind;
+        win->show();
     }
-    if (!*factory) return;
-    prepareEntryPanel();
-    QWidget* win = (*factory)(w_.Panel_SWLR);
-    if (!win) return;
-    win->setParent(w_.Panel_SWLR);
-    win->setWindowFlags(Qt::Widget);
-    w_.Panel_SWLR->layout()->addWidget(win);
-    win->show();
-    docked_ = win;
-    dockedKind_ = kind;
     if (kind == DishEntryKind) {
         rs.categoryCount = 0;
         if (table.Active()) table.Last();
@@ -679,6 +805,7 @@ void PlanUi::prepareEntryPanel() {
     w_.StatusBarPro1->hide();
     w_.ShowEntryPanel();
     w_.SetFoodGridButton(false);
+    if (runState().entryMode == DishMode) w_.DBGrid_M->setProperty("ellipsisColumn0", false);
 }
 
 void PlanUi::appendFoodRow() {
@@ -688,17 +815,25 @@ void PlanUi::appendFoodRow() {
     w_.StartNewFoodRowEntry();
 }
 
+void PlanUi::releaseDocked() {
+    if (docked_.isNull()) return;
+    QWidget* win = docked_;
+    docked_ = nullptr;
+    dockedKind_ = 0;
+    win->close();
+    // Out of the panel at once; freed when control is back in the event loop
+    // (this may run from one of the window's own buttons).
+    win->hide();
+    win->setParent(nullptr);
+    win->deleteLater();
+}
+
 void PlanUi::CloseEntryWindows() {
     RunState& rs = runState();
     rs.entryRequestTag = 4;
-    if (!docked_.isNull()) {
-        QWidget* win = docked_;
-        docked_ = nullptr;
-        win->close();
-        win->deleteLater();
-    }
-    dockedKind_ = 0;
+    releaseDocked();
     w_.SetFoodGridButton(true);
+    w_.DBGrid_M->setProperty("ellipsisColumn0", true);
     // The window's message hook restores the layout.
     w_.ApplicationEvents1Message();
 }
@@ -750,7 +885,95 @@ void PlanUi::DishGridDoubleClick() {
     dm->currentDishName.clear();
     dm->DBTable_MCY0.Append();
     w_.SetDishGridEditOptions();
-    w_.FocusEntryGrid();
+    // The editor opens on the new row, not on the row the grid showed as current.
+    editTableRow(w_.DBGrid_M, dm->DBTable_MCY0, 0);
+}
+
+void PlanUi::editTableRow(QTableView* grid, DbTable& table, int column) {
+    QAbstractItemModel* m = grid->model();
+    grid->setFocus();
+    if (!m || !table.Active()) return;
+    const int row = table.currentRow();
+    if (row < 0 || row >= m->rowCount()) return;
+    grid->setCurrentIndex(m->index(row, column));
+    grid->edit(grid->currentIndex());
+}
+
+// --- Dish grid and the grid commands ----------------------------------------------------------
+
+void PlanUi::DBGrid_MKeyPress() {
+    RunState& rs = runState();
+    rs.dishLibEditTag = 1;
+    if (::CheckMealForEntry()) DishNameEntered();
+    rs.dishLibEditTag = 1;
+}
+
+void PlanUi::DishNameEntered() {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (!dm || rs.onSummary()) return;
+    DbTable& dishes = dm->DBTable_MCY0;
+    if (!dishes.Active()) return;
+    const bool hasRow = !dishes.IsEmpty() || dishes.State() == DbState::Insert;
+    const QString name = hasRow ? dishes.FieldByName(QStringLiteral("饭菜名称")).asString() : QString();
+    dm->currentDishName = name;
+    // The data module's events rewrite the links or drop an unnamed row.
+    if (dishes.State() == DbState::Edit || dishes.State() == DbState::Insert) dishes.Post();
+    int dishRec = 0, foodRec = 0;
+    ::SaveRecordPositions(dishRec, foodRec);
+    rs.currentDishRecNo = dishRec;
+    rs.currentFoodRecNo = foodRec;
+    if (!name.isEmpty()) {
+        // 搜索录入: the dish library is asked first.
+        if (!rs.dishEntryNormal && findLibraryDish) findLibraryDish(name);
+        ::FilterFoodsByDish();
+        w_.EnableSaveMenus(true);
+        ::RestoreRecordPositions(rs.currentDishRecNo, rs.currentFoodRecNo);
+    }
+    // The foods of the dish are typed next.
+    w_.DBGrid1->setFocus();
+    w_.SelectFoodGridColumn(0);
+    if (w_.DBGrid1->model() && w_.DBGrid1->model()->rowCount() > 0)
+        w_.DBGrid1->edit(w_.DBGrid1->currentIndex());
+}
+
+void PlanUi::DBGrid_MEditButtonClick() {
+    if (runState().currentMeal == kAllDay) {
+        prompter().message(QStringLiteral("操作提示"), QStringLiteral("请点击左边餐别按钮，选择餐别。"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return;
+    }
+    if (showDishNameEntry) showDishNameEntry();
+}
+
+void PlanUi::N63Click() {
+    RunState& rs = runState();
+    if (!rs.labelMode() && RefuseInCategoryView()) return;
+    if (TDataModule1* dm = DataModule1()) editTableRow(w_.DBGrid_M, dm->DBTable_MCY0, 0);
+}
+
+void PlanUi::N52Click() {
+    RunState& rs = runState();
+    if (!rs.labelMode() && RefuseInCategoryView()) return;
+    const int column = w_.DBGrid1->currentIndex().column() == 1 ? 1 : 0;
+    if (TDataModule1* dm = DataModule1()) editTableRow(w_.DBGrid1, dm->DBTable_CY0, column);
+}
+
+void PlanUi::fcImageBtn7Click() {
+    TDataModule1* dm = DataModule1();
+    const bool named = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
+                       !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+    // A row without a name goes without a question.
+    DeleteFoodClick(named);
+}
+
+void PlanUi::fcImageBtn_DelClick() {
+    TDataModule1* dm = DataModule1();
+    if (dm && dm->DBTable_MCY0.Active() && !dm->DBTable_MCY0.IsEmpty()) DeleteDishClick();
+}
+
+void PlanUi::N2_ToScClick() {
+    if (showMoveFood) showMoveFood();
 }
 
 void PlanUi::dishPopup() {
@@ -811,6 +1034,13 @@ void PlanUi::foodPopup() {
     if (QAction* a = w_.menuItem(QStringLiteral("N2_DelAll")))
         a->setText(QStringLiteral("删除“周") + WeekdayChar(true, 0) + QStringLiteral("”全部食物"));
     for (const char* n : {"N2_Del", "N2_DelAll"}) w_.EnableMenuItem(QString::fromLatin1(n), !empty);
+    if (QAction* a = w_.menuItem(QStringLiteral("N2_ToSc"))) {
+        const QString where =
+            rs.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
+        a->setText(name.isEmpty() ? where : QStringLiteral("“") + name + QStringLiteral("” ") + where);
+        // The move window is not part of the program yet: the item waits for it.
+        a->setEnabled(!empty && bool(showMoveFood));
+    }
     const bool dishInput = ReadMDbBox() == 1;
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
         a->setText(dishInput ? QStringLiteral("录入配料（从食物成分库录入）")
@@ -1001,7 +1231,20 @@ void PlanUi::RxCalculator1Change(double value) {
     runState().amountRecalcOff = false;
     QAbstractItemModel* m = w_.DBGrid1->model();
     const int row = dm->DBTable_CY0.currentRow();
-    if (m && row >= 0) m->setData(m->index(row, 1), *amount);
+    if (m && row >= 0) storeCell(m->index(row, 1), *amount);
+}
+
+bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
+    QAbstractItemModel* m = const_cast<QAbstractItemModel*>(cell.model());
+    if (!m) return false;
+    if (m == w_.DBGrid1->model() && cell.column() == 1 && value.isValid() && !value.isNull()) {
+        if (const std::optional<QString> why = AmountRefusal(value.toDouble())) {
+            // The row keeps its amount and the values computed from it.
+            prompter().message(QStringLiteral("运行提示"), *why, MsgIcon::Warning, MbOk, MbOk);
+            return false;
+        }
+    }
+    return m->setData(cell, value);
 }
 
 void PlanUi::watchFoodSelection() {
@@ -1010,6 +1253,24 @@ void PlanUi::watchFoodSelection() {
     watchedSelection_ = s;
     // A new cell of the food grid takes amounts again (the column-enter step).
     connect(s, &QItemSelectionModel::currentChanged, this, [] { runState().amountRecalcOff = false; });
+}
+
+void PlanUi::typedNameEntered(const QString& typed) {
+    pickListMissing_ = false;
+    ::FoodGridEnter(0, typed);
+    if (!pickListMissing_) return;
+    pickListMissing_ = false;
+    // Nothing was entered: the typed name stays in its row for the user to refine.
+    TDataModule1* dm = DataModule1();
+    if (!dm || !dm->DBTable_CY0.Active()) return;
+    DbTable& foods = dm->DBTable_CY0;
+    if (foods.State() == DbState::Browse) {
+        foods.Last();
+        if (foods.IsEmpty() || !foods.FieldByName(QStringLiteral("Name")).asString().isEmpty())
+            foods.Append();
+    }
+    editTableRow(w_.DBGrid1, foods, 0);
+    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->setText(typed);
 }
 
 void PlanUi::committedAmount(int column) {
@@ -1034,30 +1295,44 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
                         food, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
                         Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
                     QMetaObject::invokeMethod(
-                        this, [typed] { ::FoodGridEnter(0, typed); }, Qt::QueuedConnection);
+                        this, [this, typed] { runCommand([&] { typedNameEntered(typed); }); },
+                        Qt::QueuedConnection);
                     return true;
                 }
                 // The delegate commits first; the Enter is taken after it.
                 pendingEnterColumn_ = column;
                 break;
             }
-            if (widget == food) {
+            if (editor && editor->parentWidget() == w_.DBGrid_M->viewport()) {
+                // The delegate stores the name first; the Enter is taken after it.
+                if (w_.DBGrid_M->currentIndex().column() == 0) pendingDishEnter_ = true;
+                break;
+            }
+            // An editor's Enter travels on to its grid; the commit handles it there.
+            if (widget == w_.DBGrid_M && !pendingDishEnter_) {
+                if (w_.DBGrid_M->currentIndex().column() == 0) {
+                    runCommand([this] { DBGrid_MKeyPress(); });
+                    return true;
+                }
+                break;
+            }
+            if (widget == food && pendingEnterColumn_ < 0) {
                 QString typed;
                 if (column == 0) typed = food->currentIndex().data().toString();
-                ::FoodGridEnter(column, typed);
+                runCommand([&] { ::FoodGridEnter(column, typed); });
                 return true;
             }
             break;
         }
         case QEvent::MouseButtonDblClick:
-            if (watched == food->viewport() &&
-                !food->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
-                FoodGridDoubleClick();
+            // A double click anywhere in a grid starts a new row; it never
+            // opens the editor of the row under the mouse.
+            if (watched == food->viewport()) {
+                runCommand([this] { FoodGridDoubleClick(); });
                 return true;
             }
-            if (watched == w_.DBGrid_M->viewport() &&
-                !w_.DBGrid_M->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
-                DishGridDoubleClick();
+            if (watched == w_.DBGrid_M->viewport()) {
+                runCommand([this] { DishGridDoubleClick(); });
                 return true;
             }
             break;

@@ -19,8 +19,12 @@ class IntakePage0View;
 class IntakePage1View;
 class QAbstractButton;
 class QAction;
+class QFrame;
 class QMenu;
+class QPushButton;
+class QTableView;
 class QToolButton;
+class DbTable;
 class TSotra30;
 
 // Kinds of entry window.
@@ -50,6 +54,13 @@ public:
     std::function<void()> showPickList;
     // The quick-entry window TForm_QSwlr, modal (the food grid's name-column button).
     std::function<void()> showQuickEntry;
+    // The move window TForm_SwMove for the current food (N2_ToSc), modal.
+    // Unset: the item stays disabled.
+    std::function<void()> showMoveFood;
+    // The finished-dish entry window TForm_CYName (the dish grid's edit button), modal.
+    std::function<void()> showDishNameEntry;
+    // 搜索录入: looks a typed dish name up in the dish library and offers it.
+    std::function<void(const QString& name)> findLibraryDish;
     // Runs the amount calculator from `value`; nullopt when cancelled. Unset:
     // the RxCalculator dialog, modal.
     std::function<std::optional<double>(double value)> runCalculator;
@@ -94,6 +105,20 @@ public:
     std::optional<double> DBGrid1EditButtonClick(int column);
     // RxCalculator1Change without a cell editor: the value into the current row's amount.
     void RxCalculator1Change(double value);
+    // Writes a grid cell; an amount AmountRefusal turns down is not written
+    // and the reason is shown. False when nothing was written.
+    bool storeCell(const QModelIndex& cell, const QVariant& value);
+    // The dish grid: Enter in the name column, the name just entered, the edit button.
+    void DBGrid_MKeyPress();
+    void DishNameEntered();
+    void DBGrid_MEditButtonClick();
+    // 修改菜名 / 修改: the editor of the dish / food grid on the current row.
+    void N63Click();
+    void N52Click();
+    // The delete buttons of the food and the dish; 食物移到...
+    void fcImageBtn7Click();
+    void fcImageBtn_DelClick();
+    void N2_ToScClick();
     // Dish entry way: tag 1 即刻录入, 2 搜索录入 (N_Mov1_1 … N_Mov2_2).
     void N_Mov1_1Click(int tag);
     // Hides the 16 items prefix1..prefix16 and shows one per category caption.
@@ -145,15 +170,28 @@ private:
     void dishPopup();
     void foodPopup();
     void committedAmount(int column);
+    // Enter on a name typed into the food grid.
+    void typedNameEntered(const QString& typed);
+    // Focuses `grid` on the table's current row (the row being inserted
+    // too) at `column` and opens its editor.
+    void editTableRow(QTableView* grid, DbTable& table, int column);
+    // Closes the docked window and takes it out of the panel.
+    void releaseDocked();
 
     TSotra30& w_;
     IntakePage0View* page0_ = nullptr;
     IntakePage1View* page1_ = nullptr;
     std::array<QToolButton*, 3> jcButtons_{};
+    QFrame* jcBox_ = nullptr;  // RectShape_JCBox
     ExtraMealFlags extraMeals_{};
     QPointer<QWidget> docked_;
     int dockedKind_ = 0;
     int pendingEnterColumn_ = -1;
+    QPushButton* fcImageBtn7 = nullptr;
+    QPushButton* fcImageBtn_Del = nullptr;
+    bool pendingDishEnter_ = false;
+    bool pickListMissing_ = false;        // several foods matched and no pick list could open  // an Enter
+                                          // committed the dish name editor
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column
     bool quickEntryUsed_ = false;         // Panel5: the quick entry was just used from the grid
 };

@@ -14,6 +14,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "plan/ui/PlanUi.h"
+#include "platform/CommandGuard.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 
@@ -161,7 +162,7 @@ void TForm_YYSWIn::SpeedButton_CZClick() {
 }
 
 void TForm_YYSWIn::fcImageBtn1Click() {
-    entry_->EnterClick(StringGrid1->currentRow());
+    runCommand([this] { entry_->EnterClick(StringGrid1->currentRow()); });
 }
 
 void TForm_YYSWIn::StringGrid1KeyPress() {
