@@ -56,7 +56,7 @@ bool LoadCalcSettings(const QString& file, CalcSettings& c) {
     c.method = ini.readInteger(QStringLiteral("参考摄入量方式"), kInt, 2);
     c.weightUnit = qBound(0, ini.readInteger(QStringLiteral("重量单位"), kInt, 0), 3);
     c.energyUnit = qBound(0, ini.readInteger(QStringLiteral("能量单位"), kInt, 0), 2);
-    c.gross = ini.readString(QStringLiteral("重量属性"), kName, QStringLiteral("净重")) != QLatin1String("净重");
+    c.gross = ini.readString(QStringLiteral("重量属性"), kName, QStringLiteral("净重")) != QStringLiteral("净重");
     const QString s = QStringLiteral("三餐能量比");
     c.editBF = ini.readString(s, QStringLiteral("EditBF"), QStringLiteral("25～30"));
     c.editLC = ini.readString(s, QStringLiteral("EditLC"), QStringLiteral("40"));
@@ -73,7 +73,7 @@ bool LoadPersonStatus(const QString& file, int method, PersonState& p) {
     const IniFile ini(file);
     const QString activity = ini.readString(QStringLiteral("劳动强度"), kName);
     if (method == 2) {
-        p.sex2 = ini.readString(QStringLiteral("性别"), kName, QStringLiteral("男")) == QLatin1String("女")
+        p.sex2 = ini.readString(QStringLiteral("性别"), kName, QStringLiteral("男")) == QStringLiteral("女")
                      ? QStringLiteral("女")
                      : QStringLiteral("男");
         p.diners2 = ini.readInteger(QStringLiteral("就餐人数"), kInt, 1);
@@ -119,7 +119,7 @@ void ShowPersonRecord(DbTable& ry, PersonState& p, double infantWeightOfOptions)
     p.age = age;
     if (DbField* f = ry.FindField(QStringLiteral("人数")); f && !f->isNull()) p.diners1 = p.diners2 = int(f->asInteger());
     const QString sex = text("性别");
-    p.sex1 = sex == QLatin1String("女") ? QStringLiteral("女") : QStringLiteral("男");
+    p.sex1 = sex == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男");
     p.sex2 = p.sex1;
     const int act = ActivityNames().indexOf(text("劳动强度"));
     if (act >= 0) {
@@ -198,7 +198,7 @@ WorkspaceWrites WorkspaceSettingWrites(const OptionState& s, int n, int summaryD
             break;
         case 2: {
             diners(SpinValueOrOne(p.diners2));
-            put(QStringLiteral("性别"), kName, p.sex2 == QLatin1String("女") ? QStringLiteral("女") : QStringLiteral("男"));
+            put(QStringLiteral("性别"), kName, p.sex2 == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男"));
             const QString caption = AgeGroupCaptions().value(p.ageGroup);
             put(QStringLiteral("年龄段"), kInt, TextBeforeMark(QStringLiteral("～"), caption));
             put(QStringLiteral("年龄段"), kName, caption);

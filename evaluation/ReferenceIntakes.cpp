@@ -185,8 +185,8 @@ int EnergyPerKg(int adjustment, int activity1) {
 
 std::optional<StandardRow> StandardRowOf(const std::vector<StandardRow>& rows, const QString& sex, int age) {
     if (age == 0) return std::nullopt;
-    const bool girl = sex == QLatin1String("女");
-    if (!girl && sex != QLatin1String("男")) return std::nullopt;
+    const bool girl = sex == QStringLiteral("女");
+    if (!girl && sex != QStringLiteral("男")) return std::nullopt;
     for (const StandardRow& r : rows)
         if ((girl ? r.age0 : r.age1) == age) return r;
     return std::nullopt;
@@ -201,8 +201,8 @@ double EnergyToUnit(double kcal, int energyUnit) {
 namespace {
 
 int adjustmentOf(const QString& sex, int a) {
-    const bool man = sex == QLatin1String("男");
-    if (!man && sex != QLatin1String("女")) return 0;
+    const bool man = sex == QStringLiteral("男");
+    if (!man && sex != QStringLiteral("女")) return 0;
     if (a < 12) return man ? 9 : 3;
     if (a < 14) return man ? 15 : 19;
     if (a < 18) return man ? 3 : 14;
@@ -219,14 +219,14 @@ HeightWeightResult EvaluateHeightWeight(const PersonState& p, const std::vector<
     const int a = p.age;
     const double h = p.height.value_or(10);
     const double w = qMax(1.0, p.weight.value_or(1));
-    const bool man = p.sex1 == QLatin1String("男");
+    const bool man = p.sex1 == QStringLiteral("男");
     const std::optional<StandardRow> row = StandardRowOf(standards, p.sex1, a);
 
     double S = 0;
     if (a < 18) {
         S = row ? RoundToDecimals(1, row->weight) : 0;
     } else {
-        S = p.sex1 == QLatin1String("女") ? h - 103.5 : h - 105;
+        S = p.sex1 == QStringLiteral("女") ? h - 103.5 : h - 105;
         if (S <= 25) r.personOk = false;
     }
     r.standardWeight = S;
@@ -322,7 +322,7 @@ void fillFromDris(const PersonState& p, const ReferenceTables& t, ReferenceBoxes
     const DrisRow& row = t.dris[size_t(sel.record - 1)];
     const double A = sel.age;
     const QString sex = sexOf(p);
-    const bool man = sex == QLatin1String("男");
+    const bool man = sex == QStringLiteral("男");
     const QString sx = man ? QStringLiteral("男") : QStringLiteral("女");
 
     double E = 0;
@@ -333,7 +333,7 @@ void fillFromDris(const PersonState& p, const ReferenceTables& t, ReferenceBoxes
         E = row[QStringLiteral("能量(") + sx + QStringLiteral("中)")];
     }
     if (!man && p.pregnancyBox && A >= 14 && A < 18)
-        E += sel.activity == QLatin1String("重体力") ? 150 : 200;
+        E += sel.activity == QStringLiteral("重体力") ? 150 : 200;
 
     for (const auto& [n, c] : kSexBoxes)
         b.box[n - 1] = FloatToText(row[QString::fromUtf8(c) + u'(' + sx + u')']);
@@ -370,7 +370,7 @@ void fillFromDris(const PersonState& p, const ReferenceTables& t, ReferenceBoxes
 void fillStudentValues(const PersonState& p, const ReferenceTables& t, ReferenceBoxes& b) {
     const int band = qBound(0, p.studentBand, 3);
     const QString bandText = StudentBandCaptions()[band];
-    const bool man = p.studentSex == QLatin1String("男");
+    const bool man = p.studentSex == QStringLiteral("男");
     const QString sex = man ? QStringLiteral("男") : QStringLiteral("女");
     const StudentRow* row = nullptr;
     for (const StudentRow& r : t.students) {
@@ -446,4 +446,29 @@ int FirstBadBox(const std::array<QString, kReferenceBoxes>& boxes) {
     for (int n = 1; n <= kReferenceBoxes; ++n)
         if (!BoxValue(boxes[n - 1])) return n;
     return 0;
+}
+
+bool SelectRniRecordAt(DbTable& rni, int record) {
+    const QString file = DrisTableFile();
+    if (!QFileInfo::exists(file)) return false;
+    try {
+        rni.Close();
+        const QFileInfo fi(file);
+        rni.setFolder(fi.absolutePath() + u'/');
+        rni.setTableName(fi.fileName());
+        rni.Open();
+        rni.setRecNo(record);
+    } catch (const DbError&) {
+        rni.Close();
+    }
+    return true;
+}
+
+bool SelectRniRecordOfPerson(DbTable& rni, DbTable& ry) {
+    const auto text = [&](const char* f) {
+        DbField* x = ry.Active() && !ry.IsEmpty() ? ry.FindField(QString::fromUtf8(f)) : nullptr;
+        return x ? x->asString().trimmed() : QString();
+    };
+    return SelectRniRecordAt(rni, RniRecordNo(!text("孕妇").isEmpty(), !text("乳母").isEmpty(), text("孕期"),
+                                              TextToFloat(text("年龄"))));
 }

@@ -138,3 +138,9 @@ bool ReferenceValuesChanged(const PersonState& p, const ReferenceTables& t,
 std::optional<double> BoxValue(const QString& text);
 // The first box (1-based) whose text is neither empty, " －" nor a number; 0 when all are fine.
 int FirstBadBox(const std::array<QString, kReferenceBoxes>& boxes);
+
+// Opens `rni` (DBTable_RNI) on the DRIs table and moves it to `record`; false
+// when the file is missing. An error while opening closes the table.
+bool SelectRniRecordAt(DbTable& rni, int record);
+// The start-up selection from the current person record (孕妇, 乳母, 孕期, 年龄).
+bool SelectRniRecordOfPerson(DbTable& rni, DbTable& ry);

@@ -36,6 +36,7 @@
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/SettingsRecalc.h"
+#include "evaluation/ui/SettingsUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -628,7 +629,7 @@ void TForm_Option::setPerson(const PersonState& p) {
     RadButt_LDQD[qBound(0, p.activity1, 3)]->setChecked(true);
     RxSpinEdit1->setValue(p.diners2);
     RadioGroup1->button(qBound(0, p.ageGroup, 17))->setChecked(true);
-    (p.sex2 == QLatin1String("女") ? RadButton_XB0 : RadButton_XB1)->setChecked(true);
+    (p.sex2 == QStringLiteral("女") ? RadButton_XB0 : RadButton_XB1)->setChecked(true);
     RadioButton_L[qBound(0, p.activity2, 2)]->setChecked(true);
     if (p.infantWeight) SpinEdit_TZ0->setValue(*p.infantWeight);
     CheckBox_YFRM->setChecked(p.pregnancyBox);
@@ -643,7 +644,7 @@ void TForm_Option::setPerson(const PersonState& p) {
         w->setEnabled(stageOn);
     SpinEdit_RS3->setValue(p.diners3);
     RadioGroup_XSAge->button(qBound(0, p.studentBand, 3))->setChecked(true);
-    (p.studentSex == QLatin1String("女") ? RadioButton_XS0 : RadioButton_XS1)->setChecked(true);
+    (p.studentSex == QStringLiteral("女") ? RadioButton_XS0 : RadioButton_XS1)->setChecked(true);
 }
 
 void TForm_Option::setSystem(const SystemSettings& s) {
@@ -737,8 +738,8 @@ void TForm_Option::LoadPersonStatus() {
 
 void TForm_Option::FormShow() {
     loading_ = true;
-    w_.tTabSet_Show->setCurrentIndex(0);
-    w_.Notebook_SHow->setCurrentIndex(0);
+    SelectResultPage(w_, 0);
+    CenterResultPanels(w_);
     entryModeAtShow_ = ReadMDbBox();
     (entryModeAtShow_ == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
     RadioButton_CYLRMode1->setEnabled(RadioButton1->isChecked());
@@ -1211,6 +1212,7 @@ void TForm_Option::fcImageBtn1Click() {
             ComputeReferenceIntakes();
             if (dm) dm->FindPersonByName(QStringLiteral("Yybq"));
             savePerson();
+            if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
             w_.ShowIntakeVsReference();
         } else {
             if (dm && QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
@@ -1256,6 +1258,7 @@ void TForm_Option::fcImageBtn1Click() {
                     if (answer == 0) personOk_ = true;
                 }
             }
+            if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
             w_.ShowIntakeVsReference();
             if (personOk_)
                 days = DaysOfSaveMode(RadioButton_Mode2->isChecked() || rs.saveMode == 1);
