@@ -49,6 +49,13 @@ private:
     QProgressBar* b_;
 };
 
+// A settings file that could not be written is named, never passed over.
+void reportWrite(bool ok, const QString& file) {
+    if (!ok)
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + file, MsgIcon::Critical,
+                           MbOk, MbOk);
+}
+
 // The main window's button of a meal pressed and the meal chosen ("全日" presses none).
 void restoreMeal(TSotra30& w, const QString& meal) {
     if (meal.isEmpty() || meal == kAllDay) return;
@@ -193,8 +200,8 @@ void TForm_Option_JcRs::ok() {
     if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
     const int diners = RxSpinEdit1->value();
     QString panel1;
-    for (int n : DaysOfSaveMode(mode.mode == 1)) SaveDiners(n, 1, diners, &panel1);
-    SaveDiners(rs.currentTab, 2, diners, &panel1);
+    for (int n : DaysOfSaveMode(mode.mode == 1)) reportWrite(SaveDiners(n, 1, diners, &panel1), DayIniPath(n));
+    reportWrite(SaveDiners(rs.currentTab, 2, diners, &panel1), OptionsIniPath());
     w_.SetStatusPanel(1, panel1);
     w_.ShowIntakeVsReference();
     const int d = rs.onSummary() ? ReadDayWorks(7) : 1;
@@ -253,8 +260,8 @@ void TForm_Option_Zlsx::ok() {
     if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
     const bool gross = RadioGroup2_3->checkedId() == 1;
     QString panel0;
-    for (int n : DaysOfSaveMode(mode.mode == 1)) SaveWeightKind(n, 1, gross, &panel0);
-    SaveWeightKind(rs.currentTab, 2, gross, &panel0);
+    for (int n : DaysOfSaveMode(mode.mode == 1)) reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
+    reportWrite(SaveWeightKind(rs.currentTab, 2, gross, &panel0), OptionsIniPath());
     w_.SetStatusPanel(0, panel0);
     const bool allDays =
         ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 || rs.saveMode != 0;
@@ -286,7 +293,7 @@ void TForm_Option_SaveMode::ok() {
     changeTag = 1;
     ReopenCurrentDay();
     QString panel2;
-    SaveModeSetting(RadioGroup2->checkedId() == 1 ? 1 : 0, &panel2);
+    reportWrite(SaveModeSetting(RadioGroup2->checkedId() == 1 ? 1 : 0, &panel2), OptionsIniPath());
     w_.SetStatusPanel(2, panel2);
 }
 

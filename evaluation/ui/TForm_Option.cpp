@@ -1279,6 +1279,12 @@ void TForm_Option::fcImageBtn1Click() {
         }
         w_.EntryModeChanged(ReadMDbBox() == 1 ? DishMode : ListMode);
         const SystemSaveResult y = SaveSystemSettings(state());
+        if (!y.ok && QFileInfo::exists(OptionsIniPath())) {
+            prompter().message(kTitle, QStringLiteral("设置保存失败：") + OptionsIniPath(), MsgIcon::Critical, MbOk,
+                               MbOk);
+            closeNow = false;
+            return;
+        }
         if (y.ok) {
             rs.saveMode = y.saveMode;
             for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -353,4 +355,60 @@ TEST_F(SettingsRoadTest, WeightBasisAndSaveModePopUpsChangeTheStatusAtOnce) {
         EXPECT_TRUE(d.RadioButton_Mode2->isChecked());
         click(d, "fcImageBtn_Del");
     });
+}
+
+TEST_F(SettingsRoadTest, UnwritableOptionsIniIsReportedAndTheDialogStays) {
+    const QString options = tf.path("Options.ini");
+    const QByteArray kept = tf.read("Options.ini");
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        // A folder in the file's place cannot be written, not even by root.
+        ASSERT_TRUE(QFile::remove(options));
+        ASSERT_TRUE(QDir().mkpath(options));
+        click(d, "RadioGroup2_2_1");
+        click(d, "fcImageBtn1");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(sp.showedText("设置保存失败：" + options)) << sp.texts().join("|").toStdString();
+        ASSERT_TRUE(QDir(options).removeRecursively());
+        tf.write("Options.ini", kept);
+        click(d, "fcImageBtn_Del");
+    });
+    EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
+
+TEST_F(SettingsRoadTest, EnterRingOfTheReferenceBoxesAndThePersonQuestion) {
+    withDialog("N_RYSZ3", [&](TForm_Option& d) {
+        const auto enterFrom = [&](int n) {
+            d.Edit_RN[n - 1]->setFocus();
+            QTest::keyClick(d.Edit_RN[n - 1], Qt::Key_Return);
+            return d.focusWidget() ? d.focusWidget()->objectName() : QString();
+        };
+        EXPECT_EQ(enterFrom(1), "Edit_RN2");
+        EXPECT_EQ(enterFrom(8), "Edit_RN11");   // tag 8 → the box of tag 9
+        EXPECT_EQ(enterFrom(9), "Edit_RN19");   // tag 16 → tag 17
+        EXPECT_EQ(enterFrom(26), "Edit_RN1");   // tag 27 closes the ring
+        EXPECT_TRUE(d.isVisible());
+
+        // Method 1, a woman of 18 and 125 cm: OK asks; "返回" keeps the foods as they are.
+        click(d, "RButton_CK1");
+        d.Page95Control1->setCurrentIndex(1);
+        d.ComboBox_XB->setCurrentText("女");
+        d.SpinEdit_SG->setValue(125);
+        EXPECT_FALSE(d.personOk());
+        sp.buttonAnswers.push_back(1);
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_TRUE(sp.showedText("人员状况设置异常，确定设置正确吗？"));
+    EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readInteger("参考摄入量方式", "Int", 0), 1);
+}
+
+TEST_F(SettingsRoadTest, EscClosesTheDinersPopUpWithoutWriting) {
+    const int before = ReadDayDiners(0);
+    withModal<TForm_Option_JcRs>(
+        "Form_Option_JcRs", [&] { w->StatusBarPro1Click(1); },
+        [&](TForm_Option_JcRs& d) {
+            d.RxSpinEdit1->setValue(before + 4);
+            QTest::keyClick(d.RxSpinEdit1, Qt::Key_Escape);
+            EXPECT_FALSE(d.isVisible());
+        });
+    EXPECT_EQ(ReadDayDiners(0), before);
 }
