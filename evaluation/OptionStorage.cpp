@@ -513,8 +513,15 @@ SettingsSnapshot TakeSettingsSnapshot() {
 }
 
 bool RestoreSettingsSnapshot(const SettingsSnapshot& s) {
+    QStringList all;
+    for (const auto& f : s.files) all << f.first;
+    return RestoreSettingsFiles(s, all);
+}
+
+bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files) {
     bool ok = true;
     for (const auto& [path, bytes] : s.files) {
+        if (!files.contains(path)) continue;
         if (!bytes) {
             if (QFileInfo::exists(path)) ok = QFile::remove(path) && ok;
             continue;

@@ -126,6 +126,8 @@ struct SettingsSnapshot {
 SettingsSnapshot TakeSettingsSnapshot();
 // Writes every file back as it was (removes the ones that were absent).
 bool RestoreSettingsSnapshot(const SettingsSnapshot& s);
+// The same for the listed files only.
+bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files);
 // The days 0..6 (current prefix) whose computation keys (units, basis,
 // diners, carbohydrate correction, method) differ from the snapshot.
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s);

@@ -1,9 +1,12 @@
 #include "evaluation/SettingsRecalc.h"
 
+#include <algorithm>
+
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "evaluation/OptionStorage.h"
 #include "platform/IniFile.h"
 #include "plan/Recalc.h"
 
@@ -29,17 +32,41 @@ bool writeTo(int n, int target, const QString& section, const QString& key, cons
 
 }  // namespace
 
-std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
+namespace {
+
+std::vector<int> recalcDays(const std::vector<int>& days, ProgressSink* bar, std::vector<int>& visited) {
     std::vector<int> done;
     DayVisit visit;
     for (int n : days) {
         if (n < 0 || n > 6) continue;
         visit.rs.currentTab = n;
-        if (!DayHasData(n)) continue;
-        RecalcWorkspaceFoods(bar);
-        done.push_back(n);
+        if (DayHasData(n)) {
+            RecalcWorkspaceFoods(bar);
+            done.push_back(n);
+        }
+        visited.push_back(n);
     }
     return done;
+}
+
+}  // namespace
+
+std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
+    std::vector<int> visited;
+    return recalcDays(days, bar, visited);
+}
+
+std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before, ProgressSink* bar) {
+    std::vector<int> visited;
+    try {
+        return recalcDays(days, bar, visited);
+    } catch (...) {
+        QStringList files;
+        for (int n : days)
+            if (std::find(visited.begin(), visited.end(), n) == visited.end()) files << DayIniPath(n);
+        RestoreSettingsFiles(before, files);
+        throw;
+    }
 }
 
 std::vector<int> DaysOfSaveMode(bool week) {

@@ -10,6 +10,11 @@ class ProgressSink;
 // each with its own settings file; the shown day is reopened afterwards.
 // Returns the days recomputed.
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar);
+struct SettingsSnapshot;
+// RecalcDays; when a table write fails, the settings files of the days not
+// recomputed go back to `before` (their stored values were computed under
+// those), then the error goes on to the caller.
+std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before, ProgressSink* bar);
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);
 

@@ -28,6 +28,7 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/IntakePages.h"
 #include "evaluation/IntakeVsReference.h"
+#include "evaluation/OptionStorage.h"
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/TForm_Option.h"
@@ -55,6 +56,13 @@ void reportWrite(bool ok, const QString& file) {
         prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + file, MsgIcon::Critical,
                            MbOk, MbOk);
 }
+
+// The window's grids off while rows change, back on whatever happens.
+struct WorkspaceControlsOff {
+    TSotra30& w;
+    explicit WorkspaceControlsOff(TSotra30& win) : w(win) { w.DisableWorkspaceControls(); }
+    ~WorkspaceControlsOff() { w.EnableWorkspaceControls(); }
+};
 
 // The main window's button of a meal pressed and the meal chosen ("全日" presses none).
 void restoreMeal(TSotra30& w, const QString& meal) {
@@ -195,6 +203,7 @@ void TForm_Option_JcRs::keyPressEvent(QKeyEvent* e) {
 void TForm_Option_JcRs::ok() {
     if (changeTag != 1) return;
     RunState& rs = runState();
+    const SettingsSnapshot before = TakeSettingsSnapshot();
     ReopenCurrentDay();
     const SaveModeStatus mode = ReadSaveMode();
     if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
@@ -207,7 +216,7 @@ void TForm_Option_JcRs::ok() {
     const int d = rs.onSummary() ? ReadDayWorks(7) : 1;
     // Every day that took the new number is recomputed, not only the shown one.
     BarSink bar(ProgressBar1);
-    RecalcDays(DaysOfSaveMode(mode.mode == 1), &bar);
+    RecalcDaysOrRestore(DaysOfSaveMode(mode.mode == 1), before, &bar);
     ProgressBar1->hide();
     if (DayHasData(rs.currentTab)) {
         w_.RefreshResultPages(d, 0);
@@ -253,24 +262,26 @@ TForm_Option_Zlsx::TForm_Option_Zlsx(TSotra30& main)
 void TForm_Option_Zlsx::ok() {
     RunState& rs = runState();
     changeTag = 1;
-    w_.DisableWorkspaceControls();
-    ClearDayFilters();
-    ReopenCurrentDay();
-    const SaveModeStatus mode = ReadSaveMode();
-    if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
-    const bool gross = RadioGroup2_3->checkedId() == 1;
-    QString panel0;
-    for (int n : DaysOfSaveMode(mode.mode == 1)) reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
-    reportWrite(SaveWeightKind(rs.currentTab, 2, gross, &panel0), OptionsIniPath());
-    w_.SetStatusPanel(0, panel0);
-    const bool allDays =
-        ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 || rs.saveMode != 0;
-    BarSink bar(ProgressBar1);
-    RecalcDays(DaysOfSaveMode(allDays), &bar);
-    ProgressBar1->hide();
-    restoreMeal(w_, meal_);
-    MarkDayChanged();
-    w_.EnableWorkspaceControls();
+    const SettingsSnapshot before = TakeSettingsSnapshot();
+    {
+        WorkspaceControlsOff off(w_);
+        ClearDayFilters();
+        ReopenCurrentDay();
+        const SaveModeStatus mode = ReadSaveMode();
+        if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
+        const bool gross = RadioGroup2_3->checkedId() == 1;
+        QString panel0;
+        for (int n : DaysOfSaveMode(mode.mode == 1)) reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
+        reportWrite(SaveWeightKind(rs.currentTab, 2, gross, &panel0), OptionsIniPath());
+        w_.SetStatusPanel(0, panel0);
+        const bool allDays =
+            ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 || rs.saveMode != 0;
+        BarSink bar(ProgressBar1);
+        RecalcDaysOrRestore(DaysOfSaveMode(allDays), before, &bar);
+        ProgressBar1->hide();
+        restoreMeal(w_, meal_);
+        MarkDayChanged();
+    }
     if (DayHasData(rs.currentTab)) {
         w_.SelectAllDay(1);
         MarkDayChanged();

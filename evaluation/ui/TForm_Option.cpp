@@ -1267,9 +1267,18 @@ void TForm_Option::fcImageBtn1Click() {
         for (int n : DaysWithChangedComputation(snapshot_))
             if (std::find(days.begin(), days.end(), n) == days.end()) days.push_back(n);
         if (!days.empty()) {
-            w_.DisableWorkspaceControls();
             BarSink bar(ProgressBar1);
-            RecalcDays(days, &bar);
+            w_.DisableWorkspaceControls();
+            try {
+                RecalcDaysOrRestore(days, snapshot_, &bar);
+            } catch (...) {
+                // The days not recomputed have their files back; cancelling
+                // now must not undo the days that were.
+                w_.EnableWorkspaceControls();
+                ProgressBar1->hide();
+                snapshot_ = TakeSettingsSnapshot();
+                throw;
+            }
             ProgressBar1->hide();
             w_.EnableWorkspaceControls();
             if (DayHasData(rs.currentTab)) {

@@ -412,3 +412,32 @@ TEST_F(SettingsRoadTest, EscClosesTheDinersPopUpWithoutWriting) {
         });
     EXPECT_EQ(ReadDayDiners(0), before);
 }
+
+TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues) {
+    enterFood("粗麦粉", "150");
+    const double kcal = storedY02("粗麦粉");
+    const QByteArray dayBefore = tf.read("Working/Sotra0.ini");
+    withModal<TForm_Option_JcRs>(
+        "Form_Option_JcRs", [&] { w->StatusBarPro1Click(1); },
+        [&](TForm_Option_JcRs& d) {
+            d.RxSpinEdit1->setValue(4);
+            dbSetWriteFailure(true);
+            click(d, "fcImageBtn1");
+            dbSetWriteFailure(false);
+        });
+    EXPECT_TRUE(sp.showedText("磁盘错误！")) << sp.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
+    EXPECT_EQ(tf.read("Working/Sotra0.ini"), dayBefore);
+
+    // The same through the dialog: the day keeps kcal in its file and its rows.
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RadioGroup2_2_1");
+        dbSetWriteFailure(true);
+        click(d, "fcImageBtn1");
+        dbSetWriteFailure(false);
+        if (d.isVisible()) click(d, "fcImageBtn_Del");
+    });
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
+    EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "Kcal");
+    EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
