@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -440,4 +441,19 @@ TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues)
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "Kcal");
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
+
+TEST_F(SettingsRoadTest, EmptyDayLoadsFromOptionsAndAFilledDayFromItsFile) {
+    ASSERT_TRUE(WriteOptionInteger("能量单位", "Int", 2));
+    IniFile(tf.path("Working/Sotra0.ini")).writeInteger("能量单位", "Int", 1);
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_EQ(d.RadioGroup2_2->checkedId(), 2);  // Options.ini: the day is empty
+        click(d, "fcImageBtn_Del");
+    });
+    enterFood("粗麦粉", "100");
+    IniFile(tf.path("Working/Sotra0.ini")).writeInteger("能量单位", "Int", 1);
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_EQ(d.RadioGroup2_2->checkedId(), 1);  // the day's own file
+        click(d, "fcImageBtn_Del");
+    });
 }
