@@ -727,6 +727,16 @@ void TForm_Option::LoadPersonStatus() {
                                                            QStringLiteral("1.0")),
                                           &ok);
             ShowPersonRecord(dm->DBTable_Ry, p, ok ? iw : 1.0);
+            // The method-1 evaluation texts as stored with the person.
+            DbTable& ry = dm->DBTable_Ry;
+            const auto show = [&](const char* field, QLineEdit* box) {
+                DbField* f = ry.Active() && !ry.IsEmpty() ? ry.FindField(QString::fromUtf8(field)) : nullptr;
+                if (f && !f->isNull()) box->setText(f->type() == DbFieldType::String ? f->asString().trimmed()
+                                                                                     : FloatToText(f->asFloat()));
+            };
+            show("BZTZ", Edit_BZTZ);
+            show("BMI", Edit_BMI);
+            show("健康评价", Edit_PJ);
         }
     } else {
         ::LoadPersonStatus(CurrentDayIniPath(), calcMethod_, p);

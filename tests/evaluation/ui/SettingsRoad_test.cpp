@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -456,4 +457,28 @@ TEST_F(SettingsRoadTest, EmptyDayLoadsFromOptionsAndAFilledDayFromItsFile) {
         EXPECT_EQ(d.RadioGroup2_2->checkedId(), 1);  // the day's own file
         click(d, "fcImageBtn_Del");
     });
+}
+
+TEST_F(SettingsRoadTest, PersonPageRulesAndTheMenuInLabelMode) {
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        click(d, "RButton_CK2");
+        click(d, "RadioGroup1_14");  // 18～
+        click(d, "RadioButton_L3");  // 重体力
+        d.CheckBox_YFRM->click();
+        EXPECT_TRUE(d.CheckBox2->isEnabled());
+        EXPECT_TRUE(d.RadButton_XB0->isChecked());
+        click(d, "RadioGroup1_16");  // 65～: no heavy work, no pregnancy
+        EXPECT_FALSE(d.CheckBox_YFRM->isChecked());
+        EXPECT_TRUE(d.RadioButton_L[1]->isChecked());
+        EXPECT_FALSE(d.RadioButton_L[2]->isEnabled());
+        click(d, "RadioGroup1_1");  // 0.5～: the infant-weight page
+        EXPECT_EQ(d.Notebook1->currentIndex(), 1);
+        EXPECT_EQ(d.Edit_RN[2]->text(), "40");
+        click(d, "fcImageBtn_Del");
+    });
+    ASSERT_TRUE(WriteOptionInteger("参考摄入量方式", "Int", 4));
+    withDialog("N_RYSZ1", [&](TForm_Option& d) { click(d, "fcImageBtn1"); });
+    emit w->PopupMenu_sz->aboutToShow();
+    EXPECT_EQ(w->menuItem("N_RYSZ2")->text(), "项目设置");
+    EXPECT_FALSE(w->menuItem("N_RYSZ4")->isVisible());
 }
