@@ -17,33 +17,55 @@ bool zeroDash(int n) {
 // Upper-level field of nutrient n; nullptr for rows without one.
 const char* upperField(int n) {
     switch (n) {
-        case 8: return "维生素A(UL)";
-        case 9: return "维生素D(UL)";
-        case 10: return "维生素E(UL)";
-        case 14: return "维生素B6(UL)";
-        case 16: return "维生素C(UL)";
-        case 18: return "叶酸(UL)";
-        case 19: return "烟酸(UL)";
-        case 20: return "钙(UL)";
-        case 21: return "磷(UL)";
-        case 26: return "铁(UL)";
-        case 27: return "碘(UL)";
-        case 28: return "锌(UL)";
-        case 29: return "硒(UL)";
-        case 30: return "铜(UL)";
-        case 31: return "氟(UL)";
-        case 33: return "锰(UL)";
-        case 34: return "钼(UL)";
-        case 35: return "烟酰胺(UL)";
-        case 36: return "胆碱(UL)";
-        case 38: return "大豆异黄酮(UL)";
-        default: return nullptr;
+        case 8:
+            return "维生素A(UL)";
+        case 9:
+            return "维生素D(UL)";
+        case 10:
+            return "维生素E(UL)";
+        case 14:
+            return "维生素B6(UL)";
+        case 16:
+            return "维生素C(UL)";
+        case 18:
+            return "叶酸(UL)";
+        case 19:
+            return "烟酸(UL)";
+        case 20:
+            return "钙(UL)";
+        case 21:
+            return "磷(UL)";
+        case 26:
+            return "铁(UL)";
+        case 27:
+            return "碘(UL)";
+        case 28:
+            return "锌(UL)";
+        case 29:
+            return "硒(UL)";
+        case 30:
+            return "铜(UL)";
+        case 31:
+            return "氟(UL)";
+        case 33:
+            return "锰(UL)";
+        case 34:
+            return "钼(UL)";
+        case 35:
+            return "烟酰胺(UL)";
+        case 36:
+            return "胆碱(UL)";
+        case 38:
+            return "大豆异黄酮(UL)";
+        default:
+            return nullptr;
     }
 }
 
 }  // namespace
 
-IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref, const DrisRow* row) {
+IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref,
+                                                const DrisRow* row) {
     IntakeVsReferenceTexts t;
     if (personFile) {
         for (auto& c : t.reference) c = kDash;

@@ -56,7 +56,8 @@ bool LoadCalcSettings(const QString& file, CalcSettings& c) {
     c.method = ini.readInteger(QStringLiteral("参考摄入量方式"), kInt, 2);
     c.weightUnit = qBound(0, ini.readInteger(QStringLiteral("重量单位"), kInt, 0), 3);
     c.energyUnit = qBound(0, ini.readInteger(QStringLiteral("能量单位"), kInt, 0), 2);
-    c.gross = ini.readString(QStringLiteral("重量属性"), kName, QStringLiteral("净重")) != QStringLiteral("净重");
+    c.gross =
+        ini.readString(QStringLiteral("重量属性"), kName, QStringLiteral("净重")) != QStringLiteral("净重");
     const QString s = QStringLiteral("三餐能量比");
     c.editBF = ini.readString(s, QStringLiteral("EditBF"), QStringLiteral("25～30"));
     c.editLC = ini.readString(s, QStringLiteral("EditLC"), QStringLiteral("40"));
@@ -81,9 +82,9 @@ bool LoadPersonStatus(const QString& file, int method, PersonState& p) {
             ini.readString(QStringLiteral("年龄段"), kName, QStringLiteral("18～")));
         if (g >= 0) p.ageGroup = g;
         bool ok = false;
-        const double w = TextToFloat(ini.readString(QStringLiteral("小于1岁体重"), QStringLiteral("Float"),
-                                                    QStringLiteral("1.0")),
-                                     &ok);
+        const double w = TextToFloat(
+            ini.readString(QStringLiteral("小于1岁体重"), QStringLiteral("Float"), QStringLiteral("1.0")),
+            &ok);
         p.infantWeight = ok ? w : 1.0;
         const int a = ActivityNames().indexOf(activity);
         if (a >= 1) p.activity2 = a - 1;
@@ -92,7 +93,9 @@ bool LoadPersonStatus(const QString& file, int method, PersonState& p) {
         } else {
             p.pregnancyBox = true;
             const QString yq = ini.readString(QStringLiteral("孕妇"), QStringLiteral("YQ"));
-            const int st = QStringList{QStringLiteral("早期"), QStringLiteral("中期"), QStringLiteral("晚期")}.indexOf(yq);
+            const int st =
+                QStringList{QStringLiteral("早期"), QStringLiteral("中期"), QStringLiteral("晚期")}.indexOf(
+                    yq);
             if (st >= 0) p.stage = st;
             p.lactating = ini.readString(QStringLiteral("乳母"), kName) == QLatin1String("True");
         }
@@ -117,7 +120,8 @@ void ShowPersonRecord(DbTable& ry, PersonState& p, double infantWeightOfOptions)
     const QString ageText = text("年龄");
     const int age = int(TextToFloat(ageText));
     p.age = age;
-    if (DbField* f = ry.FindField(QStringLiteral("人数")); f && !f->isNull()) p.diners1 = p.diners2 = int(f->asInteger());
+    if (DbField* f = ry.FindField(QStringLiteral("人数")); f && !f->isNull())
+        p.diners1 = p.diners2 = int(f->asInteger());
     const QString sex = text("性别");
     p.sex1 = sex == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男");
     p.sex2 = p.sex1;
@@ -153,7 +157,8 @@ void ShowPersonRecord(DbTable& ry, PersonState& p, double infantWeightOfOptions)
     p.pregnancyBox = pregnant || lactating;
     if (p.pregnancyBox) {
         const int st =
-            QStringList{QStringLiteral("早期"), QStringLiteral("中期"), QStringLiteral("晚期")}.indexOf(text("孕期"));
+            QStringList{QStringLiteral("早期"), QStringLiteral("中期"), QStringLiteral("晚期")}.indexOf(
+                text("孕期"));
         if (st >= 0) p.stage = st;
         p.lactating = lactating;
     }
@@ -198,7 +203,8 @@ WorkspaceWrites WorkspaceSettingWrites(const OptionState& s, int n, int summaryD
             break;
         case 2: {
             diners(SpinValueOrOne(p.diners2));
-            put(QStringLiteral("性别"), kName, p.sex2 == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男"));
+            put(QStringLiteral("性别"), kName,
+                p.sex2 == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男"));
             const QString caption = AgeGroupCaptions().value(p.ageGroup);
             put(QStringLiteral("年龄段"), kInt, TextBeforeMark(QStringLiteral("～"), caption));
             put(QStringLiteral("年龄段"), kName, caption);
@@ -292,8 +298,7 @@ SaveResult SaveWorkspaceSettings(const OptionState& s, int n, int target) {
         r.failedFile = file;
         return r;
     }
-    if (target != 2 &&
-        !WriteOptionInteger(QStringLiteral("修正碳水化合物"), kInt, s.calc.carbCorrection)) {
+    if (target != 2 && !WriteOptionInteger(QStringLiteral("修正碳水化合物"), kInt, s.calc.carbCorrection)) {
         r.ok = false;
         r.failedFile = OptionsIniPath();
     }
@@ -336,7 +341,8 @@ SystemSaveResult SaveSystemSettings(const OptionState& s) {
     ok = WriteOptionInteger(kOption, QStringLiteral("WindowsOnOff"), y.windowsOnOff ? 1 : 0) && ok;
     r.saveMode = y.saveDefault;
     r.nLSave1Caption = y.saveDefault == 1 ? QStringLiteral("保存一周数据") : QStringLiteral("保存当日数据");
-    r.statusPanel2 = y.saveDefault == 1 ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据");
+    r.statusPanel2 =
+        y.saveDefault == 1 ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据");
     ok = WriteOptionInteger(kOption, QStringLiteral("SaveDefault"), y.saveDefault) && ok;
     if (s.calc.method != 4) {
         ok = SaveExtraMeals(s, OptionsIniPath()) && ok;
@@ -362,7 +368,8 @@ SystemSaveResult SaveSystemSettings(const OptionState& s) {
 
 PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QString& evaluation1,
                                    const std::optional<HeightWeightResult>& hw,
-                                   const std::array<QString, kReferenceBoxes>& boxes, const ReferenceTables& t) {
+                                   const std::array<QString, kReferenceBoxes>& boxes,
+                                   const ReferenceTables& t) {
     Q_UNUSED(t);
     PersonSaveResult r;
     // Every box is checked before the record is touched.
@@ -492,8 +499,10 @@ struct ComputationKeys {
 };
 
 ComputationKeys keysOf(const IniFile& ini) {
-    return {ini.readString(QStringLiteral("重量单位"), kName), ini.readString(QStringLiteral("能量单位"), kName),
-            ini.readString(QStringLiteral("重量属性"), kName), ini.readString(QStringLiteral("就餐人数"), kInt),
+    return {ini.readString(QStringLiteral("重量单位"), kName),
+            ini.readString(QStringLiteral("能量单位"), kName),
+            ini.readString(QStringLiteral("重量属性"), kName),
+            ini.readString(QStringLiteral("就餐人数"), kInt),
             ini.readString(QStringLiteral("修正碳水化合物"), kInt),
             ini.readString(QStringLiteral("参考摄入量方式"), kInt)};
 }
@@ -556,10 +565,11 @@ std::optional<QByteArray> bytesOf(const SettingsSnapshot& s, const QString& path
 }  // namespace
 
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s) {
-    const auto carb = [](const IniFile& ini) { return ini.readString(QStringLiteral("修正碳水化合物"), kInt); };
+    const auto carb = [](const IniFile& ini) {
+        return ini.readString(QStringLiteral("修正碳水化合物"), kInt);
+    };
     // The correction is read from Options.ini by the computation.
-    const bool carbChanged =
-        readThen(bytesOf(s, OptionsIniPath()), carb) != carb(IniFile(OptionsIniPath()));
+    const bool carbChanged = readThen(bytesOf(s, OptionsIniPath()), carb) != carb(IniFile(OptionsIniPath()));
     std::vector<int> days;
     for (int n = 0; n <= 6; ++n) {
         const QString path = DayIniPath(n);

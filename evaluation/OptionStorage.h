@@ -20,7 +20,8 @@ struct CalcSettings {
     int weightUnit = 0;  // 0 g, 1 kg, 2 两, 3 斤
     int energyUnit = 0;  // 0 Kcal, 1 kJ, 2 Mj
     bool gross = false;  // 毛重
-    QString editBF = QStringLiteral("25～30"), editLC = QStringLiteral("40"), editSP = QStringLiteral("30～35 ");
+    QString editBF = QStringLiteral("25～30"), editLC = QStringLiteral("40"),
+            editSP = QStringLiteral("30～35 ");
     std::array<bool, 3> extraMeals{};  // 早加餐, 午加餐, 晚加餐
     int carbCorrection = 1;            // 1 修正, 2 不修正
     bool autoRni = true;               // "自动计算"
@@ -68,8 +69,8 @@ struct SettingWrite {
 };
 
 struct WorkspaceWrites {
-    std::vector<SettingWrite> keys;  // in writing order
-    DayStatusTexts status;           // what the main window shows afterwards
+    std::vector<SettingWrite> keys;    // in writing order
+    DayStatusTexts status;             // what the main window shows afterwards
     bool infantWeightMissing = false;  // "小于1岁体重设置不能为零"
 };
 // The keys SaveWorkspaceSettings writes for day n (summaryDays: [SotraOption] Works on tab 7).
@@ -113,7 +114,8 @@ struct PersonSaveResult {
 // values into the current record whole or not at all.
 PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QString& evaluation1,
                                    const std::optional<HeightWeightResult>& hw,
-                                   const std::array<QString, kReferenceBoxes>& boxes, const ReferenceTables& t);
+                                   const std::array<QString, kReferenceBoxes>& boxes,
+                                   const ReferenceTables& t);
 // LoadStoredIntakes: the boxes from the record "Names"; nullopt when there is none.
 std::optional<std::array<QString, kReferenceBoxes>> LoadStoredIntakes(DbTable& ry);
 

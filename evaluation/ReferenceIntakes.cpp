@@ -10,12 +10,12 @@
 #include "platform/PathResolver.h"
 
 const QStringList& AgeGroupCaptions() {
-    static const QStringList c = {
-        QStringLiteral("0～"),   QStringLiteral("0.5～"), QStringLiteral("1～"),  QStringLiteral("2～"),
-        QStringLiteral("3～"),   QStringLiteral("4～"),   QStringLiteral("5～"),  QStringLiteral("6～"),
-        QStringLiteral("7～"),   QStringLiteral("8～"),   QStringLiteral("9～"),  QStringLiteral("10～"),
-        QStringLiteral("11～"),  QStringLiteral("14～"),  QStringLiteral("18～"), QStringLiteral("50～"),
-        QStringLiteral("65～"),  QStringLiteral("80～")};
+    static const QStringList c = {QStringLiteral("0～"),  QStringLiteral("0.5～"), QStringLiteral("1～"),
+                                  QStringLiteral("2～"),  QStringLiteral("3～"),   QStringLiteral("4～"),
+                                  QStringLiteral("5～"),  QStringLiteral("6～"),   QStringLiteral("7～"),
+                                  QStringLiteral("8～"),  QStringLiteral("9～"),   QStringLiteral("10～"),
+                                  QStringLiteral("11～"), QStringLiteral("14～"),  QStringLiteral("18～"),
+                                  QStringLiteral("50～"), QStringLiteral("65～"),  QStringLiteral("80～")};
     return c;
 }
 
@@ -26,8 +26,8 @@ const QStringList& StudentBandCaptions() {
 }
 
 const QStringList& ActivityNames() {
-    static const QStringList c = {QStringLiteral("极轻体力"), QStringLiteral("轻体力"), QStringLiteral("中体力"),
-                                  QStringLiteral("重体力")};
+    static const QStringList c = {QStringLiteral("极轻体力"), QStringLiteral("轻体力"),
+                                  QStringLiteral("中体力"), QStringLiteral("重体力")};
     return c;
 }
 
@@ -84,7 +84,8 @@ ReferenceTables LoadReferenceTables() {
         StudentRow s;
         s.band = t.FieldByName(QStringLiteral("年龄段")).asString();
         s.sex = t.FieldByName(QStringLiteral("性别")).asString();
-        for (const char* c : {"能量", "蛋白质", "钙", "铁", "锌", "维生素A", "维生素B1", "维生素B2", "维生素C"})
+        for (const char* c :
+             {"能量", "蛋白质", "钙", "铁", "锌", "维生素A", "维生素B1", "维生素B2", "维生素C"})
             s.texts.insert(QString::fromUtf8(c), t.FieldByName(QString::fromUtf8(c)).asString());
         r.students.push_back(s);
     });
@@ -178,10 +179,14 @@ int RniRecordNo(bool pregnant, bool lactating, const QString& stage, double age)
 
 int EnergyPerKg(int adjustment, int activity1) {
     switch (activity1) {
-        case 3: return adjustment + 40;
-        case 2: return adjustment + 35;
-        case 0: return adjustment + 25;
-        default: return adjustment + 30;
+        case 3:
+            return adjustment + 40;
+        case 2:
+            return adjustment + 35;
+        case 0:
+            return adjustment + 25;
+        default:
+            return adjustment + 30;
     }
 }
 
@@ -242,7 +247,7 @@ HeightWeightResult EvaluateHeightWeight(const PersonState& p, const std::vector<
             r.bmi = QString();
             r.evaluation = QStringLiteral("-");
         } else {
-            r.evaluation = B <= 18.5                ? QStringLiteral("消瘦")
+            r.evaluation = B <= 18.5              ? QStringLiteral("消瘦")
                            : (B > 24.9 && B < 30) ? QStringLiteral("超重")
                            : B >= 30              ? QStringLiteral("肥胖")
                                                   : QStringLiteral("体重正常");
@@ -284,33 +289,72 @@ HeightWeightResult EvaluateHeightWeight(const PersonState& p, const std::vector<
 namespace {
 
 // Sex-dependent boxes and their columns.
-const std::pair<int, const char*> kSexBoxes[] = {{2, "蛋白质"},   {7, "维生素A"}, {11, "维生素B1"}, {12, "维生素B2"},
-                                                 {18, "烟酸"},     {25, "铁"},     {27, "锌"},       {35, "胆碱"}};
+const std::pair<int, const char*> kSexBoxes[] = {{2, "蛋白质"},    {7, "维生素A"}, {11, "维生素B1"},
+                                                 {12, "维生素B2"}, {18, "烟酸"},   {25, "铁"},
+                                                 {27, "锌"},       {35, "胆碱"}};
 const std::pair<int, const char*> kPlainBoxes[] = {
     {8, "维生素D"}, {9, "维生素E"}, {10, "维生素K"}, {13, "维生素B6"}, {14, "维生素B12"}, {15, "维生素C"},
-    {16, "泛酸"},   {17, "叶酸"},   {19, "钙"},      {20, "磷"},       {21, "钾"},         {22, "钠"},
-    {23, "镁"},     {24, "氯"},     {26, "碘"},      {28, "硒"},       {29, "铜"},         {30, "氟"},
+    {16, "泛酸"},   {17, "叶酸"},   {19, "钙"},      {20, "磷"},       {21, "钾"},        {22, "钠"},
+    {23, "镁"},     {24, "氯"},     {26, "碘"},      {28, "硒"},       {29, "铜"},        {30, "氟"},
     {31, "铬"},     {32, "锰"},     {33, "钼"}};
 
 // Label-mode texts: boxes 1..37 (empty: the DRIs value stays).
-const char* const kNrvTexts[kReferenceBoxes] = {
-    "8400", "60",  "60",  "300", "25",  "300", "800", "5",   "14",  nullptr, "1.4", "1.4", nullptr,
-    nullptr, nullptr, nullptr, nullptr, "14", nullptr, "700", nullptr, "2000", "300", " \xEF\xBC\x8D",
-    "15",  "150", "15",  "50",  "1.5", "1",   " \xEF\xBC\x8D", "3", " \xEF\xBC\x8D", " \xEF\xBC\x8D",
-    "450", "30",  " \xEF\xBC\x8D"};
+const char* const kNrvTexts[kReferenceBoxes] = {"8400",
+                                                "60",
+                                                "60",
+                                                "300",
+                                                "25",
+                                                "300",
+                                                "800",
+                                                "5",
+                                                "14",
+                                                nullptr,
+                                                "1.4",
+                                                "1.4",
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                "14",
+                                                nullptr,
+                                                "700",
+                                                nullptr,
+                                                "2000",
+                                                "300",
+                                                " \xEF\xBC\x8D",
+                                                "15",
+                                                "150",
+                                                "15",
+                                                "50",
+                                                "1.5",
+                                                "1",
+                                                " \xEF\xBC\x8D",
+                                                "3",
+                                                " \xEF\xBC\x8D",
+                                                " \xEF\xBC\x8D",
+                                                "450",
+                                                "30",
+                                                " \xEF\xBC\x8D"};
 
 struct FatCarb {
     double fatMan, fatWoman, carbMan, carbWoman;
 };
-const FatCarb kStudentFatCarb[4] = {
-    {47.2, 43.1, 244.4, 222.8}, {58.3, 52.8, 301.9, 273.1}, {68.1, 58.3, 352.2, 301.9}, {80.6, 65.3, 416.9, 337.8}};
+const FatCarb kStudentFatCarb[4] = {{47.2, 43.1, 244.4, 222.8},
+                                    {58.3, 52.8, 301.9, 273.1},
+                                    {68.1, 58.3, 352.2, 301.9},
+                                    {80.6, 65.3, 416.9, 337.8}};
 
 QString sexOf(const PersonState& p) {
     switch (p.method) {
-        case 1: return p.sex1;
-        case 2: return p.sex2;
-        case 3: return p.studentSex;
-        default: return QStringLiteral("女");
+        case 1:
+            return p.sex1;
+        case 2:
+            return p.sex2;
+        case 3:
+            return p.studentSex;
+        default:
+            return QStringLiteral("女");
     }
 }
 
@@ -357,7 +401,9 @@ void fillFromDris(const PersonState& p, const ReferenceTables& t, ReferenceBoxes
         b.box[3] = A == 0 ? QStringLiteral("60") : QStringLiteral("85");
         b.labelRN4 = b.flatPanel55 = QStringLiteral("AI");
     }
-    const auto above1 = [&](const char* c) { return A > 1 ? FloatToText(row[QString::fromUtf8(c)]) : QString(); };
+    const auto above1 = [&](const char* c) {
+        return A > 1 ? FloatToText(row[QString::fromUtf8(c)]) : QString();
+    };
     b.box[4] = above1("膳食纤维");
     b.box[35] = above1("生物素");
     b.box[36] = above1("大豆异黄酮");
@@ -380,8 +426,8 @@ void fillStudentValues(const PersonState& p, const ReferenceTables& t, Reference
         if (r.band == bandText && r.sex == sex) break;
     }
     if (row) {
-        const std::pair<int, const char*> cols[] = {{1, "能量"},     {2, "蛋白质"},   {19, "钙"},
-                                                    {25, "铁"},      {27, "锌"},      {7, "维生素A"},
+        const std::pair<int, const char*> cols[] = {{1, "能量"},      {2, "蛋白质"},    {19, "钙"},
+                                                    {25, "铁"},       {27, "锌"},       {7, "维生素A"},
                                                     {11, "维生素B1"}, {12, "维生素B2"}, {15, "维生素C"}};
         for (const auto& [n, c] : cols) b.box[n - 1] = row->texts.value(QString::fromUtf8(c));
     }

@@ -103,8 +103,8 @@ int RniRecordNo(bool pregnant, bool lactating, const QString& stage, double age)
 struct HeightWeightResult {
     bool personOk = true;
     double standardWeight = 0;
-    QString standardWeightText;  // Edit_BZTZ
-    std::optional<QString> bmi;  // Edit_BMI; unset: left as it is
+    QString standardWeightText;         // Edit_BZTZ
+    std::optional<QString> bmi;         // Edit_BMI; unset: left as it is
     std::optional<QString> evaluation;  // Edit_PJ; unset: left as it is
     bool label13Visible = true;
     double energy = 0;  // in the energy unit, to tens

@@ -7,8 +7,8 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "evaluation/OptionStorage.h"
-#include "platform/IniFile.h"
 #include "plan/Recalc.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
     return recalcDays(days, bar, visited);
 }
 
-std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before, ProgressSink* bar) {
+std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
+                                     ProgressSink* bar) {
     std::vector<int> visited;
     try {
         return recalcDays(days, bar, visited);
@@ -87,6 +88,7 @@ bool SaveWeightKind(int n, int target, bool gross, QString* statusPanel0) {
 
 bool SaveModeSetting(int mode, QString* statusPanel2) {
     if (statusPanel2)
-        *statusPanel2 = mode == 1 ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据");
+        *statusPanel2 =
+            mode == 1 ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据");
     return WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
 }

@@ -14,7 +14,8 @@ struct SettingsSnapshot;
 // RecalcDays; when a table write fails, the settings files of the days not
 // recomputed go back to `before` (their stored values were computed under
 // those), then the error goes on to the caller.
-std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before, ProgressSink* bar);
+std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
+                                     ProgressSink* bar);
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);
 

@@ -53,8 +53,8 @@ private:
 // A settings file that could not be written is named, never passed over.
 void reportWrite(bool ok, const QString& file) {
     if (!ok)
-        prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + file, MsgIcon::Critical,
-                           MbOk, MbOk);
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + file,
+                           MsgIcon::Critical, MbOk, MbOk);
 }
 
 // The window's grids off while rows change, back on whatever happens.
@@ -76,7 +76,8 @@ void restoreMeal(TSotra30& w, const QString& meal) {
 
 // --- The sliding base ------------------------------------------------------------------------------
 
-SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& objectName, const QString& caption)
+SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& objectName,
+                           const QString& caption)
     : QDialog(&main, Qt::Dialog | Qt::WindowStaysOnTopHint), w_(main), g_(g) {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -161,7 +162,8 @@ void SlidingPopup::keyPressEvent(QKeyEvent* e) {
 // --- Diners ---------------------------------------------------------------------------------------
 
 TForm_Option_JcRs::TForm_Option_JcRs(TSotra30& main)
-    : SlidingPopup(main, {60, 10, 8, 130, true}, QStringLiteral("Form_Option_JcRs"), QStringLiteral("设置就餐人数")) {
+    : SlidingPopup(main, {60, 10, 8, 130, true}, QStringLiteral("Form_Option_JcRs"),
+                   QStringLiteral("设置就餐人数")) {
     auto* h = new QHBoxLayout(body_);
     h->addWidget(new QLabel(QStringLiteral("就餐人数"), body_));
     RxSpinEdit1 = new QSpinBox(body_);
@@ -209,7 +211,8 @@ void TForm_Option_JcRs::ok() {
     if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
     const int diners = RxSpinEdit1->value();
     QString panel1;
-    for (int n : DaysOfSaveMode(mode.mode == 1)) reportWrite(SaveDiners(n, 1, diners, &panel1), DayIniPath(n));
+    for (int n : DaysOfSaveMode(mode.mode == 1))
+        reportWrite(SaveDiners(n, 1, diners, &panel1), DayIniPath(n));
     reportWrite(SaveDiners(rs.currentTab, 2, diners, &panel1), OptionsIniPath());
     w_.SetStatusPanel(1, panel1);
     w_.ShowIntakeVsReference();
@@ -250,9 +253,10 @@ QButtonGroup* twoChoices(QWidget* body, const char* name, const QString& title, 
 }  // namespace
 
 TForm_Option_Zlsx::TForm_Option_Zlsx(TSotra30& main)
-    : SlidingPopup(main, {10, 10, 8, 141, false}, QStringLiteral("Form_Option_Zlsx"), QStringLiteral("设置重量属性")) {
-    RadioGroup2_3 = twoChoices(body_, "RadioGroup2_3", QStringLiteral("重量属性"), QStringLiteral("净重 (可食部的重量)"),
-                               QStringLiteral("毛重 (市品重量)"));
+    : SlidingPopup(main, {10, 10, 8, 141, false}, QStringLiteral("Form_Option_Zlsx"),
+                   QStringLiteral("设置重量属性")) {
+    RadioGroup2_3 = twoChoices(body_, "RadioGroup2_3", QStringLiteral("重量属性"),
+                               QStringLiteral("净重 (可食部的重量)"), QStringLiteral("毛重 (市品重量)"));
     const bool net = ReadWeightKind(CurrentDayIniPath()) == QStringLiteral("净重");
     RadioGroup2_3->button(net ? 0 : 1)->setChecked(true);
     meal_ = runState().currentMeal;
@@ -271,11 +275,13 @@ void TForm_Option_Zlsx::ok() {
         if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
         const bool gross = RadioGroup2_3->checkedId() == 1;
         QString panel0;
-        for (int n : DaysOfSaveMode(mode.mode == 1)) reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
+        for (int n : DaysOfSaveMode(mode.mode == 1))
+            reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
         reportWrite(SaveWeightKind(rs.currentTab, 2, gross, &panel0), OptionsIniPath());
         w_.SetStatusPanel(0, panel0);
         const bool allDays =
-            ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 || rs.saveMode != 0;
+            ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
+            rs.saveMode != 0;
         BarSink bar(ProgressBar1);
         RecalcDaysOrRestore(DaysOfSaveMode(allDays), before, &bar);
         ProgressBar1->hide();
@@ -295,7 +301,8 @@ TForm_Option_SaveMode::TForm_Option_SaveMode(TSotra30& main)
                    QStringLiteral("文件保存模式")) {
     RadioGroup2 = twoChoices(body_, "RadioGroup2", QStringLiteral("保存模式"), QStringLiteral("保存当日数据"),
                              QStringLiteral("保存一周数据"));
-    RadioGroup2->button(ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0)
+    RadioGroup2
+        ->button(ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0)
         ->setChecked(true);
     connect(RadioGroup2, &QButtonGroup::idClicked, this, [this] { changeTag = 1; });
 }
@@ -376,9 +383,15 @@ void InstallSettingsUi(TSotra30& w) {
     const auto previous = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previous](int panel) {
         switch (panel) {
-            case 0: TForm_Option_Zlsx(w).run(); break;
-            case 1: TForm_Option_JcRs(w).run(); break;
-            case 2: TForm_Option_SaveMode(w).run(); break;
+            case 0:
+                TForm_Option_Zlsx(w).run();
+                break;
+            case 1:
+                TForm_Option_JcRs(w).run();
+                break;
+            case 2:
+                TForm_Option_SaveMode(w).run();
+                break;
             default:
                 if (previous) previous(panel);
                 break;
@@ -387,9 +400,10 @@ void InstallSettingsUi(TSotra30& w) {
     if (!w.hooks.ShowIntakeVsReference) w.hooks.ShowIntakeVsReference = [&w] { ShowIntakeVsReference(w); };
     if (!w.hooks.SelectRniRecord)
         w.hooks.SelectRniRecord = [] {
-            if (TDataModule1* dm = DataModule1(); dm && !SelectRniRecordOfPerson(dm->DBTable_RNI, dm->DBTable_Ry))
-                prompter().message(QStringLiteral("运行提示"), QStringLiteral("文件 002_ 丢失"), MsgIcon::Information,
-                                   MbOk, MbOk);
+            if (TDataModule1* dm = DataModule1();
+                dm && !SelectRniRecordOfPerson(dm->DBTable_RNI, dm->DBTable_Ry))
+                prompter().message(QStringLiteral("运行提示"), QStringLiteral("文件 002_ 丢失"),
+                                   MsgIcon::Information, MbOk, MbOk);
         };
     QObject::connect(w.PopupMenu_sz, &QMenu::aboutToShow, &w, [&w] { PopupMenu_szPopup(w); });
 }

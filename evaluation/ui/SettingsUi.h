@@ -32,7 +32,7 @@ public:
     void slideOut();
     void closeNow();
 
-    QPushButton* fcImageBtn1 = nullptr;    // 确定
+    QPushButton* fcImageBtn1 = nullptr;     // 确定
     QPushButton* fcImageBtn_Del = nullptr;  // 放弃
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* Timer_JSszON = nullptr;

@@ -22,8 +22,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,19 +70,20 @@ QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* into, const char* name, co
 
 QString boxCaption(int n) {
     static const char* const c[kReferenceBoxes] = {
-        "能量(kcal)",     "蛋白质(g)",     "脂肪(g)",      "碳水化合物(g)", "膳食纤维(g)",  "胆固醇(mg)",
-        "维生素A(μgRAE)", "维生素D(μg)",   "维生素E(mgα-TE)", "维生素K(μg)", "维生素B1(mg)", "维生素B2(mg)",
-        "维生素B6(mg)",   "维生素B12(μg)", "维生素C(mg)",  "泛酸(mg)",      "叶酸(μgDFE)",  "烟酸(mgNE)",
-        "钙(mg)",         "磷(mg)",        "钾(mg)",       "钠(mg)",        "镁(mg)",       "氯(mg)",
-        "铁(mg)",         "碘(μg)",        "锌(mg)",       "硒(μg)",        "铜(mg)",       "氟(mg)",
-        "铬(μg)",         "锰(mg)",        "钼(μg)",       "烟酰胺(mg)",    "胆碱(mg)",     "生物素(μg)",
+        "能量(kcal)",     "蛋白质(g)",     "脂肪(g)",         "碳水化合物(g)", "膳食纤维(g)",  "胆固醇(mg)",
+        "维生素A(μgRAE)", "维生素D(μg)",   "维生素E(mgα-TE)", "维生素K(μg)",   "维生素B1(mg)", "维生素B2(mg)",
+        "维生素B6(mg)",   "维生素B12(μg)", "维生素C(mg)",     "泛酸(mg)",      "叶酸(μgDFE)",  "烟酸(mgNE)",
+        "钙(mg)",         "磷(mg)",        "钾(mg)",          "钠(mg)",        "镁(mg)",       "氯(mg)",
+        "铁(mg)",         "碘(μg)",        "锌(mg)",          "硒(μg)",        "铜(mg)",       "氟(mg)",
+        "铬(μg)",         "锰(mg)",        "钼(μg)",          "烟酰胺(mg)",    "胆碱(mg)",     "生物素(μg)",
         "大豆异黄酮(mg)"};
     return QString::fromUtf8(c[n - 1]);
 }
 
 // Enter in box n moves to the box of tag + 1 (from tag 27 back to the first).
-const int kBoxTags[kReferenceBoxes] = {1,  2,  3,  4,  5,  6,  7,  8,  16, 16, 9,  10, 11, 12, 15, 13, 13, 14, 17,
-                                       18, 19, 20, 21, 21, 22, 27, 23, 24, 25, 25, 25, 26, 26, 14, 14, 14, 26};
+const int kBoxTags[kReferenceBoxes] = {1,  2,  3,  4,  5,  6,  7,  8,  16, 16, 9,  10, 11,
+                                       12, 15, 13, 13, 14, 17, 18, 19, 20, 21, 21, 22, 27,
+                                       23, 24, 25, 25, 25, 26, 26, 14, 14, 14, 26};
 
 const QString kTitle = QStringLiteral("运行提示");
 
@@ -133,11 +134,12 @@ void TForm_Option::buildCalcPage() {
     row1->addWidget(mode);
     RadioGroup2_3 = radioGroup(page, row1, "RadioGroup2_3", QStringLiteral("重量属性"),
                                {QStringLiteral("净重(可食部重量)"), QStringLiteral("毛重(市品重量)")});
-    RadioGroup2_2 = radioGroup(page, row1, "RadioGroup2_2", QStringLiteral("能量单位"),
-                               {QStringLiteral("千卡(Kcal)"), QStringLiteral("千焦(Kj)"), QStringLiteral("兆焦(Mj)")});
+    RadioGroup2_2 =
+        radioGroup(page, row1, "RadioGroup2_2", QStringLiteral("能量单位"),
+                   {QStringLiteral("千卡(Kcal)"), QStringLiteral("千焦(Kj)"), QStringLiteral("兆焦(Mj)")});
     RadioGroup2_1 = radioGroup(page, row1, "RadioGroup2_1", QStringLiteral("重量单位"),
-                               {QStringLiteral("克(g)"), QStringLiteral("公斤(kg)"), QStringLiteral("市两(两)"),
-                                QStringLiteral("市斤(斤)")});
+                               {QStringLiteral("克(g)"), QStringLiteral("公斤(kg)"),
+                                QStringLiteral("市两(两)"), QStringLiteral("市斤(斤)")});
     auto* row2 = new QHBoxLayout;
     v->addLayout(row2);
     auto* jc = named(new QGroupBox(QStringLiteral("加餐设置"), page), "GroupBox_JC");
@@ -157,7 +159,8 @@ void TForm_Option::buildCalcPage() {
     Edit_BF = named(new QLineEdit(share), "Edit_BF");
     Edit_LC = named(new QLineEdit(share), "Edit_LC");
     Edit_SP = named(new QLineEdit(share), "Edit_SP");
-    const std::pair<const char*, QLineEdit*> shares[] = {{"早餐", Edit_BF}, {"午餐", Edit_LC}, {"晚餐", Edit_SP}};
+    const std::pair<const char*, QLineEdit*> shares[] = {
+        {"早餐", Edit_BF}, {"午餐", Edit_LC}, {"晚餐", Edit_SP}};
     for (int i = 0; i < 3; ++i) {
         sg->addWidget(new QLabel(QString::fromUtf8(shares[i].first), share), i, 0);
         sg->addWidget(shares[i].second, i, 1);
@@ -173,7 +176,8 @@ void TForm_Option::buildCalcPage() {
     row2->addWidget(share);
     auto* ck = named(new QGroupBox(QStringLiteral("参考摄入量"), page), "GroupBox_CK");
     auto* cv = new QVBoxLayout(ck);
-    const char* methods[] = {"按身高体重计算(参考)", "营养学会推荐(DRIs)", "学生营养餐（6-17岁）", "营养标签(NRV)"};
+    const char* methods[] = {"按身高体重计算(参考)", "营养学会推荐(DRIs)", "学生营养餐（6-17岁）",
+                             "营养标签(NRV)"};
     for (int i = 0; i < 4; ++i) {
         RButton_CK[i] = new QRadioButton(QString::fromUtf8(methods[i]), ck);
         RButton_CK[i]->setObjectName(QStringLiteral("RButton_CK%1").arg(i + 1));
@@ -229,9 +233,8 @@ void TForm_Option::buildPersonPage() {
     for (QLineEdit* e : {Edit_BZTZ, Edit_BMI, Edit_PJ}) e->setReadOnly(true);
     Button_JSBZTZ = named(new QPushButton(QStringLiteral("计算标准体重"), p0), "Button_JSBZTZ");
     const std::pair<const char*, QWidget*> rows0[] = {
-        {"就餐人数", SpinEdit_RS}, {"年龄", SpinEdit_Age},      {"性别", ComboBox_XB},
-        {"身高(cm)", SpinEdit_SG}, {"体重(kg)", SpinEdit_TZ},   {"标准体重", Edit_BZTZ},
-        {"BMI", Edit_BMI},         {"评价", Edit_PJ}};
+        {"就餐人数", SpinEdit_RS}, {"年龄", SpinEdit_Age},  {"性别", ComboBox_XB}, {"身高(cm)", SpinEdit_SG},
+        {"体重(kg)", SpinEdit_TZ}, {"标准体重", Edit_BZTZ}, {"BMI", Edit_BMI},     {"评价", Edit_PJ}};
     int r = 0;
     for (const auto& [caption, w] : rows0) {
         g0->addWidget(new QLabel(QString::fromUtf8(caption), p0), r, 0);
@@ -342,7 +345,8 @@ void TForm_Option::buildPersonPage() {
     top2->addWidget(new QLabel(QStringLiteral("就餐人数"), p2));
     SpinEdit_RS3 = spin(p2, "SpinEdit_RS3", 1, 10000, 1);
     top2->addWidget(SpinEdit_RS3);
-    RadioGroup_XSAge = radioGroup(p2, v2, "RadioGroup_XSAge", QStringLiteral("年龄段"), StudentBandCaptions(), 4);
+    RadioGroup_XSAge =
+        radioGroup(p2, v2, "RadioGroup_XSAge", QStringLiteral("年龄段"), StudentBandCaptions(), 4);
     RadioGroup_XSAge->button(0)->setChecked(true);
     connect(RadioGroup_XSAge, &QButtonGroup::idClicked, this, &TForm_Option::personChanged);
     auto* xs = new QHBoxLayout;
@@ -464,7 +468,8 @@ void TForm_Option::buildSystemPage() {
     auto* open = named(new QGroupBox(QStringLiteral("设置窗口"), page), "GroupBox_SzCK");
     auto* ov = new QVBoxLayout(open);
     RadioButton_SzCK1 = named(new QRadioButton(QStringLiteral("自动打开"), open), "RadioButton_SzCK1");
-    RadioButton_SzCK2 = named(new QRadioButton(QStringLiteral("不打开，采用上次设置"), open), "RadioButton_SzCK2");
+    RadioButton_SzCK2 =
+        named(new QRadioButton(QStringLiteral("不打开，采用上次设置"), open), "RadioButton_SzCK2");
     ov->addWidget(RadioButton_SzCK1);
     ov->addWidget(RadioButton_SzCK2);
     v->addWidget(open);
@@ -490,8 +495,10 @@ void TForm_Option::buildSystemPage() {
     ComboBox_Ime->hide();
     auto* cy = named(new QGroupBox(QStringLiteral("菜肴录入方式"), page), "GroupBox_CYLR");
     auto* cv = new QVBoxLayout(cy);
-    RadioButton_CYLRMode1 = named(new QRadioButton(QStringLiteral("从菜肴库搜索录入"), cy), "RadioButton_CYLRMode1");
-    RadioButton_CYLRMode2 = named(new QRadioButton(QStringLiteral("不搜索菜肴库"), cy), "RadioButton_CYLRMode2");
+    RadioButton_CYLRMode1 =
+        named(new QRadioButton(QStringLiteral("从菜肴库搜索录入"), cy), "RadioButton_CYLRMode1");
+    RadioButton_CYLRMode2 =
+        named(new QRadioButton(QStringLiteral("不搜索菜肴库"), cy), "RadioButton_CYLRMode2");
     cv->addWidget(RadioButton_CYLRMode1);
     cv->addWidget(RadioButton_CYLRMode2);
     v->addWidget(cy);
@@ -511,7 +518,8 @@ void TForm_Option::buildButtons() {
     ToolbarButton971 = named(new QToolButton(panel), "ToolbarButton971");
     ToolbarButton971->setText(QStringLiteral("帮助"));
     PopupMenu_Help = named(new QMenu(ToolbarButton971), "PopupMenu_Help");
-    for (const char* k : {"计算设置", "人员状况", "设置参考摄入量", "修正碳水化合物数值", "设定数据保存模式", "其它系统设置"}) {
+    for (const char* k : {"计算设置", "人员状况", "设置参考摄入量", "修正碳水化合物数值", "设定数据保存模式",
+                          "其它系统设置"}) {
         QAction* a = PopupMenu_Help->addAction(QString::fromUtf8(k));
         connect(a, &QAction::triggered, this, [a] {
             if (OptionHelpLookup) OptionHelpLookup(a->text());
@@ -714,8 +722,10 @@ bool TForm_Option::dayEmpty() {
 
 void TForm_Option::LoadCalcSettings() {
     CalcSettings c;
-    if (::LoadCalcSettings(DayRuleFile(dayEmpty()), c)) setCalc(c);
-    else setCalc(state().calc);
+    if (::LoadCalcSettings(DayRuleFile(dayEmpty()), c))
+        setCalc(c);
+    else
+        setCalc(state().calc);
 }
 
 void TForm_Option::LoadPersonStatus() {
@@ -723,16 +733,17 @@ void TForm_Option::LoadPersonStatus() {
     if (dayEmpty()) {
         if (TDataModule1* dm = DataModule1()) {
             bool ok = false;
-            const double iw = TextToFloat(ReadOptionString(QStringLiteral("小于1岁体重"), QStringLiteral("Float"),
-                                                           QStringLiteral("1.0")),
+            const double iw = TextToFloat(ReadOptionString(QStringLiteral("小于1岁体重"),
+                                                           QStringLiteral("Float"), QStringLiteral("1.0")),
                                           &ok);
             ShowPersonRecord(dm->DBTable_Ry, p, ok ? iw : 1.0);
             // The method-1 evaluation texts as stored with the person.
             DbTable& ry = dm->DBTable_Ry;
             const auto show = [&](const char* field, QLineEdit* box) {
                 DbField* f = ry.Active() && !ry.IsEmpty() ? ry.FindField(QString::fromUtf8(field)) : nullptr;
-                if (f && !f->isNull()) box->setText(f->type() == DbFieldType::String ? f->asString().trimmed()
-                                                                                     : FloatToText(f->asFloat()));
+                if (f && !f->isNull())
+                    box->setText(f->type() == DbFieldType::String ? f->asString().trimmed()
+                                                                  : FloatToText(f->asFloat()));
             };
             show("BZTZ", Edit_BZTZ);
             show("BMI", Edit_BMI);
@@ -808,10 +819,10 @@ void TForm_Option::showPersonPageOfMethod(bool rereadInfantWeight) {
             Notebook1->setCurrentIndex(infant ? 1 : 0);
             if (infant && rereadInfantWeight) {
                 bool ok = false;
-                const double v = TextToFloat(
-                    IniFile(DayRuleFile(dayEmpty())).readString(QStringLiteral("小于1岁体重"), QStringLiteral("Float"),
-                                                                QStringLiteral("1.0")),
-                    &ok);
+                const double v = TextToFloat(IniFile(DayRuleFile(dayEmpty()))
+                                                 .readString(QStringLiteral("小于1岁体重"),
+                                                             QStringLiteral("Float"), QStringLiteral("1.0")),
+                                             &ok);
                 if (ok) SpinEdit_TZ0->setValue(v);
             }
             break;
@@ -848,7 +859,9 @@ void TForm_Option::ShowMethodNotes() {
 void TForm_Option::ShowCarbCorrectionNotes() {
     Label_Sm2->setText(RButton_XZ2->isChecked()
                            ? QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。")
-                           : QStringLiteral("  修正因膳食纤维含量对碳水化合物数值造成的计算误差，使三大供能营养素所提供的能量值与食物总能量值相匹配。"));
+                           : QStringLiteral("  "
+                                            "修正因膳食纤维含量对碳水化合物数值造成的计算误差，使三大供能营养"
+                                            "素所提供的能量值与食物总能量值相匹配。"));
 }
 
 void TForm_Option::ShowEnergyCaption(int unit) {
@@ -873,7 +886,8 @@ void TForm_Option::FillNrvItems() {
             const QString text = nrv.FieldByName(QStringLiteral("XMName")).asString().trimmed() + u'(' +
                                  nrv.FieldByName(QStringLiteral("DW2")).asString().trimmed() + u')';
             for (int i = 0; i < SWMC_CheckListBox->count(); ++i)
-                if (SWMC_CheckListBox->item(i)->text() == text) SWMC_CheckListBox->item(i)->setCheckState(Qt::Checked);
+                if (SWMC_CheckListBox->item(i)->text() == text)
+                    SWMC_CheckListBox->item(i)->setCheckState(Qt::Checked);
             YYXM_ListBox->addItem(text);
         }
         nrv.Close();
@@ -883,7 +897,8 @@ void TForm_Option::FillNrvItems() {
 
 void TForm_Option::BitBtn1Click() {
     SWMC_CheckListBox->blockSignals(true);
-    for (int i = 0; i < SWMC_CheckListBox->count(); ++i) SWMC_CheckListBox->item(i)->setCheckState(Qt::Unchecked);
+    for (int i = 0; i < SWMC_CheckListBox->count(); ++i)
+        SWMC_CheckListBox->item(i)->setCheckState(Qt::Unchecked);
     SWMC_CheckListBox->blockSignals(false);
     YYXM_ListBox->clear();
 }
@@ -1025,8 +1040,10 @@ void TForm_Option::SpeButton1Click() {
 
 void TForm_Option::SpeButton2Click() {
     if (!CheckBox_AutoJS->isChecked() && ReferenceValuesChanged(person(), tables_, boxes())) {
-        const int answer = UserDlg3(QStringLiteral("\r    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  \r\r    确定要重新获取吗？"),
-                                    {QStringLiteral("重新获取"), QStringLiteral("取消")});
+        const int answer =
+            UserDlg3(QStringLiteral("\r    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  \r\r  "
+                                    "  确定要重新获取吗？"),
+                     {QStringLiteral("重新获取"), QStringLiteral("取消")});
         if (answer != 0) return;
     }
     ComputeReferenceIntakes();
@@ -1038,8 +1055,10 @@ void TForm_Option::CheckBox_AutoJSClick() {
     if (CheckBox_AutoJS->isChecked()) {
         Button_JSBZTZ->setEnabled(false);
         if (ReferenceValuesChanged(person(), tables_, boxes())) {
-            const int answer = UserDlg3(QStringLiteral("\r    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  \r\r    确定选择自动计算吗？"),
-                                        {QStringLiteral("确定"), QStringLiteral("放弃")});
+            const int answer =
+                UserDlg3(QStringLiteral("\r    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  "
+                                        "\r\r    确定选择自动计算吗？"),
+                         {QStringLiteral("确定"), QStringLiteral("放弃")});
             if (answer == 0) {
                 ComputeReferenceIntakes();
             } else {
@@ -1097,10 +1116,12 @@ void TForm_Option::keyPressEvent(QKeyEvent* e) {
 bool TForm_Option::saveAll() {
     const SaveResult r = SaveAllWorkspaceSettings(state(), runState().saveMode);
     if (r.infantWeightMissing)
-        prompter().message(kTitle, QStringLiteral("小于1岁体重设置不能为零"), MsgIcon::Information, MbOk, MbOk);
+        prompter().message(kTitle, QStringLiteral("小于1岁体重设置不能为零"), MsgIcon::Information, MbOk,
+                           MbOk);
     w_.ApplyDayStatus(r.status);
     if (!r.ok) {
-        prompter().message(kTitle, QStringLiteral("设置保存失败：") + r.failedFile, MsgIcon::Critical, MbOk, MbOk);
+        prompter().message(kTitle, QStringLiteral("设置保存失败：") + r.failedFile, MsgIcon::Critical, MbOk,
+                           MbOk);
         return false;
     }
     return true;
@@ -1182,7 +1203,8 @@ bool TForm_Option::savePerson() {
         return false;
     }
     for (const auto& [name, text] : {std::pair{"FPanel_SB9", r.sb9}, std::pair{"FPanel_YSB9", r.ysb9}})
-        if (auto* l = w_.findChild<QLabel*>(QString::fromLatin1(name)); l && !text.isEmpty()) l->setText(text);
+        if (auto* l = w_.findChild<QLabel*>(QString::fromLatin1(name)); l && !text.isEmpty())
+            l->setText(text);
     return true;
 }
 
@@ -1207,8 +1229,8 @@ void TForm_Option::fcImageBtn1Click() {
     TDataModule1* dm = DataModule1();
     // The reference boxes are checked before anything is written.
     if (const int bad = FirstBadBox(boxes()); bad != 0 && !CheckBox_AutoJS->isChecked()) {
-        prompter().message(kTitle, QStringLiteral("参考摄入量数值错误：") + boxCaption(bad), MsgIcon::Warning, MbOk,
-                           MbOk);
+        prompter().message(kTitle, QStringLiteral("参考摄入量数值错误：") + boxCaption(bad), MsgIcon::Warning,
+                           MbOk, MbOk);
         Page95Control1->setCurrentIndex(2);
         Edit_RN[bad - 1]->setFocus();
         return;
@@ -1270,8 +1292,7 @@ void TForm_Option::fcImageBtn1Click() {
             }
             if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
             w_.ShowIntakeVsReference();
-            if (personOk_)
-                days = DaysOfSaveMode(RadioButton_Mode2->isChecked() || rs.saveMode == 1);
+            if (personOk_) days = DaysOfSaveMode(RadioButton_Mode2->isChecked() || rs.saveMode == 1);
         }
         // Every day whose computation keys changed is recomputed too.
         for (int n : DaysWithChangedComputation(snapshot_))
@@ -1299,8 +1320,8 @@ void TForm_Option::fcImageBtn1Click() {
         w_.EntryModeChanged(ReadMDbBox() == 1 ? DishMode : ListMode);
         const SystemSaveResult y = SaveSystemSettings(state());
         if (!y.ok && QFileInfo::exists(OptionsIniPath())) {
-            prompter().message(kTitle, QStringLiteral("设置保存失败：") + OptionsIniPath(), MsgIcon::Critical, MbOk,
-                               MbOk);
+            prompter().message(kTitle, QStringLiteral("设置保存失败：") + OptionsIniPath(), MsgIcon::Critical,
+                               MbOk, MbOk);
             closeNow = false;
             return;
         }
@@ -1357,8 +1378,8 @@ void TForm_Option::FormClose() {
 
 int OpenOptionsDialog(TSotra30& main, int page) {
     if (runState().onSummary()) {
-        prompter().message(QStringLiteral("运行提示"), QStringLiteral("在汇总时不能进行计算设置"), MsgIcon::Warning,
-                           MbOk, MbOk);
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("在汇总时不能进行计算设置"),
+                           MsgIcon::Warning, MbOk, MbOk);
         return -1;
     }
     TForm_Option dialog(main, page);
@@ -1415,6 +1436,7 @@ void ApplyDietLayout(TSotra30& w) {
     runState().currentTab = 0;
     setFirstColumnTitles(w, QStringLiteral("菜肴名称"), QStringLiteral("菜肴配料"));
     w.PageControl1->show();
-    resetResultTabs(w, {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%"), QStringLiteral("三餐能量比"),
-                        QStringLiteral("三大营养素供能比"), QStringLiteral("营养素食物来源"), QStringLiteral("膳食宝塔")});
+    resetResultTabs(w, {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%"),
+                        QStringLiteral("三餐能量比"), QStringLiteral("三大营养素供能比"),
+                        QStringLiteral("营养素食物来源"), QStringLiteral("膳食宝塔")});
 }

@@ -50,7 +50,7 @@ public:
     std::array<QString, kReferenceBoxes> boxes() const;
 
     // Handlers.
-    void fcImageBtn1Click();    // 确定
+    void fcImageBtn1Click();     // 确定
     void fcImageBtn_DelClick();  // 放弃
     void Page95Control1Change(int page);
     void RButton_CK1Click(int method);
@@ -113,7 +113,8 @@ public:
     QRadioButton *RadioButton_Mode1 = nullptr, *RadioButton_Mode2 = nullptr;
     QLabel* Label7 = nullptr;
     QRadioButton *RadioButton_SzCK1 = nullptr, *RadioButton_SzCK2 = nullptr;
-    QCheckBox *CheckBox_Window = nullptr, *CheckBox_UPData = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr;
+    QCheckBox *CheckBox_Window = nullptr, *CheckBox_UPData = nullptr, *CheckBox3 = nullptr,
+              *CheckBox4 = nullptr;
     std::array<QRadioButton*, 3> RadioButton_FWQ{};
     QComboBox* ComboBox_Ime = nullptr;
     QRadioButton *RadioButton_CYLRMode1 = nullptr, *RadioButton_CYLRMode2 = nullptr;

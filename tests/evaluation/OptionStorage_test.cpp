@@ -4,10 +4,10 @@
 #include "evaluation/OptionStorage.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
@@ -46,12 +46,14 @@ TEST(OptionStorage, KeysInWritingOrderPerMethod) {
     s.calc.weightUnit = 2;
     s.calc.gross = true;
     const WorkspaceWrites w = WorkspaceSettingWrites(s, 3);
-    EXPECT_EQ(keyList(w), (QStringList{"SotraOption.Page", "SotraOption.alter", "SotraOption.Works", "就餐人数.Int",
-                                        "性别.Name", "年龄段.Int", "年龄段.Name", "劳动强度.Name", "孕妇Box.Name",
-                                        "孕妇.YQ", "乳母.Name", "重量单位.Name", "重量单位.Int", "能量单位.Name",
-                                        "能量单位.Int", "重量属性.Name", "参考摄入量方式.Int", "修正碳水化合物.Int",
-                                        "三餐能量比.EditBF", "三餐能量比.EditLC", "三餐能量比.EditSP",
-                                        "Option.AutoRNI"}));
+    EXPECT_EQ(keyList(w), (QStringList{"SotraOption.Page",  "SotraOption.alter",  "SotraOption.Works",
+                                       "就餐人数.Int",      "性别.Name",          "年龄段.Int",
+                                       "年龄段.Name",       "劳动强度.Name",      "孕妇Box.Name",
+                                       "孕妇.YQ",           "乳母.Name",          "重量单位.Name",
+                                       "重量单位.Int",      "能量单位.Name",      "能量单位.Int",
+                                       "重量属性.Name",     "参考摄入量方式.Int", "修正碳水化合物.Int",
+                                       "三餐能量比.EditBF", "三餐能量比.EditLC",  "三餐能量比.EditSP",
+                                       "Option.AutoRNI"}));
     EXPECT_EQ(w.keys[9].value, "中期");
     EXPECT_EQ(w.status.grid1Col1Title, "用量(两)");
     EXPECT_EQ(w.status.grid1Col2Title, "能量(kJ)");
@@ -72,8 +74,8 @@ TEST(OptionStorage, KeysInWritingOrderPerMethod) {
     one.person.weight = 70.9;
     one.evaluation1 = "超重";
     const QStringList m1 = keyList(WorkspaceSettingWrites(one, 0));
-    EXPECT_EQ(m1.mid(3, 8), (QStringList{"就餐人数.Int", "性别.Name", "年龄段.Int", "年龄段.Name", "劳动强度.Name",
-                                        "身高.Int", "体重.Int", "体重评价.Name"}));
+    EXPECT_EQ(m1.mid(3, 8), (QStringList{"就餐人数.Int", "性别.Name", "年龄段.Int", "年龄段.Name",
+                                         "劳动强度.Name", "身高.Int", "体重.Int", "体重评价.Name"}));
     EXPECT_EQ(WorkspaceSettingWrites(one, 0).keys[9].value, "70");
 
     OptionState student;

@@ -109,26 +109,62 @@ TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
         QString labelRN3, labelRN4;
     };
     const Case cases[] = {
-        {"0～ infant of 5 kg", infant, 1,
-         {{1, "450"}, {3, "48"}, {4, "60"}, {5, ""}, {36, ""}, {37, ""}, {34, kNoValue}, {6, kNoValue}}, "AI", "AI"},
+        {"0～ infant of 5 kg",
+         infant,
+         1,
+         {{1, "450"}, {3, "48"}, {4, "60"}, {5, ""}, {36, ""}, {37, ""}, {34, kNoValue}, {6, kNoValue}},
+         "AI",
+         "AI"},
         {"0.5～", dris(1), 2, {{3, "40"}, {4, "85"}}, "AI", "AI"},
-        {"2～", dris(3), 4, {{3, "35"}, {5, QString::number(shippedTables().dris[3]["膳食纤维"])}}, "AI",
+        {"2～",
+         dris(3),
+         4,
+         {{3, "35"}, {5, QString::number(shippedTables().dris[3]["膳食纤维"])}},
+         "AI",
          "50～65(%E)"},
-        {"18～ man, light work", dris(14), 20,
-         {{1, "2250"}, {2, "65"}, {3, "62.5"}, {4, "320.6"}, {6, "300"}, {7, "800"}, {25, "12"}, {27, "12.5"}},
-         "20～30(%E)", "50～65(%E)"},
-        {"18～ woman, heavy work", dris(14, QStringLiteral("女"), 2), 20, {{1, "2400"}, {2, "55"}, {25, "20"}}, "", ""},
+        {"18～ man, light work",
+         dris(14),
+         20,
+         {{1, "2250"},
+          {2, "65"},
+          {3, "62.5"},
+          {4, "320.6"},
+          {6, "300"},
+          {7, "800"},
+          {25, "12"},
+          {27, "12.5"}},
+         "20～30(%E)",
+         "50～65(%E)"},
+        {"18～ woman, heavy work",
+         dris(14, QStringLiteral("女"), 2),
+         20,
+         {{1, "2400"}, {2, "55"}, {25, "20"}},
+         "",
+         ""},
         {"18～ in kJ", kj, 20, {{1, "9414"}}, "", ""},
         {"50～", dris(15), 21, {}, "", ""},
-        {"14～ pregnant, middle stage", pregnant, 25,
-         {{1, QString::number(shippedTables().dris[24]["能量(女轻)"] + 200)}}, "", ""},
+        {"14～ pregnant, middle stage",
+         pregnant,
+         25,
+         {{1, QString::number(shippedTables().dris[24]["能量(女轻)"] + 200)}},
+         "",
+         ""},
         {"14～ lactating", lactating, 27, {{1, "2500"}, {2, "80"}, {7, "1300"}}, "", ""},
-        {"student girl 9～11", student, 12, {{1, "1900"}, {3, "52.8"}, {4, "273.1"}}, "20～30(%E)", "50～65(%E)"},
+        {"student girl 9～11",
+         student,
+         12,
+         {{1, "1900"}, {3, "52.8"}, {4, "273.1"}},
+         "20～30(%E)",
+         "50～65(%E)"},
         {"height and weight, age 12", byHeight("男", 12, 150, 40), 14, {}, "", ""},
         {"height and weight, age 13", byHeight("男", 13, 155, 45), 15, {}, "", ""},
         {"height and weight, age 17", byHeight("女", 17, 160, 50), 19, {}, "", ""},
-        {"label", label, 20,
-         {{1, "8400"}, {3, "60"}, {6, "300"}, {10, "80"}, {24, kNoValue}, {37, kNoValue}, {36, "30"}}, "", ""},
+        {"label",
+         label,
+         20,
+         {{1, "8400"}, {3, "60"}, {6, "300"}, {10, "80"}, {24, kNoValue}, {37, kNoValue}, {36, "30"}},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +198,8 @@ TEST(ReferenceIntakes, HeightAndWeightEvaluation) {
     kj.energyUnit = 1;  // round(2574.46 × 4.184) = 10772 → 10770
     EXPECT_EQ(ComputeReferenceIntakes(kj, shippedTables()).box[0], "10770");
 
-    const HeightWeightResult small = EvaluateHeightWeight(byHeight("女", 18, 125, 40), shippedTables().standards);
+    const HeightWeightResult small =
+        EvaluateHeightWeight(byHeight("女", 18, 125, 40), shippedTables().standards);
     EXPECT_DOUBLE_EQ(small.standardWeight, 21.5);
     EXPECT_FALSE(small.personOk);
 
@@ -174,9 +211,11 @@ TEST(ReferenceIntakes, HeightAndWeightEvaluation) {
 
     // Age 0: rows keyed 0 belong to the other sex and never match.
     EXPECT_FALSE(StandardRowOf(shippedTables().standards, "男", 0));
-    EXPECT_DOUBLE_EQ(EvaluateHeightWeight(byHeight("男", 0, 60, 6), shippedTables().standards).standardWeight, 0);
+    EXPECT_DOUBLE_EQ(EvaluateHeightWeight(byHeight("男", 0, 60, 6), shippedTables().standards).standardWeight,
+                     0);
     // Boy of 12, 中体力: k = 50, O = S × 50 × 1.28, × S / w.
-    const HeightWeightResult boy = EvaluateHeightWeight(byHeight("男", 12, 150, 42.5, 2), shippedTables().standards);
+    const HeightWeightResult boy =
+        EvaluateHeightWeight(byHeight("男", 12, 150, 42.5, 2), shippedTables().standards);
     EXPECT_DOUBLE_EQ(boy.standardWeight, 42.5);  // TZ_SD 42.49 to one decimal
     EXPECT_DOUBLE_EQ(boy.energy, 2720);          // 42.5 × 50 × 1.28 × 42.5 / 42.5
     EXPECT_EQ(EnergyPerKg(7, 0), 32);
@@ -188,11 +227,12 @@ TEST(ReferenceIntakes, RowOfAStoredPersonMapsAgesByRange) {
         const char* stage;
         double age;
         int record;
-    } const cases[] = {{false, false, "", 18, 20},  {false, false, "", 17, 19}, {false, false, "", 19, 20},
-                       {false, false, "", 50, 21},  {false, false, "", 1.5, 4}, {false, false, "", 70, 22},
-                       {false, false, "", 64, 21},  {false, false, "", 85, 23}, {false, false, "", 0, 1},
-                       {false, false, "", 0.5, 2},  {true, true, "中期", 30, 27}, {true, false, "晚期", 30, 26},
-                       {true, false, "无", 30, 20}};
+    } const cases[] = {
+        {false, false, "", 18, 20}, {false, false, "", 17, 19},   {false, false, "", 19, 20},
+        {false, false, "", 50, 21}, {false, false, "", 1.5, 4},   {false, false, "", 70, 22},
+        {false, false, "", 64, 21}, {false, false, "", 85, 23},   {false, false, "", 0, 1},
+        {false, false, "", 0.5, 2}, {true, true, "中期", 30, 27}, {true, false, "晚期", 30, 26},
+        {true, false, "无", 30, 20}};
     for (const Case& c : cases)
         EXPECT_EQ(RniRecordNo(c.pregnant, c.lactating, QString::fromUtf8(c.stage), c.age), c.record) << c.age;
 }

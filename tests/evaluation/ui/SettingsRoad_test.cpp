@@ -318,7 +318,9 @@ TEST_F(SettingsRoadTest, DinersPopUpInWeekModeRecomputesEveryDay) {
             click(d, "fcImageBtn1");
         });
     for (int n = 0; n <= 6; ++n)
-        EXPECT_EQ(IniFile(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n))).readInteger("就餐人数", "Int", 0), 3)
+        EXPECT_EQ(
+            IniFile(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n))).readInteger("就餐人数", "Int", 0),
+            3)
             << n;
     EXPECT_EQ(w->statusPanelText(1), " 就餐人数: 3");
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1, 3));
@@ -385,9 +387,9 @@ TEST_F(SettingsRoadTest, EnterRingOfTheReferenceBoxesAndThePersonQuestion) {
             return d.focusWidget() ? d.focusWidget()->objectName() : QString();
         };
         EXPECT_EQ(enterFrom(1), "Edit_RN2");
-        EXPECT_EQ(enterFrom(8), "Edit_RN11");   // tag 8 → the box of tag 9
-        EXPECT_EQ(enterFrom(9), "Edit_RN19");   // tag 16 → tag 17
-        EXPECT_EQ(enterFrom(26), "Edit_RN1");   // tag 27 closes the ring
+        EXPECT_EQ(enterFrom(8), "Edit_RN11");  // tag 8 → the box of tag 9
+        EXPECT_EQ(enterFrom(9), "Edit_RN19");  // tag 16 → tag 17
+        EXPECT_EQ(enterFrom(26), "Edit_RN1");  // tag 27 closes the ring
         EXPECT_TRUE(d.isVisible());
 
         // Method 1, a woman of 18 and 125 cm: OK asks; "返回" keeps the foods as they are.
