@@ -1352,6 +1352,11 @@ void TForm_Option::fcImageBtn_DelClick() {
     reject();
 }
 
+void TForm_Option::reject() {
+    if (!fcImageBtn_Del->isEnabled()) return;
+    QDialog::reject();
+}
+
 void TForm_Option::done(int r) {
     if (r != QDialog::Accepted) {
         // What the page changes wrote goes back: no file then speaks of a

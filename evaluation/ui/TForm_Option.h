@@ -129,6 +129,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int r) override;
+    // Closing the window cancels, except when it opened by itself ("放弃" off).
+    void reject() override;
 
 private:
     void buildCalcPage();

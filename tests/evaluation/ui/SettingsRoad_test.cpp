@@ -292,6 +292,9 @@ TEST_F(SettingsRoadTest, AutomaticOpeningCannotBeCancelledAndTheSummaryRefuses) 
         "Form_Option", [&] { w->hooks.OpenOptionsDialog(0); },
         [&](TForm_Option& d) {
             EXPECT_FALSE(d.fcImageBtn_Del->isEnabled());
+            d.close();  // the window's own close does not get round it
+            QTest::keyClick(&d, Qt::Key_Escape);
+            EXPECT_TRUE(d.isVisible());
             click(d, "fcImageBtn1");
         });
     runState().currentTab = 7;
