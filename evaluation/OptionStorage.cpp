@@ -368,9 +368,7 @@ SystemSaveResult SaveSystemSettings(const OptionState& s) {
 
 PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QString& evaluation1,
                                    const std::optional<HeightWeightResult>& hw,
-                                   const std::array<QString, kReferenceBoxes>& boxes,
-                                   const ReferenceTables& t) {
-    Q_UNUSED(t);
+                                   const std::array<QString, kReferenceBoxes>& boxes) {
     PersonSaveResult r;
     // Every box is checked before the record is touched.
     r.badBox = FirstBadBox(boxes);

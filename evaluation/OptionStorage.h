@@ -114,8 +114,7 @@ struct PersonSaveResult {
 // values into the current record whole or not at all.
 PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QString& evaluation1,
                                    const std::optional<HeightWeightResult>& hw,
-                                   const std::array<QString, kReferenceBoxes>& boxes,
-                                   const ReferenceTables& t);
+                                   const std::array<QString, kReferenceBoxes>& boxes);
 // LoadStoredIntakes: the boxes from the record "Names"; nullopt when there is none.
 std::optional<std::array<QString, kReferenceBoxes>> LoadStoredIntakes(DbTable& ry);
 

@@ -1189,8 +1189,7 @@ void TForm_Option::Page95Control1Change(int page) {
 bool TForm_Option::savePerson() {
     TDataModule1* dm = DataModule1();
     if (!dm) return true;
-    const PersonSaveResult r =
-        SavePersonIntakes(dm->DBTable_Ry, person(), Edit_PJ->text(), lastHw_, boxes(), tables_);
+    const PersonSaveResult r = SavePersonIntakes(dm->DBTable_Ry, person(), Edit_PJ->text(), lastHw_, boxes());
     if (r.badBox != 0) {
         prompter().message(kTitle, QStringLiteral("参考摄入量数值错误：") + boxCaption(r.badBox),
                            MsgIcon::Warning, MbOk, MbOk);

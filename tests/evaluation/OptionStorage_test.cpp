@@ -183,7 +183,7 @@ TEST_F(PersonRecordTest, BadBoxIsRefusedAndTheRecordStaysAsItWas) {
     boxes.fill("1");
     boxes[6] = "8OO";  // letters for zeros
     const double before = ry.FieldByName("维生素A").asFloat();
-    const PersonSaveResult r = SavePersonIntakes(ry, dris(14).person, {}, std::nullopt, boxes, {});
+    const PersonSaveResult r = SavePersonIntakes(ry, dris(14).person, {}, std::nullopt, boxes);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.badBox, 7);
     EXPECT_EQ(ry.State(), DbState::Browse);
@@ -199,7 +199,7 @@ TEST_F(PersonRecordTest, PersonAndValuesAreStored) {
     p.sex2 = "女";
     p.pregnancyBox = true;
     p.lactating = true;
-    const PersonSaveResult r = SavePersonIntakes(ry, p, {}, std::nullopt, boxes, {});
+    const PersonSaveResult r = SavePersonIntakes(ry, p, {}, std::nullopt, boxes);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(ry.FieldByName("年龄").asString(), "18");
     EXPECT_EQ(ry.FieldByName("年龄段").asString(), "18～");
@@ -211,7 +211,7 @@ TEST_F(PersonRecordTest, PersonAndValuesAreStored) {
 
     // Without the pregnancy box the group's age is stored.
     PersonState infant = dris(1).person;
-    ASSERT_TRUE(SavePersonIntakes(ry, infant, {}, std::nullopt, boxes, {}).ok);
+    ASSERT_TRUE(SavePersonIntakes(ry, infant, {}, std::nullopt, boxes).ok);
     EXPECT_EQ(ry.FieldByName("年龄").asString(), "0.5");
     EXPECT_EQ(ry.FieldByName("年龄段").asString(), "0.5～");
     const auto back = LoadStoredIntakes(ry);
@@ -240,4 +240,45 @@ TEST(OptionStorage, SnapshotPutsTheFilesBackAndNamesChangedDays) {
     // Only the correction changed: every day computes differently.
     WriteOptionInteger("修正碳水化合物", "Int", 2);
     EXPECT_EQ(DaysWithChangedComputation(snap).size(), 7u);
+}
+
+TEST(OptionStorage, SystemSettings) {
+    TestFolder tf;
+    tf.write("Options.ini", "[Option]\r\nDataServer=2\r\n");
+    tf.mkdir("Working");
+    runState().currentTab = 0;
+    OptionState s;
+    s.system.window = true;
+    s.system.windowsOnOff = false;
+    s.system.saveDefault = 1;
+    s.system.upData = true;
+    s.system.server = 0;  // 服务器1 leaves the stored server alone
+    s.extraMealsChanged = true;
+    s.calc.extraMeals = {true, false, false};
+    SystemSaveResult r = SaveSystemSettings(s);
+    ASSERT_TRUE(r.ok);
+    const IniFile o(tf.path("Options.ini"));
+    EXPECT_EQ(o.readString("Option", "Window"), "1");
+    EXPECT_EQ(o.readString("Option", "WindowsOnOff"), "0");
+    EXPECT_EQ(o.readInteger("Option", "DataServer", -1), 2);
+    EXPECT_EQ(o.readInteger("SotraOption", "JC1", -1), 1);
+    EXPECT_EQ(o.readInteger("SotraOption", "JC2", -1), 0);
+    EXPECT_EQ(r.saveMode, 1);
+    EXPECT_EQ(r.nLSave1Caption, "保存一周数据");
+    EXPECT_EQ(r.statusPanel2, "保存模式: 一周数据");
+    EXPECT_EQ(r.statusPanel3, " 自动升级: 打开");
+
+    s.system.server = 1;
+    s.system.upData = false;
+    s.extraMealsChanged = false;
+    s.calc.extraMeals = {false, false, false};
+    r = SaveSystemSettings(s);
+    EXPECT_EQ(IniFile(tf.path("Options.ini")).readInteger("Option", "DataServer", -1), 2);
+    EXPECT_EQ(IniFile(tf.path("Options.ini")).readInteger("SotraOption", "JC1", -1), 1);  // boxes not clicked
+    EXPECT_EQ(r.statusPanel3, " 自动升级: 关闭");
+
+    // Without Options.ini nothing is written.
+    QFile::remove(tf.path("Options.ini"));
+    EXPECT_FALSE(SaveSystemSettings(s).ok);
+    EXPECT_FALSE(QFile::exists(tf.path("Options.ini")));
 }
