@@ -1360,7 +1360,12 @@ void TForm_Option::done(int r) {
     if (r != QDialog::Accepted) {
         // What the page changes wrote goes back: no file then speaks of a
         // unit or basis the stored values were not computed in.
+        // The entry mode changed at once while the dialog was up and stays.
+        const int entryMode = ReadMDbBox();
+        const bool dishEntry = ReadButtonMov();
         RestoreSettingsSnapshot(snapshot_);
+        WriteMDbBox(entryMode);
+        WriteButtonMov(dishEntry);
         w_.ApplyDayStatus(ShowDayStatus());
     }
     FormClose();

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <functional>
 
@@ -486,4 +487,17 @@ TEST_F(SettingsRoadTest, PersonPageRulesAndTheMenuInLabelMode) {
     emit w->PopupMenu_sz->aboutToShow();
     EXPECT_EQ(w->menuItem("N_RYSZ2")->text(), "项目设置");
     EXPECT_FALSE(w->menuItem("N_RYSZ4")->isVisible());
+}
+
+TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
+    const int start = runState().entryMode;
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, start == DishMode ? "RadioButton2" : "RadioButton1");
+        EXPECT_NE(runState().entryMode, start);
+        EXPECT_EQ(w->ToolbarButton977->property("imageIndex").toInt(), runState().entryMode);
+        click(d, "fcImageBtn_Del");
+    });
+    // Outside label mode a cancel keeps the mode chosen.
+    EXPECT_NE(runState().entryMode, start);
+    EXPECT_EQ(ReadMDbBox() == 1, runState().entryMode == DishMode);
 }
