@@ -2,6 +2,7 @@
 
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
+#include "evaluation/ui/SettingsUi.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
@@ -9,7 +10,5 @@ void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     InstallFoodEntryWindow(InstallPlanUi(window));
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
-    // The settings dialog is not part of this program yet: asking for the
-    // settings applies the defaults of Options.ini instead.
-    window.hooks.OpenOptionsDialog = [&window](int) { window.hooks.ApplyDefaultSettings(); };
+    InstallSettingsUi(window);
 }

@@ -21,6 +21,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_settings.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
@@ -79,6 +80,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        // The day takes the default settings instead of the settings dialog.
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
 
         // Wired as the program start wires the window.
         w = std::make_unique<TSotra30>();

@@ -1,0 +1,98 @@
+#include "evaluation/IntakeVsReference.h"
+
+#include "core/Unit_Pub_numbers.h"
+
+namespace {
+
+const QString kDash = QStringLiteral("\uFF0D");
+
+// Nutrient n (2..38) whose stored 0 shows as the dash.
+bool zeroDash(int n) {
+    static const int rows[] = {5, 6, 7, 9, 10, 11, 15, 17, 18, 19, 25, 27, 29, 31, 32, 34, 35, 36, 37, 38};
+    for (int r : rows)
+        if (r == n) return true;
+    return false;
+}
+
+// Upper-level field of nutrient n; nullptr for rows without one.
+const char* upperField(int n) {
+    switch (n) {
+        case 8:
+            return "维生素A(UL)";
+        case 9:
+            return "维生素D(UL)";
+        case 10:
+            return "维生素E(UL)";
+        case 14:
+            return "维生素B6(UL)";
+        case 16:
+            return "维生素C(UL)";
+        case 18:
+            return "叶酸(UL)";
+        case 19:
+            return "烟酸(UL)";
+        case 20:
+            return "钙(UL)";
+        case 21:
+            return "磷(UL)";
+        case 26:
+            return "铁(UL)";
+        case 27:
+            return "碘(UL)";
+        case 28:
+            return "锌(UL)";
+        case 29:
+            return "硒(UL)";
+        case 30:
+            return "铜(UL)";
+        case 31:
+            return "氟(UL)";
+        case 33:
+            return "锰(UL)";
+        case 34:
+            return "钼(UL)";
+        case 35:
+            return "烟酰胺(UL)";
+        case 36:
+            return "胆碱(UL)";
+        case 38:
+            return "大豆异黄酮(UL)";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref,
+                                                const DrisRow* row) {
+    IntakeVsReferenceTexts t;
+    if (personFile) {
+        for (auto& c : t.reference) c = kDash;
+        for (int n = 2; n <= kIntakeNutrients; ++n) {
+            const std::optional<double>& v = ref.values[size_t(n - 2)];
+            if (!v) continue;
+            QString text = FloatToText(*v);
+            if (zeroDash(n) && text == QLatin1String("0")) text = kDash;
+            t.reference[size_t(n - 1)] = text;
+        }
+        if (row)
+            for (int n = 1; n <= kIntakeNutrients; ++n)
+                if (const char* f = upperField(n); f && row->values.contains(QString::fromUtf8(f)))
+                    t.upper[size_t(n - 1)] = FloatToText((*row)[QString::fromUtf8(f)]);
+    }
+    const QString age = row ? row->age.trimmed() : QString();
+    if (age == QStringLiteral("0～")) {
+        t.sb9 = QStringLiteral("0～0.5岁推荐值");
+        t.ysb9 = QStringLiteral("60 (AI)");
+    } else if (age == QStringLiteral("0.5～")) {
+        t.sb9 = QStringLiteral("0.5～1岁推荐值");
+        t.ysb9 = QStringLiteral("85 (AI)");
+    } else {
+        t.sb9 = QStringLiteral("1岁以上人群推荐比例");
+        t.ysb9 = QStringLiteral("50～65 ％");
+    }
+    for (int n = 1; n <= kIntakeNutrients; ++n)
+        if (upperField(n) && t.reference[size_t(n - 1)] == kDash) t.upper[size_t(n - 1)] = kDash;
+    return t;
+}

@@ -1,0 +1,94 @@
+#include "evaluation/SettingsRecalc.h"
+
+#include <algorithm>
+
+#include "core/RunState.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "evaluation/OptionStorage.h"
+#include "plan/Recalc.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+// The shown tab and the bulk mark come back whatever happens.
+struct DayVisit {
+    RunState& rs = runState();
+    int tab = rs.currentTab;
+    bool bulk = rs.bulkRecalcRunning;
+    DayVisit() { rs.bulkRecalcRunning = true; }
+    ~DayVisit() {
+        rs.currentTab = tab;
+        rs.bulkRecalcRunning = bulk;
+        ReopenCurrentDay();
+    }
+};
+
+bool writeTo(int n, int target, const QString& section, const QString& key, const QString& value) {
+    if (target == 2) return WriteOptionString(section, key, value);
+    return IniFile(DayIniPath(n)).writeString(section, key, value);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> recalcDays(const std::vector<int>& days, ProgressSink* bar, std::vector<int>& visited) {
+    std::vector<int> done;
+    DayVisit visit;
+    for (int n : days) {
+        if (n < 0 || n > 6) continue;
+        visit.rs.currentTab = n;
+        if (DayHasData(n)) {
+            RecalcWorkspaceFoods(bar);
+            done.push_back(n);
+        }
+        visited.push_back(n);
+    }
+    return done;
+}
+
+}  // namespace
+
+std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
+    std::vector<int> visited;
+    return recalcDays(days, bar, visited);
+}
+
+std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
+                                     ProgressSink* bar) {
+    std::vector<int> visited;
+    try {
+        return recalcDays(days, bar, visited);
+    } catch (...) {
+        QStringList files;
+        for (int n : days)
+            if (std::find(visited.begin(), visited.end(), n) == visited.end()) files << DayIniPath(n);
+        RestoreSettingsFiles(before, files);
+        throw;
+    }
+}
+
+std::vector<int> DaysOfSaveMode(bool week) {
+    if (!week) return {runState().currentTab};
+    return {0, 1, 2, 3, 4, 5, 6};
+}
+
+bool SaveDiners(int n, int target, int diners, QString* statusPanel1) {
+    if (statusPanel1) *statusPanel1 = QStringLiteral(" 就餐人数: ") + QString::number(diners);
+    return writeTo(n, target, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+}
+
+bool SaveWeightKind(int n, int target, bool gross, QString* statusPanel0) {
+    const QString kind = gross ? QStringLiteral("毛重") : QStringLiteral("净重");
+    if (statusPanel0) *statusPanel0 = QStringLiteral(" 重量属性: ") + kind;
+    return writeTo(n, target, QStringLiteral("重量属性"), QStringLiteral("Name"), kind);
+}
+
+bool SaveModeSetting(int mode, QString* statusPanel2) {
+    if (statusPanel2)
+        *statusPanel2 =
+            mode == 1 ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据");
+    return WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Recomputing the stored food values of the days whose settings changed,
+// and the single-setting writes of the status-bar pop-ups.
+#include <QString>
+#include <vector>
+
+class ProgressSink;
+
+// Recomputes the food rows of every listed day that has dishes and foods,
+// each with its own settings file; the shown day is reopened afterwards.
+// Returns the days recomputed.
+std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar);
+struct SettingsSnapshot;
+// RecalcDays; when a table write fails, the settings files of the days not
+// recomputed go back to `before` (their stored values were computed under
+// those), then the error goes on to the caller.
+std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
+                                     ProgressSink* bar);
+// Days 0..6 in week save mode (`week`), else the current day.
+std::vector<int> DaysOfSaveMode(bool week);
+
+// [就餐人数] Int of day n (target 1) or Options.ini (target 2); the text of status panel 1.
+bool SaveDiners(int n, int target, int diners, QString* statusPanel1 = nullptr);
+// [重量属性] Name "毛重" / "净重"; the text of status panel 0.
+bool SaveWeightKind(int n, int target, bool gross, QString* statusPanel0 = nullptr);
+// [Option] SaveDefault of Options.ini; the text of status panel 2.
+bool SaveModeSetting(int mode, QString* statusPanel2 = nullptr);

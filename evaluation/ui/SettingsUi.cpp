@@ -1,0 +1,409 @@
+#include "evaluation/ui/SettingsUi.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "core/ui/TSotra30.h"
+#include "evaluation/IntakePages.h"
+#include "evaluation/IntakeVsReference.h"
+#include "evaluation/OptionStorage.h"
+#include "evaluation/SettingsRecalc.h"
+#include "evaluation/ui/IntakePagesView.h"
+#include "evaluation/ui/TForm_Option.h"
+#include "plan/ui/PlanUi.h"
+#include "platform/CommandGuard.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+class BarSink : public ProgressSink {
+public:
+    explicit BarSink(QProgressBar* b) : b_(b) {}
+    void setMaximum(int max) override { b_->setRange(0, max); }
+    void setPosition(int pos) override { b_->setValue(pos); }
+    void step() override { b_->setValue(b_->value() + 1); }
+    void setVisible(bool on) override { b_->setVisible(on); }
+
+private:
+    QProgressBar* b_;
+};
+
+// A settings file that could not be written is named, never passed over.
+void reportWrite(bool ok, const QString& file) {
+    if (!ok)
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + file,
+                           MsgIcon::Critical, MbOk, MbOk);
+}
+
+// The window's grids off while rows change, back on whatever happens.
+struct WorkspaceControlsOff {
+    TSotra30& w;
+    explicit WorkspaceControlsOff(TSotra30& win) : w(win) { w.DisableWorkspaceControls(); }
+    ~WorkspaceControlsOff() { w.EnableWorkspaceControls(); }
+};
+
+// The main window's button of a meal pressed and the meal chosen ("全日" presses none).
+void restoreMeal(TSotra30& w, const QString& meal) {
+    if (meal.isEmpty() || meal == kAllDay) return;
+    const QString b = MealButtonName(meal);
+    if (!b.isEmpty()) w.PressButton(b);
+    w.SelectMeal(meal);
+}
+
+}  // namespace
+
+// --- The sliding base ------------------------------------------------------------------------------
+
+SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& objectName,
+                           const QString& caption)
+    : QDialog(&main, Qt::Dialog | Qt::WindowStaysOnTopHint), w_(main), g_(g) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    auto* v = new QVBoxLayout(this);
+    body_ = new QWidget(this);
+    v->addWidget(body_);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->hide();
+    v->addWidget(ProgressBar1);
+    auto* h = new QHBoxLayout;
+    v->addLayout(h);
+    fcImageBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    fcImageBtn1->setObjectName(QStringLiteral("fcImageBtn1"));
+    fcImageBtn_Del = new QPushButton(QStringLiteral("放弃"), this);
+    fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
+    for (QPushButton* b : {fcImageBtn1, fcImageBtn_Del}) {
+        b->setAutoDefault(false);
+        h->addWidget(b);
+    }
+    Timer_JSszON = new QTimer(this);
+    Timer_JSszOff = new QTimer(this);
+    connect(fcImageBtn1, &QPushButton::clicked, this, [this] {
+        runCommand([this] { ok(); });
+        slideOut();
+    });
+    connect(fcImageBtn_Del, &QPushButton::clicked, this, &SlidingPopup::slideOut);
+    const int pause = qRound(g_.interval * WaitScale());
+    Timer_JSszON->setInterval(pause);
+    Timer_JSszOff->setInterval(pause);
+    const QRect m = main.geometry();
+    move(m.left() + g_.leftOffset, m.top() + m.height() - 37);
+    connect(Timer_JSszON, &QTimer::timeout, this, [this] {
+        height_ += g_.step;
+        move(x(), y() - g_.step);
+        resize(width(), height_);
+        if (g_.inclusive ? height_ >= g_.endHeight : height_ > g_.endHeight) Timer_JSszON->stop();
+    });
+    connect(Timer_JSszOff, &QTimer::timeout, this, [this] {
+        height_ -= g_.step;
+        move(x(), y() + g_.step);
+        resize(width(), qMax(1, height_));
+        if (height_ < 6) closeNow();
+    });
+}
+
+int SlidingPopup::run() {
+    if (WaitScale() <= 0) {
+        height_ = g_.endHeight;
+        move(x(), y() - g_.endHeight);
+    } else {
+        Timer_JSszON->start();
+    }
+    return exec();
+}
+
+void SlidingPopup::slideOut() {
+    Timer_JSszON->stop();
+    if (WaitScale() <= 0) {
+        closeNow();
+        return;
+    }
+    Timer_JSszOff->start();
+}
+
+void SlidingPopup::closeNow() {
+    Timer_JSszON->stop();
+    Timer_JSszOff->stop();
+    done(changeTag ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void SlidingPopup::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        fcImageBtn1->click();
+        return;
+    }
+    // No Esc: the pop-up leaves by its buttons.
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+// --- Diners ---------------------------------------------------------------------------------------
+
+TForm_Option_JcRs::TForm_Option_JcRs(TSotra30& main)
+    : SlidingPopup(main, {60, 10, 8, 130, true}, QStringLiteral("Form_Option_JcRs"),
+                   QStringLiteral("设置就餐人数")) {
+    auto* h = new QHBoxLayout(body_);
+    h->addWidget(new QLabel(QStringLiteral("就餐人数"), body_));
+    RxSpinEdit1 = new QSpinBox(body_);
+    RxSpinEdit1->setObjectName(QStringLiteral("RxSpinEdit1"));
+    RxSpinEdit1->setRange(1, 10000);
+    RxSpinEdit1->setValue(ReadDayDiners(runState().currentTab));
+    RxSpinEdit1->installEventFilter(this);
+    h->addWidget(RxSpinEdit1);
+    meal_ = runState().currentMeal;
+    connect(RxSpinEdit1, &QSpinBox::valueChanged, this, [this] { changeTag = 1; });
+    QTimer::singleShot(0, RxSpinEdit1, [this] { RxSpinEdit1->setFocus(); });
+}
+
+bool TForm_Option_JcRs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RxSpinEdit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RxSpinEdit1->interpretText();
+            fcImageBtn1->click();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            closeNow();
+            return true;
+        }
+    }
+    return SlidingPopup::eventFilter(watched, event);
+}
+
+void TForm_Option_JcRs::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        changeTag = 0;
+        closeNow();
+        return;
+    }
+    SlidingPopup::keyPressEvent(e);
+}
+
+void TForm_Option_JcRs::ok() {
+    if (changeTag != 1) return;
+    RunState& rs = runState();
+    const SettingsSnapshot before = TakeSettingsSnapshot();
+    ReopenCurrentDay();
+    const SaveModeStatus mode = ReadSaveMode();
+    if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
+    const int diners = RxSpinEdit1->value();
+    QString panel1;
+    for (int n : DaysOfSaveMode(mode.mode == 1))
+        reportWrite(SaveDiners(n, 1, diners, &panel1), DayIniPath(n));
+    reportWrite(SaveDiners(rs.currentTab, 2, diners, &panel1), OptionsIniPath());
+    w_.SetStatusPanel(1, panel1);
+    w_.ShowIntakeVsReference();
+    const int d = rs.onSummary() ? ReadDayWorks(7) : 1;
+    // Every day that took the new number is recomputed, not only the shown one.
+    BarSink bar(ProgressBar1);
+    RecalcDaysOrRestore(DaysOfSaveMode(mode.mode == 1), before, &bar);
+    ProgressBar1->hide();
+    if (DayHasData(rs.currentTab)) {
+        w_.RefreshResultPages(d, 0);
+        w_.PressButton(QStringLiteral("FlatButton0"));
+        w_.PressButton(QStringLiteral("FlatButton_0"));
+        restoreMeal(w_, meal_);
+        MarkDayChanged();
+    }
+}
+
+// --- Weight basis ------------------------------------------------------------------------------------
+
+namespace {
+QButtonGroup* twoChoices(QWidget* body, const char* name, const QString& title, const QString& a,
+                         const QString& b) {
+    auto* box = new QGroupBox(title, body);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* v = new QVBoxLayout(box);
+    auto* g = new QButtonGroup(box);
+    int i = 0;
+    for (const QString& t : {a, b}) {
+        auto* r = new QRadioButton(t, box);
+        r->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+        g->addButton(r, i++);
+        v->addWidget(r);
+    }
+    auto* l = new QVBoxLayout(body);
+    l->addWidget(box);
+    return g;
+}
+}  // namespace
+
+TForm_Option_Zlsx::TForm_Option_Zlsx(TSotra30& main)
+    : SlidingPopup(main, {10, 10, 8, 141, false}, QStringLiteral("Form_Option_Zlsx"),
+                   QStringLiteral("设置重量属性")) {
+    RadioGroup2_3 = twoChoices(body_, "RadioGroup2_3", QStringLiteral("重量属性"),
+                               QStringLiteral("净重 (可食部的重量)"), QStringLiteral("毛重 (市品重量)"));
+    const bool net = ReadWeightKind(CurrentDayIniPath()) == QStringLiteral("净重");
+    RadioGroup2_3->button(net ? 0 : 1)->setChecked(true);
+    meal_ = runState().currentMeal;
+    connect(RadioGroup2_3, &QButtonGroup::idClicked, this, [this] { changeTag = 1; });
+}
+
+void TForm_Option_Zlsx::ok() {
+    RunState& rs = runState();
+    changeTag = 1;
+    const SettingsSnapshot before = TakeSettingsSnapshot();
+    {
+        WorkspaceControlsOff off(w_);
+        ClearDayFilters();
+        ReopenCurrentDay();
+        const SaveModeStatus mode = ReadSaveMode();
+        if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
+        const bool gross = RadioGroup2_3->checkedId() == 1;
+        QString panel0;
+        for (int n : DaysOfSaveMode(mode.mode == 1))
+            reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
+        reportWrite(SaveWeightKind(rs.currentTab, 2, gross, &panel0), OptionsIniPath());
+        w_.SetStatusPanel(0, panel0);
+        const bool allDays =
+            ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
+            rs.saveMode != 0;
+        BarSink bar(ProgressBar1);
+        RecalcDaysOrRestore(DaysOfSaveMode(allDays), before, &bar);
+        ProgressBar1->hide();
+        restoreMeal(w_, meal_);
+        MarkDayChanged();
+    }
+    if (DayHasData(rs.currentTab)) {
+        w_.SelectAllDay(1);
+        MarkDayChanged();
+    }
+}
+
+// --- Save mode ----------------------------------------------------------------------------------------
+
+TForm_Option_SaveMode::TForm_Option_SaveMode(TSotra30& main)
+    : SlidingPopup(main, {180, 5, 11, 144, false}, QStringLiteral("Form_Option_SaveMode"),
+                   QStringLiteral("文件保存模式")) {
+    RadioGroup2 = twoChoices(body_, "RadioGroup2", QStringLiteral("保存模式"), QStringLiteral("保存当日数据"),
+                             QStringLiteral("保存一周数据"));
+    RadioGroup2
+        ->button(ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0)
+        ->setChecked(true);
+    connect(RadioGroup2, &QButtonGroup::idClicked, this, [this] { changeTag = 1; });
+}
+
+void TForm_Option_SaveMode::ok() {
+    changeTag = 1;
+    ReopenCurrentDay();
+    QString panel2;
+    reportWrite(SaveModeSetting(RadioGroup2->checkedId() == 1 ? 1 : 0, &panel2), OptionsIniPath());
+    w_.SetStatusPanel(2, panel2);
+}
+
+// --- Result area --------------------------------------------------------------------------------------
+
+void SelectResultPage(TSotra30& w, int n) {
+    w.Notebook_SHow->setCurrentIndex(n);
+    if (n == 0) {
+        const bool busy = runState().resultRefreshBusy;
+        runState().resultRefreshBusy = true;
+        w.tTabSet_Show->setCurrentIndex(0);
+        runState().resultRefreshBusy = busy;
+    }
+    if (n == 2 && w.hooks.ArrangeMealButtons) w.hooks.ArrangeMealButtons();
+    if (n > 0 && w.PageControl1->currentIndex() != 0) w.PageControl1->setCurrentIndex(0);
+    w.CollectFoodCategories();
+    if (DataModule1()) RefreshAllDay(0);
+}
+
+void CenterResultPanels(TSotra30& w) {
+    // The pages' layouts keep their cell panels centred; the titles follow the tab.
+    w.UpdateResultPageTitles();
+}
+
+void ShowIntakeVsReference(TSotra30& w) {
+    TDataModule1* dm = DataModule1();
+    PlanUi* ui = planUi();
+    if (!dm || !ui || !ui->page0()) return;
+    const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
+    const ReferenceSet ref = ReadReferenceSet(dm->DBTable_Ry, runState().labelMode());
+    std::optional<DrisRow> row;
+    if (dm->DBTable_RNI.Active() && !dm->DBTable_RNI.IsEmpty()) row = ReadDrisRow(dm->DBTable_RNI);
+    const IntakeVsReferenceTexts t = ComputeIntakeVsReference(personFile, ref, row ? &*row : nullptr);
+    IntakePage0View* page = ui->page0();
+    const QString dash = QStringLiteral("\uFF0D");
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        if (t.reference[n - 1]) page->referenceCell(n)->setText(*t.reference[n - 1]);
+        QLabel* ul = page->upperCell(n);
+        if (!ul) continue;
+        if (t.upper[n - 1]) ul->setText(*t.upper[n - 1]);
+        if (n > 1 && page->referenceCell(n)->text() == dash && t.upper[n - 1]) ul->setText(dash);
+    }
+    for (const auto& [name, text] : {std::pair{"FPanel_SB9", t.sb9}, std::pair{"FPanel_YSB9", t.ysb9}})
+        if (auto* l = w.findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
+}
+
+// --- Installing ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The settings menu before it drops down.
+void PopupMenu_szPopup(TSotra30& w) {
+    const bool dish = ReadMDbBox() == 1;
+    if (QAction* a = w.menuItem(QStringLiteral("N_Mode1"))) a->setChecked(dish);
+    if (QAction* a = w.menuItem(QStringLiteral("N_Mode2"))) a->setChecked(!dish);
+    if (QAction* a = w.menuItem(QStringLiteral("N_Mov1"))) a->setVisible(dish);
+    if (QAction* a = w.menuItem(QStringLiteral("N2_CYAdd"))) a->setVisible(dish);
+    const bool label = runState().labelMode();
+    if (QAction* a = w.menuItem(QStringLiteral("N_RYSZ2")))
+        a->setText(label ? QStringLiteral("项目设置") : QStringLiteral("人员状况"));
+    if (QAction* a = w.menuItem(QStringLiteral("N_RYSZ4"))) a->setVisible(!label);
+    if (QAction* a = w.menuItem(QStringLiteral("N_QM"))) a->setEnabled(true);
+}
+
+}  // namespace
+
+void InstallSettingsUi(TSotra30& w) {
+    w.hooks.OpenOptionsDialog = [&w](int page) { OpenOptionsDialog(w, page); };
+    const auto previous = w.hooks.StatusPanelClick;
+    w.hooks.StatusPanelClick = [&w, previous](int panel) {
+        switch (panel) {
+            case 0:
+                TForm_Option_Zlsx(w).run();
+                break;
+            case 1:
+                TForm_Option_JcRs(w).run();
+                break;
+            case 2:
+                TForm_Option_SaveMode(w).run();
+                break;
+            default:
+                if (previous) previous(panel);
+                break;
+        }
+    };
+    if (!w.hooks.ShowIntakeVsReference) w.hooks.ShowIntakeVsReference = [&w] { ShowIntakeVsReference(w); };
+    if (!w.hooks.SelectRniRecord)
+        w.hooks.SelectRniRecord = [] {
+            if (TDataModule1* dm = DataModule1();
+                dm && !SelectRniRecordOfPerson(dm->DBTable_RNI, dm->DBTable_Ry))
+                prompter().message(QStringLiteral("运行提示"), QStringLiteral("文件 002_ 丢失"),
+                                   MsgIcon::Information, MbOk, MbOk);
+        };
+    QObject::connect(w.PopupMenu_sz, &QMenu::aboutToShow, &w, [&w] { PopupMenu_szPopup(w); });
+}

@@ -1,0 +1,503 @@
+// A user's road through the settings: the "设置" menu opens the real
+// dialog, units and the person change, OK recomputes the day and the result
+// pages; the status-bar pop-ups change one setting each. The window is wired
+// as the program wires it; expected values come from the shipped tables.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "evaluation/ui/IntakePagesView.h"
+#include "evaluation/ui/SettingsUi.h"
+#include "evaluation/ui/TForm_Option.h"
+#include "plan/ui/PlanUi.h"
+#include "platform/DbSession.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+// A cell of a shipped table: the row whose `keyColumn` is `key`, or row `rowNo` (1-based).
+QString tsvCell(const char* file, const QString& column, int rowNo, const QString& keyColumn = {},
+                const QString& key = {}) {
+    QFile f(TestFolder::sourcePath(QString::fromLatin1(file)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QTextStream in(&f);
+    const QStringList head = in.readLine().split(u'\t');
+    const int c = int(head.indexOf(column)), k = int(head.indexOf(keyColumn));
+    for (int r = 1; !in.atEnd(); ++r) {
+        const QStringList row = in.readLine().split(u'\t');
+        if (keyColumn.isEmpty() ? r == rowNo : row.value(k) == key) return row.value(c);
+    }
+    return {};
+}
+
+// Energy of `grams` of a shipped food as stored: kcal × factor, a whole number.
+double storedEnergy(const QString& food, double grams, double factor, int diners = 1) {
+    const double kcal = tsvCell("data/food/foods.tsv", "Y30", 0, "食物名称", food).toDouble();
+    const double v = kcal * grams / 100 / diners * factor;
+    return v < 0.5 ? 0 : std::round(v);
+}
+
+class SettingsRoadTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    PlanUi* ui = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        ui = planUi();
+        w->FormCreate();
+        w->show();
+        settle();
+        w->ApplyDayStatus(CopyDefaultsToDay(0));
+    }
+    void TearDown() override {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    // Runs `f` on the modal window named `name` once it is up; `open` opens it.
+    template <class T>
+    void withModal(const char* name, const std::function<void()>& open, const std::function<void(T&)>& f) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            T* d = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String(name) && t->isVisible()) d = qobject_cast<T*>(t);
+            ASSERT_NE(d, nullptr) << name;
+            seen = true;
+            f(*d);
+        });
+        open();
+        settle();
+        EXPECT_TRUE(seen) << name;
+    }
+    void withDialog(const char* menuItem, const std::function<void(TForm_Option&)>& f) {
+        withModal<TForm_Option>(
+            "Form_Option", [&] { w->menuItem(QString::fromLatin1(menuItem))->trigger(); }, f);
+    }
+
+    QLineEdit* foodEditor() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLineEdit* e : w->DBGrid1->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
+    // A food typed into a new row of breakfast, then its amount.
+    void enterFood(const QString& name, const QString& amount) {
+        w->findChild<QAbstractButton*>("FlatButton_BF")->click();
+        ui->FoodGridDoubleClick();
+        settle();
+        QLineEdit* editor = foodEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->insert(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QTableView* g = w->DBGrid1;
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(dm.DBTable_CY0.currentRow(), 1));
+        g->edit(g->currentIndex());
+        editor = foodEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, amount);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+    double storedY02(const QString& food) {
+        dm.DBTable_CY0.clearFilter();
+        EXPECT_TRUE(dm.DBTable_CY0.Locate("Name", food));
+        return dm.DBTable_CY0.FieldByName("Y02").asFloat();
+    }
+    QString foodGridTitle(int column) {
+        return w->DBGrid1->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    QString label(const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    static void click(QWidget& parent, const char* name) {
+        auto* b = parent.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsRoadTest, EveryHookTheSettingsPartPromisesIsSet) {
+    EXPECT_TRUE(w->hooks.OpenOptionsDialog);
+    EXPECT_TRUE(w->hooks.StatusPanelClick);
+    EXPECT_TRUE(w->hooks.ShowIntakeVsReference);
+    EXPECT_TRUE(w->hooks.SelectRniRecord);
+    EXPECT_TRUE(w->hooks.ApplyDefaultSettings);
+}
+
+TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {
+    enterFood("粗麦粉", "150");
+    ASSERT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1));
+
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_EQ(d.windowTitle(), " 计算设置");
+        EXPECT_TRUE(d.fcImageBtn_Del->isEnabled());
+        EXPECT_EQ(d.Page95Control1->currentIndex(), 0);
+        click(d, "RadioGroup2_2_1");  // 千焦(Kj)
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_EQ(foodGridTitle(2), "能量(kJ)");
+    EXPECT_EQ(label("Label_Y1"), "能 量 (kJ)");
+    const double kj = storedEnergy("粗麦粉", 150, 4.184);
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kj);
+    EXPECT_EQ(ui->page0()->intakeCell(2)->text(), QString::number(kj));
+    EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "kJ");
+    EXPECT_TRUE(tf.read("Working/Sotra0.ini").contains("Name=kJ"));
+    EXPECT_FALSE(sp.texts().join("|").contains("失败")) << sp.texts().join("|").toStdString();
+
+    // Back to kcal: the same food comes back to its kcal value.
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RadioGroup2_2_0");
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1));
+}
+
+TEST_F(SettingsRoadTest, CancelAfterAUnitChangeLeavesNoStaleValues) {
+    enterFood("粗麦粉", "150");
+    const QByteArray before = tf.read("Working/Sotra0.ini");
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RadioGroup2_2_1");
+        d.Page95Control1->setCurrentIndex(1);  // the page change writes the settings
+        EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "kJ");
+        click(d, "fcImageBtn_Del");
+    });
+    EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
+    EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1));
+}
+
+TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
+    enterFood("粗麦粉", "100");
+    // Row 27 of the shipped DRIs table; 14～ with the pregnancy box adds 200 kcal.
+    const QString energy = QString::number(tsvCell("data/ref/DRIs.tsv", "能量(女轻)", 27).toDouble() + 200);
+    const QString protein = tsvCell("data/ref/DRIs.tsv", "蛋白质(女)", 27);
+    const QString vitaminA = tsvCell("data/ref/DRIs.tsv", "维生素A(女)", 27);
+    ASSERT_EQ(tsvCell("data/ref/DRIs.tsv", "Age", 27), "乳母");
+
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        EXPECT_EQ(d.Page95Control1->currentIndex(), 1);
+        click(d, "RButton_CK2");
+        click(d, "RadioGroup1_13");  // 14～
+        d.CheckBox_YFRM->click();
+        d.CheckBox1->click();  // 乳母
+        EXPECT_EQ(d.RadButton_XB0->isChecked(), true);
+        EXPECT_EQ(d.Edit_RN[0]->text(), energy);
+        EXPECT_EQ(d.Edit_RN[1]->text(), protein);
+        EXPECT_EQ(d.Edit_RN[6]->text(), vitaminA);
+        click(d, "fcImageBtn1");
+    });
+    IntakePage0View* page = ui->page0();
+    EXPECT_EQ(page->referenceCell(2)->text(), energy);
+    EXPECT_EQ(page->referenceCell(3)->text(), protein);
+    EXPECT_EQ(page->referenceCell(8)->text(), vitaminA);
+    EXPECT_EQ(dm.DBTable_RNI.RecNo(), 27);
+    EXPECT_EQ(dm.DBTable_Ry.FieldByName("乳母").asString(), "√");
+    // Page 1 measures the day against the stored person.
+    w->tTabSet_Show->setCurrentIndex(1);
+    settle();
+    const double kcal = storedEnergy("粗麦粉", 100, 1);
+    EXPECT_EQ(ui->page1()->percentCell(1)->text(),
+              QString::number(std::nearbyint(kcal / energy.toDouble() * 1000) / 10));
+}
+
+TEST_F(SettingsRoadTest, LabelModeAndBackToTheWeek) {
+    ASSERT_TRUE(WriteOptionInteger("参考摄入量方式", "Int", 4));
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_TRUE(d.RButton_CK[3]->isChecked());
+        EXPECT_FALSE(d.RButton_CK[3]->isEnabled());
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_TRUE(runState().labelMode());
+    ASSERT_EQ(w->TabControl1->count(), 1);
+    EXPECT_EQ(w->TabControl1->tabText(0), "产品名称");
+    EXPECT_EQ(w->tTabSet_Show->count(), 1);
+    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_TRUE(QFile::exists(tf.path("Working/Yybq0.ini")));
+
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RButton_CK2");
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_FALSE(runState().labelMode());
+    EXPECT_EQ(w->TabControl1->count(), 7);
+    EXPECT_EQ(w->tTabSet_Show->count(), 6);
+    EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readInteger("参考摄入量方式", "Int", 0), 2);
+}
+
+TEST_F(SettingsRoadTest, BadReferenceBoxIsNamedAndNothingIsLeftInEdit) {
+    withDialog("N_RYSZ3", [&](TForm_Option& d) {
+        EXPECT_EQ(d.Page95Control1->currentIndex(), 2);
+        click(d, "SpeButton1");  // 修 改
+        d.Edit_RN[1]->setText("6O");
+        click(d, "fcImageBtn1");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(sp.showedText("蛋白质(g)")) << sp.texts().join("|").toStdString();
+        EXPECT_EQ(dm.DBTable_Ry.State(), DbState::Browse);
+        click(d, "fcImageBtn_Del");
+    });
+    ASSERT_TRUE(dm.FindPersonByName("Names"));
+    EXPECT_DOUBLE_EQ(dm.DBTable_Ry.FieldByName("蛋白质").asFloat(), 65);
+}
+
+TEST_F(SettingsRoadTest, AutomaticOpeningCannotBeCancelledAndTheSummaryRefuses) {
+    withModal<TForm_Option>(
+        "Form_Option", [&] { w->hooks.OpenOptionsDialog(0); },
+        [&](TForm_Option& d) {
+            EXPECT_FALSE(d.fcImageBtn_Del->isEnabled());
+            d.close();  // the window's own close does not get round it
+            QTest::keyClick(&d, Qt::Key_Escape);
+            EXPECT_TRUE(d.isVisible());
+            click(d, "fcImageBtn1");
+        });
+    runState().currentTab = 7;
+    w->menuItem("N_RYSZ1")->trigger();
+    EXPECT_TRUE(sp.showedText("在汇总时不能进行计算设置"));
+    runState().currentTab = 0;
+}
+
+TEST_F(SettingsRoadTest, DinersPopUpInWeekModeRecomputesEveryDay) {
+    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 1));
+    enterFood("粗麦粉", "150");
+    w->TabControl1->setCurrentIndex(2);
+    settle();
+    w->ApplyDayStatus(CopyDefaultsToDay(2));
+    enterFood("粗麦粉", "300");
+    w->TabControl1->setCurrentIndex(0);
+    settle();
+
+    withModal<TForm_Option_JcRs>(
+        "Form_Option_JcRs", [&] { w->StatusBarPro1Click(1); },
+        [&](TForm_Option_JcRs& d) {
+            EXPECT_EQ(d.windowTitle(), "设置就餐人数");
+            d.RxSpinEdit1->setValue(3);
+            click(d, "fcImageBtn1");
+        });
+    for (int n = 0; n <= 6; ++n)
+        EXPECT_EQ(
+            IniFile(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n))).readInteger("就餐人数", "Int", 0),
+            3)
+            << n;
+    EXPECT_EQ(w->statusPanelText(1), " 就餐人数: 3");
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1, 3));
+    // Day 2 was recomputed too, not only the shown day.
+    DbSession session;
+    DbTable day2(nullptr, &session);
+    day2.setFolder(tf.path("Working/"));
+    day2.setTableName("Sotra2_s.dat");
+    day2.Open();
+    ASSERT_TRUE(day2.Locate("Name", QStringLiteral("粗麦粉")));
+    EXPECT_DOUBLE_EQ(day2.FieldByName("Y02").asFloat(), storedEnergy("粗麦粉", 300, 1, 3));
+}
+
+TEST_F(SettingsRoadTest, WeightBasisAndSaveModePopUpsChangeTheStatusAtOnce) {
+    withModal<TForm_Option_Zlsx>(
+        "Form_Option_Zlsx", [&] { w->StatusBarPro1Click(0); },
+        [&](TForm_Option_Zlsx& d) {
+            EXPECT_EQ(d.windowTitle(), "设置重量属性");
+            click(d, "RadioGroup2_3_1");
+            click(d, "fcImageBtn1");
+        });
+    EXPECT_EQ(w->statusPanelText(0), " 重量属性: 毛重");
+    EXPECT_EQ(ReadWeightKind(tf.path("Working/Sotra0.ini")), "毛重");
+
+    withModal<TForm_Option_SaveMode>(
+        "Form_Option_SaveMode", [&] { w->StatusBarPro1Click(2); },
+        [&](TForm_Option_SaveMode& d) {
+            EXPECT_EQ(d.windowTitle(), "文件保存模式");
+            click(d, "RadioGroup2_1");
+            click(d, "fcImageBtn1");
+        });
+    EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
+    EXPECT_EQ(ReadOptionInteger("Option", "SaveDefault", 0), 1);
+    // The dialog shows the new mode next time.
+    withDialog("N_RYSZ5", [&](TForm_Option& d) {
+        EXPECT_TRUE(d.RadioButton_Mode2->isChecked());
+        click(d, "fcImageBtn_Del");
+    });
+}
+
+TEST_F(SettingsRoadTest, UnwritableOptionsIniIsReportedAndTheDialogStays) {
+    const QString options = tf.path("Options.ini");
+    const QByteArray kept = tf.read("Options.ini");
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        // A folder in the file's place cannot be written, not even by root.
+        ASSERT_TRUE(QFile::remove(options));
+        ASSERT_TRUE(QDir().mkpath(options));
+        click(d, "RadioGroup2_2_1");
+        click(d, "fcImageBtn1");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(sp.showedText("设置保存失败：" + options)) << sp.texts().join("|").toStdString();
+        ASSERT_TRUE(QDir(options).removeRecursively());
+        tf.write("Options.ini", kept);
+        click(d, "fcImageBtn_Del");
+    });
+    EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
+
+TEST_F(SettingsRoadTest, EnterRingOfTheReferenceBoxesAndThePersonQuestion) {
+    withDialog("N_RYSZ3", [&](TForm_Option& d) {
+        const auto enterFrom = [&](int n) {
+            d.Edit_RN[n - 1]->setFocus();
+            QTest::keyClick(d.Edit_RN[n - 1], Qt::Key_Return);
+            return d.focusWidget() ? d.focusWidget()->objectName() : QString();
+        };
+        EXPECT_EQ(enterFrom(1), "Edit_RN2");
+        EXPECT_EQ(enterFrom(8), "Edit_RN11");  // tag 8 → the box of tag 9
+        EXPECT_EQ(enterFrom(9), "Edit_RN19");  // tag 16 → tag 17
+        EXPECT_EQ(enterFrom(26), "Edit_RN1");  // tag 27 closes the ring
+        EXPECT_TRUE(d.isVisible());
+
+        // Method 1, a woman of 18 and 125 cm: OK asks; "返回" keeps the foods as they are.
+        click(d, "RButton_CK1");
+        d.Page95Control1->setCurrentIndex(1);
+        d.ComboBox_XB->setCurrentText("女");
+        d.SpinEdit_SG->setValue(125);
+        EXPECT_FALSE(d.personOk());
+        sp.buttonAnswers.push_back(1);
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_TRUE(sp.showedText("人员状况设置异常，确定设置正确吗？"));
+    EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readInteger("参考摄入量方式", "Int", 0), 1);
+}
+
+TEST_F(SettingsRoadTest, EscClosesTheDinersPopUpWithoutWriting) {
+    const int before = ReadDayDiners(0);
+    withModal<TForm_Option_JcRs>(
+        "Form_Option_JcRs", [&] { w->StatusBarPro1Click(1); },
+        [&](TForm_Option_JcRs& d) {
+            d.RxSpinEdit1->setValue(before + 4);
+            QTest::keyClick(d.RxSpinEdit1, Qt::Key_Escape);
+            EXPECT_FALSE(d.isVisible());
+        });
+    EXPECT_EQ(ReadDayDiners(0), before);
+}
+
+TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues) {
+    enterFood("粗麦粉", "150");
+    const double kcal = storedY02("粗麦粉");
+    const QByteArray dayBefore = tf.read("Working/Sotra0.ini");
+    withModal<TForm_Option_JcRs>(
+        "Form_Option_JcRs", [&] { w->StatusBarPro1Click(1); },
+        [&](TForm_Option_JcRs& d) {
+            d.RxSpinEdit1->setValue(4);
+            dbSetWriteFailure(true);
+            click(d, "fcImageBtn1");
+            dbSetWriteFailure(false);
+        });
+    EXPECT_TRUE(sp.showedText("磁盘错误！")) << sp.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
+    EXPECT_EQ(tf.read("Working/Sotra0.ini"), dayBefore);
+
+    // The same through the dialog: the day keeps kcal in its file and its rows.
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RadioGroup2_2_1");
+        dbSetWriteFailure(true);
+        click(d, "fcImageBtn1");
+        dbSetWriteFailure(false);
+        if (d.isVisible()) click(d, "fcImageBtn_Del");
+    });
+    EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
+    EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "Kcal");
+    EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
+
+TEST_F(SettingsRoadTest, EmptyDayLoadsFromOptionsAndAFilledDayFromItsFile) {
+    ASSERT_TRUE(WriteOptionInteger("能量单位", "Int", 2));
+    IniFile(tf.path("Working/Sotra0.ini")).writeInteger("能量单位", "Int", 1);
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_EQ(d.RadioGroup2_2->checkedId(), 2);  // Options.ini: the day is empty
+        click(d, "fcImageBtn_Del");
+    });
+    enterFood("粗麦粉", "100");
+    IniFile(tf.path("Working/Sotra0.ini")).writeInteger("能量单位", "Int", 1);
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_EQ(d.RadioGroup2_2->checkedId(), 1);  // the day's own file
+        click(d, "fcImageBtn_Del");
+    });
+}
+
+TEST_F(SettingsRoadTest, PersonPageRulesAndTheMenuInLabelMode) {
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        click(d, "RButton_CK2");
+        click(d, "RadioGroup1_14");  // 18～
+        click(d, "RadioButton_L3");  // 重体力
+        d.CheckBox_YFRM->click();
+        EXPECT_TRUE(d.CheckBox2->isEnabled());
+        EXPECT_TRUE(d.RadButton_XB0->isChecked());
+        click(d, "RadioGroup1_16");  // 65～: no heavy work, no pregnancy
+        EXPECT_FALSE(d.CheckBox_YFRM->isChecked());
+        EXPECT_TRUE(d.RadioButton_L[1]->isChecked());
+        EXPECT_FALSE(d.RadioButton_L[2]->isEnabled());
+        click(d, "RadioGroup1_1");  // 0.5～: the infant-weight page
+        EXPECT_EQ(d.Notebook1->currentIndex(), 1);
+        EXPECT_EQ(d.Edit_RN[2]->text(), "40");
+        click(d, "fcImageBtn_Del");
+    });
+    ASSERT_TRUE(WriteOptionInteger("参考摄入量方式", "Int", 4));
+    withDialog("N_RYSZ1", [&](TForm_Option& d) { click(d, "fcImageBtn1"); });
+    emit w->PopupMenu_sz->aboutToShow();
+    EXPECT_EQ(w->menuItem("N_RYSZ2")->text(), "项目设置");
+    EXPECT_FALSE(w->menuItem("N_RYSZ4")->isVisible());
+}
+
+TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
+    const int start = runState().entryMode;
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, start == DishMode ? "RadioButton2" : "RadioButton1");
+        EXPECT_NE(runState().entryMode, start);
+        EXPECT_EQ(w->ToolbarButton977->property("imageIndex").toInt(), runState().entryMode);
+        click(d, "fcImageBtn_Del");
+    });
+    // Outside label mode a cancel keeps the mode chosen.
+    EXPECT_NE(runState().entryMode, start);
+    EXPECT_EQ(ReadMDbBox() == 1, runState().entryMode == DishMode);
+}
