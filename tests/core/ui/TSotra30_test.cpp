@@ -660,6 +660,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        // The day takes the default settings instead of the settings dialog.
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
         w = std::make_unique<TSotra30>();
         InstallProgramParts(*w);
         w->FormCreate();

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
@@ -56,6 +57,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        // The day takes the default settings instead of the settings dialog.
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
         w = std::make_unique<TSotra30>();
         InstallProgramParts(*w);
         w->FormCreate();
