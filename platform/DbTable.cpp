@@ -506,14 +506,20 @@ void DbTable::compileFilter() {
     memberSql_ = "SELECT 1 FROM sotra_rows WHERE id=? AND " + filterSql_;
 }
 
-void DbTable::rebuildView(qint64 keepId) {
-    view_.clear();
+std::vector<qint64> DbTable::readView() {
+    std::vector<qint64> ids;
     QByteArray sql = "SELECT id FROM sotra_rows";
     if (!filterSql_.isEmpty()) sql += " WHERE " + filterSql_;
     sql += " ORDER BY id";
     DbStmt st(*conn_, sql);
     for (int i = 0; i < filterBinds_.size(); ++i) st.bind(i + 1, filterBinds_[i]);
-    while (st.step()) view_.push_back(sqlite3_column_int64(st.get(), 0));
+    ids.reserve(view_.size());
+    while (st.step()) ids.push_back(sqlite3_column_int64(st.get(), 0));
+    return ids;
+}
+
+void DbTable::rebuildView(qint64 keepId) {
+    view_ = readView();
     if (view_.empty()) {
         pos_ = -1;
         return;
@@ -556,6 +562,76 @@ void DbTable::markStale() {
     });
 }
 
+void DbTable::rowWritten(DbRowChange kind, qint64 id) {
+    // A stale view is re-read whole at the next access anyway.
+    if (!Active() || stale_) return;
+    if (kind == DbRowChange::Unknown) {
+        markStale();
+        return;
+    }
+    cache_.remove(id);
+    try {
+        const int idx = indexOfId(id);
+        const bool member = kind != DbRowChange::Deleted && rowMatches(id);
+        if (idx >= 0 && member) {
+            if (state_ == DbState::Browse && idx == pos_) cur_ = rowById(id, idx);
+            emit rowChanged(idx);
+        } else if (idx >= 0) {
+            // Our own edit of that row would post into nothing or out of the
+            // view: let the full re-read (and Post) sort it out.
+            if (state_ == DbState::Edit && idx == pos_) {
+                markStale();
+                return;
+            }
+            removeFromView(idx);
+        } else if (member) {
+            insertIntoView(id);
+        }
+    } catch (const DbError& e) {
+        qWarning("%s", e.what());
+        markStale();
+    }
+}
+
+void DbTable::removeFromView(int idx) {
+    emit rowAboutToBeRemoved(idx);
+    view_.erase(view_.begin() + idx);
+    if (state_ == DbState::Insert) insertRow_ = int(view_.size());
+    emit rowRemoved(idx);
+    if (pos_ > idx) {
+        --pos_;
+    } else if (pos_ == idx) {
+        // As a re-read would: the cursor takes the next row, or the new last one.
+        if (view_.empty()) {
+            pos_ = -1;
+            if (state_ == DbState::Browse) bof_ = eof_ = true;
+        } else if (pos_ >= int(view_.size())) {
+            pos_ = int(view_.size()) - 1;
+        }
+        if (state_ == DbState::Browse) loadCurrent();
+    }
+}
+
+void DbTable::insertIntoView(qint64 id) {
+    const auto it = std::lower_bound(view_.begin(), view_.end(), id);
+    const int at = int(it - view_.begin());
+    const bool wasEmpty = view_.empty();
+    emit rowAboutToBeInserted(at);
+    view_.insert(it, id);
+    if (state_ == DbState::Insert) insertRow_ = int(view_.size());
+    emit rowInserted(at);
+    if (wasEmpty) {
+        pos_ = 0;
+        if (state_ == DbState::Browse) {
+            bof_ = true;
+            eof_ = false;
+            loadCurrent();
+        }
+    } else if (pos_ >= at) {
+        ++pos_;
+    }
+}
+
 void DbTable::Refresh() {
     requireActive();
     checkBrowseMode();
@@ -572,6 +648,8 @@ void DbTable::setFilter(const DbFilter& f) {
     }
     checkBrowseMode();
     const DbFilter old = filter_;
+    const QByteArray oldSql = filterSql_;
+    const QVariantList oldBinds = filterBinds_;
     filter_ = f;
     try {
         compileFilter();
@@ -580,12 +658,27 @@ void DbTable::setFilter(const DbFilter& f) {
         compileFilter();
         throw;
     }
-    emitReset([this] {
-        stale_ = false;
-        rebuildView(0);
+    // The same rows (the same condition on a view kept up to date, or a new
+    // condition that happens to select them): the grids keep their rows and
+    // only the cursor goes to the first one.
+    bool same = !stale_ && filterSql_ == oldSql && filterBinds_ == oldBinds;
+    std::vector<qint64> next;
+    if (!same) {
+        next = readView();
+        same = !stale_ && next == view_;
+    }
+    if (same) {
         resetCursorState();
         loadCurrent();
-    });
+    } else {
+        emitReset([this, &next] {
+            if (stale_) cache_.clear();
+            stale_ = false;
+            view_ = std::move(next);
+            resetCursorState();
+            loadCurrent();
+        });
+    }
     scrolled();
 }
 
@@ -875,7 +968,7 @@ void DbTable::Post() {
             st.step();
             id = sqlite3_last_insert_rowid(conn_->handle());
         }
-        conn_->notifyChanged(this);
+        conn_->notifyChanged(this, DbRowChange::Inserted, id);
         const int row = insertRow_;
         const bool keep = rowMatches(id);
         if (!keep) emit rowAboutToBeRemoved(row);
@@ -904,7 +997,7 @@ void DbTable::Post() {
         }
         if (sqlite3_changes(conn_->handle()) == 0)
             throw DbError(QStringLiteral("%1: the row was deleted by another component").arg(tableName_));
-        conn_->notifyChanged(this);
+        conn_->notifyChanged(this, DbRowChange::Updated, bufId_);
         cur_ = std::make_shared<const Row>(std::move(buf_));
         cache_.insert(bufId_, cur_);
         state_ = DbState::Browse;
@@ -954,7 +1047,7 @@ void DbTable::Delete() {
         st.bindId(1, id);
         st.step();
     }
-    conn_->notifyChanged(this);
+    conn_->notifyChanged(this, DbRowChange::Deleted, id);
     cache_.remove(id);
     dropFromView(row);
     scrolled();
@@ -1127,6 +1220,7 @@ DbFieldList importTableFile(const QString& source, const QString& target) {
                             nullptr) != SQLITE_OK)
             throw DbError(QStringLiteral("%1: cannot open").arg(tmp));
         dbHardenConnection(out.db);
+        dbApplySyncLevel(out.db, targetPath);
         QByteArray list, marks;
         for (int i = 0; i < layout.size(); ++i) {
             list += (i ? "," : "") + col(i);

@@ -167,8 +167,11 @@ public:
     std::function<void(DbTable&)> BeforePost;
     std::function<void(DbTable&)> AfterPost;
 
-    // Internal: the connection told us another component changed the rows.
+    // Internal: the connection told us another component changed the rows
+    // (markStale: in ways unknown, so the view is re-read at the next access;
+    // rowWritten: row `id`, which then enters, stays in or leaves the view).
     void markStale();
+    void rowWritten(DbRowChange kind, qint64 id);
     DbConnection* connection() const { return conn_.get(); }
 
 signals:
@@ -190,12 +193,16 @@ private:
     void requireBrowse(const char* what);
     void checkBrowseMode();
     void sync();
+    std::vector<qint64> readView();  // ids of the rows the filter selects
     void rebuildView(qint64 keepId);
     void loadCurrent();
     RowPtr rowById(qint64 id, int viewIndex);
     void moveTo(int index, bool fireScroll);
     // Removes view row `row` (its file row is gone or no longer matches).
     void dropFromView(int row);
+    // Another component's write moved a row out of or into the view.
+    void removeFromView(int row);
+    void insertIntoView(qint64 id);
     void scrolled();
     void setFieldValue(DbField& f, const QVariant& v);
     bool rowMatches(qint64 id);
