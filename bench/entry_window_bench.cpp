@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "core/DataModule.h"
@@ -121,6 +122,10 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
         state.SkipWithError("the window could not be set up (base data built?)");
         return;
     }
+    // Resets of the two grids' models per entry (the goal: none).
+    int resets = 0;
+    for (QTableView* g : {win.w->DBGrid1, win.w->DBGrid_M})
+        QObject::connect(g->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     int i = 0;
     for (auto _ : state) {
         if (!win.enterAmount(2, QString::number(100 + (i++ % 50)))) {
@@ -131,6 +136,8 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
     const QString shown = win.w->DBGrid1->model()->index(2, 1).data().toString();
     if (shown.isEmpty()) state.SkipWithError("the amount did not reach the row");
     state.counters["rows"] = double(state.range(0));
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["grid_resets"] = double(resets) / n;
 }
 BENCHMARK(BM_AmountEnteredInWindow)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 

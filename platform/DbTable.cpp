@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kReadAhead = 64;
-constexpr int kCacheLimit = 4096;
+constexpr int kCacheLimit = 16384;
 
 // Shortest text of a float with 15 significant digits ("0.1", "1E-10").
 QString floatText(double v) {
@@ -746,6 +746,35 @@ int DbTable::displayRowCount() {
     if (!Active()) return 0;
     sync();
     return int(view_.size()) + (state_ == DbState::Insert ? 1 : 0);
+}
+
+const std::vector<qint64>& DbTable::viewIds() {
+    if (Active()) sync();
+    return view_;
+}
+
+QVariant DbTable::valueById(qint64 id, int field) {
+    if (!Active() || field < 0 || field >= FieldCount()) return {};
+    sync();
+    if (state_ == DbState::Edit && id == bufId_) return buf_[size_t(field)];
+    auto it = cache_.constFind(id);
+    if (it == cache_.constEnd()) {
+        const int idx = indexOfId(id);
+        if (idx >= 0) return (*rowById(id, idx))[size_t(field)];
+        // Not in the view: read that row alone.
+        if (cache_.size() > kCacheLimit) cache_.clear();
+        DbStmt st(*conn_, rangeSt_);
+        st.bindId(1, id);
+        st.bindId(2, id);
+        if (!st.step()) return {};
+        return readColumn(st.get(), field + 1, fields_[size_t(field)]->type());
+    }
+    return (*it.value())[size_t(field)];
+}
+
+QVariant DbTable::insertValue(int field) const {
+    if (state_ != DbState::Insert || field < 0 || field >= int(buf_.size())) return {};
+    return buf_[size_t(field)];
 }
 
 int DbTable::currentRow() const {

@@ -160,6 +160,13 @@ public:
     QVariant valueAt(int row, int field);
     // Rows a grid shows: the view plus the row being inserted.
     int displayRowCount();
+    // The ids of the view, ascending (a grid's rows without the one being inserted).
+    const std::vector<qint64>& viewIds();
+    // A value of the row with `id` whether the view holds it or not (the edit
+    // buffer while that row is being edited); null when the row is gone.
+    QVariant valueById(qint64 id, int field);
+    // A value of the row being inserted; null when none is.
+    QVariant insertValue(int field) const;
     // 0-based grid row of the cursor, -1 when none.
     int currentRow() const;
 
