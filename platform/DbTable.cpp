@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
@@ -671,6 +672,9 @@ void DbTable::setFilter(const DbFilter& f) {
         resetCursorState();
         loadCurrent();
     } else {
+        // Only the selection changes unless the view was stale.
+        refiltering_ = !stale_;
+        const auto done = qScopeGuard([this] { refiltering_ = false; });
         emitReset([this, &next] {
             if (stale_) cache_.clear();
             stale_ = false;
@@ -722,6 +726,13 @@ DbTable::RowPtr DbTable::rowById(qint64 id, int viewIndex) {
     return it.value();
 }
 
+const DbTable::Row& DbTable::rowAt(qint64 id, int viewIndex) {
+    // No copy of the row's pointer: the sums read every value of a day this way.
+    const auto it = cache_.constFind(id);
+    if (it != cache_.constEnd()) return *it.value();
+    return *rowById(id, viewIndex);  // the cache keeps it
+}
+
 void DbTable::loadCurrent() {
     modified_ = false;
     if (pos_ < 0 || view_.empty()) {
@@ -739,7 +750,7 @@ QVariant DbTable::valueAt(int row, int field) {
     if ((state_ == DbState::Edit && row == pos_) || (state_ == DbState::Insert && row == insertRow_))
         return buf_[size_t(field)];
     if (row >= int(view_.size())) return {};
-    return (*rowById(view_[size_t(row)], row))[size_t(field)];
+    return rowAt(view_[size_t(row)], row)[size_t(field)];
 }
 
 int DbTable::displayRowCount() {
@@ -760,7 +771,7 @@ QVariant DbTable::valueById(qint64 id, int field) {
     auto it = cache_.constFind(id);
     if (it == cache_.constEnd()) {
         const int idx = indexOfId(id);
-        if (idx >= 0) return (*rowById(id, idx))[size_t(field)];
+        if (idx >= 0) return rowAt(id, idx)[size_t(field)];
         // Not in the view: read that row alone.
         if (cache_.size() > kCacheLimit) cache_.clear();
         DbStmt st(*conn_, rangeSt_);

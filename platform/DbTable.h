@@ -180,6 +180,9 @@ public:
     void markStale();
     void rowWritten(DbRowChange kind, qint64 id);
     DbConnection* connection() const { return conn_.get(); }
+    // True while the view resets because only the filter changed: the rows'
+    // values are what they were.
+    bool refiltering() const { return refiltering_; }
 
 signals:
     void viewAboutToReset();
@@ -204,6 +207,7 @@ private:
     void rebuildView(qint64 keepId);
     void loadCurrent();
     RowPtr rowById(qint64 id, int viewIndex);
+    const Row& rowAt(qint64 id, int viewIndex);
     void moveTo(int index, bool fireScroll);
     // Removes view row `row` (its file row is gone or no longer matches).
     void dropFromView(int row);
@@ -235,6 +239,7 @@ private:
     int pos_ = -1;              // index in view_, -1 when empty
     bool bof_ = true, eof_ = true;
     bool stale_ = false;
+    bool refiltering_ = false;
 
     RowPtr cur_;    // the current row as stored (browse state)
     Row buf_;       // the edit buffer (edit and insert states)

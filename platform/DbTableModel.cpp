@@ -110,7 +110,7 @@ void DbTableModel::releaseRows() {
 
 void DbTableModel::onAboutToReset() {
     if (holds_ > 0) {
-        heldTouched_ = true;
+        if (!table_ || !table_->refiltering()) heldTouched_ = true;
         return;
     }
     if (resetting_) return;
@@ -119,10 +119,7 @@ void DbTableModel::onAboutToReset() {
 }
 
 void DbTableModel::onReset() {
-    if (holds_ > 0) {
-        heldTouched_ = true;
-        return;
-    }
+    if (holds_ > 0) return;
     if (!resetting_) return;
     mapColumns();
     rows_ = table_ ? table_->displayRowCount() : 0;

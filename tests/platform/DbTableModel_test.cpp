@@ -322,6 +322,14 @@ TEST_F(ModelFixture, HeldRowsResetOnlyWhenTheyChanged) {
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     {
+        // Filters off and on again with nothing written: not a signal.
+        const DbModelHold hold{&model};
+        t.clearFilter();
+        t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    {
         const DbModelHold hold{&model};
         t.clearFilter();  // as a refresh does to sum the whole day
         EXPECT_EQ(t.RecordCount(), 3);
