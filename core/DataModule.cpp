@@ -125,7 +125,7 @@ void TDataModule1::FloatField_YL0Change(DbField&) {
     if (!DBTable_CY0.IsEmpty()) {
         // An open, empty list needs no emptying: closing and reopening it
         // costs two file opens per typed amount.
-        const bool listEmpty = DBTable_CX.Active() && DBTable_CX.IsEmpty() &&
+        const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() &&
                                dbPathKey(DBTable_CX.filePath()) ==
                                    dbPathKey(runState().path(QStringLiteral("SdbFile/ListCx.dat")));
         if (!listEmpty) ResetListCx(DBTable_CX);
