@@ -121,8 +121,8 @@ void dbApplySyncLevel(sqlite3* db, const QString& path) {
     // hundreds of disk flushes; a crash of the program still loses nothing the
     // system has been handed. Master tables have no other copy: a power cut
     // must not tear a commit.
-    sqlite3_exec(db, dbIsWorkingCopy(path) ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL", nullptr, nullptr,
-                 nullptr);
+    const char* sql = dbIsWorkingCopy(path) ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL";
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 QString dbPathKey(const QString& path) {
