@@ -1042,11 +1042,17 @@ void DbTable::Post() {
         cache_.insert(bufId_, cur_);
         state_ = DbState::Browse;
         const int row = indexOfId(bufId_);
-        if (row >= 0 && rowMatches(bufId_)) {
+        const bool match = rowMatches(bufId_);
+        if (row >= 0 && match) {
             emit rowChanged(row);
         } else if (row >= 0) {
             // The live filter: the row leaves the view, the cursor takes the next one.
             dropFromView(row);
+        } else if (match) {
+            // Another component had moved the row out of our view while we
+            // edited it; our post brings it back.
+            insertIntoView(bufId_);
+            pos_ = indexOfId(bufId_);
         }
     }
     modified_ = false;

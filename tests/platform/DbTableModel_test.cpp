@@ -360,3 +360,51 @@ TEST_F(ModelFixture, HeldRowsResetOnlyWhenTheyChanged) {
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(cell(model, 2, 0), "c");
 }
+
+// The second component is itself inserting or editing a row when the first
+// writes: its pending row stays last in the grid, and its edit still posts.
+TEST_F(ModelFixture, AnotherComponentBusyWithItsOwnRowFollowsToo) {
+    add("a", 1, "早餐");
+    add("b", 2, "早餐");
+    DbTable other{"Other"};
+    other.setFolder("Working/");
+    other.setTableName("G.dat");
+    other.Open();
+    other.setFilter(DbFilter::Equal("餐别", "早餐"));
+    DbTableModel model(&other);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    other.Append();
+    other.FieldByName("Name").setValue("new");
+    other.FieldByName("餐别").setValue("早餐");
+    add("c", 3, "早餐");
+    t.First();
+    t.Delete();  // a
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 0, 0), "b");
+    EXPECT_EQ(cell(model, 1, 0), "c");
+    EXPECT_EQ(cell(model, 2, 0), "new");
+    other.Post();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 2, 0), "new");
+
+    // other edits b while t moves b out of breakfast: other's post still
+    // lands on b (its whole row, the later write wins), and other's grid
+    // shows what the file holds.
+    other.First();
+    other.Edit();
+    other.FieldByName("用量").setValue(20);
+    t.clearFilter();
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    t.Edit();
+    t.FieldByName("餐别").setValue("午餐");
+    t.Post();
+    other.Post();
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    EXPECT_EQ(t.FieldByName("用量").asFloat(), 20.0);
+    EXPECT_EQ(t.FieldByName("餐别").asString(), "早餐");
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 0, 0), "b");
+    EXPECT_EQ(cell(model, 0, 1), "20");
+    EXPECT_EQ(other.FieldByName("Name").asString(), "b");
+}
