@@ -3,6 +3,7 @@
 // events that follow (the row recomputed, the next row, the result pages).
 // The day holds 60 or 6,000 food rows over its six meals, the rows of the
 // shown meal in the grid. Target: under 3 ms at 60 rows, growing linearly.
+// grid_resets counts the resets of the two grids' models per entry (goal: 0).
 //
 // Needs the build's base data (build/basedata). Runs offscreen.
 #include <benchmark/benchmark.h>
@@ -116,8 +117,11 @@ struct EntryWindow {
     }
 };
 
+// painted: 1 as a user sees it; 0 with the window's painting off, which
+// leaves the entry's own work (tables, models, sums, labels set).
 void BM_AmountEnteredInWindow(benchmark::State& state) {
     EntryWindow win(int(state.range(0)));
+    if (win.ok && !state.range(1)) win.w->setUpdatesEnabled(false);
     if (!win.ok) {
         state.SkipWithError("the window could not be set up (base data built?)");
         return;
@@ -135,11 +139,13 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
     }
     const QString shown = win.w->DBGrid1->model()->index(2, 1).data().toString();
     if (shown.isEmpty()) state.SkipWithError("the amount did not reach the row");
-    state.counters["rows"] = double(state.range(0));
     const double n = double(std::max<qint64>(1, state.iterations()));
     state.counters["grid_resets"] = double(resets) / n;
 }
-BENCHMARK(BM_AmountEnteredInWindow)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmountEnteredInWindow)
+    ->ArgNames({"rows", "painted"})
+    ->ArgsProduct({{60, 600, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
