@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
 
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
@@ -87,6 +89,11 @@ void BM_OpenWeek(benchmark::State& state) {
     WeekFixture fx;
     bool done = false;
     SaveWeek(done);
+    // Resets the two day grids' models get from one open (counted while timed).
+    bool counting = false;
+    int resets = 0;
+    for (DbTableModel* m : {&fx.dm.DataSource_CY0, &fx.dm.DataSource_MCY0})
+        QObject::connect(m, &QAbstractItemModel::modelReset, [&] { resets += counting ? 1 : 0; });
     for (auto _ : state) {
         state.PauseTiming();
         // An empty Working/ so the open does not ask to overwrite.
@@ -94,9 +101,21 @@ void BM_OpenWeek(benchmark::State& state) {
         ClearAndRemoveFolder(QStringLiteral("Working/"));
         EnsureSubfolder(QStringLiteral("Working"));
         state.ResumeTiming();
-        if (!OpenDataFileFromMenu(fx.file, QStringLiteral("N_Open2"), false)) state.SkipWithError("open failed");
+        counting = true;
+        {
+            // held: 1 as the open would run inside a hold on the grids' models.
+            std::optional<DbModelHold> hold;
+            if (state.range(0))
+                hold.emplace(
+                    std::initializer_list<DbTableModel*>{&fx.dm.DataSource_CY0, &fx.dm.DataSource_MCY0});
+            if (!OpenDataFileFromMenu(fx.file, QStringLiteral("N_Open2"), false))
+                state.SkipWithError("open failed");
+        }
+        counting = false;
     }
+    state.counters["grid_resets"] =
+        double(resets) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
-BENCHMARK(BM_OpenWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWeek)->ArgName("held")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

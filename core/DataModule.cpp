@@ -125,7 +125,12 @@ void TDataModule1::FloatField_YL0Change(DbField&) {
     }
     if (rs.onSummary()) return;
     if (!DBTable_CY0.IsEmpty()) {
-        ResetListCx(DBTable_CX);
+        // An open, empty list needs no emptying: closing and reopening it
+        // costs two file opens per typed amount.
+        const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() &&
+                               dbPathKey(DBTable_CX.filePath()) ==
+                                   dbPathKey(runState().path(QStringLiteral("SdbFile/ListCx.dat")));
+        if (!listEmpty) ResetListCx(DBTable_CX);
         Inst_Sotra(DBTable_MCY0.RecNo());
         applyMarkDayChanged();
         rs.ignoreNextEnter = true;

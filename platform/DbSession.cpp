@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/RunState.h"
 #include "platform/DbTable.h"
 #include "platform/PrivateFolder.h"
 
@@ -102,11 +103,27 @@ void dbHardenConnection(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
-    // Table files are working copies: what the user keeps is made durable by
-    // the archive save, which syncs. Skipping the sync per commit keeps an
-    // open or save of a week from waiting on hundreds of disk flushes; a crash
-    // of the program still loses nothing the system has been handed.
-    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+}
+
+bool dbIsWorkingCopy(const QString& path) {
+    const QString root = runState().programFolder;
+    if (root.isEmpty()) return false;
+    const QString file = dbPathKey(path);
+    for (const char* folder : {"Working", "Temp_"}) {
+        const QString dir = dbPathKey(root + QLatin1String(folder));
+        if (file.startsWith(dir + QLatin1Char('/'), Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+void dbApplySyncLevel(sqlite3* db, const QString& path) {
+    // Working copies: what the user keeps is made durable by the archive
+    // save, which syncs, so an open or save of a week need not wait on
+    // hundreds of disk flushes; a crash of the program still loses nothing the
+    // system has been handed. Master tables have no other copy: a power cut
+    // must not tear a commit.
+    const char* sql = dbIsWorkingCopy(path) ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL";
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 QString dbPathKey(const QString& path) {
@@ -191,12 +208,17 @@ void DbConnection::attach(DbTable* t) {
 
 void DbConnection::detach(DbTable* t) { tables_.erase(std::remove(tables_.begin(), tables_.end(), t), tables_.end()); }
 
-void DbConnection::notifyChanged(DbTable* writer) {
+void DbConnection::notifyChanged(DbTable* writer, DbRowChange kind, qint64 id) {
     if (tables_.size() == 1 && tables_[0] == writer) return;
     // A copy: a handler may close a table and detach it.
     const std::vector<DbTable*> tables = tables_;
-    for (DbTable* t : tables)
-        if (t != writer) t->markStale();
+    for (DbTable* t : tables) {
+        if (t == writer || std::find(tables_.begin(), tables_.end(), t) == tables_.end()) continue;
+        if (kind == DbRowChange::Unknown)
+            t->markStale();
+        else
+            t->rowWritten(kind, id);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -317,6 +339,7 @@ std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
     auto conn = std::make_shared<DbConnection>(key, db);
     // Rollback journal always: archives copy the single file.
     if (!readOnly) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    dbApplySyncLevel(db, key);
     conn->layout_ = readLayout(db, key);
     open_.insert(key, conn);
     // Forget expired entries now and then.
@@ -337,6 +360,7 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
         throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
     sqlite3* db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
     MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
+    dbApplySyncLevel(db, path);
     auto fail = [&](const QString& why) {
         sqlite3_close_v2(db);
         QFile::remove(path);

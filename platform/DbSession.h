@@ -19,6 +19,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 class DbTable;
 
+// What a write did to one row, as told to the other components on the file.
+enum class DbRowChange { Inserted, Updated, Deleted, Unknown };
+
 // One open table file. Owned through shared_ptr by the tables open on it;
 // the file is closed when the last one lets go.
 class DbConnection {
@@ -50,8 +53,9 @@ public:
     void attach(DbTable* t);
     void detach(DbTable* t);
     int attachedCount() const { return int(tables_.size()); }
-    // Tells every attached table but `writer` that the rows changed.
-    void notifyChanged(DbTable* writer);
+    // Tells every attached table but `writer` that row `id` changed as
+    // `kind` says; Unknown (a rollback, an emptied table) makes each re-read.
+    void notifyChanged(DbTable* writer, DbRowChange kind = DbRowChange::Unknown, qint64 id = 0);
 
 private:
     friend class DbSession;
@@ -118,6 +122,14 @@ QString dbPathKey(const QString& path);
 // Applies the settings every connection gets: rollback journal, no triggers or
 // views, defensive mode, untrusted schema.
 void dbHardenConnection(sqlite3* db);
+
+// Whether a table file is a working copy: below the program folder's
+// Working/ or Temp_/. Working copies skip the sync per commit; every other
+// table file (the master tables of SdbFile/ and CYLib/, a user's own files)
+// is synced at each commit.
+bool dbIsWorkingCopy(const QString& path);
+// Sets the connection's sync level for the file at `path` (see above).
+void dbApplySyncLevel(sqlite3* db, const QString& path);
 
 // CREATE TABLE text of the rows table for `fieldCount` fields.
 QByteArray dbRowsTableSql(const DbFieldList& fields);

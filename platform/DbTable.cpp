@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kReadAhead = 64;
-constexpr int kCacheLimit = 4096;
+constexpr int kCacheLimit = 16384;
 
 // Shortest text of a float with 15 significant digits ("0.1", "1E-10").
 QString floatText(double v) {
@@ -506,14 +507,20 @@ void DbTable::compileFilter() {
     memberSql_ = "SELECT 1 FROM sotra_rows WHERE id=? AND " + filterSql_;
 }
 
-void DbTable::rebuildView(qint64 keepId) {
-    view_.clear();
+std::vector<qint64> DbTable::readView() {
+    std::vector<qint64> ids;
     QByteArray sql = "SELECT id FROM sotra_rows";
     if (!filterSql_.isEmpty()) sql += " WHERE " + filterSql_;
     sql += " ORDER BY id";
     DbStmt st(*conn_, sql);
     for (int i = 0; i < filterBinds_.size(); ++i) st.bind(i + 1, filterBinds_[i]);
-    while (st.step()) view_.push_back(sqlite3_column_int64(st.get(), 0));
+    ids.reserve(view_.size());
+    while (st.step()) ids.push_back(sqlite3_column_int64(st.get(), 0));
+    return ids;
+}
+
+void DbTable::rebuildView(qint64 keepId) {
+    view_ = readView();
     if (view_.empty()) {
         pos_ = -1;
         return;
@@ -556,6 +563,76 @@ void DbTable::markStale() {
     });
 }
 
+void DbTable::rowWritten(DbRowChange kind, qint64 id) {
+    // A stale view is re-read whole at the next access anyway.
+    if (!Active() || stale_) return;
+    if (kind == DbRowChange::Unknown) {
+        markStale();
+        return;
+    }
+    cache_.remove(id);
+    try {
+        const int idx = indexOfId(id);
+        const bool member = kind != DbRowChange::Deleted && rowMatches(id);
+        if (idx >= 0 && member) {
+            if (state_ == DbState::Browse && idx == pos_) cur_ = rowById(id, idx);
+            emit rowChanged(idx);
+        } else if (idx >= 0) {
+            // Our own edit of that row would post into nothing or out of the
+            // view: let the full re-read (and Post) sort it out.
+            if (state_ == DbState::Edit && idx == pos_) {
+                markStale();
+                return;
+            }
+            removeFromView(idx);
+        } else if (member) {
+            insertIntoView(id);
+        }
+    } catch (const DbError& e) {
+        qWarning("%s", e.what());
+        markStale();
+    }
+}
+
+void DbTable::removeFromView(int idx) {
+    emit rowAboutToBeRemoved(idx);
+    view_.erase(view_.begin() + idx);
+    if (state_ == DbState::Insert) insertRow_ = int(view_.size());
+    emit rowRemoved(idx);
+    if (pos_ > idx) {
+        --pos_;
+    } else if (pos_ == idx) {
+        // As a re-read would: the cursor takes the next row, or the new last one.
+        if (view_.empty()) {
+            pos_ = -1;
+            if (state_ == DbState::Browse) bof_ = eof_ = true;
+        } else if (pos_ >= int(view_.size())) {
+            pos_ = int(view_.size()) - 1;
+        }
+        if (state_ == DbState::Browse) loadCurrent();
+    }
+}
+
+void DbTable::insertIntoView(qint64 id) {
+    const auto it = std::lower_bound(view_.begin(), view_.end(), id);
+    const int at = int(it - view_.begin());
+    const bool wasEmpty = view_.empty();
+    emit rowAboutToBeInserted(at);
+    view_.insert(it, id);
+    if (state_ == DbState::Insert) insertRow_ = int(view_.size());
+    emit rowInserted(at);
+    if (wasEmpty) {
+        pos_ = 0;
+        if (state_ == DbState::Browse) {
+            bof_ = true;
+            eof_ = false;
+            loadCurrent();
+        }
+    } else if (pos_ >= at) {
+        ++pos_;
+    }
+}
+
 void DbTable::Refresh() {
     requireActive();
     checkBrowseMode();
@@ -572,6 +649,8 @@ void DbTable::setFilter(const DbFilter& f) {
     }
     checkBrowseMode();
     const DbFilter old = filter_;
+    const QByteArray oldSql = filterSql_;
+    const QVariantList oldBinds = filterBinds_;
     filter_ = f;
     try {
         compileFilter();
@@ -580,12 +659,30 @@ void DbTable::setFilter(const DbFilter& f) {
         compileFilter();
         throw;
     }
-    emitReset([this] {
-        stale_ = false;
-        rebuildView(0);
+    // The same rows (the same condition on a view kept up to date, or a new
+    // condition that happens to select them): the grids keep their rows and
+    // only the cursor goes to the first one.
+    bool same = !stale_ && filterSql_ == oldSql && filterBinds_ == oldBinds;
+    std::vector<qint64> next;
+    if (!same) {
+        next = readView();
+        same = !stale_ && next == view_;
+    }
+    if (same) {
         resetCursorState();
         loadCurrent();
-    });
+    } else {
+        // Only the selection changes unless the view was stale.
+        refiltering_ = !stale_;
+        const auto done = qScopeGuard([this] { refiltering_ = false; });
+        emitReset([this, &next] {
+            if (stale_) cache_.clear();
+            stale_ = false;
+            view_ = std::move(next);
+            resetCursorState();
+            loadCurrent();
+        });
+    }
     scrolled();
 }
 
@@ -629,6 +726,13 @@ DbTable::RowPtr DbTable::rowById(qint64 id, int viewIndex) {
     return it.value();
 }
 
+const DbTable::Row& DbTable::rowAt(qint64 id, int viewIndex) {
+    // No copy of the row's pointer: the sums read every value of a day this way.
+    const auto it = cache_.constFind(id);
+    if (it != cache_.constEnd()) return *it.value();
+    return *rowById(id, viewIndex);  // the cache keeps it
+}
+
 void DbTable::loadCurrent() {
     modified_ = false;
     if (pos_ < 0 || view_.empty()) {
@@ -646,13 +750,42 @@ QVariant DbTable::valueAt(int row, int field) {
     if ((state_ == DbState::Edit && row == pos_) || (state_ == DbState::Insert && row == insertRow_))
         return buf_[size_t(field)];
     if (row >= int(view_.size())) return {};
-    return (*rowById(view_[size_t(row)], row))[size_t(field)];
+    return rowAt(view_[size_t(row)], row)[size_t(field)];
 }
 
 int DbTable::displayRowCount() {
     if (!Active()) return 0;
     sync();
     return int(view_.size()) + (state_ == DbState::Insert ? 1 : 0);
+}
+
+const std::vector<qint64>& DbTable::viewIds() {
+    if (Active()) sync();
+    return view_;
+}
+
+QVariant DbTable::valueById(qint64 id, int field) {
+    if (!Active() || field < 0 || field >= FieldCount()) return {};
+    sync();
+    if (state_ == DbState::Edit && id == bufId_) return buf_[size_t(field)];
+    auto it = cache_.constFind(id);
+    if (it == cache_.constEnd()) {
+        const int idx = indexOfId(id);
+        if (idx >= 0) return rowAt(id, idx)[size_t(field)];
+        // Not in the view: read that row alone.
+        if (cache_.size() > kCacheLimit) cache_.clear();
+        DbStmt st(*conn_, rangeSt_);
+        st.bindId(1, id);
+        st.bindId(2, id);
+        if (!st.step()) return {};
+        return readColumn(st.get(), field + 1, fields_[size_t(field)]->type());
+    }
+    return (*it.value())[size_t(field)];
+}
+
+QVariant DbTable::insertValue(int field) const {
+    if (state_ != DbState::Insert || field < 0 || field >= int(buf_.size())) return {};
+    return buf_[size_t(field)];
 }
 
 int DbTable::currentRow() const {
@@ -875,7 +1008,7 @@ void DbTable::Post() {
             st.step();
             id = sqlite3_last_insert_rowid(conn_->handle());
         }
-        conn_->notifyChanged(this);
+        conn_->notifyChanged(this, DbRowChange::Inserted, id);
         const int row = insertRow_;
         const bool keep = rowMatches(id);
         if (!keep) emit rowAboutToBeRemoved(row);
@@ -904,16 +1037,22 @@ void DbTable::Post() {
         }
         if (sqlite3_changes(conn_->handle()) == 0)
             throw DbError(QStringLiteral("%1: the row was deleted by another component").arg(tableName_));
-        conn_->notifyChanged(this);
+        conn_->notifyChanged(this, DbRowChange::Updated, bufId_);
         cur_ = std::make_shared<const Row>(std::move(buf_));
         cache_.insert(bufId_, cur_);
         state_ = DbState::Browse;
         const int row = indexOfId(bufId_);
-        if (row >= 0 && rowMatches(bufId_)) {
+        const bool match = rowMatches(bufId_);
+        if (row >= 0 && match) {
             emit rowChanged(row);
         } else if (row >= 0) {
             // The live filter: the row leaves the view, the cursor takes the next one.
             dropFromView(row);
+        } else if (match) {
+            // Another component had moved the row out of our view while we
+            // edited it; our post brings it back.
+            insertIntoView(bufId_);
+            pos_ = indexOfId(bufId_);
         }
     }
     modified_ = false;
@@ -954,7 +1093,7 @@ void DbTable::Delete() {
         st.bindId(1, id);
         st.step();
     }
-    conn_->notifyChanged(this);
+    conn_->notifyChanged(this, DbRowChange::Deleted, id);
     cache_.remove(id);
     dropFromView(row);
     scrolled();
@@ -1127,6 +1266,7 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
                             nullptr) != SQLITE_OK)
             throw DbError(QStringLiteral("%1: cannot open").arg(tmp));
         dbHardenConnection(out.db);
+        dbApplySyncLevel(out.db, targetPath);
         QByteArray list, marks;
         for (int i = 0; i < layout.size(); ++i) {
             list += (i ? "," : "") + col(i);

@@ -160,6 +160,13 @@ public:
     QVariant valueAt(int row, int field);
     // Rows a grid shows: the view plus the row being inserted.
     int displayRowCount();
+    // The ids of the view, ascending (a grid's rows without the one being inserted).
+    const std::vector<qint64>& viewIds();
+    // A value of the row with `id` whether the view holds it or not (the edit
+    // buffer while that row is being edited); null when the row is gone.
+    QVariant valueById(qint64 id, int field);
+    // A value of the row being inserted; null when none is.
+    QVariant insertValue(int field) const;
     // 0-based grid row of the cursor, -1 when none.
     int currentRow() const;
 
@@ -167,9 +174,15 @@ public:
     std::function<void(DbTable&)> BeforePost;
     std::function<void(DbTable&)> AfterPost;
 
-    // Internal: the connection told us another component changed the rows.
+    // Internal: the connection told us another component changed the rows
+    // (markStale: in ways unknown, so the view is re-read at the next access;
+    // rowWritten: row `id`, which then enters, stays in or leaves the view).
     void markStale();
+    void rowWritten(DbRowChange kind, qint64 id);
     DbConnection* connection() const { return conn_.get(); }
+    // True while the view resets because only the filter changed: the rows'
+    // values are what they were.
+    bool refiltering() const { return refiltering_; }
 
 signals:
     void viewAboutToReset();
@@ -190,12 +203,17 @@ private:
     void requireBrowse(const char* what);
     void checkBrowseMode();
     void sync();
+    std::vector<qint64> readView();  // ids of the rows the filter selects
     void rebuildView(qint64 keepId);
     void loadCurrent();
     RowPtr rowById(qint64 id, int viewIndex);
+    const Row& rowAt(qint64 id, int viewIndex);
     void moveTo(int index, bool fireScroll);
     // Removes view row `row` (its file row is gone or no longer matches).
     void dropFromView(int row);
+    // Another component's write moved a row out of or into the view.
+    void removeFromView(int row);
+    void insertIntoView(qint64 id);
     void scrolled();
     void setFieldValue(DbField& f, const QVariant& v);
     bool rowMatches(qint64 id);
@@ -221,6 +239,7 @@ private:
     int pos_ = -1;              // index in view_, -1 when empty
     bool bof_ = true, eof_ = true;
     bool stale_ = false;
+    bool refiltering_ = false;
 
     RowPtr cur_;    // the current row as stored (browse state)
     Row buf_;       // the edit buffer (edit and insert states)

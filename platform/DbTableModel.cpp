@@ -6,19 +6,33 @@ DbTableModel::DbTableModel(DbTable* table, QObject* parent) : QAbstractTableMode
     if (table) {
         connect(table, &DbTable::viewAboutToReset, this, &DbTableModel::onAboutToReset);
         connect(table, &DbTable::viewReset, this, &DbTableModel::onReset);
-        connect(table, &DbTable::rowAboutToBeInserted, this, [this](int r) { beginInsertRows({}, r, r); });
+        connect(table, &DbTable::rowAboutToBeInserted, this, [this](int r) {
+            if (holds_ == 0) beginInsertRows({}, r, r);
+        });
         connect(table, &DbTable::rowInserted, this, [this](int) {
+            if (holds_ > 0) {
+                heldTouched_ = true;
+                return;
+            }
             ++rows_;
             endInsertRows();
         });
-        connect(table, &DbTable::rowAboutToBeRemoved, this, [this](int r) { beginRemoveRows({}, r, r); });
+        connect(table, &DbTable::rowAboutToBeRemoved, this, [this](int r) {
+            if (holds_ == 0) beginRemoveRows({}, r, r);
+        });
         connect(table, &DbTable::rowRemoved, this, [this](int) {
+            if (holds_ > 0) {
+                heldTouched_ = true;
+                return;
+            }
             --rows_;
             endRemoveRows();
         });
         connect(table, &DbTable::rowChanged, this, [this](int r) {
-            if (r >= 0 && r < rows_ && !columns_.empty())
-                emit dataChanged(index(r, 0), index(r, int(columns_.size()) - 1));
+            if (holds_ > 0)
+                heldTouched_ = true;
+            else
+                changed(r, r);
         });
         connect(table, &QObject::destroyed, this, [this] {
             beginResetModel();
@@ -55,13 +69,57 @@ void DbTableModel::mapColumns() {
         if (DbField* f = table_->FindField(name)) columns_.push_back(f->index());
 }
 
+void DbTableModel::changed(int first, int last) {
+    if (first >= 0 && last < rows_ && first <= last && !columns_.empty())
+        emit dataChanged(index(first, 0), index(last, int(columns_.size()) - 1));
+}
+
+void DbTableModel::holdRows() {
+    if (holds_++ > 0) return;
+    heldTouched_ = false;
+    heldIds_.clear();
+    heldInsert_ = false;
+    if (!table_ || !table_->Active()) return;
+    heldIds_ = table_->viewIds();
+    heldInsert_ = table_->State() == DbState::Insert;
+    // The model's rows are the view's: a model behind its table (never
+    // expected) is brought level first.
+    if (int(heldIds_.size()) + (heldInsert_ ? 1 : 0) != rows_) {
+        beginResetModel();
+        rows_ = int(heldIds_.size()) + (heldInsert_ ? 1 : 0);
+        endResetModel();
+    }
+}
+
+void DbTableModel::releaseRows() {
+    if (holds_ == 0 || --holds_ > 0) return;
+    const bool insert = table_ && table_->State() == DbState::Insert;
+    const bool same = table_ && table_->Active() ? table_->viewIds() == heldIds_ && insert == heldInsert_
+                                                 : heldIds_.empty() && !heldInsert_;
+    heldIds_.clear();
+    heldIds_.shrink_to_fit();
+    if (same) {
+        if (heldTouched_) changed(0, rows_ - 1);
+        return;
+    }
+    beginResetModel();
+    mapColumns();
+    rows_ = table_ ? table_->displayRowCount() : 0;
+    endResetModel();
+}
+
 void DbTableModel::onAboutToReset() {
+    if (holds_ > 0) {
+        if (!table_ || !table_->refiltering()) heldTouched_ = true;
+        return;
+    }
     if (resetting_) return;
     resetting_ = true;
     beginResetModel();
 }
 
 void DbTableModel::onReset() {
+    if (holds_ > 0) return;
     if (!resetting_) return;
     mapColumns();
     rows_ = table_ ? table_->displayRowCount() : 0;
@@ -78,7 +136,14 @@ int DbTableModel::columnCount(const QModelIndex& parent) const {
 QVariant DbTableModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid() || index.row() >= rows_ || index.column() >= int(columns_.size())) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    const QVariant v = table_->valueAt(index.row(), columns_[size_t(index.column())]);
+    const int field = columns_[size_t(index.column())];
+    QVariant v;
+    if (holds_ == 0)
+        v = table_->valueAt(index.row(), field);
+    else if (index.row() < int(heldIds_.size()))
+        v = table_->valueById(heldIds_[size_t(index.row())], field);
+    else
+        v = table_->insertValue(field);
     if (role == Qt::EditRole) return v;
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QByteArray) return {};  // pictures are not shown as text
@@ -87,6 +152,7 @@ QVariant DbTableModel::data(const QModelIndex& index, int role) const {
 
 bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !table_ || !index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
+    if (holds_ > 0) return false;  // held rows are not the table's
     DbTable& t = *table_;
     const int row = index.row();
     const int field = columns_[size_t(index.column())];
@@ -140,4 +206,17 @@ Qt::ItemFlags DbTableModel::flags(const QModelIndex& index) const {
     if (field >= 0 && table_->Active() && table_->Fields(field).type() != DbFieldType::Graphic)
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+DbModelHold::DbModelHold(std::initializer_list<DbTableModel*> models) {
+    for (DbTableModel* m : models) {
+        if (!m) continue;
+        m->holdRows();
+        models_.emplace_back(m);
+    }
+}
+
+DbModelHold::~DbModelHold() {
+    for (auto it = models_.rbegin(); it != models_.rend(); ++it)
+        if (*it) (*it)->releaseRows();
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/DbTable.h"
@@ -33,8 +34,17 @@ public:
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // While held, the model keeps showing the rows it showed when the hold
+    // began, whatever the table's view does (a refresh that clears the
+    // filters to sum the whole day and puts them back). The last release
+    // resets the model only when the rows differ; else it reports the values
+    // as changed. Holds nest.
+    void holdRows();
+    void releaseRows();
+
 private:
     void mapColumns();
+    void changed(int first, int last);
     void onAboutToReset();
     void onReset();
 
@@ -46,4 +56,20 @@ private:
     bool readOnly_ = false;
     int rows_ = 0;
     bool resetting_ = false;
+    int holds_ = 0;
+    std::vector<qint64> heldIds_;  // the rows shown while held
+    bool heldInsert_ = false;      // and the row being inserted after them
+    bool heldTouched_ = false;     // the table signalled something meanwhile
+};
+
+// Holds the rows of some models for a scope (see DbTableModel::holdRows).
+class DbModelHold {
+public:
+    explicit DbModelHold(std::initializer_list<DbTableModel*> models);
+    ~DbModelHold();
+    DbModelHold(const DbModelHold&) = delete;
+    DbModelHold& operator=(const DbModelHold&) = delete;
+
+private:
+    std::vector<QPointer<DbTableModel>> models_;
 };

@@ -551,6 +551,11 @@ void PlanUi::JcButtonClick(int i) {
 // --- Result pages --------------------------------------------------------------------------
 
 void PlanUi::RefreshResultPages(int days, int flag) {
+    // The sums clear the day's filters and put them back: the grids keep
+    // their rows meanwhile instead of being reset twice.
+    TDataModule1* dm = DataModule1();
+    const DbModelHold hold{dm ? &dm->DataSource_CY0 : nullptr, dm ? &dm->DataSource_MCY0 : nullptr,
+                           dm ? &dm->DataSource_CY7 : nullptr, dm ? &dm->DataSource_MCY7 : nullptr};
     ::RefreshResultPages(*this, days, flag);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <functional>
 
 #include "platform/DbTableModel.h"
 #include "platform/DbSession.h"
@@ -172,4 +173,238 @@ TEST_F(ModelFixture, FailedWriteSaysSoAndKeepsTheRow) {
 
     EXPECT_TRUE(model.setData(model.index(0, 1), "3"));
     EXPECT_EQ(cell(model, 0, 1), "3");
+}
+
+// A second component on the file, filtered to breakfast with a grid's model
+// on it, follows every write of the first without a full re-read: after each
+// step its view, its model and its cursor are what a fresh component shows,
+// and only a rolled-back transaction resets the model.
+TEST_F(ModelFixture, AnotherComponentFollowsEachWrittenRow) {
+    add("a", 1, "早餐");
+    add("b", 2, "午餐");
+    add("c", 3, "早餐");
+    DbTable other{"Other"};
+    other.setFolder("Working/");
+    other.setTableName("G.dat");
+    other.Open();
+    other.setFilter(DbFilter::Equal("餐别", "早餐"));
+    DbTableModel model(&other);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    auto at = [this](const QString& name) {
+        t.clearFilter();
+        ASSERT_TRUE(t.Locate("Name", name)) << name.toStdString();
+    };
+    auto setMeal = [&](const QString& name, const QString& meal) {
+        at(name);
+        t.Edit();
+        t.FieldByName("餐别").setValue(meal);
+        t.Post();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString otherCurrent;  // the other's cursor after the step
+        bool reset = false;
+    };
+    const std::vector<Step> steps = {
+        {"a matching row is inserted", [&] { add("d", 4, "早餐"); }, "a"},
+        {"a row of another meal is inserted", [&] { add("e", 5, "晚餐"); }, "a"},
+        {"an edit moves a row out", [&] { setMeal("a", "午餐"); }, "c"},
+        {"an edit moves a row in", [&] { setMeal("b", "早餐"); }, "c"},
+        {"a value changes in place",
+         [&] {
+             at("c");
+             t.Edit();
+             t.FieldByName("用量").setValue(30);
+             t.Post();
+         },
+         "c"},
+        {"the current row is deleted",
+         [&] {
+             at("c");
+             t.Delete();
+         },
+         "d"},
+        {"a transaction is rolled back",
+         [&] {
+             DbBulkWrite bulk(t);
+             add("f", 6, "早餐");
+             at("d");
+             t.Delete();
+             bulk.rollback();
+         },
+         "d", true},
+        {"a transaction is committed",
+         [&] {
+             DbBulkWrite bulk(t);
+             add("g", 7, "早餐");
+             add("h", 8, "午餐");
+             bulk.commit();
+         },
+         "d"},
+    };
+    other.First();
+    for (const Step& s : steps) {
+        resets.clear();
+        if (QString(s.what) == "the current row is deleted") {
+            ASSERT_TRUE(other.Locate("Name", "c"));
+        }
+        s.act();
+        DbTable fresh;
+        fresh.setFolder("Working/");
+        fresh.setTableName("G.dat");
+        fresh.Open();
+        fresh.setFilter(DbFilter::Equal("餐别", "早餐"));
+        QStringList want, shown;
+        for (fresh.First(); !fresh.Eof(); fresh.Next())
+            want << fresh.FieldByName("Name").asString() + "=" + fresh.FieldByName("用量").asString();
+        for (int r = 0; r < model.rowCount(); ++r) shown << cell(model, r, 0) + "=" + cell(model, r, 1);
+        EXPECT_EQ(shown, want) << s.what;
+        EXPECT_EQ(other.RecordCount(), want.size()) << s.what;
+        EXPECT_EQ(other.FieldByName("Name").asString(), s.otherCurrent) << s.what;
+        EXPECT_EQ(resets.count(), s.reset ? 1 : 0) << s.what;
+        if (QString(s.what) == "a value changes in place") {
+            EXPECT_EQ(cell(model, 1, 1), "30");
+        }
+    }
+    EXPECT_GE(changed.count(), 1);
+    // The walk of the other component still sees every row once.
+    QStringList walked;
+    for (other.First(); !other.Eof(); other.Next()) walked << other.FieldByName("Name").asString();
+    EXPECT_EQ(walked, (QStringList{"b", "d", "g"}));
+}
+
+// One amount typed into a grid row: that row changes, nothing is reset, and
+// re-applying the filter the grid already shows (as the entry does after
+// every amount) resets nothing either; a filter that selects other rows does.
+TEST_F(ModelFixture, OneRowEditAndTheSameFilterAgainResetNothing) {
+    for (const char* n : {"a", "b", "c"}) add(n, 1, "早餐");
+    add("x", 1, "午餐");
+    t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    DbTableModel model(&t);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    ASSERT_TRUE(model.setData(model.index(1, 1), "75"));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_GE(changed.count(), 1);
+    for (const auto& args : changed) {
+        EXPECT_EQ(args[0].toModelIndex().row(), 1);
+        EXPECT_EQ(args[1].toModelIndex().row(), 1);
+    }
+    EXPECT_EQ(cell(model, 1, 1), "75");
+
+    t.Last();
+    t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    EXPECT_EQ(t.RecNo(), 1);  // the cursor still goes to the first row
+    // Another condition that happens to select the same rows.
+    t.setFilter(DbFilter::Equal("餐别", "早餐") && DbFilter::NotEqual("Name", "x"));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(resets.count(), 0);
+    t.clearFilter();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(cell(model, 3, 0), "x");
+}
+
+// A hold keeps the grid's rows while the table's view changes and comes
+// back; the release resets only when the rows differ.
+TEST_F(ModelFixture, HeldRowsResetOnlyWhenTheyChanged) {
+    for (const char* n : {"a", "b"}) add(n, 1, "早餐");
+    add("x", 1, "午餐");
+    t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    DbTableModel model(&t);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    {
+        // Filters off and on again with nothing written: not a signal.
+        const DbModelHold hold{&model};
+        t.clearFilter();
+        t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    {
+        const DbModelHold hold{&model};
+        t.clearFilter();  // as a refresh does to sum the whole day
+        EXPECT_EQ(t.RecordCount(), 3);
+        EXPECT_EQ(model.rowCount(), 2);
+        t.Last();
+        t.Edit();
+        t.FieldByName("用量").setValue(9);  // a row the grid does not show
+        t.Post();
+        t.First();
+        t.Edit();
+        t.FieldByName("用量").setValue(5);  // one it shows
+        t.Post();
+        EXPECT_EQ(cell(model, 0, 1), "5");                    // held rows show current values
+        EXPECT_FALSE(model.setData(model.index(1, 1), "7"));  // but take no edits
+        t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(cell(model, 0, 1), "5");
+
+    {
+        const DbModelHold hold{&model, nullptr};
+        t.clearFilter();
+        add("c", 2, "早餐");
+        t.setFilter(DbFilter::Equal("餐别", "早餐"));
+    }
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 2, 0), "c");
+}
+
+// The second component is itself inserting or editing a row when the first
+// writes: its pending row stays last in the grid, and its edit still posts.
+TEST_F(ModelFixture, AnotherComponentBusyWithItsOwnRowFollowsToo) {
+    add("a", 1, "早餐");
+    add("b", 2, "早餐");
+    DbTable other{"Other"};
+    other.setFolder("Working/");
+    other.setTableName("G.dat");
+    other.Open();
+    other.setFilter(DbFilter::Equal("餐别", "早餐"));
+    DbTableModel model(&other);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    other.Append();
+    other.FieldByName("Name").setValue("new");
+    other.FieldByName("餐别").setValue("早餐");
+    add("c", 3, "早餐");
+    t.First();
+    t.Delete();  // a
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 0, 0), "b");
+    EXPECT_EQ(cell(model, 1, 0), "c");
+    EXPECT_EQ(cell(model, 2, 0), "new");
+    other.Post();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 2, 0), "new");
+
+    // other edits b while t moves b out of breakfast: other's post still
+    // lands on b (its whole row, the later write wins), and other's grid
+    // shows what the file holds.
+    other.First();
+    other.Edit();
+    other.FieldByName("用量").setValue(20);
+    t.clearFilter();
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    t.Edit();
+    t.FieldByName("餐别").setValue("午餐");
+    t.Post();
+    other.Post();
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    EXPECT_EQ(t.FieldByName("用量").asFloat(), 20.0);
+    EXPECT_EQ(t.FieldByName("餐别").asString(), "早餐");
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 0, 0), "b");
+    EXPECT_EQ(cell(model, 0, 1), "20");
+    EXPECT_EQ(other.FieldByName("Name").asString(), "b");
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "support/TestFolder.h"
 #include "platform/DbTable.h"
@@ -569,4 +571,37 @@ TEST_F(ImportFixture, TriggersInAFileNeverRunOnOrdinaryOpen) {
     s.Close();
     EXPECT_EQ(rawCount(source(), "SELECT count(*) FROM log"), 0);
     EXPECT_EQ(rawCount(source(), "SELECT count(*) FROM sotra_rows"), 3);
+}
+
+// Working copies skip the sync per commit; master tables (SdbFile/, CYLib/)
+// and files anywhere else are synced at every commit.
+TEST(TableSync, DependsOnTheFolderBelowTheProgramFolder) {
+    TestFolder folder;
+    const QTemporaryDir elsewhere;
+    struct Case {
+        QString folder;
+        int synchronous;  // 0 OFF, 2 FULL
+    };
+    const Case cases[] = {
+        {folder.path("Working"), 0},  {folder.path("Temp_"), 0},          {folder.path("Temp_/open-1"), 0},
+        {folder.path("SdbFile"), 2},  {folder.path("CYLib"), 2},          {folder.path("UserFile"), 2},
+        {folder.path("Working2"), 2}, {elsewhere.path() + "/Working", 2}, {folder.root(), 2},
+    };
+    for (const Case& c : cases) {
+        QDir().mkpath(c.folder);
+        for (bool created : {true, false}) {
+            DbTable t;
+            t.setFolder(c.folder);
+            t.setTableName("S.dat");
+            t.setFieldDefs(smallLayout());
+            if (created) t.CreateTable();
+            t.Open();
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(t.connection()->handle(), "PRAGMA synchronous", -1, &st, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(st, 0), c.synchronous) << c.folder.toStdString();
+            sqlite3_finalize(st);
+        }
+    }
 }

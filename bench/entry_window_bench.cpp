@@ -1,0 +1,160 @@
+// One amount typed into the food grid of the real main window, as a user
+// does: the amount cell of a breakfast row, the number, Enter, and the
+// events that follow (the row recomputed, the next row, the result pages).
+// The day holds 60 or 6,000 food rows over its six meals, the rows of the
+// shown meal in the grid. Target: under 3 ms at 60 rows, growing linearly.
+// grid_resets counts the resets of the two grids' models per entry (goal: 0).
+//
+// Needs the build's base data (build/basedata). Runs offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "plan/DaySums.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+struct EntryWindow {
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    bool ok = false;
+
+    explicit EntryWindow(int rowsPerDay) {
+        if (!tf.copyBaseData()) return;
+        tf.mkdir("Working");
+        IniFile day(tf.path("Working/Sotra0.ini"));
+        day.writeString("重量单位", "Name", "g");
+        day.writeInteger("重量单位", "Int", 0);
+        day.writeString("能量单位", "Name", "Kcal");
+        day.writeInteger("就餐人数", "Int", 1);
+        day.writeString("重量属性", "Name", "净重");
+
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->resize(1280, 1000);
+        w->show();
+        QApplication::processEvents();
+
+        // The rows of the day: each meal its own dish and an equal share of
+        // foods with real names.
+        const QStringList names = runState().FoodNameList;
+        if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;
+        const auto meals = SumMealNames();
+        {
+            DbBulkWrite tx(dm.DBTable_CY0);
+            for (int m = 0; m < int(meals.size()); ++m) {
+                const QString meal = meals[m];
+                const QString link = meal + meal + QStringLiteral("食谱**");
+                dm.DBTable_MCY0.Append();
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
+                runState().dishRenameOff = true;
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称"))
+                    .setAsString(meal + QStringLiteral("食谱**"));
+                runState().dishRenameOff = false;
+                dm.DBTable_MCY0.Post();
+                runState().amountRecalcOff = true;
+                for (int i = 0; i < rowsPerDay / int(meals.size()); ++i) {
+                    dm.DBTable_CY0.Append();
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("Name"))
+                        .setAsString(names[(m * 131 + i * 7) % names.size()]);
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("用量")).setAsFloat(50 + i % 100);
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("关联")).setAsString(link);
+                    dm.DBTable_CY0.Post();
+                }
+                runState().amountRecalcOff = false;
+            }
+            tx.commit();
+        }
+        // List mode, breakfast.
+        if (runState().entryMode != ListMode) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
+        QApplication::processEvents();
+        auto* bf = w->findChild<QAbstractButton*>(QStringLiteral("FlatButton_BF"));
+        if (!bf) return;
+        QTest::mouseClick(bf, Qt::LeftButton);
+        QApplication::processEvents();
+        ok = runState().entryMode == ListMode && w->DBGrid1->model()->rowCount() >= 4;
+    }
+    ~EntryWindow() {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Types `amount` into the amount cell of grid row `row` and presses Enter.
+    bool enterAmount(int row, const QString& amount) {
+        QTableView* g = w->DBGrid1;
+        const QModelIndex idx = g->model()->index(row, 1);
+        g->setFocus();
+        g->setCurrentIndex(idx);
+        g->edit(idx);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor) return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, amount);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        return true;
+    }
+};
+
+// painted: 1 as a user sees it; 0 with the window's painting off, which
+// leaves the entry's own work (tables, models, sums, labels set).
+void BM_AmountEnteredInWindow(benchmark::State& state) {
+    EntryWindow win(int(state.range(0)));
+    if (win.ok && !state.range(1)) win.w->setUpdatesEnabled(false);
+    if (!win.ok) {
+        state.SkipWithError("the window could not be set up (base data built?)");
+        return;
+    }
+    // Resets of the two grids' models per entry (the goal: none).
+    int resets = 0;
+    for (QTableView* g : {win.w->DBGrid1, win.w->DBGrid_M})
+        QObject::connect(g->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    int i = 0;
+    for (auto _ : state) {
+        if (!win.enterAmount(2, QString::number(100 + (i++ % 50)))) {
+            state.SkipWithError("no cell editor");
+            break;
+        }
+    }
+    const QString shown = win.w->DBGrid1->model()->index(2, 1).data().toString();
+    if (shown.isEmpty()) state.SkipWithError("the amount did not reach the row");
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["grid_resets"] = double(resets) / n;
+}
+BENCHMARK(BM_AmountEnteredInWindow)
+    ->ArgNames({"rows", "painted"})
+    ->ArgsProduct({{60, 600, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SOTRA_TESTING", "1");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
