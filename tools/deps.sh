@@ -5,7 +5,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
       libsqlite3-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-noto-cjk xvfb xauth python3)
+      fonts-noto-cjk xvfb xauth python3 unrtf)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
