@@ -8,6 +8,7 @@
 #include "core/ui/TSotra30.h"
 #include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWBase.h"
+#include "library/ui/TForm_YYCX.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 #include "platform/CommandGuard.h"
@@ -44,6 +45,29 @@ void InstallLibraryUi(TSotra30& window, PlanUi& plan) {
     QMenu* library = addToolMenu(window, "ToolButton_Ku", QStringLiteral("数据库"), "PopupMenu_Ku");
     QObject::connect(window.addMenuItem(library, QStringLiteral("N_SWBase"), QStringLiteral("食物成分库")),
                      &QAction::triggered, &window, [&window] { OpenFoodLibraryEditor(&window); });
+
+    // The query menu: each item opens the query window on its page.
+    QMenu* query = addToolMenu(window, "ToolButton_CX", QStringLiteral("查询"), "PopupMenu_cx");
+    auto page = [&window, query](QMenu* m, const char* name, const char* caption, int tag) {
+        QAction* a = window.addMenuItem(m, QLatin1String(name), QString::fromUtf8(caption));
+        QObject::connect(a, &QAction::triggered, &window, [&window, query, tag] {
+            query->setProperty("Tag", tag);
+            runCommand([&] { OpenFoodQueryWindow(&window, tag); });
+        });
+        return a;
+    };
+    page(query, "CX1", "食物查询", 0);
+    page(query, "CX2", "营养素查询", 1);
+    page(query, "CX3", "营养素参考摄入量", 2);
+    page(query, "CX4", "相似食物查询", 3);
+    query->addSeparator();
+    QMenu* guide = query->addMenu(QStringLiteral("膳食指南"));
+    guide->menuAction()->setObjectName(QStringLiteral("CX5"));
+    page(guide, "N31", "中国居民膳食指南", 4);
+    page(guide, "N32", "膳食平衡宝塔", 5);
+    page(guide, "N40", "宝塔说明", 6)->setVisible(false);
+    page(guide, "N33", "特定人群膳食指南", 7);
+    window.addMenuItem(query, QStringLiteral("CX6"), QStringLiteral("营养知识"))->setVisible(false);
 
     // The food entry window's "编辑" opens the editor.
     auto create = plan.createFoodEntryWindow;
