@@ -60,6 +60,12 @@ QColor bgr(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0x
 class FoodGridModel : public DbTableModel {
 public:
     using DbTableModel::DbTableModel;
+    QStringList titles;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles.size())
+            return titles[section];
+        return DbTableModel::headerData(section, o, role);
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         DbTable* t = table();
         if (!t || !t->Active()) return DbTableModel::data(index, role);
@@ -142,11 +148,8 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     QStringList columns{s("食物名称"), QStringLiteral("SBS")};
     for (int n = 29; n <= 66; ++n) columns << QStringLiteral("Y%1").arg(n);
     model_->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c) {
-        QString title = c == 0 ? s("食物名称") : valueCaptions()[c - 1];
-        title = title.section(u'(', 0, 0);
-        model_->setHeaderData(c, Qt::Horizontal, title);
-    }
+    for (int c = 0; c < columns.size(); ++c)
+        model_->titles << (c == 0 ? s("食物名称") : valueCaptions()[c - 1].section(u'(', 0, 0));
     DBGrid1->setModel(model_);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

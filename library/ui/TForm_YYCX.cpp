@@ -90,6 +90,7 @@ QTableWidget* twoColumnGrid(QWidget* parent, const QString& name) {
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setHorizontalHeaderLabels({s("名称"), s("含量")});
     return g;
 }
 
