@@ -200,6 +200,30 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     EXPECT_EQ(m->index(row, 2).data().toString(), "446");  // 223 kcal per 100 g × 2
 }
 
+// "追加打开" of a file with 3 new and 2 known foods, answering "不追加" twice.
+TEST_F(FoodLibraryRoadTest, AppendOpenCountsTheNewFoods) {
+    TForm_SWBase* f = openEditor();
+    ASSERT_NE(f, nullptr);
+    DbTable& t = f->editor().table();
+    for (const char* name : {"馒头", "番茄", "带鱼", "苹果", "油菜"}) {
+        t.Append();
+        t.FieldByName("编号").setAsString(kUserFoodCode);
+        t.FieldByName("食物名称").setAsString(name);
+        t.Post();
+    }
+    ASSERT_TRUE(WriteUserFoodFile(t.filePath(), tf.path("UserFile/received.Cfk")));
+    ASSERT_TRUE(f->editor().Load());  // back to the built-in foods
+    ASSERT_FALSE(f->editor().changed());
+    f->findChild<QAction*>("N1_Open")->trigger();  // cancelled: nothing happens
+    sp.fileAnswers = {tf.path("UserFile/received.Cfk")};
+    sp.buttonAnswers = {0, 0};
+    f->findChild<QAction*>("N1_AddOpen")->trigger();
+    settle();
+    EXPECT_TRUE(sp.texts().contains("追加完毕\r（3个食物已追加）")) << sp.texts().join('|').toStdString();
+    EXPECT_TRUE(f->editor().changed());
+    EXPECT_EQ(f->editor().currentFile(), tf.path("UserFile/用户食物成分库.Cfk"));
+}
+
 // The entry window's "编辑" opens the editor.
 TEST_F(FoodLibraryRoadTest, EntryWindowEditButtonOpensTheEditor) {
     if (w->Btn_LRsw->text() != QLatin1String("录入食物")) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
