@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include "library/UserFoodFile.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
+#include "platform/Opener.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -171,6 +173,7 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     auto* status = new QHBoxLayout;
     StatusPanel0 = named(new QLabel(this), "StatusPanel0");
     StatusPanel1 = named(new QLabel(this), "StatusPanel1");
+    StatusPanel0->installEventFilter(this);
     status->addWidget(StatusPanel0, 1);
     status->addWidget(StatusPanel1);
     main->addLayout(status);
@@ -270,6 +273,8 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
         });
     });
     connect(DBComboBox1, &QComboBox::activated, this, [this] { runCommand([this] { DBComboBox1Change(); }); });
+    // Enter in the name box moves on to the lists and the edible part.
+    connect(DBEdit_Name, &QLineEdit::returnPressed, DBComboBox1, qOverload<>(&QWidget::setFocus));
     auto listEdited = [this](QComboBox* box, const char* field) {
         connect(box, &QComboBox::activated, this, [this, box, field] {
             runCommand([&] {
@@ -566,6 +571,13 @@ void TForm_SWBase::N_GridSwMCClick() {
 }
 
 bool TForm_SWBase::eventFilter(QObject* watched, QEvent* event) {
+    // The file panel opens the current file's folder.
+    if (watched == StatusPanel0 && event->type() == QEvent::MouseButtonRelease) {
+        const QString folder = QFileInfo(editor_->currentFile()).absolutePath();
+        if (editor_->currentFile().isEmpty() || !QFileInfo(folder).isDir() || !opener().open(folder))
+            prompter().error(QString(), s("路径错误！"));
+        return true;
+    }
     if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         setPanelOpen(!Panel_Edit->parentWidget()->parentWidget()->isVisible());
         return true;
