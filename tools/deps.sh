@@ -5,7 +5,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
       libsqlite3-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-noto-cjk xvfb xauth python3
+      fonts-noto-cjk xvfb xauth python3 unrtf
       qt6-translations-l10n desktop-file-utils)
 missing=()
 for p in "${PKGS[@]}"; do

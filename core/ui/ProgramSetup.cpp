@@ -3,12 +3,15 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/SettingsUi.h"
+#include "library/ui/LibraryUi.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
-    InstallFoodEntryWindow(InstallPlanUi(window));
+    PlanUi& plan = InstallPlanUi(window);
+    InstallFoodEntryWindow(plan);
+    InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
 }

@@ -144,5 +144,14 @@ int main(int argc, char** argv) {
         if (!packer.BackupFiles(it.value(), archive) || error != 0)
             fail(QStringLiteral("packing %1 failed (error %2)").arg(archive).arg(error));
     }
+
+    // The guideline texts are shipped as they are.
+    const QDir texts(dataDir + QStringLiteral("XsznText"));
+    for (const QString& name : texts.entryList({QStringLiteral("*.rtf")}, QDir::Files)) {
+        QDir().mkpath(outDir + QStringLiteral("XsznText"));
+        QFile::remove(outDir + QStringLiteral("XsznText/") + name);
+        if (!QFile::copy(texts.filePath(name), outDir + QStringLiteral("XsznText/") + name))
+            fail("copying " + name + " failed");
+    }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
@@ -76,6 +77,8 @@ TEST(Screenshot, MainWindowWithFoodEntryDocked) {
     ScriptedPrompter sp;
     TDataModule1 dm;
     ASSERT_TRUE(tf.copyBaseData());
+    // The day takes the default settings instead of the settings dialog.
+    ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
     TSotra30 w;
     InstallProgramParts(w);
     w.FormCreate();

@@ -1,0 +1,128 @@
+#include "library/FoodPicker.h"
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "plan/FoodNutrients.h"
+#include "plan/FoodTableLoad.h"
+#include "platform/DbTable.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+const QString kName = QStringLiteral("食物名称");
+
+}  // namespace
+
+bool EnterIngredient(DbTable& foods, DbTable& dishes, DbTable& ingredients, bool replace,
+                     const std::function<void()>& recalcTotals) {
+    const QString ingredientName = s("原料名称");
+    if (replace && !ingredients.IsEmpty()) {
+        ingredients.Edit();
+    } else if (ingredients.RecordCount() == 1) {
+        ingredients.First();
+        if (ingredients.FieldByName(ingredientName).isNull())
+            ingredients.Edit();
+        else
+            ingredients.Append();
+    } else {
+        ingredients.Append();
+    }
+    const bool found = !foods.IsEmpty() && !foods.FieldByName(kName).isNull();
+    if (found) {
+        ingredients.FieldByName(QStringLiteral("BH")).setValue(foods.FieldByName(s("编号")).value());
+        ingredients.FieldByName(ingredientName).setValue(foods.FieldByName(kName).value());
+        ingredients.FieldByName(s("关联")).setValue(dishes.FieldByName(s("关联")).value());
+        ingredients.FieldByName(s("类别3")).setValue(foods.FieldByName(s("类别3")).value());
+        ingredients.FieldByName(s("类别")).setAsString(dishes.FieldByName(s("类别")).asString());
+    }
+    // A replaced food keeps its amount and price: the row is computed at once.
+    DbField& amount = ingredients.FieldByName(s("用量"));
+    if (found && !amount.isNull() && !ingredients.FieldByName(s("单价")).isNull()) {
+        if (ComputeFoodNutrients(1, 2, amount.asFloat(), ingredients) && recalcTotals) recalcTotals();
+    }
+    if (ingredients.State() != DbState::Browse) ingredients.Post();
+    return found;
+}
+
+bool EnterSheetFood(DbTable& foods, DbTable& sheet) {
+    if (!sheet.Active() || sheet.IsEmpty()) {
+        prompter().info(QString(), s("菜肴库编辑库没有初始化"));
+        return false;
+    }
+    if (foods.IsEmpty() || foods.FieldByName(kName).isNull()) return false;
+    sheet.Edit();
+    sheet.FieldByName(QStringLiteral("Name")).setAsString(foods.FieldByName(kName).asString());
+    sheet.Post();
+    return true;
+}
+
+FoodPicker::FoodPicker(Kind kind, TDataModule1& dm, FoodEntryHost& host)
+    : kind_(kind),
+      dm_(dm),
+      entry_(std::make_unique<FoodEntry>(FoodEntryTables::of(dm), host)),
+      rank_(std::make_unique<DbTable>(nullptr, &dm.DBISAMSession1)) {}
+
+FoodPicker::~FoodPicker() = default;
+
+void FoodPicker::Show() {
+    if (shown_) return;  // a picker shown again reads nothing
+    shown_ = true;
+    entry_->FormShow(std::nullopt);
+    recent_ = entry_->recentFoods();
+}
+
+bool FoodPicker::ensureFoodsOpen() {
+    if (dm_.DBTable_SWCF.Active()) return true;
+    LoadWorkingFoodNames();
+    return dm_.DBTable_SWCF.Active();
+}
+
+void FoodPicker::ListCategory(const FoodTreeNode& node) {
+    if (ensureFoodsOpen()) entry_->ListCategory(node);
+}
+
+bool FoodPicker::Search(const QString& text) {
+    if (kind_ == General && text.isEmpty()) {
+        prompter().warn(QString(), s("请输入要查找的食物名"));
+        return false;
+    }
+    if (!ensureFoodsOpen()) return false;
+    return entry_->SearchClick(text);
+}
+
+void FoodPicker::Pick(const QString& name) {
+    RunState& rs = runState();
+    const int target = kind_ == Ingredient ? 2 : rs.pickTarget;
+    if (!ensureFoodsOpen()) return;
+    if (target == 0 || target == 1) {
+        entry_->EnterFood(name);
+        recent_ = entry_->recentFoods();
+        rs.entryRequestTag = 0;
+        rs.dishRenameOff = false;
+        return;
+    }
+    DbTable& foods = dm_.DBTable_SWCF;
+    foods.setFilter(DbFilter::Equal(kName, name));
+    foods.First();
+    PromoteRecentFood(recent_, name);
+    rs.dishRenameOff = false;
+    if (target == 2 && (kind_ == General || rs.pickTarget == 2)) {
+        EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, rs.entryRequestTag == 1,
+                        [this] { dm_.RecalcDishTotals(); });
+        rs.entryRequestTag = kind_ == Ingredient ? 10 : 0;
+    } else if (target == 3) {
+        EnterSheetFood(foods, dm_.DBTable_CYPE);
+        rs.entryRequestTag = 0;
+    }
+    foods.clearFilter();
+    StoreRecentFoods(*rank_, recent_);
+    rank_->Close();
+}
+
+void FoodPicker::Close() {
+    entry_->FormClose();
+    rank_->Close();
+    runState().dishRenameOff = false;
+    runState().pickTarget = 0;
+}

@@ -1,0 +1,292 @@
+#include "library/RtfReader.h"
+
+#include <QColor>
+#include <cctype>
+#include <QList>
+#include <QStringDecoder>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <vector>
+
+namespace {
+
+struct Style {
+    bool bold = false, italic = false, underline = false;
+    int halfPoints = 24;
+    int colour = 0;
+    int uc = 1;
+    bool skip = false;  // inside a destination whose text is not shown
+    bool colourTable = false;
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& in, QTextDocument* doc) : in_(in), doc_(doc) {
+        if (doc_) {
+            doc_->clear();
+            cursor_ = QTextCursor(doc_);
+        }
+    }
+
+    RtfResult run() {
+        RtfResult r;
+        if (in_.size() > kMaxRtfBytes) return fail(r, QStringLiteral("too large"));
+        if (!in_.startsWith("{\\rtf")) return fail(r, QStringLiteral("not RTF"));
+        while (pos_ < in_.size() && error_.isEmpty()) step();
+        flush();
+        if (error_.isEmpty() && depth() != 0) error_ = QStringLiteral("truncated");
+        r.ok = error_.isEmpty();
+        r.error = error_;
+        r.plainText = plain_;
+        return r;
+    }
+
+private:
+    RtfResult fail(RtfResult& r, const QString& why) {
+        r.error = why;
+        return r;
+    }
+    int depth() const { return int(stack_.size()) - 1; }
+    Style& st() { return stack_.back(); }
+
+    void step() {
+        const char c = in_[pos_];
+        if (c == '{') {
+            ++pos_;
+            flush();
+            if (depth() >= kMaxRtfDepth) {
+                error_ = QStringLiteral("nested too deeply");
+                return;
+            }
+            stack_.push_back(st());
+            stack_.back().colourTable = false;
+            if (in_.mid(pos_, 2) == "\\*") {
+                stack_.back().skip = true;
+                pos_ += 2;
+            }
+        } else if (c == '}') {
+            ++pos_;
+            flush();
+            if (depth() == 0) {
+                error_ = QStringLiteral("unbalanced braces");
+                return;
+            }
+            stack_.pop_back();
+            // The document's group has ended: what follows is not read.
+            if (depth() == 0) pos_ = in_.size();
+        } else if (c == '\\') {
+            control();
+        } else if (c == '\r' || c == '\n') {
+            ++pos_;
+        } else {
+            ++pos_;
+            if (skipCount_ > 0) {
+                --skipCount_;
+                return;
+            }
+            if (st().colourTable) {
+                if (c == ';' && colours_.size() < 256) {
+                    colours_.append(QColor(red_, green_, blue_));
+                    red_ = green_ = blue_ = 0;
+                }
+                return;
+            }
+            byte(c);
+        }
+    }
+
+    // A control word or symbol at pos_.
+    void control() {
+        ++pos_;
+        if (pos_ >= in_.size()) {
+            error_ = QStringLiteral("truncated");
+            return;
+        }
+        const char c = in_[pos_];
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            ++pos_;
+            if (c == '\'') {
+                if (pos_ + 2 > in_.size()) {
+                    error_ = QStringLiteral("truncated");
+                    return;
+                }
+                bool ok = false;
+                const int v = in_.mid(pos_, 2).toInt(&ok, 16);
+                pos_ += 2;
+                if (!ok) {
+                    error_ = QStringLiteral("bad hex");
+                    return;
+                }
+                if (skipCount_ > 0) {
+                    --skipCount_;
+                    return;
+                }
+                byte(char(v));
+            } else if (c == '\\' || c == '{' || c == '}') {
+                if (skipCount_ > 0) --skipCount_;
+                else byte(c);
+            } else if (c == '~') {
+                text(QString(QChar(0xA0)));
+            } else if (c == '\n' || c == '\r') {
+                paragraph();
+            }
+            return;
+        }
+        qsizetype start = pos_;
+        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 32) ++pos_;
+        const QByteArray name = in_.mid(start, pos_ - start);
+        bool hasParam = false;
+        qint64 param = 0;
+        if (pos_ < in_.size() && (in_[pos_] == '-' || std::isdigit(static_cast<unsigned char>(in_[pos_])))) {
+            const qsizetype s = pos_;
+            if (in_[pos_] == '-') ++pos_;
+            while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - s < 11) ++pos_;
+            param = in_.mid(s, pos_ - s).toLongLong(&hasParam);
+            if (!hasParam || param > INT32_MAX || param < INT32_MIN) {
+                error_ = QStringLiteral("bad number");
+                return;
+            }
+        }
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+        word(name, hasParam, int(param));
+    }
+
+    void word(const QByteArray& w, bool hasParam, int p) {
+        static const QList<QByteArray> skipped{"fonttbl", "stylesheet", "info", "pict", "object", "header",
+                                               "footer", "footnote", "listtable", "listoverridetable",
+                                               "generator", "themedata", "xmlnstbl", "latentstyles"};
+        if (w == "bin") {
+            // Raw bytes: never read as text, and never past the end.
+            if (!hasParam || p < 0 || p > in_.size() - pos_) {
+                error_ = QStringLiteral("bad \\bin length");
+                return;
+            }
+            pos_ += p;
+            return;
+        }
+        if (skipped.contains(w)) {
+            flush();
+            st().skip = true;
+            return;
+        }
+        if (w == "colortbl") {
+            flush();
+            st().skip = true;
+            st().colourTable = true;
+            colours_.clear();
+            red_ = green_ = blue_ = 0;
+            return;
+        }
+        if (st().colourTable) {
+            if (w == "red") red_ = qBound(0, p, 255);
+            else if (w == "green") green_ = qBound(0, p, 255);
+            else if (w == "blue") blue_ = qBound(0, p, 255);
+            return;
+        }
+        if (w == "u") {
+            if (!hasParam) return;
+            if (st().skip) {
+                skipCount_ = st().uc;
+                return;
+            }
+            text(QString(QChar(char16_t(p < 0 ? p + 65536 : p))));
+            skipCount_ = st().uc;
+            return;
+        }
+        if (w == "uc") {
+            st().uc = qBound(0, p, 8);
+            return;
+        }
+        if (w == "ansicpg") {
+            codepage_ = p;
+            return;
+        }
+        if (st().skip) return;
+        if (w == "par") return paragraph();
+        if (w == "line") return text(QString(QChar(QChar::LineSeparator)), QStringLiteral("\n"));
+        if (w == "tab") return text(QStringLiteral("\t"));
+        if (w == "emdash") return text(QString(QChar(0x2014)));
+        if (w == "endash") return text(QString(QChar(0x2013)));
+        if (w == "bullet") return text(QString(QChar(0x2022)));
+        if (w == "lquote") return text(QString(QChar(0x2018)));
+        if (w == "rquote") return text(QString(QChar(0x2019)));
+        if (w == "ldblquote") return text(QString(QChar(0x201C)));
+        if (w == "rdblquote") return text(QString(QChar(0x201D)));
+        flush();
+        const bool on = !hasParam || p != 0;
+        if (w == "b") st().bold = on;
+        else if (w == "i") st().italic = on;
+        else if (w == "ul") st().underline = on;
+        else if (w == "ulnone") st().underline = false;
+        else if (w == "fs") st().halfPoints = qBound(2, hasParam ? p : 24, 400);
+        else if (w == "cf") st().colour = qMax(0, p);
+        else if (w == "plain") {
+            Style& s = st();
+            s.bold = s.italic = s.underline = false;
+            s.halfPoints = 24;
+            s.colour = 0;
+        }
+    }
+
+    void byte(char c) {
+        if (st().skip) return;
+        pending_.append(c);
+    }
+    // The bytes collected so far, in the document's code page.
+    void flush() {
+        if (pending_.isEmpty()) return;
+        const QByteArray bytes = pending_;
+        pending_.clear();
+        QString t;
+        if (codepage_ == 936 || codepage_ == 54936) {
+            QStringDecoder gbk("GB18030");
+            t = gbk.decode(bytes);
+        } else {
+            t = QString::fromLatin1(bytes);
+        }
+        put(t, t);
+    }
+    void text(const QString& shown, const QString& plain = QString()) {
+        if (st().skip) return;
+        flush();
+        put(shown, plain.isNull() ? shown : plain);
+    }
+    void put(const QString& shown, const QString& plain) {
+        plain_ += plain;
+        if (!doc_) return;
+        QTextCharFormat f;
+        f.setFontWeight(st().bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(st().italic);
+        f.setFontUnderline(st().underline);
+        f.setFontPointSize(st().halfPoints / 2.0);
+        if (st().colour > 0 && st().colour < colours_.size()) f.setForeground(colours_[st().colour]);
+        cursor_.insertText(shown, f);
+    }
+    void paragraph() {
+        if (st().skip) return;
+        flush();
+        plain_ += u'\n';
+        if (doc_) cursor_.insertBlock();
+    }
+
+    const QByteArray& in_;
+    QTextDocument* doc_;
+    QTextCursor cursor_;
+    qsizetype pos_ = 0;
+    std::vector<Style> stack_{Style{}};
+    QList<QColor> colours_;  // the table's entries; entry 0 is "auto"
+    int red_ = 0, green_ = 0, blue_ = 0;
+    int codepage_ = 1252;
+    int skipCount_ = 0;
+    QByteArray pending_;
+    QString plain_;
+    QString error_;
+};
+
+}  // namespace
+
+RtfResult ReadRtf(const QByteArray& rtf, QTextDocument* doc) {
+    Reader r(rtf, doc);
+    return r.run();
+}

@@ -1,0 +1,390 @@
+#include "library/UserFoodFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/backup.h"
+#include "platform/DbTable.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const QString kTemp = QStringLiteral("Temp_/");
+const QString kFoodTable = QStringLiteral("Foods.dat");
+const QString kDataError = QStringLiteral("数据错误，打开文件失败. ");
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool isNumber(const DbFieldList& layout, int i) {
+    return i >= 0 && i < layout.size() &&
+           (layout[i].type == DbFieldType::Float || layout[i].type == DbFieldType::Integer);
+}
+bool hasNumber(const DbFieldList& layout, const QString& name) {
+    return isNumber(layout, dbFieldIndex(layout, name));
+}
+bool hasText(const DbFieldList& layout, const QString& name) {
+    const int i = dbFieldIndex(layout, name);
+    return i >= 0 && layout[i].type == DbFieldType::String;
+}
+bool numbersAt(const DbFieldList& layout, int first, int last) {
+    for (int i = first; i <= last; ++i)
+        if (!isNumber(layout, i)) return false;
+    return true;
+}
+
+// The nutrients the older layout with 性味 carries by name.
+const QList<QPair<QString, QString>>& laterNutrients() {
+    static const QList<QPair<QString, QString>> m{
+        {QStringLiteral("Y37"), QStringLiteral("Y56")},   {QStringLiteral("Y39"), s("维生素K")},
+        {QStringLiteral("Y45"), s("泛酸")},               {QStringLiteral("Y65"), s("生物素")},
+        {QStringLiteral("Y64"), s("食物胆碱")},           {QStringLiteral("Y66"), s("大豆异黄酮")},
+    };
+    return m;
+}
+
+void copyByPosition(DbTable& src, int first, DbTable& dst, int to, int count) {
+    for (int k = 0; k < count; ++k) {
+        DbField& f = src.Fields(first + k);
+        if (!f.isNull()) dst.Fields(to + k).setAsFloat(f.asFloat());
+    }
+}
+
+void copyNamed(DbTable& src, DbTable& dst, const QList<QPair<QString, QString>>& map) {
+    for (const auto& [to, from] : map) dst.FieldByName(to).setAsFloat(src.FieldByName(from).asFloat());
+}
+
+void copyTexts(DbTable& src, DbTable& dst, std::initializer_list<const char*> names) {
+    for (const char* n : names) dst.FieldByName(s(n)).setAsString(src.FieldByName(s(n)).asString());
+}
+
+QString builtInArchive() {
+    const QString found = FindPathNoCase(runState().programFolder, QStringLiteral("SdbFile/FoodData.pak"));
+    return found.isEmpty() ? runState().path(QStringLiteral("SdbFile/FoodData.pak")) : found;
+}
+
+bool acceptedEntry(const QString& lowerName) {
+    static const QSet<QString> names{QStringLiteral("tempfoodb.dat"), QStringLiteral("tempfoodb.idx"),
+                                     QStringLiteral("userfdb.dat"), QStringLiteral("userfdb.idx")};
+    return names.contains(lowerName);
+}
+
+}  // namespace
+
+QString DefaultUserFoodFile() { return runState().path(s("UserFile/用户食物成分库.Cfk")); }
+
+QString RememberedUserFoodFile() { return ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path")); }
+
+bool RememberUserFoodFile(const QString& path) {
+    return WriteOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"), path);
+}
+
+// --- Layouts ------------------------------------------------------------------------
+
+FoodFileLayout ClassifyFoodLayout(const DbFieldList& layout) {
+    for (const char* f : {"编号", "食物名称", "SBS", "类别1", "类别2", "类别3"})
+        if (!hasText(layout, s(f))) return FoodFileLayout::Invalid;
+    if (dbFieldIndex(layout, QStringLiteral("y01")) < 0)
+        return numbersAt(layout, 3, 40) ? FoodFileLayout::Current : FoodFileLayout::Invalid;
+    const bool taste = dbFieldIndex(layout, s("性味")) >= 0;
+    const bool y56 = dbFieldIndex(layout, QStringLiteral("Y56")) >= 0;
+    if (!taste && y56) return FoodFileLayout::Incompatible;
+    for (const auto& m : OldFoodColumnMap())
+        if (!hasNumber(layout, m.second)) return FoodFileLayout::Invalid;
+    if (!taste) return numbersAt(layout, 25, 32) ? FoodFileLayout::Old : FoodFileLayout::Invalid;
+    for (const auto& m : laterNutrients())
+        if (!hasNumber(layout, m.second)) return FoodFileLayout::Invalid;
+    return numbersAt(layout, 26, 33) ? FoodFileLayout::OldWithTaste : FoodFileLayout::Invalid;
+}
+
+const QList<QPair<QString, QString>>& OldFoodColumnMap() {
+    static const QList<QPair<QString, QString>> m = [] {
+        QList<QPair<QString, QString>> out;
+        const int pairs[][2] = {{40, 37}, {41, 38}, {42, 39}, {43, 40}, {46, 41}, {47, 42}, {44, 43},
+                                {38, 44}, {48, 45}, {49, 46}, {50, 47}, {51, 48}, {52, 49}, {54, 50},
+                                {56, 51}, {57, 52}, {58, 53}, {61, 54}, {55, 55}};
+        for (const auto& p : pairs) out.append({nutrientFieldName(p[0]), nutrientFieldName(p[1])});
+        return out;
+    }();
+    return m;
+}
+
+void MapOldFoodColumns(DbTable& src, DbTable& dst) { copyNamed(src, dst, OldFoodColumnMap()); }
+
+// --- Reading a received file ----------------------------------------------------------
+
+StagedUserFoods::~StagedUserFoods() = default;
+
+StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out) {
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return StageResult::Missing;
+    EnsureSubfolder(QStringLiteral("Temp_"));
+    out.dir = std::make_unique<QTemporaryDir>(runState().path(kTemp + QStringLiteral("cfk-XXXXXX")));
+    out.table.clear();
+    out.layout = FoodFileLayout::Invalid;
+    if (!out.dir->isValid()) return StageResult::Refused;
+    const QString root = out.dir->path() + u'/';
+
+    // Our own component, so a refusal here says nothing through the shared one.
+    TBackupFile archive;
+    archive.OnError = [](TBackupFile&, int, const QString&) {};
+    archive.OnNeedDisk = [](TBackupFile&, quint16, bool& cont) { cont = false; };
+    bool refused = false;
+    QSet<QString> seen;
+    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
+        const QString name = QFileInfo(target).fileName().toLower();
+        if (SplitStoredPath(sender.CurrentFile()).contains(QStringLiteral("..")) || !acceptedEntry(name) ||
+            seen.contains(name)) {
+            refused = true;
+            doRestore = false;
+            return;
+        }
+        seen.insert(name);
+    };
+    archive.OnProgress = [&](TBackupFile& sender, const QString&, int, bool& cont) {
+        if (sender.WrittenSize() > kMaxUserFoodFileBytes) {
+            refused = true;
+            cont = false;
+        }
+    };
+    if (!archive.RestoreArchive(file, root + QStringLiteral("unpacked/")) || refused) return StageResult::Refused;
+
+    const QFileInfoList files =
+        QDir(root + QStringLiteral("unpacked/")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs |
+                                                              QDir::NoDotAndDotDot);
+    QString table;
+    for (const QFileInfo& fi : files) {
+        if (fi.isSymLink() || !fi.isFile()) return StageResult::Refused;
+        const QString lower = fi.fileName().toLower();
+        // An older file's table wins, as it always did.
+        if (lower == kOldUserFoodTableFile || (lower == kUserFoodTableFile.toLower() && table.isEmpty()))
+            table = fi.absoluteFilePath();
+    }
+    if (table.isEmpty()) return StageResult::Staged;  // nothing to merge
+    if (!QDir().mkpath(root + QStringLiteral("checked"))) return StageResult::Refused;
+    const QString checked = root + QStringLiteral("checked/") + QFileInfo(table).fileName();
+    try {
+        out.layout = ClassifyFoodLayout(importTableFile(table, checked));
+    } catch (const DbError&) {
+        return StageResult::Refused;
+    }
+    if (out.layout == FoodFileLayout::Invalid) return StageResult::Refused;
+    out.table = checked;
+    return StageResult::Staged;
+}
+
+// --- Merging ----------------------------------------------------------------------------
+
+QStringList ListFoodNames(DbTable& table) {
+    table.clearFilter();
+    QStringList names;
+    for (const QVariant& v : table.columnValues(s("食物名称"))) names << v.toString();
+    return names;
+}
+
+MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, FoodFileLayout layout) {
+    MergeResult r;
+    if (layout == FoodFileLayout::Invalid) {
+        prompter().error(QString(), kDataError);
+        r.failed = true;
+        return r;
+    }
+    const QSet<QString> names = [&] {
+        const QStringList l = ListFoodNames(target);
+        return QSet<QString>(l.begin(), l.end());
+    }();
+    bool skipAll = false, noWarnings = false;
+    DbBulkWrite bulk(target);
+    for (source.First(); !source.Eof(); source.Next()) {
+        DbField& nameField = source.FieldByName(s("食物名称"));
+        const QString name = nameField.asString();
+        if (!names.contains(name)) {
+            ++r.appended;
+        } else if (mode == MergeMode::Append) {
+            if (skipAll) continue;
+            const int answer = prompter().choose(
+                s("操作提示"), s("  食物“") + name + s("”已存在，点击下面按钮选择操作："), MsgIcon::Question,
+                {s("不") + s("追加"), s("全不") + s("追加"), s("取消提示")}, 0);
+            if (answer == 2) {
+                r.stopped = true;
+                break;
+            }
+            if (answer == 1) skipAll = true;
+            continue;
+        } else if (!noWarnings) {
+            const int answer =
+                prompter().choose(s("数据重复"), s("发现在食物成分库中“") + name + s("”重复存在，请及时修正此食物名称。"),
+                                  MsgIcon::Warning, {s("确定"), s("取消提示")}, 0);
+            if (answer == 1) noWarnings = true;
+        }
+
+        target.Append();
+        if (!nameField.isNull()) {
+            copyTexts(source, target, {"编号", "食物名称", "SBS"});
+            switch (layout) {
+                case FoodFileLayout::Current:
+                    copyByPosition(source, 3, target, 3, 38);
+                    break;
+                case FoodFileLayout::OldWithTaste:
+                    copyByPosition(source, 26, target, 3, 8);
+                    MapOldFoodColumns(source, target);
+                    copyNamed(source, target, laterNutrients());
+                    break;
+                case FoodFileLayout::Old:
+                    copyByPosition(source, 25, target, 3, 8);
+                    MapOldFoodColumns(source, target);
+                    break;
+                case FoodFileLayout::Incompatible:
+                case FoodFileLayout::Invalid:
+                    prompter().warn(QString(), s("此版本数据不兼容，请与客服联系解决。"));
+                    break;
+            }
+            copyTexts(source, target, {"类别1", "类别2", "类别3"});
+        }
+        target.Post();
+    }
+    bulk.commit();
+    if (mode == MergeMode::Append && r.appended > 0 && !r.stopped)
+        prompter().info(QString(), s("追加完毕\r（%1个食物已追加）").arg(r.appended));
+    return r;
+}
+
+int CopyFoodRows(DbTable& source, DbTable& target) {
+    int n = 0;
+    DbBulkWrite bulk(target);
+    for (source.First(); !source.Eof(); source.Next()) {
+        target.Append();
+        if (!source.FieldByName(s("食物名称")).isNull()) {
+            copyTexts(source, target, {"编号", "食物名称", "SBS"});
+            copyByPosition(source, 3, target, 3, 38);
+            copyTexts(source, target, {"类别1", "类别2", "类别3"});
+        }
+        target.Post();
+        ++n;
+    }
+    bulk.commit();
+    return n;
+}
+
+// --- The working food table -----------------------------------------------------------
+
+bool RebuildWorkingFoodTable(DbTable& target) {
+    target.Close();
+    // A component still open on the old file would go on reading it.
+    if (TDataModule1* d = DataModule1())
+        if (d->DBISAMSession1.isOpen(runState().path(kTemp + kFoodTable)) ||
+            dbSession().isOpen(runState().path(kTemp + kFoodTable)))
+            return false;
+    for (QString stale = FindPathNoCase(runState().programFolder, kTemp + kFoodTable); !stale.isEmpty();
+         stale = FindPathNoCase(runState().programFolder, kTemp + kFoodTable))
+        if (!QFile::remove(stale)) return false;
+    EnsureSubfolder(QStringLiteral("Temp_"));
+    TBackupFile archive;
+    if (!QFileInfo(builtInArchive()).isFile() || !archive.RestoreArchive(builtInArchive(), runState().path(kTemp))) {
+        prompter().warn(QString(), s("数据文件未找到"));
+        return false;
+    }
+    applyLayout(target, FoodCompositionTable());
+    target.setFolder(kTemp);
+    target.setTableName(kFoodTable);
+    target.clearFilter();
+    if (!target.Exists()) {
+        prompter().warn(QString(), s("数据文件未找到"));
+        return false;
+    }
+    try {
+        target.Open();
+    } catch (const DbError&) {
+        prompter().warn(QString(), s("数据文件打开失败，或丢失"));
+        return false;
+    }
+    return true;
+}
+
+OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFoodMode mode) {
+    OpenUserFoodResult r;
+    if (mode == UserFoodMode::Open) {
+        if (!RebuildWorkingFoodTable(target)) return r;
+    } else if (!target.Active()) {
+        applyLayout(target, FoodCompositionTable());
+        target.setFolder(kTemp);
+        target.setTableName(kFoodTable);
+        try {
+            target.Open();
+        } catch (const DbError&) {
+            prompter().warn(QString(), s("数据文件打开失败，或丢失"));
+            return r;
+        }
+    }
+    r.tableOpen = true;
+
+    StagedUserFoods staged;
+    switch (StageUserFoodFile(file, staged)) {
+        case StageResult::Missing:
+            return r;
+        case StageResult::Refused:
+            prompter().error(QString(), kDataError);
+            r.refused = true;
+            return r;
+        case StageResult::Staged:
+            break;
+    }
+    if (staged.table.isEmpty()) return r;
+    DbTable source;
+    source.setFolder(QFileInfo(staged.table).absolutePath());
+    source.setTableName(QFileInfo(staged.table).fileName());
+    source.Open();
+    if (QFileInfo(staged.table).fileName().toLower() == kOldUserFoodTableFile)
+        source.setFilter(DbFilter::Equal(s("编号"), kUserFoodCode));
+    r.merge = MergeFoodTable(source, target, mode == UserFoodMode::Open ? MergeMode::Open : MergeMode::Append,
+                             staged.layout);
+    source.Close();
+    return r;
+}
+
+// --- Writing ------------------------------------------------------------------------------
+
+bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
+    EnsureSubfolder(QStringLiteral("Temp_"));
+    QTemporaryDir scratchDir(runState().path(kTemp + QStringLiteral("cfk-save-XXXXXX")));
+    if (!scratchDir.isValid()) return false;
+    const QString scratch = scratchDir.path() + u'/' + kUserFoodTableFile;
+    {
+        DbTable t;
+        applyLayout(t, FoodEditorTable());
+        t.setFolder(scratchDir.path());
+        t.setTableName(kUserFoodTableFile);
+        t.CreateTable();
+        t.Open();
+        DbTable foods;
+        applyLayout(foods, FoodCompositionTable());
+        foods.setFolder(QFileInfo(foodTable).absolutePath());
+        foods.setTableName(QFileInfo(foodTable).fileName());
+        foods.Open();
+        foods.setFilter(DbFilter::Equal(s("编号"), kUserFoodCode));
+        CopyFoodRows(foods, t);
+    }
+
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath())) return false;
+    QTemporaryFile aside(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+    if (!aside.open()) return false;
+    aside.close();
+    TBackupFile archive;
+    archive.OnError = [](TBackupFile&, int, const QString&) {};
+    if (!archive.BackupFiles({scratch}, aside.fileName())) return false;
+    if (std::rename(QFile::encodeName(aside.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return false;
+    aside.setAutoRemove(false);
+    return true;
+}

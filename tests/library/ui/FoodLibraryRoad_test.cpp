@@ -1,0 +1,250 @@
+// A user's road through the food library editor, from the main window wired
+// as the program wires it: copy 番茄, add 馒头 with its values, save, close,
+// and after a restart enter 馒头 in the food entry window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/Unit_Pub_settings.h"
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "library/UserFoodFile.h"
+#include "library/ui/TForm_SWBase.h"
+#include "plan/ui/TForm_YYSWIn.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+void typeText(QWidget* target, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(target, ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+class FoodLibraryRoadTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TSotra30> w;
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        // The day takes the default settings instead of the settings dialog.
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        start();
+    }
+    void TearDown() override { stop(); }
+
+    void start() {
+        dm = std::make_unique<TDataModule1>();
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        settle();
+    }
+    void stop() {
+        w.reset();
+        dm.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TForm_SWBase* editor() {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TForm_SWBase*>(t); f && f->isVisible()) return f;
+        return nullptr;
+    }
+    TForm_SWBase* openEditor() {
+        QAction* item = w->menuItem(QStringLiteral("N_SWBase"));
+        EXPECT_NE(item, nullptr);
+        if (!item) return nullptr;
+        item->trigger();
+        settle();
+        return editor();
+    }
+    // Searches `fragment` in the editor and clicks the row of `food`.
+    void pickRow(TForm_SWBase* f, const QString& fragment, const QString& food) {
+        f->Edit_CZ->clear();
+        typeText(f->Edit_CZ, fragment);
+        QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
+        settle();
+        QAbstractItemModel* m = f->DBGrid1->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == food) row = r;
+        ASSERT_GE(row, 0) << food.toStdString();
+        const QModelIndex at = m->index(row, 0);
+        f->DBGrid1->scrollTo(at);
+        QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, f->DBGrid1->visualRect(at).center());
+        settle();
+        ASSERT_EQ(f->DBEdit_Name->text(), food);
+    }
+    void clickTreeItem(TForm_SWBase* f, const QString& text) {
+        QTreeWidgetItem* item = f->fcTreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        ASSERT_NE(item, nullptr);
+        f->fcTreeView1->scrollToItem(item);
+        QTest::mouseClick(f->fcTreeView1->viewport(), Qt::LeftButton, {},
+                          f->fcTreeView1->visualItemRect(item).center());
+        settle();
+    }
+    void typeValue(TForm_SWBase* f, const char* box, const QString& text) {
+        auto* e = f->findChild<QLineEdit*>(QLatin1String(box));
+        ASSERT_NE(e, nullptr);
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        typeText(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+        settle();
+    }
+};
+
+TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
+    TForm_SWBase* f = openEditor();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "食物成分库管理窗口");
+    EXPECT_EQ(f->StatusPanel0->text(), "  文件名称：" + tf.path("UserFile/用户食物成分库.Cfk"));
+    // The shared food table is closed while the editor works on its own.
+    EXPECT_FALSE(dm->DBTable_SWCF.Active());
+
+    // 拷贝添加 on 番茄.
+    pickRow(f, "番茄", "番茄");
+    EXPECT_TRUE(f->DBEdit_Name->isReadOnly());  // a built-in food
+    EXPECT_FALSE(f->Button_Edit->isEnabled());
+    f->findChild<QAction*>("MenuItem2")->trigger();
+    settle();
+    EXPECT_EQ(f->DBEdit_Name->text(), "*番茄");
+    EXPECT_FALSE(f->DBEdit_Name->isReadOnly());
+    EXPECT_EQ(f->Button_Edit->text(), "保存");
+
+    // A new food in 谷类及制品 with its values.
+    clickTreeItem(f, "谷类及制品");
+    QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(f->DBEdit_Name, Qt::LeftButton);
+    typeText(f->DBEdit_Name, "馒头");
+    typeValue(f, "DBEdit30", "223");
+    typeValue(f, "DBEdit31", "7");
+    EXPECT_EQ(f->DBComboBox1->currentText(), "谷类及制品");
+    EXPECT_EQ(f->DBComboBox3->currentText(), "谷类");
+    QTest::mouseClick(f->findChild<QPushButton*>("SButton_Post"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(QFile::exists(tf.path("UserFile/用户食物成分库.Cfk")));
+    EXPECT_FALSE(f->editor().changed());
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+
+    // A second copy of 番茄 is refused.
+    pickRow(f, "番茄", "番茄");
+    f->findChild<QAction*>("MenuItem2")->trigger();
+    settle();
+    EXPECT_TRUE(sp.showedText("  “番茄”已存在，不能重复录入"));
+
+    QTest::mouseClick(f->findChild<QToolButton*>("ToolButton_Close"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(dm->DBTable_SWCF.Active());
+    EXPECT_TRUE(runState().FoodNameList.contains("馒头"));
+
+    // After a restart the food entry window finds 馒头 and computes its amount.
+    stop();
+    start();
+    EXPECT_TRUE(runState().FoodNameList.contains("*番茄"));
+    if (w->Btn_LRsw->text() != QLatin1String("录入食物")) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
+    settle();
+    QTest::mouseClick(w->findChild<QAbstractButton*>("FlatButton_BF"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+    settle();
+    auto* entry = w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry->Edit1, Qt::LeftButton);
+    typeText(entry->Edit1, "馒头");
+    QTest::keyClick(entry->Edit1, Qt::Key_Return);
+    settle();
+    ASSERT_GE(entry->StringGrid1->rowCount(), 1);
+    ASSERT_EQ(entry->StringGrid1->item(0, 0)->text(), "馒头");
+    QTest::mouseClick(entry->StringGrid1->viewport(), Qt::LeftButton, {},
+                      entry->StringGrid1->visualItemRect(entry->StringGrid1->item(0, 0)).center());
+    QTest::mouseClick(entry->fcImageBtn1, Qt::LeftButton);
+    settle();
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, "200");
+    QTest::keyClick(cell, Qt::Key_Return);
+    settle();
+    QAbstractItemModel* m = w->DBGrid1->model();
+    int row = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == "馒头") row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m->index(row, 2).data().toString(), "446");  // 223 kcal per 100 g × 2
+}
+
+// "追加打开" of a file with 3 new and 2 known foods, answering "不追加" twice.
+TEST_F(FoodLibraryRoadTest, AppendOpenCountsTheNewFoods) {
+    TForm_SWBase* f = openEditor();
+    ASSERT_NE(f, nullptr);
+    DbTable& t = f->editor().table();
+    for (const char* name : {"馒头", "番茄", "带鱼", "苹果", "油菜"}) {
+        t.Append();
+        t.FieldByName("编号").setAsString(kUserFoodCode);
+        t.FieldByName("食物名称").setAsString(name);
+        t.Post();
+    }
+    ASSERT_TRUE(WriteUserFoodFile(t.filePath(), tf.path("UserFile/received.Cfk")));
+    ASSERT_TRUE(f->editor().Load());  // back to the built-in foods
+    ASSERT_FALSE(f->editor().changed());
+    f->findChild<QAction*>("N1_Open")->trigger();  // cancelled: nothing happens
+    sp.fileAnswers = {tf.path("UserFile/received.Cfk")};
+    sp.buttonAnswers = {0, 0};
+    f->findChild<QAction*>("N1_AddOpen")->trigger();
+    settle();
+    EXPECT_TRUE(sp.texts().contains("追加完毕\r（3个食物已追加）")) << sp.texts().join('|').toStdString();
+    EXPECT_TRUE(f->editor().changed());
+    EXPECT_EQ(f->editor().currentFile(), tf.path("UserFile/用户食物成分库.Cfk"));
+}
+
+// The entry window's "编辑" opens the editor.
+TEST_F(FoodLibraryRoadTest, EntryWindowEditButtonOpensTheEditor) {
+    if (w->Btn_LRsw->text() != QLatin1String("录入食物")) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
+    settle();
+    QTest::mouseClick(w->findChild<QAbstractButton*>("FlatButton_BF"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+    settle();
+    auto* entry = w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry->Btn_SWBase, Qt::LeftButton);
+    settle();
+    TForm_SWBase* f = editor();
+    ASSERT_NE(f, nullptr);
+    f->reject();
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(dm->DBTable_SWCF.Active());
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The query window from the main window's query menu, page by page, as a
+// user goes through it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include "core/Unit_Pub_settings.h"
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "library/ui/TForm_YYCX.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+class FoodQueryRoadTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        // The day takes the default settings instead of the settings dialog.
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        settle();
+    }
+    void TearDown() override {
+        w.reset();  // the query window goes with its parent
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TForm_YYCX* open(const char* item) {
+        QAction* a = w->menuItem(QLatin1String(item));
+        EXPECT_NE(a, nullptr) << item;
+        if (!a) return nullptr;
+        a->trigger();
+        settle();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TForm_YYCX*>(t); f && f->isVisible()) return f;
+        return nullptr;
+    }
+    double energyOf(const QString& name) {
+        DbTable& foods = dm.DBTable_SWCF;
+        foods.clearFilter();
+        return foods.Locate("食物名称", name) ? foods.FieldByName("Y30").asFloat() : -1;
+    }
+    QString groupOf(const QString& name) {
+        DbTable& foods = dm.DBTable_SWCF;
+        foods.clearFilter();
+        return foods.Locate("食物名称", name) ? foods.FieldByName("类别1").asString() : QString();
+    }
+};
+
+TEST_F(FoodQueryRoadTest, EveryPageFromTheQueryMenu) {
+    TForm_YYCX* f = open("CX1");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "食物营养查询");
+    EXPECT_EQ(f->Notebook1->currentIndex(), 0);
+
+    // Page 0: 苹果 and its values.
+    f->ComboBox_SWName->setCurrentText("苹果");
+    QTest::mouseClick(f->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
+    settle();
+    const QList<QListWidgetItem*> apple = f->ListBox_YYList->findItems("苹果", Qt::MatchExactly);
+    ASSERT_EQ(apple.size(), 1);
+    f->ListBox_YYList->setCurrentItem(apple[0]);
+    QTest::mouseClick(f->ListBox_YYList->viewport(), Qt::LeftButton, {},
+                      f->ListBox_YYList->visualItemRect(apple[0]).center());
+    settle();
+    EXPECT_EQ(f->Panel_Y[2]->text(), QString::number(energyOf("苹果")));
+    EXPECT_TRUE(f->Panel_Y[0]->text().endsWith("％"));
+
+    // Page 1: the 20 foods richest in iron.
+    QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton2"), Qt::LeftButton);
+    QTest::mouseClick(f->findChild<QPushButton*>("FlatSpeedButton28"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f->StringGrid1->rowCount(), 20);
+    EXPECT_EQ(f->StringGrid1->horizontalHeaderItem(1)->text(), "含量(mg)");
+    EXPECT_EQ(f->StringGrid2->rowCount(), 20);
+
+    // Page 2: men 18 light, women 18 moderate, infants.
+    QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton3"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f->Panel_RN[0]->text(), " 2250");
+    EXPECT_EQ(f->Panel_RN[3]->text(), " 326.2");
+    QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(f->RadioButton4, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f->Panel_RN[0]->text(), " 2100");
+    EXPECT_EQ(f->Panel_RN[3]->text(), " 304.5");
+    QTest::mouseClick(f->NLButton[0], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f->Panel_RN[3]->text(), " 13");
+    EXPECT_FALSE(f->RadioButton3->isEnabled());
+
+    // Page 3: foods like 苹果, same group, energy within ±20 %.
+    QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton4"), Qt::LeftButton);
+    f->Edit_SWMC->setText("苹果");
+    QTest::keyClick(f->Edit_SWMC, Qt::Key_Return);
+    settle();
+    ASSERT_GT(f->ListBox1->count(), 0);
+    f->ListBox1->setCurrentRow(f->ListBox1->row(f->ListBox1->findItems("苹果", Qt::MatchExactly).value(0)));
+    QTest::mouseClick(f->findChild<QPushButton*>("fcImageBtn1"), Qt::LeftButton);
+    settle();
+    ASSERT_GT(f->ListBox2->count(), 0);
+    const double e = energyOf("苹果");
+    for (int i = 0; i < f->ListBox2->count(); ++i) {
+        const QString name = f->ListBox2->item(i)->text();
+        EXPECT_EQ(groupOf(name), groupOf("苹果")) << name.toStdString();
+        EXPECT_GT(energyOf(name), 0.8 * e);
+        EXPECT_LT(energyOf(name), 1.2 * e);
+    }
+
+    // Pages 4 to 7: the texts and the pagoda.
+    f->findChild<QAction*>("CX1")->trigger();
+    settle();
+    EXPECT_EQ(f->Notebook1->currentIndex(), 4);
+    EXPECT_TRUE(f->RxRichEdit1->toPlainText().contains("食物多样，谷类为主"));
+    QTest::mouseClick(f->TransparentButton[7], Qt::LeftButton);
+    EXPECT_TRUE(f->RxRichEdit1->toPlainText().contains("膳食宝塔中为何没有糖"));
+    f->findChild<QAction*>("CX2")->trigger();
+    EXPECT_EQ(f->Notebook1->currentIndex(), 5);
+    EXPECT_FALSE(f->Image1->pixmap().isNull());
+    f->findChild<QAction*>("CX3")->trigger();
+    EXPECT_EQ(f->Notebook1->currentIndex(), 7);
+    EXPECT_TRUE(f->RxRichEdit3->toPlainText().contains("老年人"));
+    EXPECT_TRUE(f->RxRichEdit2->toPlainText().contains("第一层"));
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+TEST_F(FoodQueryRoadTest, GuidelineMenuOpensOnItsPage) {
+    TForm_YYCX* f = open("N33");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Notebook1->currentIndex(), 7);
+    EXPECT_TRUE(f->RxRichEdit3->toPlainText().contains("素食人群"));
+    EXPECT_EQ(w->findChild<QMenu*>("PopupMenu_cx")->property("Tag").toInt(), 7);
+}
+
+}  // namespace
