@@ -4,6 +4,7 @@
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
+#include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
@@ -11,6 +12,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     PlanUi& plan = InstallPlanUi(window);
     InstallFoodEntryWindow(plan);
+    InstallCategoryUi(window);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);

@@ -1,0 +1,101 @@
+#include "plan/CategoryView.h"
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "platform/DbTable.h"
+
+namespace {
+
+const QString kCategory = QStringLiteral("类别");
+const QString kLink = QStringLiteral("关联");
+const QString kAmount = QStringLiteral("用量");
+
+struct ControlsOff {
+    ControlsOff() { workspaceView().DisableWorkspaceControls(); }
+    ~ControlsOff() { workspaceView().EnableWorkspaceControls(); }
+};
+
+// The dish rename handler must not react to the marker writes.
+struct DishHandlersOff {
+    bool was = runState().dishRenameOff;
+    DishHandlersOff() { runState().dishRenameOff = true; }
+    ~DishHandlersOff() { runState().dishRenameOff = was; }
+};
+
+}  // namespace
+
+QStringList CollectCategories(DbTable& foods) {
+    QStringList names;
+    if (!foods.Active()) return names;
+    for (const QVariant& v : foods.columnValues(kCategory)) {
+        if (names.size() >= kMaxCollectedCategories) break;
+        if (v.isNull()) continue;
+        const QString c = v.toString();
+        if (c.isEmpty() || c.contains(QStringLiteral("加餐")) || names.contains(c)) continue;
+        names << c;
+    }
+    return names;
+}
+
+void CollectFoodCategories() {
+    RunState& rs = runState();
+    TDataModule1& d = *DataModule1();
+    DbTable& foods = rs.onSummary() ? d.DBTable_CY7 : d.DBTable_CY0;
+    rs.categoryNames.clear();
+    rs.categoryCount = 0;
+    if (!foods.Active()) return;
+    foods.clearFilter();
+    rs.categoryNames = CollectCategories(foods);
+    rs.categoryCount = int(rs.categoryNames.size());
+}
+
+void FilterByCategory(const QString& category) {
+    RunState& rs = runState();
+    TDataModule1& d = *DataModule1();
+    const DbFilter byCategory = DbFilter::Equal(kCategory, category);
+    if (rs.onSummary()) {
+        d.DBTable_CY7.setFilter(byCategory);
+        return;
+    }
+    DbTable& foods = d.DBTable_CY0;
+    foods.setFilter(byCategory);
+    if (rs.entryMode != DishMode) return;
+    DbTable& dishes = d.DBTable_MCY0;
+    QStringList links;
+    for (const QVariant& v : foods.columnValues(kLink))
+        if (!v.isNull() && !links.contains(v.toString())) links << v.toString();
+    DishHandlersOff off;
+    dishes.clearFilter();
+    {
+        DbBulkWrite write(dishes);
+        for (dishes.First(); !dishes.Eof(); dishes.Next()) {
+            const QString link = dishes.FieldByName(kLink).asString();
+            const double mark = links.contains(link) ? 1.0 : 0.0;
+            const std::optional<double> now = dishes.FieldByName(kAmount).optFloat();
+            if (now && *now == mark) continue;
+            dishes.Edit();
+            dishes.FieldByName(kAmount).setAsFloat(mark);
+            dishes.Post();
+        }
+        write.commit();
+    }
+    dishes.setFilter(DbFilter::Equal(kAmount, 1.0));
+    dishes.First();
+}
+
+void CategoryButtonClick(const QString& category) {
+    RunState& rs = runState();
+    ControlsOff off;
+    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    rs.currentMeal = kAllDay;
+    const bool opened = rs.onSummary()
+                            ? OpenSummaryTables(QStringLiteral("Working/"), QStringLiteral("Sotra7"))
+                            : OpenExistingDayTables(QStringLiteral("Working/"),
+                                                    QStringLiteral("Sotra") + QString::number(rs.currentTab));
+    if (!opened) return;
+    FilterByCategory(category);
+    workspaceView().RefreshResultPages(rs.onSummary() ? ReadDayWorks(7) : 1, 0);
+}

@@ -1,0 +1,70 @@
+#include "plan/ui/CategoryUi.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include "core/RunState.h"
+#include "core/Workspaces.h"
+#include "core/ui/TSotra30.h"
+#include "plan/CategoryView.h"
+#include "plan/StoreDish.h"
+#include "platform/CommandGuard.h"
+
+namespace {
+
+QAbstractButton* categoryButton(TSotra30& w, int i) {
+    return w.findChild<QAbstractButton*>(QStringLiteral("FlatButton%1").arg(i));
+}
+
+void setCategoryLabel(TSotra30& w, const QString& text) {
+    if (auto* l = w.findChild<QLabel*>(QStringLiteral("Label_FZL"))) l->setText(text);
+}
+
+}  // namespace
+
+void InstallCategoryUi(TSotra30& w) {
+    w.hooks.CollectFoodCategories = [&w] {
+        w.ClearCategoryNames();
+        w.HideCategoryButtons();
+        CollectFoodCategories();
+    };
+    w.hooks.ShowCategoryButtons = [&w] {
+        const QStringList& names = runState().categoryNames;
+        for (int i = 0; i < kCategoryButtons && i < names.size(); ++i)
+            if (QAbstractButton* b = categoryButton(w, i + 1)) {
+                b->setText(names.at(i));
+                b->show();
+            }
+    };
+    if (QAbstractButton* all = categoryButton(w, 0))
+        QObject::connect(all, &QAbstractButton::clicked, &w, [&w] {
+            runCommand([&w] {
+                setCategoryLabel(w, QString());
+                RefreshAllDay(0);
+            });
+        });
+    for (int i = 1; i <= kCategoryButtons; ++i) {
+        QAbstractButton* b = categoryButton(w, i);
+        if (!b) continue;
+        QObject::connect(b, &QAbstractButton::clicked, &w, [&w, b] {
+            runCommand([&w, b] {
+                w.Notebook_SHow->setCurrentIndex(0);
+                w.tTabSet_Show->setCurrentIndex(0);
+                CategoryButtonClick(b->text());
+                setCategoryLabel(w, b->text());
+            });
+        });
+    }
+    for (const char* prefix : {"N1_CY", "N_CY"})
+        for (int i = 1; i <= kCategoryButtons; ++i) {
+            QAction* a = w.menuItem(QString::fromLatin1(prefix) + QString::number(i));
+            if (!a) continue;
+            QObject::connect(a, &QAction::triggered, &w, [a] {
+                runCommand([a] { StoreCurrentDish(a->text()); });
+            });
+        }
+}
