@@ -84,6 +84,9 @@ void FilterByCategory(const QString& category) {
     }
     dishes.setFilter(DbFilter::Equal(kAmount, 1.0));
     dishes.First();
+    // Moving through the dishes outside the category page re-filters the
+    // foods by dish; the category holds.
+    foods.setFilter(byCategory);
 }
 
 void CategoryButtonClick(const QString& category) {
