@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,6 +28,14 @@ void setCategoryLabel(TSotra30& w, const QString& text) {
 }  // namespace
 
 void InstallCategoryUi(TSotra30& w) {
+    // The caption of the chosen category heads the category page.
+    if (!w.findChild<QLabel*>(QStringLiteral("Label_FZL")))
+        if (auto* box = qobject_cast<QBoxLayout*>(w.xpTabSheet2->layout())) {
+            auto* label = new QLabel(w.xpTabSheet2);
+            label->setObjectName(QStringLiteral("Label_FZL"));
+            label->setAlignment(Qt::AlignCenter);
+            box->insertWidget(0, label);
+        }
     w.hooks.CollectFoodCategories = [&w] {
         w.ClearCategoryNames();
         w.HideCategoryButtons();

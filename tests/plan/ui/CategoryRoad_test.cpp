@@ -1,0 +1,138 @@
+// The category page and 存入菜肴库 through the program's own window.
+#include <QMenu>
+#include <QStackedWidget>
+
+#include "core/Unit_Pub_meals.h"
+#include "platform/DbTable.h"
+#include "tests/plan/ui/EntryRoadFixture.h"
+
+namespace {
+
+class CategoryRoadTest : public EntryRoadFixture {
+protected:
+    // The dish grid's pop-up menu as it opens, then its 存入菜肴库 item.
+    QAction* storeItem(const QString& caption) {
+        auto* sub = w->findChild<QMenu*>(QStringLiteral("N1_ToCYMenu"));
+        auto* dishMenu = sub ? qobject_cast<QMenu*>(sub->parent()) : nullptr;
+        if (!dishMenu) return nullptr;
+        emit dishMenu->aboutToShow();
+        for (QAction* a : sub->actions())
+            if (a->isVisible() && a->text() == caption) return a;
+        return nullptr;
+    }
+    QStringList gridNames() {
+        QStringList out;
+        QAbstractItemModel* m = w->DBGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (!gridText(r, 0).isEmpty()) out << gridText(r, 0);
+        return out;
+    }
+};
+
+TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    const QString lc = QStringLiteral("午餐");
+    for (const Entry& e : {Entry{lc, QStringLiteral("猪肉(瘦)"), EntryWay::Button, QStringLiteral("猪肉"), 80},
+                           Entry{lc, QStringLiteral("大白菜"), EntryWay::DoubleClick, QStringLiteral("大白菜"), 200},
+                           Entry{lc, QStringLiteral("番茄"), EntryWay::ListEnter, QStringLiteral("番茄"), 60}})
+        ASSERT_NO_FATAL_FAILURE(enter(e));
+    ASSERT_TRUE(sp.shown.isEmpty()) << shown();
+
+    QAction* item = storeItem(QStringLiteral("荤菜类"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList({"操作完成。"}));
+
+    // The library on disk: one dish of 340 g with three ingredients.
+    DbTable m("m"), s("s");
+    for (auto [t, file] : {std::pair{&m, "CYBaseM.dat"}, std::pair{&s, "CYBaseS.dat"}}) {
+        t->setFolder(QStringLiteral("CYLib/"));
+        t->setTableName(QString::fromLatin1(file));
+        t->Open();
+    }
+    ASSERT_EQ(m.RecordCount(), 1);
+    const QString dish = m.FieldByName("Name").asString();
+    EXPECT_EQ(dish, "午餐食谱");
+    EXPECT_EQ(m.FieldByName("类别").asString(), "1");
+    EXPECT_EQ(m.FieldByName("总量").asFloat(), 340);
+    EXPECT_EQ(s.columnValues("原料名称"),
+              QVariantList({QStringLiteral("猪肉(瘦)"), QStringLiteral("大白菜"), QStringLiteral("番茄")}));
+    m.Close();
+    s.Close();
+    EXPECT_TRUE(runState().DishNameList.contains(dish));
+
+    // Again, under another category: refused, the first category named.
+    sp.shown.clear();
+    item = storeItem(QStringLiteral("素菜类"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList({"在“荤菜类”中，已有同名菜肴，不能重复存入。"}));
+
+    // The window still takes the next food.
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
+    // A day whose foods fall in 21 categories (two foods in the third).
+    TDataModule1& d = *DataModule1();
+    DbTable& foods = d.DBTable_CY0;
+    ASSERT_TRUE(foods.Active());
+    {
+        RunState& rs = runState();
+        const bool off = rs.amountRecalcOff, rename = rs.dishRenameOff;
+        rs.amountRecalcOff = rs.dishRenameOff = true;
+        for (int i = 1; i <= 21; ++i) {
+            for (int k = 0; k < (i == 3 ? 2 : 1); ++k) {
+                foods.Append();
+                foods.FieldByName("Name").setValue(QStringLiteral("食物%1-%2").arg(i).arg(k));
+                foods.FieldByName("用量").setValue(10.0);
+                foods.FieldByName("类别").setValue(QStringLiteral("类别%1").arg(i));
+                foods.FieldByName("餐别").setValue(QStringLiteral("早餐"));
+                foods.FieldByName("关联").setValue(QStringLiteral("早餐早餐食谱"));
+                foods.Post();
+            }
+        }
+        rs.amountRecalcOff = off;
+        rs.dishRenameOff = rename;
+    }
+    // The second result page is showing when the category is chosen.
+    w->tTabSet_Show->setCurrentIndex(1);
+
+    QTest::mouseClick(w->PageControl1->tabBar(), Qt::LeftButton, {}, w->PageControl1->tabBar()->tabRect(1).center());
+    settle();
+    ASSERT_EQ(w->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(runState().categoryCount, 20);
+    EXPECT_TRUE(button("FlatButton0")->isChecked());
+    for (int i = 1; i <= 16; ++i) {
+        QAbstractButton* b = button(QStringLiteral("FlatButton%1").arg(i).toLatin1().constData());
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible()) << i;
+        EXPECT_EQ(b->text(), QStringLiteral("类别%1").arg(i));
+    }
+    EXPECT_EQ(button("FlatButton17"), nullptr);
+    EXPECT_EQ(gridNames().size(), 22);
+
+    QTest::mouseClick(button("FlatButton3"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(gridNames(), QStringList({"食物3-0", "食物3-1"}));
+    EXPECT_EQ(w->Notebook_SHow->currentIndex(), 0);
+    EXPECT_EQ(w->tTabSet_Show->currentIndex(), 0);
+    EXPECT_EQ(w->Panel_CB->text(), "全日");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label_FZL"))->text(), "类别3");
+
+    // Another category, then all foods again.
+    QTest::mouseClick(button("FlatButton16"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(gridNames(), QStringList({"食物16-0"}));
+    QTest::mouseClick(button("FlatButton0"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(gridNames().size(), 22);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+}  // namespace
