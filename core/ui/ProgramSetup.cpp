@@ -12,7 +12,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     PlanUi& plan = InstallPlanUi(window);
     InstallFoodEntryWindow(plan);
-    InstallCategoryUi(window);
+    InstallCategoryUi(window, plan);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);

@@ -12,7 +12,9 @@
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "plan/CategoryView.h"
+#include "plan/LibraryDishSearch.h"
 #include "plan/StoreDish.h"
+#include "plan/ui/PlanUi.h"
 #include "platform/CommandGuard.h"
 
 namespace {
@@ -27,7 +29,8 @@ void setCategoryLabel(TSotra30& w, const QString& text) {
 
 }  // namespace
 
-void InstallCategoryUi(TSotra30& w) {
+void InstallCategoryUi(TSotra30& w, PlanUi& plan) {
+    plan.findLibraryDish = [](const QString& name) { OfferLibraryDish(name, nullptr); };
     // The caption of the chosen category heads the category page.
     if (!w.findChild<QLabel*>(QStringLiteral("Label_FZL")))
         if (auto* box = qobject_cast<QBoxLayout*>(w.xpTabSheet2->layout())) {

@@ -1,5 +1,7 @@
 #include "plan/StoreDish.h"
 
+#include "plan/LibraryDishSearch.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -260,6 +262,91 @@ TEST_F(StoreDishTest, UnopenableLibraryIsReported) {
     folder.write("CYLib/CYBaseS.dat", "not a table");
     EXPECT_EQ(store(), StoreDishOutcome::LibraryClosed);
     EXPECT_EQ(prompts.texts(), QStringList({"菜肴库打开失败(E062)"}));
+}
+
+struct PickListView : FoodNutrientsView {
+    int pickLists = 0;
+    void RefreshResultPages() override {}
+    void ShowPickList() override { ++pickLists; }
+    void AddListedFood(int) override {}
+};
+
+// A stored dish is found by the next typed dish name, without a restart.
+TEST_F(StoreDishTest, StoredDishIsOfferedForATypedDishName) {
+    PickListView view;
+    setFoodNutrientsView(&view);
+    DbTable& cx = dm->DBTable_CX;
+    applyLayout(cx, ListCxTable());
+    cx.setFolder("SdbFile/");
+    cx.setTableName("ListCx.dat");
+    cx.CreateTable();
+    cx.Open();
+    ASSERT_NO_FATAL_FAILURE(daySettings(1, "Kcal", "g"));
+    addThreeFoods(1);
+    ASSERT_EQ(store(), StoreDishOutcome::Stored);
+    runState().currentMeal = "晚餐";
+    DbTable& dishes = dm->DBTable_MCY0;
+    auto typeDish = [&](const QString& typed) {
+        addDish(dishes, "晚餐", typed);
+        dishes.Last();
+        runState().currentDishRecNo = dishes.RecNo();
+        prompts.shown.clear();
+    };
+
+    struct Case {
+        const char* what;
+        QString typed;
+        int answer;  // 0 录入, 1 不录入
+        bool entered;
+    };
+    const Case cases[] = {
+        {"fragment, declined", "红烧", 1, false},
+        {"pinyin initials, entered", "hsjk", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeDish(c.typed);
+        prompts.buttonAnswers = {c.answer};
+        EXPECT_EQ(OfferLibraryDish(c.typed, nullptr), c.entered);
+        ASSERT_EQ(prompts.shown.size(), 1);
+        EXPECT_EQ(prompts.shown[0].text, "\r从菜肴库找到“ 红烧鸡块 ”，是否录入？");
+        EXPECT_EQ(prompts.shown[0].captions, QStringList({"录入", "不录入"}));
+    }
+    // The declined name stays a plain dish; the entered one became the library dish.
+    dishes.clearFilter();
+    EXPECT_EQ(column(dishes, "饭菜名称"), QStringList({"红烧鸡块", "红烧", "红烧鸡块"}));
+    DbTable& foods = dm->DBTable_CY0;
+    foods.setFilter(DbFilter::Equal("餐别", "晚餐"));
+    EXPECT_EQ(column(foods, "Name"), QStringList({"鸡腿", "土豆", "胡萝卜"}));
+    EXPECT_EQ(column(foods, "用量"), QStringList({"300", "150", "50"}));
+
+    // Two library dishes hold the fragment: the pick list opens with both.
+    {
+        Quiet q;
+        dishes.First();
+        dishes.Edit();
+        dishes.FieldByName("饭菜名称").setValue("红烧鸡块'_%");
+        dishes.Post();
+    }
+    ASSERT_EQ(store(), StoreDishOutcome::Stored);
+    QString found;
+    bool focus = false;
+    OpenCyLibTables();
+    FindLibraryDish("鸡块'_", found, focus);
+    EXPECT_EQ(found, "红烧鸡块'_%");
+    FindLibraryDish("红烧", found, focus);
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(view.pickLists, 1);
+    EXPECT_EQ(runState().pickListKind, 2);
+    EXPECT_EQ(column(cx, "Name"), QStringList({"红烧鸡块", "红烧鸡块'_%"}));
+
+    // No library file: said so, nothing found.
+    removeLibrary();
+    prompts.shown.clear();
+    FindLibraryDish("红烧", found, focus);
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(prompts.texts(), QStringList({" 文件丢失！(00892) "}));
+    setFoodNutrientsView(nullptr);
 }
 
 }  // namespace
