@@ -20,6 +20,10 @@ protected:
             if (a->isVisible() && a->text() == caption) return a;
         return nullptr;
     }
+    QString label(const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
     QStringList gridNames() {
         QStringList out;
         QAbstractItemModel* m = w->DBGrid1->model();
@@ -78,7 +82,8 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
 }
 
 TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
-    // A day whose foods fall in 21 categories (two foods in the third).
+    // A day whose foods fall in 21 categories (two foods in the third), in one dish.
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     TDataModule1& d = *DataModule1();
     DbTable& foods = d.DBTable_CY0;
     ASSERT_TRUE(foods.Active());
@@ -86,11 +91,18 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
         RunState& rs = runState();
         const bool off = rs.amountRecalcOff, rename = rs.dishRenameOff;
         rs.amountRecalcOff = rs.dishRenameOff = true;
+        DbTable& dishes = d.DBTable_MCY0;
+        dishes.Append();
+        dishes.FieldByName("饭菜名称").setValue(QStringLiteral("早餐食谱"));
+        dishes.FieldByName("餐别").setValue(QStringLiteral("早餐"));
+        dishes.FieldByName("关联").setValue(QStringLiteral("早餐早餐食谱"));
+        dishes.Post();
         for (int i = 1; i <= 21; ++i) {
             for (int k = 0; k < (i == 3 ? 2 : 1); ++k) {
                 foods.Append();
                 foods.FieldByName("Name").setValue(QStringLiteral("食物%1-%2").arg(i).arg(k));
                 foods.FieldByName("用量").setValue(10.0);
+                foods.FieldByName("Y02").setValue(double(i));
                 foods.FieldByName("类别").setValue(QStringLiteral("类别%1").arg(i));
                 foods.FieldByName("餐别").setValue(QStringLiteral("早餐"));
                 foods.FieldByName("关联").setValue(QStringLiteral("早餐早餐食谱"));
@@ -123,15 +135,18 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
     EXPECT_EQ(w->Notebook_SHow->currentIndex(), 0);
     EXPECT_EQ(w->tTabSet_Show->currentIndex(), 0);
     EXPECT_EQ(w->Panel_CB->text(), "全日");
+    EXPECT_EQ(label("FPanel_Y2"), "6");  // the category's two foods
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label_FZL"))->text(), "类别3");
 
     // Another category, then all foods again.
     QTest::mouseClick(button("FlatButton16"), Qt::LeftButton);
     settle();
     EXPECT_EQ(gridNames(), QStringList({"食物16-0"}));
+    EXPECT_EQ(label("FPanel_Y2"), "16");
     QTest::mouseClick(button("FlatButton0"), Qt::LeftButton);
     settle();
     EXPECT_EQ(gridNames().size(), 22);
+    EXPECT_EQ(label("FPanel_Y2"), "234");  // 1 + … + 21 + 3
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
