@@ -75,10 +75,37 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
     settle();
     EXPECT_EQ(sp.texts(), QStringList({"在“荤菜类”中，已有同名菜肴，不能重复存入。"}));
 
-    // The window still takes the next food.
+    // 搜索录入 at supper: a dish typed as "午餐" is found in the library at
+    // once (no restart) and entered with its foods.
+    const QString sp_ = QStringLiteral("晚餐");
+    w->menuItem(QStringLiteral("N_Mov1_2"))->trigger();
+    ASSERT_FALSE(runState().dishEntryNormal);
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(sp_));
     sp.shown.clear();
-    ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
-    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    ASSERT_NO_FATAL_FAILURE(enter({sp_, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    ASSERT_TRUE(sp.shown.isEmpty()) << shown();
+    QAbstractItemModel* dishes = w->DBGrid_M->model();
+    ASSERT_GT(dishes->rowCount(), 0);
+    QTest::mouseDClick(w->DBGrid_M->viewport(), Qt::LeftButton, {},
+                       w->DBGrid_M->visualRect(dishes->index(0, 0)).center());
+    settle();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->parentWidget(), w->DBGrid_M->viewport());
+    sp.buttonAnswers = {0};  // 录入
+    typeText(editor, QStringLiteral("午餐"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList({"\r从菜肴库找到“ 午餐食谱 ”，是否录入？"}));
+    DbTable& foods = DataModule1()->DBTable_CY0;
+    foods.clearFilter();
+    QStringList supper;
+    for (foods.First(); !foods.Eof(); foods.Next())
+        if (foods.FieldByName("餐别").asString() == sp_)
+            supper << foods.FieldByName("Name").asString() + "|" + foods.FieldByName("用量").asString() + "|" +
+                          foods.FieldByName("关联").asString();
+    EXPECT_EQ(supper, QStringList({"黄瓜|70|晚餐晚餐食谱", "猪肉(瘦)|80|晚餐午餐食谱", "大白菜|200|晚餐午餐食谱",
+                                   "番茄|60|晚餐午餐食谱"}));
 }
 
 TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
