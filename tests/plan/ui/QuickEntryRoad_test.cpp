@@ -13,6 +13,10 @@
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYQSwlr.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_meals.h"
+#include "platform/DbSession.h"
+#include "platform/DbTable.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -108,7 +112,7 @@ TEST_F(QuickEntryRoadTest, DockedEnterWithWholeDayWarnsAndEntersNothing) {
     ASSERT_NO_FATAL_FAILURE(pick(docked()->StringGrid1, 2, QStringLiteral("番茄")));
     QTest::mouseClick(docked()->fcImageBtn1, Qt::LeftButton);
     settle();
-    EXPECT_FALSE(sp.shown.isEmpty());
+    EXPECT_TRUE(sp.showedText(QStringLiteral("不能在餐别为“全日”时"))) << shown();
     EXPECT_EQ(gridNames(), before);
 }
 
@@ -243,6 +247,56 @@ TEST_F(QuickEntryRoadTest, FoodFoundByATypedFragmentJoinsItsList) {
             EXPECT_EQ(listFile(k), others[k]) << k;
         }
     }
+}
+
+// Opened from the dish library for an ingredient row (EntryRequestTag 1):
+// the picked food replaces the row's food and the dish is totalled again.
+TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) {
+    for (const char* f : {"CYBaseM.Dat", "CYBaseS.Dat", "CYBaseT.Dat"})
+        DbSession::createFile(tf.path(QStringLiteral("CYLib/") + f),
+                              QString(f).contains("M")   ? CYBaseMTable().fields
+                              : QString(f).contains("S") ? CYBaseSTable().fields
+                                                         : CYBaseTTable().fields);
+    ASSERT_TRUE(OpenCyLibFiles("CYBaseM.Dat", "CYBaseS.Dat", "CYBaseT.Dat"));
+    DbTable& m = dm.DBTable_CyBaseM;
+    DbTable& s = dm.DBTable_CyBaseS;
+    runState().dishNameGuard = 1;
+    m.Append();
+    m.FieldByName("Name").setValue("炒青菜");
+    m.FieldByName("类别").setValue("3");
+    m.FieldByName("关联").setValue("3炒青菜");
+    m.FieldByName("毛利率").setValue(45);
+    m.Post();
+    runState().dishNameGuard = 0;
+    s.Append();
+    s.FieldByName("原料名称").setValue("旧原料");
+    s.FieldByName("用量").setValue(150.0);
+    s.FieldByName("单价").setValue(0.01);
+    s.Post();
+    const int dayRows = dm.DBTable_CY0.RecordCount();
+
+    runState().entryRequestTag = 1;
+    TForm_QSwlr* f = OpenQuickEntryDialog(w.get(), *planFoodEntryHost());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(pick(f->StringGrid1, 2, QStringLiteral("番茄")));
+    QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+    settle();
+    runState().entryRequestTag = 0;
+
+    ASSERT_EQ(s.RecordCount(), 1);
+    s.First();
+    EXPECT_EQ(s.FieldByName("原料名称").asString(), QStringLiteral("番茄"));
+    EXPECT_EQ(s.FieldByName("BH").asString(), QStringLiteral("0403001"));
+    EXPECT_EQ(s.FieldByName("关联").asString(), QStringLiteral("3炒青菜"));
+    EXPECT_EQ(s.FieldByName("类别").asString(), QStringLiteral("3"));
+    EXPECT_EQ(s.FieldByName("用量").optFloat(), 150.0);
+    // Computed for 150 g of the new food (never per diner) and totalled into the dish.
+    ASSERT_TRUE(s.FieldByName("Y01").optFloat().has_value());
+    m.First();
+    EXPECT_EQ(m.FieldByName("总量").optFloat(), 150.0);
+    EXPECT_EQ(m.FieldByName("Y01").optFloat(), s.FieldByName("Y01").optFloat());
+    EXPECT_EQ(dm.DBTable_CY0.RecordCount(), dayRows);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
 }  // namespace
