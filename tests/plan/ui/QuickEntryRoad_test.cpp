@@ -63,10 +63,15 @@ protected:
 TEST_F(QuickEntryRoadTest, DockedListsEnterFoodsOneAfterAnother) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+    // The quick lists take the place of the docked food entry window.
+    ASSERT_NO_FATAL_FAILURE(openEntryWindow());
     ASSERT_NO_FATAL_FAILURE(openDocked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entryWindow(), nullptr);
     TForm_YYQSwlr* f = docked();
     EXPECT_TRUE(w->Panel_SWLR->isVisible());
     EXPECT_FALSE(w->menuItem(QStringLiteral("N2_AddQSW"))->isEnabled());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("N2_AddSW"))->isEnabled());
     QTableWidget* g = f->StringGrid1;
     ASSERT_EQ(g->columnCount(), 8);
     EXPECT_EQ(g->horizontalHeaderItem(2)->text(), QStringLiteral("蔬菜类2 （茄果瓜菜）"));
