@@ -173,12 +173,16 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     if (rs.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
     rs.resultRefreshBusy = true;  // Panel84
     try {
-        if (!dayFoods.IsEmpty() && dayFoods.State() == DbState::Browse &&
-            dayFoods.FieldByName(QStringLiteral("Name")).isNull())
-            dayFoods.Edit();
-        else if (dayFoods.State() == DbState::Browse)
-            dayFoods.Append();
-        // A row already in insert or edit (the grid's new empty row) takes the food.
+        // A row in edit that holds a food keeps it; an unnamed one (the
+        // grid's new empty row) takes the picked food.
+        if (dayFoods.State() != DbState::Browse && !dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+            dayFoods.Post();
+        if (dayFoods.State() == DbState::Browse) {
+            if (!dayFoods.IsEmpty() && dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+                dayFoods.Edit();
+            else
+                dayFoods.Append();
+        }
         dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
         dayFoods.FieldByName(QStringLiteral("Name")).setValue(name);
         dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);

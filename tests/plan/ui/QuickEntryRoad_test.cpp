@@ -212,6 +212,16 @@ TEST_F(QuickEntryRoadTest, ModalWindowWithContinuousEntryEntersThreeFoodsInARow)
     EXPECT_EQ(modal(), nullptr);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 4);
     EXPECT_EQ(runState().pickTarget, 0);
+
+    // Escape closes it without entering anything.
+    planUi()->showQuickEntry();
+    settle();
+    ASSERT_NE(modal(), nullptr);
+    QTest::keyClick(modal()->StringGrid1, Qt::Key_Escape);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(modal(), nullptr);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 4);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
