@@ -188,18 +188,22 @@ TEST_F(QuickEntryRoadTest, ModalWindowWithContinuousEntryEntersThreeFoodsInARow)
 
     QTest::mouseClick(f->CheckBox1, Qt::LeftButton, {}, QPoint(5, f->CheckBox1->height() / 2));
     ASSERT_TRUE(f->CheckBox1->isChecked());
+    // About a second in use; shorter here so the test does not wait.
+    EXPECT_EQ(f->Timer1->interval(), 1000);
+    f->Timer1->setInterval(30);
     const QString foods[] = {QStringLiteral("番茄"), QStringLiteral("黄瓜"), QStringLiteral("茄子")};
     for (const QString& food : foods) {
         ASSERT_NO_FATAL_FAILURE(pick(f->StringGrid1, 2, food));
         EXPECT_EQ(f->Panel2->text(), food);
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        // Read before any event runs, so the short timer cannot have fired yet.
+        EXPECT_TRUE(f->CirclePanel1->isVisible());
+        EXPECT_TRUE(f->Timer1->isActive());
+        EXPECT_EQ(f->CirclePanel1->text(), QStringLiteral("“") + food + QStringLiteral("”录入完成"));
         settle();
         ASSERT_EQ(modal(), f) << "closed after " << food.toStdString();
-        EXPECT_TRUE(f->CirclePanel1->isVisible());
-        EXPECT_EQ(f->CirclePanel1->text(), QStringLiteral("“") + food + QStringLiteral("”录入完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->CirclePanel1->isVisible(), 2000);
     }
-    EXPECT_EQ(f->Timer1->interval(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!f->CirclePanel1->isVisible(), 2000);
     QStringList names;
     for (int r = 0; r < w->DBGrid1->model()->rowCount(); ++r) names << gridText(r, 0) + "|" + gridText(r, 6);
     EXPECT_EQ(names, (QStringList{"番茄|午餐", "黄瓜|午餐", "茄子|午餐"}));
