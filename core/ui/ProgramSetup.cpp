@@ -6,12 +6,14 @@
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_YYQSwlr.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     PlanUi& plan = InstallPlanUi(window);
     InstallFoodEntryWindow(plan);
+    InstallQuickEntryWindows(plan);
     InstallCategoryUi(window, plan);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };

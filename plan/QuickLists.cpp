@@ -1,0 +1,217 @@
+#include "plan/QuickLists.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "core/DataModule.h"
+#include "core/DietDataFiles.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_settings.h"
+#include "plan/FoodEntry.h"
+#include "plan/FoodNutrients.h"
+#include "platform/DbTable.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const char16_t* const kTitles[kQuickListCount] = {
+    u"谷薯豆类",         u"蔬菜类1 （嫩茎叶花菜）", u"蔬菜类2 （茄果瓜菜）", u"蔬菜类3 （根茎菌藻）",
+    u"干鲜果品类",       u"畜禽肉类",               u"蛋奶水产类",           u"油糖调味品及其他",
+};
+
+// The messages differ from list to list.
+const char16_t* const kMissing[kQuickListCount] = {u"丢失!",   u"没发现!", u"没发现!", u"没发现!",
+                                                   u"丢失!",   u"没发现!", u"没发现!", u"丢失!"};
+
+bool writeQuickList(int k, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += toGbk(l) + "\r\n";
+    // Written aside and renamed: a failed write leaves the old list whole.
+    QSaveFile f(QuickListPath(k));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString text(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+// The library dish ingredient row for the modal window opened from the dish library.
+bool enterIngredient(TDataModule1& dm) {
+    DbTable& foods = dm.DBTable_SWCF;
+    DbTable& s = dm.DBTable_CyBaseS;
+    DbTable& m = dm.DBTable_CyBaseM;
+    const QVariant code = foods.FieldByName(QStringLiteral("编号")).value();
+    const QVariant foodName = foods.FieldByName(QStringLiteral("食物名称")).value();
+    const QVariant kind3 = foods.FieldByName(QStringLiteral("类别3")).value();
+    try {
+        if (s.IsEmpty())
+            s.Append();
+        else
+            s.Edit();
+        s.FieldByName(QStringLiteral("BH")).setValue(code);
+        s.FieldByName(QStringLiteral("原料名称")).setValue(foodName);
+        s.FieldByName(QStringLiteral("类别3")).setValue(kind3);
+        s.FieldByName(QStringLiteral("关联")).setValue(m.FieldByName(QStringLiteral("关联")).value());
+        s.FieldByName(QStringLiteral("类别")).setValue(m.FieldByName(QStringLiteral("类别")).value());
+        s.Post();
+    } catch (const DbError&) {
+        if (s.State() != DbState::Browse) s.Cancel();
+        throw;
+    }
+    const auto amount = s.FieldByName(QStringLiteral("用量")).optFloat();
+    DbField* price = s.FindField(QStringLiteral("单价"));
+    if (amount && price && price->optFloat() && LocateFood(text(s, QStringLiteral("原料名称")))) {
+        ComputeFoodNutrients(1, LibraryIngredient, *amount, s);
+        dm.RecalcDishTotals();
+    }
+    return true;
+}
+
+}  // namespace
+
+QString QuickListPath(int k) {
+    return runState().path(QStringLiteral("SdbFile/QLr%1.txt").arg(k));
+}
+
+QString QuickListTitle(int k) {
+    return k >= 1 && k <= kQuickListCount ? QString::fromUtf16(kTitles[k - 1]) : QString();
+}
+
+QString QuickListMissingText(int k) {
+    if (k < 1 || k > kQuickListCount) return {};
+    return QStringLiteral("文件QLr%1.txt").arg(k) + QString::fromUtf16(kMissing[k - 1]);
+}
+
+std::optional<QStringList> ReadQuickList(int k) {
+    QFile f(QuickListPath(k));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QString all = fromGbk(f.readAll());
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = all.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QuickGrid LoadQuickGrid() {
+    QuickGrid g;
+    for (int k = 1; k <= kQuickListCount; ++k) {
+        g.columns[size_t(k - 1)] = ReadQuickList(k);
+        if (const auto& c = g.columns[size_t(k - 1)]) g.rows = std::max(g.rows, int(c->size()));
+    }
+    return g;
+}
+
+int QuickListRows() {
+    return LoadQuickGrid().rows;
+}
+
+QList<int> QuickListGroups(const QString& category1, const QString& category2) {
+    // The 类别1 rules and the 类别2 rules each have disjoint values, so a food
+    // meets at most one of each kind.
+    QList<int> groups;
+    for (const int g : {FoodQuickListGroup(category1, QString()), FoodQuickListGroup(QString(), category2)})
+        if (g > 0 && !groups.contains(g)) groups << g;
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+QList<int> AddToQuickLists(const QString& name, const QString& category1, const QString& category2) {
+    QList<int> written;
+    if (name.isEmpty()) return written;
+    for (const int k : QuickListGroups(category1, category2)) {
+        std::optional<QStringList> lines = ReadQuickList(k);
+        if (!lines || lines->contains(name, Qt::CaseInsensitive)) continue;
+        lines->append(name);
+        if (writeQuickList(k, *lines)) written << k;
+    }
+    return written;
+}
+
+QList<int> AddPickedFoodToQuickLists() {
+    TDataModule1* dm = DataModule1();
+    if (!dm || !dm->DBTable_CX.Active() || dm->DBTable_CX.IsEmpty()) return {};
+    DbTable& cx = dm->DBTable_CX;
+    return AddToQuickLists(text(cx, QStringLiteral("Name")), text(cx, QStringLiteral("类别1")),
+                           text(cx, QStringLiteral("类别2")));
+}
+
+QuickDeleteResult DeleteQuickListName(int k, int row, const QString& name) {
+    std::optional<QStringList> lines = ReadQuickList(k);
+    if (!lines) return QuickDeleteResult::Failed;
+    // The file may have changed since the grid was filled.
+    int at = row >= 0 && row < lines->size() && lines->at(row) == name ? row : int(lines->indexOf(name));
+    if (at < 0 || name.isEmpty()) return QuickDeleteResult::NotFound;
+    lines->removeAt(at);
+    return writeQuickList(k, *lines) ? QuickDeleteResult::Deleted : QuickDeleteResult::Failed;
+}
+
+bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& host) {
+    if (name.isEmpty()) return false;
+    TDataModule1* dm = DataModule1();
+    if (!dm) return false;
+    RunState& rs = runState();
+    if (!LocateFood(name)) {
+        prompter().message(QStringLiteral("警告"), QStringLiteral("食物查找失败！可更新食物名称再试一次。"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return false;
+    }
+    if (place == QuickEntryPlace::Modal && rs.entryRequestTag == 1) return enterIngredient(*dm);
+
+    DbTable& foods = dm->DBTable_SWCF;
+    const QVariant code = foods.FieldByName(QStringLiteral("编号")).value();
+    const QVariant kind3 = foods.FieldByName(QStringLiteral("类别3")).value();
+    DbTable& dishes = dm->DBTable_MCY0;
+    DbTable& dayFoods = dm->DBTable_CY0;
+    rs.dishRenameOff = false;
+    if (rs.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
+    rs.resultRefreshBusy = true;  // Panel84
+    try {
+        // A row in edit that holds a food keeps it; an unnamed one (the
+        // grid's new empty row) takes the picked food.
+        if (dayFoods.State() != DbState::Browse && !dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+            dayFoods.Post();
+        if (dayFoods.State() == DbState::Browse) {
+            if (!dayFoods.IsEmpty() && dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+                dayFoods.Edit();
+            else
+                dayFoods.Append();
+        }
+        dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
+        dayFoods.FieldByName(QStringLiteral("Name")).setValue(name);
+        dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
+        const bool hasDish = !dishes.IsEmpty();
+        dayFoods.FieldByName(QStringLiteral("餐别"))
+            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
+        dayFoods.FieldByName(QStringLiteral("关联"))
+            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
+        dayFoods.Post();
+    } catch (const DbError&) {
+        if (dayFoods.State() != DbState::Browse) dayFoods.Cancel();
+        rs.resultRefreshBusy = false;
+        throw;
+    }
+    host.FilterFoodsByDish();
+    if (rs.currentDishRecNo >= 1 && rs.currentDishRecNo <= dishes.RecordCount())
+        dishes.setRecNo(rs.currentDishRecNo);
+    dayFoods.Last();
+    rs.resultRefreshBusy = false;
+    rs.dishRenameOff = false;
+    dataFileView().EnableSaveMenus(true);
+
+    if (place == QuickEntryPlace::Docked) {
+        rs.entryRequestTag = 10;
+    } else {
+        rs.entryRequestTag = 0;
+        dataModuleView().PressButton(QStringLiteral("FlatButton0"));
+    }
+    host.FocusFoodAmount();
+    MarkDayChanged();
+    return true;
+}
