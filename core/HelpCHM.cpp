@@ -93,8 +93,9 @@ QList<HelpIndexEntry> ParseSitemap(const QByteArray& html, int limit) {
             const QString name = m.captured(1).trimmed();
             if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && e.keyword.isEmpty())
                 e.keyword = unescape(m.captured(2));
-            else if (name.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0 && e.local.isEmpty())
-                e.local = objectPath(unescape(m.captured(2)));
+            else if (name.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0 && e.local.isEmpty() &&
+                     !m.captured(2).trimmed().isEmpty())
+                e.local = objectPath(unescape(m.captured(2).trimmed()));
         }
         if (!e.keyword.trimmed().isEmpty() && !e.local.isEmpty()) out.append(e);
     }
