@@ -1,9 +1,10 @@
 #include "core/HelpCHM.h"
 
+#include <chm_lib.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <chm_lib.h>
 
 #include "core/RunState.h"
 
@@ -21,7 +22,8 @@ QString decodeText(const QByteArray& bytes) {
 // The entities a sitemap value may hold: the named four and numeric ones.
 QString unescape(const QString& s) {
     if (!s.contains(u'&')) return s;
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|amp|lt|gt|quot|apos);"));
+    static const QRegularExpression entity(
+        QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|amp|lt|gt|quot|apos);"));
     QString out;
     qsizetype last = 0;
     for (auto it = entity.globalMatch(s); it.hasNext();) {
@@ -29,11 +31,16 @@ QString unescape(const QString& s) {
         out += s.mid(last, m.capturedStart() - last);
         last = m.capturedEnd();
         const QString e = m.captured(1);
-        if (e == QLatin1String("amp")) out += u'&';
-        else if (e == QLatin1String("lt")) out += u'<';
-        else if (e == QLatin1String("gt")) out += u'>';
-        else if (e == QLatin1String("quot")) out += u'"';
-        else if (e == QLatin1String("apos")) out += u'\'';
+        if (e == QLatin1String("amp"))
+            out += u'&';
+        else if (e == QLatin1String("lt"))
+            out += u'<';
+        else if (e == QLatin1String("gt"))
+            out += u'>';
+        else if (e == QLatin1String("quot"))
+            out += u'"';
+        else if (e == QLatin1String("apos"))
+            out += u'\'';
         else {
             bool ok = false;
             const bool hex = e.size() > 1 && (e[1] == u'x' || e[1] == u'X');
@@ -77,9 +84,9 @@ int findIndexFile(chmFile*, chmUnitInfo* ui, void* context) {
 }  // namespace
 
 QList<HelpIndexEntry> ParseSitemap(const QByteArray& html, int limit) {
-    static const QRegularExpression object(QStringLiteral("<object\\b[^>]*>(.*?)</object>"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression object(
+        QStringLiteral("<object\\b[^>]*>(.*?)</object>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression param(
         QStringLiteral("<param\\s+name\\s*=\\s*\"([^\"]*)\"\\s+value\\s*=\\s*\"([^\"]*)\"[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
@@ -125,8 +132,8 @@ std::optional<QByteArray> HelpCHM::readObject(const QString& path) const {
     if (ui.length > LONGUINT64(kMaxObjectBytes)) return std::nullopt;
     QByteArray bytes(qsizetype(ui.length), Qt::Uninitialized);
     if (ui.length == 0) return bytes;
-    const LONGINT64 got = chm_retrieve_object(h_, &ui, reinterpret_cast<unsigned char*>(bytes.data()), 0,
-                                              LONGINT64(ui.length));
+    const LONGINT64 got =
+        chm_retrieve_object(h_, &ui, reinterpret_cast<unsigned char*>(bytes.data()), 0, LONGINT64(ui.length));
     if (got != LONGINT64(ui.length)) return std::nullopt;
     return bytes;
 }

@@ -124,8 +124,7 @@ void THelpWindow::showTopic(const QString& local) {
 }
 
 void THelpWindow::showIndex(const QString& typed) {
-    if (chm_ && chm_->readObject(QStringLiteral("/index.html")))
-        showTopic(QStringLiteral("/index.html"));
+    if (chm_ && chm_->readObject(QStringLiteral("/index.html"))) showTopic(QStringLiteral("/index.html"));
     indexShown_ = true;
     Edit_Keyword->setText(typed);
     Edit_Keyword->setFocus();
@@ -145,8 +144,9 @@ THelpWindow* ShowHelpKeyword(const QString& keyword) {
         auto* w = new THelpWindow(nullptr);
         if (!w->openFile(HelpFilePath())) {
             delete w;
-            prompter().message(QStringLiteral("运行提示"), QStringLiteral("未找到帮助文件 help.chm，无法显示帮助。"),
-                               MsgIcon::Warning, MbOk, MbOk);
+            prompter().message(QStringLiteral("运行提示"),
+                               QStringLiteral("未找到帮助文件 help.chm，无法显示帮助。"), MsgIcon::Warning,
+                               MbOk, MbOk);
             return nullptr;
         }
         g_help = w;
@@ -179,12 +179,9 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         bool hidden;  // kept hidden whatever the address
     };
     static const Web webItems[] = {
-        {"N12", "操作指南", "OperationGuide", false},
-        {"N25", "快速入门", "QuickStart", false},
-        {"N5", "会员登录", "MemberLogin", true},
-        {nullptr, nullptr, nullptr, false},
-        {"N36", "Sotra官方网站", "Website", false},
-        {"N42", "社交媒体主页", "SocialMedia", true},
+        {"N12", "操作指南", "OperationGuide", false}, {"N25", "快速入门", "QuickStart", false},
+        {"N5", "会员登录", "MemberLogin", true},      {nullptr, nullptr, nullptr, false},
+        {"N36", "Sotra官方网站", "Website", false},   {"N42", "社交媒体主页", "SocialMedia", true},
     };
     QList<QPair<QAction*, const Web*>> web;
     for (const Web& item : webItems) {
@@ -223,6 +220,8 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         form.exec();
     };
 
+    // The grid keeps its own calculator-suppress mark; the menu opens the
+    // calculator whatever it says.
     QObject::connect(calc, &QAction::triggered, &w, [&w, &plan] {
         RunState& rs = runState();
         const QString title = QStringLiteral("运行提示");
@@ -235,11 +234,12 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         TDataModule1* dm = DataModule1();
         const bool hasFood = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
                              !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
-        double start = 0;
-        if (hasFood) {
-            const QVariant v = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
-            if (v.isValid() && !v.isNull()) start = v.toDouble();
+        if (!hasFood) {
+            prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
+            return;
         }
+        const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
+        const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
         std::optional<double> value;
         if (plan.runCalculator) {
             value = plan.runCalculator(start);
@@ -248,10 +248,6 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
             if (c.exec() == QDialog::Accepted) value = c.value();
         }
         if (!value) return;
-        if (!hasFood) {
-            prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
-            return;
-        }
         runCommand([&] { plan.RxCalculator1Change(*value); });
     });
 

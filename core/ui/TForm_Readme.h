@@ -16,9 +16,9 @@ public:
     void Panel4DblClick();
 
     QLabel* Label_ver = nullptr;
-    QLabel* Label7 = nullptr;    // link to the product web site
-    QLabel* Label10 = nullptr;   // caption of the signature
-    QLabel* Panel5 = nullptr;    // the signature
+    QLabel* Label7 = nullptr;   // link to the product web site
+    QLabel* Label10 = nullptr;  // caption of the signature
+    QLabel* Panel5 = nullptr;   // the signature
     QLabel* Label_Soft = nullptr;
     QStackedWidget* Panel4 = nullptr;  // logo pages
 

@@ -1,5 +1,7 @@
 // The help file as the build makes it, read through chmlib; sitemap parsing
 // and the bounds on what a damaged or hostile file can make us read.
+#include "core/HelpCHM.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "core/HelpCHM.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -25,9 +26,9 @@ TEST(HelpCHM, EveryKeywordTheWindowsLookUpHasItsTopic) {
     HelpCHM chm(kBuilt);
     ASSERT_TRUE(chm.isOpen()) << "help.chm not built";
     // The file menu's five captions (one with its trailing blank) and the settings dialog's six.
-    const char* keys[] = {"新建", "打开数据", "保存数据", "还原初始路径", "数据导出 Excel ",
-                          "计算设置", "人员状况", "设置参考摄入量", "修正碳水化合物数值",
-                          "设定数据保存模式", "其它系统设置"};
+    const char* keys[] = {
+        "新建",     "打开数据",       "保存数据",           "还原初始路径",     "数据导出 Excel ", "计算设置",
+        "人员状况", "设置参考摄入量", "修正碳水化合物数值", "设定数据保存模式", "其它系统设置"};
     QStringList locals;
     for (const char* k : keys) {
         const QString key = QString::fromUtf8(k);
@@ -45,9 +46,11 @@ TEST(HelpCHM, EveryKeywordTheWindowsLookUpHasItsTopic) {
 TEST(HelpCHM, KeywordMatching) {
     HelpCHM chm(kBuilt);
     ASSERT_TRUE(chm.isOpen());
-    EXPECT_EQ(chm.findKeyword(QStringLiteral("数据导出 excel")), chm.findKeyword(QStringLiteral("数据导出 Excel ")));
+    EXPECT_EQ(chm.findKeyword(QStringLiteral("数据导出 excel")),
+              chm.findKeyword(QStringLiteral("数据导出 Excel ")));
     EXPECT_EQ(chm.findKeyword(QStringLiteral(" 新建 ")), chm.findKeyword(QStringLiteral("新建")));
-    for (const char* k : {"", "   ", "新", "新建新建", "不存在的关键字"}) EXPECT_FALSE(chm.findKeyword(QString::fromUtf8(k))) << k;
+    for (const char* k : {"", "   ", "新", "新建新建", "不存在的关键字"})
+        EXPECT_FALSE(chm.findKeyword(QString::fromUtf8(k))) << k;
     EXPECT_FALSE(chm.readObject("/nothing.html"));
 }
 
@@ -86,20 +89,28 @@ TEST(HelpCHM, ParseSitemapEntries) {
         QByteArray html;
         QList<HelpIndexEntry> want;
     };
-    const QByteArray obj = R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="%1"><param name="Local" value="%2"></OBJECT>)";
-    auto one = [&](const char* n, const char* l) { return QString::fromUtf8(obj).arg(QString::fromUtf8(n), QString::fromUtf8(l)).toUtf8(); };
+    const QByteArray obj =
+        R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="%1"><param name="Local" value="%2"></OBJECT>)";
+    auto one = [&](const char* n, const char* l) {
+        return QString::fromUtf8(obj).arg(QString::fromUtf8(n), QString::fromUtf8(l)).toUtf8();
+    };
     QStringEncoder gbk("GB18030");
     const Case cases[] = {
         {"plain", one("新建", "t01.html"), {{"新建", "/t01.html"}}},
         {"anchor and backslash", one("a", "sub\\t.htm#x"), {{"a", "/sub/t.htm"}}},
-        {"entities", one("A&amp;B &#26032;&#x5efa; &quot;q&quot; &bogus;", "t.html"),
+        {"entities",
+         one("A&amp;B &#26032;&#x5efa; &quot;q&quot; &bogus;", "t.html"),
          {{"A&B 新建 \"q\" &bogus;", "/t.html"}}},
         {"no Local or no Name", one("x", "") + one("", "t.html") + one("  ", "t.html"), {}},
-        {"lower case tags", R"(<object><param name="name" value="k"><param name="local" value="/k.html"></object>)",
+        {"lower case tags",
+         R"(<object><param name="name" value="k"><param name="local" value="/k.html"></object>)",
          {{"k", "/k.html"}}},
-        {"GB18030 text", QByteArray(gbk.encode(QString::fromUtf8(one("保存数据", "t03.html")))),
+        {"GB18030 text",
+         QByteArray(gbk.encode(QString::fromUtf8(one("保存数据", "t03.html")))),
          {{"保存数据", "/t03.html"}}},
-        {"open OBJECT without end", R"(<OBJECT><param name="Name" value="k"><param name="Local" value="k">)", {}},
+        {"open OBJECT without end",
+         R"(<OBJECT><param name="Name" value="k"><param name="Local" value="k">)",
+         {}},
     };
     for (const Case& c : cases) {
         const QList<HelpIndexEntry> got = ParseSitemap(c.html);
@@ -125,7 +136,9 @@ TEST(HelpCHM, OversizedObjectIsRefused) {
     };
     write("small.html", "<html><body>small</body></html>");
     write("big.html", "<html><body>" + QByteArray(HelpCHM::kMaxObjectBytes + 1, 'a') + "</body></html>");
-    write("t.hhp", "[OPTIONS]\r\nCompiled file=t.chm\r\nDefault topic=small.html\r\n\r\n[FILES]\r\nsmall.html\r\nbig.html\r\n");
+    write("t.hhp",
+          "[OPTIONS]\r\nCompiled file=t.chm\r\nDefault "
+          "topic=small.html\r\n\r\n[FILES]\r\nsmall.html\r\nbig.html\r\n");
     QProcess p;
     p.setWorkingDirectory(dir);
     p.start("chmcmd", {"--no-html-scan", "--verbosity", "0", "t.hhp"});
