@@ -84,16 +84,21 @@ int findIndexFile(chmFile*, chmUnitInfo* ui, void* context) {
 }  // namespace
 
 QList<HelpIndexEntry> ParseSitemap(const QByteArray& html, int limit) {
-    static const QRegularExpression object(
-        QStringLiteral("<object\\b[^>]*>(.*?)</object>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression param(
         QStringLiteral("<param\\s+name\\s*=\\s*\"([^\"]*)\"\\s+value\\s*=\\s*\"([^\"]*)\"[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     QList<HelpIndexEntry> out;
     const QString text = decodeText(html);
-    for (auto it = object.globalMatch(text); it.hasNext() && out.size() < limit;) {
-        const QString body = it.next().captured(1);
+    // Objects are cut out with plain searches: an unclosed OBJECT ends the
+    // scan instead of making every later one search to the end again.
+    qsizetype at = 0;
+    while (out.size() < limit) {
+        const qsizetype open = text.indexOf(QLatin1String("<object"), at, Qt::CaseInsensitive);
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(QLatin1String("</object>"), open, Qt::CaseInsensitive);
+        if (close < 0) break;
+        at = close + 9;
+        const QString body = text.mid(open, close - open);
         HelpIndexEntry e;
         for (auto p = param.globalMatch(body); p.hasNext();) {
             const auto m = p.next();
