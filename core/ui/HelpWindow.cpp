@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
@@ -140,8 +141,15 @@ void THelpWindow::linkClicked(const QUrl& url) {
 }
 
 THelpWindow* ShowHelpKeyword(const QString& keyword) {
+    // Over a modal dialog the window belongs to it, or the dialog would block
+    // it; otherwise to the main window, so it never outlives the program.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (g_help && owner && g_help->parentWidget() != owner) delete g_help;
+    if (!owner)
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(t)) owner = t;
     if (!g_help) {
-        auto* w = new THelpWindow(nullptr);
+        auto* w = new THelpWindow(owner);
         if (!w->openFile(HelpFilePath())) {
             delete w;
             prompter().message(QStringLiteral("运行提示"),

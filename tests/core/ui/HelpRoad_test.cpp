@@ -249,3 +249,22 @@ TEST_F(HelpRoad, AboutBoxSignatureAndCustomerLogo) {
     EXPECT_EQ(third.Panel5->text(), "营养科");
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
+
+// Help asked for over a modal dialog belongs to that dialog (else the dialog
+// would block it) and goes with it; afterwards it belongs to the main window.
+TEST_F(HelpRoad, HelpOverAModalDialogBelongsToIt) {
+    QPointer<THelpWindow> over;
+    onModal<TForm_Readme>([&](TForm_Readme* f) {
+        over = ShowHelpKeyword(QStringLiteral("计算设置"));
+        ASSERT_NE(over, nullptr);
+        EXPECT_EQ(over->parentWidget(), f);
+        EXPECT_TRUE(over->isVisible());
+    });
+    action("N41")->trigger();
+    settle();
+    EXPECT_TRUE(over.isNull());
+    THelpWindow* h = ShowHelpKeyword(QStringLiteral("新建"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->parentWidget(), w.get());
+    EXPECT_EQ(ShowHelpKeyword(QStringLiteral("保存数据")), h);
+}
