@@ -122,6 +122,11 @@ void THelpWindow::showTopic(const QString& local) {
     }
     topic_ = local.startsWith(u'/') ? local : u'/' + local;
     TextBrowser_Topic->setHtml(decodePage(*page));
+    for (int i = 0; i < ListBox_Index->count(); ++i)
+        if (ListBox_Index->item(i)->data(Qt::UserRole).toString() == topic_) {
+            ListBox_Index->setCurrentRow(i);
+            break;
+        }
 }
 
 void THelpWindow::showIndex(const QString& typed) {

@@ -91,6 +91,8 @@ TEST_F(HelpRoad, FileMenuHelpOpensTopicsAndUnknownKeywordsTheIndex) {
     EXPECT_FALSE(h->indexShown());
     EXPECT_TRUE(topicText().startsWith("新建")) << topicText().toStdString();
     EXPECT_TRUE(topicText().contains("清空当前打开的食谱"));
+    ASSERT_NE(h->ListBox_Index->currentItem(), nullptr);
+    EXPECT_EQ(h->ListBox_Index->currentItem()->text(), "新建");  // the index follows the topic
 
     // The next item reuses the window; its caption ends in a blank.
     action("N39_5")->trigger();
