@@ -1,5 +1,6 @@
 #include "core/ui/ProgramSetup.h"
 
+#include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/SettingsUi.h"
@@ -18,4 +19,5 @@ void InstallProgramParts(TSotra30& window) {
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
+    InstallHelpUi(window, plan);
 }

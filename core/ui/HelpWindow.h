@@ -1,0 +1,57 @@
+#pragma once
+// Our help window over help.chm: the keyword index on the left, the topic
+// in a QTextBrowser on the right. One window for the program; a lookup
+// reuses it. Also installs the help menu, the file menu's help items and
+// the other windows' help hooks.
+#include <QDialog>
+#include <memory>
+
+#include "core/HelpCHM.h"
+
+class QLineEdit;
+class QListWidget;
+class QTextBrowser;
+class QUrl;
+class TSotra30;
+class PlanUi;
+
+class THelpWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit THelpWindow(QWidget* parent = nullptr);
+    ~THelpWindow() override;
+
+    // False when the file cannot be opened.
+    bool openFile(const QString& path);
+    // The keyword's topic, or the index when the file does not know it.
+    void showKeyword(const QString& keyword);
+    void showTopic(const QString& local);
+    void showIndex(const QString& typed = {});
+
+    QString currentTopic() const { return topic_; }
+    bool indexShown() const { return indexShown_; }
+
+    QLineEdit* Edit_Keyword = nullptr;
+    QListWidget* ListBox_Index = nullptr;
+    QTextBrowser* TextBrowser_Topic = nullptr;
+
+private:
+    void linkClicked(const QUrl& url);
+    void fillIndex();
+
+    std::unique_ptr<HelpCHM> chm_;
+    QString topic_;
+    bool indexShown_ = false;
+};
+
+// The keyword lookup of every window (TSotra30.ShowHelpKeyword): opens or
+// reuses the help window; a missing help file gives a message and nullptr.
+THelpWindow* ShowHelpKeyword(const QString& keyword);
+
+// Web addresses of the maker, settings of [WebAddress] in Options.ini; empty
+// by default, and an item whose address is empty stays hidden.
+QString WebAddress(const QString& key);
+
+// The help menu's items, the file menu's "帮助" submenu, the about box and
+// the help hooks of the other windows.
+void InstallHelpUi(TSotra30& w, PlanUi& plan);

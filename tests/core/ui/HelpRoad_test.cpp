@@ -1,0 +1,272 @@
+// The help menu, the file menu's help items, the about box and the
+// calculator item, driven through the window as the program wires it.
+#include <QListWidget>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_scramble.h"
+#include "core/ui/HelpWindow.h"
+#include "core/ui/TForm_Readme.h"
+#include "core/ui/TForm_SHwf.h"
+#include "evaluation/ui/TForm_Option.h"
+#include "plan/ui/EntryRoadFixture.h"
+#include "platform/DbTable.h"
+#include "platform/Opener.h"
+
+namespace {
+
+class RecordingOpener final : public Opener {
+public:
+    RecordingOpener() : previous_(setOpener(this)) {}
+    ~RecordingOpener() override { setOpener(previous_); }
+    bool open(const QString& target) override {
+        opened << target;
+        return true;
+    }
+    QStringList opened;
+
+private:
+    Opener* previous_;
+};
+
+THelpWindow* helpWindow() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<THelpWindow*>(t); h && h->isVisible()) return h;
+    return nullptr;
+}
+
+// Runs `check` on the modal window the next command opens, then closes it.
+template <class W, class F>
+void onModal(F check) {
+    QTimer::singleShot(0, [check] {
+        auto* m = qobject_cast<W*>(QApplication::activeModalWidget());
+        ASSERT_NE(m, nullptr) << "no modal window";
+        check(m);
+        m->reject();
+    });
+}
+
+}  // namespace
+
+class HelpRoad : public EntryRoadFixture {
+protected:
+    RecordingOpener rec;
+
+    void TearDown() override {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<THelpWindow*>(t)) t->close();
+        EntryRoadFixture::TearDown();
+    }
+    QAction* action(const char* name) { return w->menuItem(QString::fromLatin1(name)); }
+    QString topicText() { return helpWindow() ? helpWindow()->TextBrowser_Topic->toPlainText() : QString(); }
+};
+
+TEST_F(HelpRoad, AboutShowsTheVersion) {
+    QString dotted, eight;
+    GetFileVersionText(dotted, eight);
+    ASSERT_FALSE(dotted.isEmpty());
+    bool seen = false;
+    onModal<TForm_Readme>([&](TForm_Readme* f) {
+        seen = true;
+        EXPECT_EQ(f->Label_ver->text(), "v" + dotted);
+        EXPECT_TRUE(f->Label_ver->text().startsWith(QStringLiteral("v" SOTRA_VERSION).left(4)));
+    });
+    action("N41")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(HelpRoad, FileMenuHelpOpensTopicsAndUnknownKeywordsTheIndex) {
+    QAction* n = action("N39_1");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->text(), "新建");
+    n->trigger();
+    settle();
+    THelpWindow* h = helpWindow();
+    ASSERT_NE(h, nullptr) << shown();
+    EXPECT_FALSE(h->indexShown());
+    EXPECT_TRUE(topicText().startsWith("新建")) << topicText().toStdString();
+    EXPECT_TRUE(topicText().contains("清空当前打开的食谱"));
+    ASSERT_NE(h->ListBox_Index->currentItem(), nullptr);
+    EXPECT_EQ(h->ListBox_Index->currentItem()->text(), "新建");  // the index follows the topic
+
+    // The next item reuses the window; its caption ends in a blank.
+    action("N39_5")->trigger();
+    settle();
+    EXPECT_EQ(helpWindow(), h);
+    EXPECT_TRUE(topicText().startsWith("数据导出 Excel")) << topicText().toStdString();
+
+    // The settings dialog's lookup goes through the same window.
+    ASSERT_TRUE(OptionHelpLookup);
+    OptionHelpLookup(QStringLiteral("人员状况"));
+    EXPECT_TRUE(topicText().startsWith("人员状况"));
+
+    ShowHelpKeyword(QStringLiteral("没有这个主题"));
+    EXPECT_TRUE(h->indexShown());
+    EXPECT_EQ(h->Edit_Keyword->text(), "没有这个主题");
+    EXPECT_GE(h->ListBox_Index->count(), 11);
+    EXPECT_TRUE(topicText().startsWith("帮助目录"));
+    // Choosing an index entry shows its topic.
+    QListWidgetItem* it = h->ListBox_Index->findItems(QStringLiteral("保存数据"), Qt::MatchExactly).value(0);
+    ASSERT_NE(it, nullptr);
+    emit h->ListBox_Index->itemActivated(it);
+    EXPECT_TRUE(topicText().startsWith("保存数据"));
+    // A link inside a topic stays in the help file.
+    emit h->TextBrowser_Topic->anchorClicked(QUrl(QStringLiteral("index.html")));
+    EXPECT_TRUE(topicText().startsWith("帮助目录"));
+    EXPECT_TRUE(rec.opened.isEmpty());
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(HelpRoad, MissingHelpFileGivesAMessage) {
+    ASSERT_TRUE(QFile::remove(tf.path("help.chm")));
+    action("N39_2")->trigger();
+    settle();
+    EXPECT_EQ(helpWindow(), nullptr);
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_TRUE(sp.showedText("help.chm")) << shown();
+}
+
+TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
+    const char* web[] = {"N12", "N25", "N36"};
+    const char* alwaysHidden[] = {"N5", "N42", "N21", "N20"};
+    emit w->PopupMenu_Hehp->aboutToShow();
+    for (const char* n : web) EXPECT_FALSE(action(n)->isVisible()) << n;
+    ASSERT_TRUE(WriteOptionString("WebAddress", "QuickStart", "https://example.org/start"));
+    ASSERT_TRUE(WriteOptionString("WebAddress", "MemberLogin", "https://example.org/member"));
+    emit w->PopupMenu_Hehp->aboutToShow();
+    EXPECT_TRUE(action("N25")->isVisible());
+    EXPECT_FALSE(action("N12")->isVisible());
+    for (const char* n : alwaysHidden) EXPECT_FALSE(action(n)->isVisible()) << n;
+    action("N25")->trigger();
+    EXPECT_EQ(rec.opened, QStringList{"https://example.org/start"});
+    // The menu keeps its order: web pages, after-sales, about, data version, calculator.
+    QStringList order;
+    for (QAction* a : w->PopupMenu_Hehp->actions())
+        if (!a->isSeparator()) order << a->objectName();
+    EXPECT_EQ(order,
+              (QStringList{"N12", "N25", "N5", "N36", "N42", "N21", "N16", "N20", "N41", "N55", "N30"}));
+
+    // After-sales: a link without an address is hidden; one with an address opens it.
+    ASSERT_TRUE(WriteOptionString("WebAddress", "Feedback", "https://example.org/fb"));
+    onModal<TForm_SHwf>([](TForm_SHwf* f) {
+        EXPECT_TRUE(f->Label7->isHidden());
+        EXPECT_FALSE(f->Label3->isHidden());
+        QTest::mouseClick(f->Label3, Qt::LeftButton);
+    });
+    action("N16")->trigger();
+    EXPECT_EQ(rec.opened.value(1), "https://example.org/fb");
+}
+
+TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
+    auto* plan = w->findChild<PlanUi*>();
+    ASSERT_NE(plan, nullptr);
+    QList<double> starts;
+    plan->runCalculator = [&](double start) {
+        starts << start;
+        return std::optional<double>(88.26);
+    };
+    setMode(ListMode);
+    chooseMeal(QStringLiteral("早餐"));
+    // No food yet: refused with the grid's own message.
+    action("N30")->trigger();
+    settle();
+    EXPECT_TRUE(sp.showedText("要先录入食物名称")) << shown();
+    EXPECT_TRUE(starts.isEmpty());
+    sp.shown.clear();
+
+    ASSERT_NO_FATAL_FAILURE(enter(
+        {QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 50}));
+    const int row = lastGridRowOf(QStringLiteral("牛乳"));
+    // The amount moved the cursor on to the next row; back to the food.
+    ASSERT_TRUE(dm.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛乳")));
+    action("N30")->trigger();
+    settle();
+    EXPECT_EQ(starts, QList<double>{50});
+    EXPECT_EQ(gridText(row, 1), "88.3");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // Not on the summary workspace.
+    runState().currentTab = 7;
+    action("N30")->trigger();
+    runState().currentTab = 0;
+    EXPECT_TRUE(sp.showedText("在“汇总”工作区中不能录入数据")) << shown();
+    EXPECT_EQ(starts.size(), 1);
+    EXPECT_EQ(gridText(row, 1), "88.3");
+}
+
+// The customer logo switched on and off by double-clicks in the logo area.
+TEST_F(HelpRoad, AboutBoxSignatureAndCustomerLogo) {
+    {
+        TForm_Readme f;
+        f.show();
+        settle();
+        EXPECT_TRUE(f.Panel5->isHidden());
+        EXPECT_TRUE(f.Label10->isHidden());
+        f.Panel4DblClick();  // no logo row: nothing changes
+        EXPECT_EQ(f.Panel4->currentIndex(), 0);
+        EXPECT_EQ(ReadOptionString("WordDot", "Footer"), "");
+    }
+    DbTable t;
+    applyLayout(t, SwlbLastTable());
+    t.setFolder("SdbFile/");
+    t.setTableName("SWLBLast.Dat");
+    t.Open();
+    t.Append();
+    t.FieldByName("类别1").setValue(QStringLiteral("Logo定制1"));
+    t.FieldByName("类别2").setValue(QStringLiteral("阳光幼儿园"));
+    t.Post();
+    t.Close();
+
+    TForm_Readme f;
+    f.show();
+    settle();
+    QTest::mouseDClick(f.Panel4->currentWidget(), Qt::LeftButton);
+    EXPECT_EQ(f.Panel4->currentIndex(), 1);
+    EXPECT_TRUE(f.Panel5->isVisibleTo(&f));
+    EXPECT_EQ(DecodeSignature(ReadOptionString("WordDot", "Footer")), "阳光幼儿园");
+    EXPECT_TRUE(f.isVisible());  // the double-click stays in the logo area
+
+    // Shown again: the signature equals the logo, so the customer page.
+    TForm_Readme again;
+    again.show();
+    settle();
+    EXPECT_EQ(again.Panel4->currentIndex(), 1);
+
+    f.Panel4DblClick();
+    EXPECT_EQ(f.Panel4->currentIndex(), 0);
+    EXPECT_TRUE(f.Panel5->isHidden());
+    EXPECT_EQ(ReadOptionString("WordDot", "Footer"), "");
+
+    // Any other signature is shown as text beside the standard logo.
+    ASSERT_TRUE(WriteOptionString("WordDot", "Footer", EncodeSignature(QStringLiteral("营养科"))));
+    TForm_Readme third;
+    third.show();
+    settle();
+    EXPECT_EQ(third.Panel4->currentIndex(), 0);
+    EXPECT_EQ(third.Panel5->text(), "营养科");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// Help asked for over a modal dialog belongs to that dialog (else the dialog
+// would block it) and goes with it; afterwards it belongs to the main window.
+TEST_F(HelpRoad, HelpOverAModalDialogBelongsToIt) {
+    QPointer<THelpWindow> over;
+    onModal<TForm_Readme>([&](TForm_Readme* f) {
+        over = ShowHelpKeyword(QStringLiteral("计算设置"));
+        ASSERT_NE(over, nullptr);
+        EXPECT_EQ(over->parentWidget(), f);
+        EXPECT_TRUE(over->isVisible());
+    });
+    action("N41")->trigger();
+    settle();
+    EXPECT_TRUE(over.isNull());
+    THelpWindow* h = ShowHelpKeyword(QStringLiteral("新建"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->parentWidget(), w.get());
+    EXPECT_EQ(ShowHelpKeyword(QStringLiteral("保存数据")), h);
+}
