@@ -5,12 +5,14 @@
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_YYCyName.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     PlanUi& plan = InstallPlanUi(window);
     InstallFoodEntryWindow(plan);
+    InstallDishEntryWindow(plan);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
