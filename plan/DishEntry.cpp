@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "platform/DbFilter.h"
 #include "platform/DbTable.h"
@@ -55,6 +56,22 @@ std::optional<double> ParseSetTotal(const QString& text) {
     const double v = text.trimmed().toDouble(&ok);
     if (!ok || !(v > 0)) return std::nullopt;
     return v;
+}
+
+std::array<std::optional<QString>, 4> DishNutrientTexts(std::optional<double> total,
+                                                        const std::array<std::optional<double>, 4>& stored,
+                                                        double target) {
+    std::array<std::optional<QString>, 4> out;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!stored[i]) continue;
+        if (!total || !(*total > 0)) {
+            out[i] = QStringLiteral("0");
+            continue;
+        }
+        const double v = target / *total * *stored[i];
+        out[i] = FloatToText(i == 0 ? RoundHalfEven(v) : RoundToDecimals(1, v));
+    }
+    return out;
 }
 
 DishEntry::DishEntry(TDataModule1& dm, Kind kind) : dm_(dm), kind_(kind), setTotal_(DefaultSetTotal()) {}
@@ -118,6 +135,30 @@ QStringList DishEntry::FindDish(const QString& text) {
     if (hits.isEmpty())
         prompter().info(QString(), docked ? QStringLiteral(" 没有此菜肴") : QStringLiteral("没有这种菜肴"));
     return hits;
+}
+
+namespace {
+std::array<std::optional<double>, 4> dishValues(DbTable& m) {
+    std::array<std::optional<double>, 4> v;
+    if (!m.Active() || m.IsEmpty()) return v;
+    for (int i = 0; i < 4; ++i) v[size_t(i)] = m.FieldByName(QStringLiteral("Y0%1").arg(i + 2)).optFloat();
+    return v;
+}
+}  // namespace
+
+std::array<std::optional<QString>, 4> DishEntry::ShowDishNutrients() {
+    DbTable& m = dm_.DBTable_CyBaseM;
+    if (!m.Active() || m.IsEmpty()) return {};
+    const int cyzl = ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100);
+    return DishNutrientTexts(m.FieldByName(kTotal).optFloat(), dishValues(m), cyzl);
+}
+
+std::array<std::optional<QString>, 4> DishEntry::StoredDishNutrients() {
+    std::array<std::optional<QString>, 4> out;
+    const auto v = dishValues(dm_.DBTable_CyBaseM);
+    for (size_t i = 0; i < 4; ++i)
+        if (v[i]) out[i] = FloatToText(*v[i]);
+    return out;
 }
 
 void DishEntry::SelectDish(const QString& name) {

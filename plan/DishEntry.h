@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,14 @@ QList<DishCategoryButton> ModalCategoryButtons(const QStringList& captions);
 
 // The set total typed into the window: a number above 0, else nullopt.
 std::optional<double> ParseSetTotal(const QString& text);
+
+// The modal window's four values of a dish (Y02..Y05) for `target` grams:
+// target / total × stored, energy to a whole number (halves to even), the
+// others to one decimal; "0" for a total not above 0; nullopt leaves a label
+// as it was (a null stored value).
+std::array<std::optional<QString>, 4> DishNutrientTexts(std::optional<double> total,
+                                                        const std::array<std::optional<double>, 4>& stored,
+                                                        double target);
 
 class DishEntry {
 public:
@@ -68,6 +77,11 @@ public:
     // Enters name under the chosen total; messages shown here.
     Outcome EnterDish(const QString& name, bool useSetTotal, const QString& setTotalText,
                       ProgressSink* bar);
+
+    // DishNutrientTexts of the selected dish's library row for [CYBase] CYZL.
+    std::array<std::optional<QString>, 4> ShowDishNutrients();
+    // The stored Y02..Y05 of the selected dish's library row, as texts.
+    std::array<std::optional<QString>, 4> StoredDishNutrients();
 
     QString selectedName() const { return selected_; }
     double actualTotal() const { return actualTotal_; }

@@ -102,6 +102,16 @@ DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* 
     if (!docked) {
         CheckBox_LX = named(new QCheckBox(QStringLiteral("连续录入"), this), QStringLiteral("CheckBox_LX"));
         right->addWidget(CheckBox_LX);
+        auto* values = new QGridLayout;
+        const char* heads[] = {"能量(Kcal)", "蛋白质(g)", "脂肪(g)", "碳水化合物(g)"};
+        for (int i = 0; i < 4; ++i) {
+            values->addWidget(new QLabel(QString::fromUtf8(heads[i]), this), i, 0);
+            DBText_Y[i] = named(new QLabel(this), QStringLiteral("DBText_Y0%1").arg(i + 2));
+            Lab[i] = named(new QLabel(this), QStringLiteral("Lab%1").arg(i + 1));
+            values->addWidget(DBText_Y[i], i, 1);
+            values->addWidget(Lab[i], i, 2);
+        }
+        right->addLayout(values);
     }
     Btn_Enter = named(new QPushButton(docked ? QStringLiteral("录入") : QStringLiteral("选定"), this),
                       QStringLiteral("Btn_Enter"));
@@ -233,6 +243,16 @@ void DishEntryPanel::SelectCurrent() {
 void DishEntryPanel::showSelected() {
     Panel_SJZL->setText(FloatToText(entry_->actualTotal()));
     CalcEdit1->setText(FloatToText(entry_->setTotal()));
+    if (kind_ != DishEntry::Kind::Modal) return;
+    std::array<std::optional<QString>, 4> stored, scaled;
+    runCommand([&] {
+        stored = entry_->StoredDishNutrients();
+        scaled = entry_->ShowDishNutrients();
+    });
+    for (int i = 0; i < 4; ++i) {
+        DBText_Y[i]->setText(stored[size_t(i)].value_or(QString()));
+        if (scaled[size_t(i)]) Lab[i]->setText(*scaled[size_t(i)]);
+    }
 }
 
 void DishEntryPanel::applyTotalChoice(bool setTotal) {

@@ -43,6 +43,9 @@ public:
     QPushButton* Btn_CYBase = nullptr;  // "编辑"
     QPushButton* Btn_Close = nullptr;   // "关闭"
     QCheckBox* CheckBox_LX = nullptr;   // "连续录入" (modal only)
+    // Modal only: energy, protein, fat, carbohydrate of the whole dish and for CYZL.
+    QLabel* DBText_Y[4] = {};
+    QLabel* Lab[4] = {};  // Lab1..Lab4
 
     // Runs the show steps; false when the dish list could not be opened.
     bool FormShow();

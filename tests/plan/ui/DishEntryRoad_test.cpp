@@ -3,6 +3,7 @@
 // library dish against the same foods entered by hand.
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QTimer>
 
 #include "EntryRoadFixture.h"
 #include "core/TableLayouts.h"
@@ -273,6 +274,55 @@ TEST_F(DishEntryRoad, ALibraryDishTotalsAsItsFoodsEnteredByHand) {
     for (const Entry& e : foods) ASSERT_NO_FATAL_FAILURE(enter(e));
     EXPECT_EQ(page0(), fromLibrary);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DishEntryRoad, ModalWindowFromTheDishGridEntersAndClosesUnlessContinuous) {
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    // Picks a dish in the open modal window and presses 选定; closes it when asked.
+    auto pick = [this](const QString& dish, bool continuous, bool closeAfter, QString* values) {
+        QTimer::singleShot(0, [=, this] {
+            auto* f = qobject_cast<TForm_CYName*>(QApplication::activeModalWidget());
+            if (!f) {
+                ADD_FAILURE() << "no modal dish window";
+                return;
+            }
+            DishEntryPanel* p = f->panel;
+            if (continuous) p->CheckBox_LX->setChecked(true);
+            QTest::mouseClick(p->FSButton[16], Qt::LeftButton);
+            for (int r = 0; r < p->StringGrid1->rowCount(); ++r)
+                if (p->StringGrid1->item(r, 0)->text() == dish) {
+                    QTableWidgetItem* item = p->StringGrid1->item(r, 0);
+                    p->StringGrid1->scrollToItem(item);
+                    QTest::mouseClick(p->StringGrid1->viewport(), Qt::LeftButton, {},
+                                      p->StringGrid1->visualItemRect(item).center());
+                }
+            if (values) *values = p->DBText_Y[0]->text() + u'/' + p->Lab[0]->text();
+            QTest::mouseClick(p->Btn_Enter, Qt::LeftButton);
+            if (continuous) {
+                EXPECT_TRUE(f->isVisible() && f->Label_Done->isVisible());
+            }
+            if (closeAfter && f->isVisible()) QTest::mouseClick(p->Btn_Close, Qt::LeftButton);
+            if (f->isVisible()) f->reject();  // never leave the test waiting
+        });
+        planUi()->DBGrid_MEditButtonClick();
+        settle();
+    };
+    QString values;
+    pick(QStringLiteral("小米粥"), false, false, &values);
+    ASSERT_TRUE(sp.shown.isEmpty()) << shown();
+    ASSERT_EQ(dishRows(), 1);
+    ASSERT_EQ(foodRows().size(), 1);
+    EXPECT_EQ(foodRows()[0].amount, "50");
+    // 50 g of the dish stored; the second value is for CYZL 100 g: twice as much.
+    const QStringList parts = values.split(u'/');
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[1].toDouble(), 2 * parts[0].toDouble()) << values.toStdString();
+    EXPECT_GT(parts[0].toDouble(), 0);
+
+    pick(QStringLiteral("南瓜粥"), true, true, nullptr);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    EXPECT_EQ(dishRows(), 2);
 }
 
 }  // namespace
