@@ -1,5 +1,7 @@
 #include "plan/DishEntry.h"
 
+#include <cmath>
+
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
@@ -54,7 +56,7 @@ QList<DishCategoryButton> ModalCategoryButtons(const QStringList& captions) {
 std::optional<double> ParseSetTotal(const QString& text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !(v > 0)) return std::nullopt;
+    if (!ok || !(v > 0) || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

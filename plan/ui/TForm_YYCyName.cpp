@@ -210,6 +210,7 @@ void DishEntryPanel::CategoryClick(int button) {
         SelectCurrent();
     });
     const int count = StringGrid1->rowCount();
+    FSButton[button]->setToolTip(QStringLiteral(" 此类菜肴数量：") + QString::number(count) + u' ');
     Label_Count->setText(kind_ == DishEntry::Kind::Docked
                              ? caption + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" 种")
                              : QStringLiteral("  ") + caption + QStringLiteral(":  ") + QString::number(count) +
