@@ -219,7 +219,19 @@ DishEntry::Outcome DishEntry::EnterDish(const QString& name, bool useSetTotal, c
             return Outcome::LibraryClosed;
         }
         if (actualTotal_ > 0) {
-            EnterLibraryDish(name, QStringLiteral("2"), bar, useSetTotal ? *set / actualTotal_ : 1.0);
+            try {
+                EnterLibraryDish(name, QStringLiteral("2"), bar, useSetTotal ? *set / actualTotal_ : 1.0);
+            } catch (const DbError&) {
+                // A row whose post failed must not stay pending in the grids,
+                // and the meal's view comes back.
+                for (DbTable* t : {&dm_.DBTable_MCY0, &dm_.DBTable_CY0})
+                    if (t->State() != DbState::Browse) t->Cancel();
+                try {
+                    RestoreMealFilters(0, 0);
+                } catch (const DbError&) {
+                }
+                throw;
+            }
             runState().bulkRecalcRunning = false;
             if (enableSaveMenus) enableSaveMenus();
             outcome = Outcome::Entered;

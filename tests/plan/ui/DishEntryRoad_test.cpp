@@ -9,6 +9,7 @@
 #include "core/TableLayouts.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/DbFilter.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
 
 namespace {
@@ -245,6 +246,24 @@ TEST_F(DishEntryRoad, AMissingLibraryGivesAMessage) {
     ASSERT_NO_FATAL_FAILURE(pickDish(QStringLiteral("馒头")));
     pressEnter();
     EXPECT_EQ(shown(), "菜肴库打开失败，不能录入菜肴。");
+}
+
+TEST_F(DishEntryRoad, AFailedWriteLeavesTheDayAndTheWindowWorking) {
+    ASSERT_NO_FATAL_FAILURE(openDishEntry(QStringLiteral("午餐")));
+    ASSERT_NO_FATAL_FAILURE(pickDish(QStringLiteral("番茄炒蛋")));
+    dbSetWriteFailure(true);
+    pressEnter();
+    dbSetWriteFailure(false);
+    EXPECT_EQ(shown(), "磁盘错误！");
+    EXPECT_EQ(dishRows(), 0);
+    EXPECT_TRUE(foodRows().isEmpty());
+    EXPECT_FALSE(panel()->ProgressBar1->isVisible());
+
+    sp.shown.clear();
+    pressEnter();
+    ASSERT_TRUE(sp.shown.isEmpty()) << shown();
+    EXPECT_EQ(dishRows(), 1);
+    EXPECT_EQ(foodRows().size(), 5);
 }
 
 TEST_F(DishEntryRoad, ALibraryDishTotalsAsItsFoodsEnteredByHand) {
