@@ -126,6 +126,18 @@ TEST_F(DishEntryRoad, ListsTheShippedLibraryByCategory) {
     EXPECT_EQ(panel()->entry().selectedName(), "小米粥");
     EXPECT_EQ(panel()->Panel_SJZL->text(), "50");
 
+    // Closed and opened again: the category stays chosen for the run.
+    QTest::mouseClick(panel()->Btn_Close, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_EQ(dishWindow(), nullptr);
+    QTest::mouseClick(w->Btn_LRcy, Qt::LeftButton);
+    settle();
+    ASSERT_NE(dishWindow(), nullptr) << shown();
+    EXPECT_EQ(listed(), (QStringList{"小米粥", "绿豆粥", "南瓜粥"}));
+    EXPECT_EQ(panel()->Label_Count->text(), "粥羹类: 3 种");
+
     typeText(panel()->Edit1, QStringLiteral("豆腐"));
     QTest::keyClick(panel()->Edit1, Qt::Key_Return);
     settle();
@@ -264,6 +276,21 @@ TEST_F(DishEntryRoad, AFailedWriteLeavesTheDayAndTheWindowWorking) {
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();
     EXPECT_EQ(dishRows(), 1);
     EXPECT_EQ(foodRows().size(), 5);
+}
+
+TEST_F(DishEntryRoad, ADamagedDishListGivesAMessage) {
+    QFile f(tf.path(QStringLiteral("SdbFile/UserCYName.Dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    ASSERT_NO_FATAL_FAILURE(openDishEntry(QStringLiteral("午餐")));
+    EXPECT_EQ(shown(), "菜肴库打开失败，不能录入菜肴。");
+    EXPECT_TRUE(listed().isEmpty());
+    sp.shown.clear();
+    QTest::mouseClick(panel()->FSButton[1], Qt::LeftButton);
+    pressEnter();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();  // no dish: nothing to say
+    EXPECT_EQ(dishRows(), 0);
 }
 
 TEST_F(DishEntryRoad, ALibraryDishTotalsAsItsFoodsEnteredByHand) {
