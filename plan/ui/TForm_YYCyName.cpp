@@ -264,14 +264,18 @@ void DishEntryPanel::applyTotalChoice(bool setTotal) {
     CalcEdit1->setStyleSheet(setTotal ? QStringLiteral("background: white;") : QString());
 }
 
+// The stored choice follows the box that ends up ticked, so the next show
+// ticks the same one.
 void DishEntryPanel::xpCheckBox1Click() {
-    applyTotalChoice(!xpCheckBox1->isChecked());
-    WriteOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1);
+    const bool setTotal = !xpCheckBox1->isChecked();
+    applyTotalChoice(setTotal);
+    WriteOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), setTotal ? 2 : 1);
 }
 
 void DishEntryPanel::xpCheckBox2Click() {
-    applyTotalChoice(xpCheckBox2->isChecked());
-    WriteOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 2);
+    const bool setTotal = xpCheckBox2->isChecked();
+    applyTotalChoice(setTotal);
+    WriteOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), setTotal ? 2 : 1);
 }
 
 bool DishEntryPanel::EnterDish() {

@@ -170,6 +170,10 @@ TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {
     // The set total stays for the same dish, and the choice is kept.
     EXPECT_EQ(panel()->CalcEdit1->text(), "250");
     EXPECT_EQ(ReadOptionInteger("CYBase", "XZZL", 0), 2);
+    // Unticking 设定总量 ticks 实际总量, and that is what is kept.
+    QTest::mouseClick(panel()->xpCheckBox2, Qt::LeftButton);
+    EXPECT_TRUE(panel()->xpCheckBox1->isChecked());
+    EXPECT_EQ(ReadOptionInteger("CYBase", "XZZL", 0), 1);
 
     pressEnter();
     EXPECT_EQ(sp.texts().value(0), "在午餐中已有相同的菜肴名称，不能重复录入。");
@@ -180,7 +184,7 @@ TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {
     ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("晚餐")));
     ASSERT_NO_FATAL_FAILURE(pickDish(QStringLiteral("米饭")));
     EXPECT_EQ(panel()->CalcEdit1->text(), "100");
-    QTest::mouseClick(panel()->xpCheckBox1, Qt::LeftButton);
+    ASSERT_TRUE(panel()->xpCheckBox1->isChecked());
     pressEnter();
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();
     ASSERT_EQ(foodRows().size(), 1);
