@@ -7,6 +7,7 @@
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_YYCyName.h"
 #include "plan/ui/TForm_YYQSwlr.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
@@ -15,6 +16,7 @@ void InstallProgramParts(TSotra30& window) {
     PlanUi& plan = InstallPlanUi(window);
     InstallFoodEntryWindow(plan);
     InstallQuickEntryWindows(plan);
+    InstallDishEntryWindow(plan);
     InstallCategoryUi(window, plan);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };

@@ -10,8 +10,12 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "core/DataModule.h"
+#include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/backup.h"
+#include "plan/FoodNutrients.h"
+#include "platform/DbFilter.h"
 #include "platform/DbTable.h"
 
 namespace {
@@ -111,6 +115,96 @@ void makeTable(const QString& source, const QString& target, const QString& type
     table.Close();
 }
 
+void createEmpty(DbTable& t, const QString& folder, const QString& name, const TableLayout& layout) {
+    QDir().mkpath(folder);
+    QFile::remove(folder + name);
+    applyLayout(t, layout);
+    t.setFolder(folder);
+    t.setTableName(name);
+    t.CreateTable();
+}
+
+// The sample dish library: the amounts of data/dishes/dishes.tsv; every
+// ingredient's nutrients come from the food table (library basis: whole
+// dish, kcal, net weight) and every dish total from the data module's own
+// total routine, as the library window computes them.
+void makeDishLibrary(const QString& source, const QString& foodsFile, const QString& outDir) {
+    QList<QStringList> rows = readTsv(source);
+    if (rows.isEmpty()) fail(source + " has no header");
+    const QStringList header = rows.takeFirst();
+    if (header != QStringList{QStringLiteral("菜肴名称"), QStringLiteral("类别"), QStringLiteral("原料名称"),
+                              QStringLiteral("用量")})
+        fail(source + ": unexpected header");
+
+    const QString lib = outDir + QStringLiteral("CYLib/");
+    const QString sdb = outDir + QStringLiteral("SdbFile/");
+    TDataModule1 dm;
+    DbTable names;
+    createEmpty(dm.DBTable_CyBaseM, lib, QStringLiteral("CYBaseM.dat"), CYBaseMTable());
+    createEmpty(dm.DBTable_CyBaseS, lib, QStringLiteral("CYBaseS.dat"), CYBaseSTable());
+    createEmpty(dm.DBTable_CyBaseT, lib, QStringLiteral("CYBaseT.dat"), CYBaseTTable());
+    createEmpty(names, sdb, QStringLiteral("UserCYName.Dat"), UserCYNameTable());
+
+    DbTable foods;
+    applyLayout(foods, FoodCompositionTable());
+    foods.setFolder(QFileInfo(foodsFile).absolutePath() + u'/');
+    foods.setTableName(QFileInfo(foodsFile).fileName());
+    foods.Open();
+
+    DbTable& m = dm.DBTable_CyBaseM;
+    DbTable& s = dm.DBTable_CyBaseS;
+    m.Open();
+    s.Open();
+    names.Open();
+    const NutrientSettings basis;  // one diner, kcal, net weight
+    runState().dishNameGuard = 1;  // names are written, not renamed
+    QStringList order;
+    QMap<QString, QString> categoryOf;
+    for (const QStringList& row : rows) {
+        if (row.size() != 4) fail(source + ": a row without four cells");
+        const QString& dish = row[0];
+        bool ok = false;
+        const int c = row[1].toInt(&ok);
+        if (!ok || c < 0 || c > 15) fail(source + ": bad category " + row[1]);
+        const double amount = row[3].toDouble(&ok);
+        if (!ok || amount <= 0) fail(source + ": bad amount " + row[3]);
+        if (!categoryOf.contains(dish)) {
+            order.append(dish);
+            categoryOf.insert(dish, row[1]);
+        } else if (categoryOf.value(dish) != row[1]) {
+            fail(source + ": two categories for " + dish);
+        }
+        if (!foods.Locate(QStringLiteral("食物名称"), row[2])) fail(source + ": no food " + row[2]);
+        s.Append();
+        s.FieldByName(QStringLiteral("BH")).setAsString(foods.FieldByName(QStringLiteral("编号")).asString());
+        s.FieldByName(QStringLiteral("原料名称")).setAsString(row[2]);
+        s.FieldByName(QStringLiteral("用量")).setAsFloat(amount);
+        s.FieldByName(QStringLiteral("关联")).setAsString(row[1] + dish);
+        s.FieldByName(QStringLiteral("类别3")).setAsString(foods.FieldByName(QStringLiteral("类别3")).asString());
+        s.FieldByName(QStringLiteral("类别")).setAsString(row[1]);
+        if (!ComputeFoodNutrients(1, LibraryIngredient, amount, s, foods, basis))
+            fail(source + ": no nutrients for " + row[2]);
+    }
+    for (const QString& dish : order) {
+        const QString link = categoryOf.value(dish) + dish;
+        m.Append();
+        m.FieldByName(QStringLiteral("Name")).setAsString(dish);
+        m.FieldByName(QStringLiteral("类别")).setAsString(categoryOf.value(dish));
+        m.FieldByName(QStringLiteral("关联")).setAsString(link);
+        m.FieldByName(QStringLiteral("毛利率")).setAsInteger(45);
+        m.Post();
+        s.setFilter(DbFilter::Equal(QStringLiteral("关联"), link));
+        dm.RecalcDishTotals();
+        names.Append();
+        names.FieldByName(QStringLiteral("Name")).setAsString(dish);
+        names.FieldByName(QStringLiteral("类别")).setAsString(categoryOf.value(dish));
+        names.FieldByName(QStringLiteral("总量")).setAsFloat(m.FieldByName(QStringLiteral("总量")).asFloat());
+        names.Post();
+    }
+    s.clearFilter();
+    for (DbTable* t : {&m, &s, &names, &foods}) t->Close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +216,7 @@ int main(int argc, char** argv) {
     if (!staging.isValid()) fail("no temporary folder");
 
     QMap<QString, QStringList> archives;  // archive -> staged files
+    QString foodsFile;
     for (const QStringList& row : readTsv(dataDir + "manifest.tsv")) {
         if (row.value(0).startsWith(u'#')) continue;
         if (row.size() < 4) fail("bad manifest row: " + row.join(u' '));
@@ -130,6 +225,7 @@ int main(int argc, char** argv) {
         const QString target = archive.isEmpty() ? outDir + row[1]
                                                  : staging.path() + u'/' + archive + u'/' + row[1];
         makeTable(source, target, row[3], row.value(4));
+        if (row[3] == QStringLiteral("layout:food")) foodsFile = target;
         if (!archive.isEmpty()) archives[archive].append(target);
     }
 
@@ -144,6 +240,9 @@ int main(int argc, char** argv) {
         if (!packer.BackupFiles(it.value(), archive) || error != 0)
             fail(QStringLiteral("packing %1 failed (error %2)").arg(archive).arg(error));
     }
+
+    if (foodsFile.isEmpty()) fail("the manifest names no food table");
+    makeDishLibrary(dataDir + QStringLiteral("dishes/dishes.tsv"), foodsFile, outDir);
 
     // The guideline texts are shipped as they are.
     const QDir texts(dataDir + QStringLiteral("XsznText"));

@@ -43,25 +43,36 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
         ASSERT_NO_FATAL_FAILURE(enter(e));
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();
 
+    DbTable m("m"), s("s");
+    auto openLibrary = [&] {
+        for (auto [t, file] : {std::pair{&m, "CYBaseM.dat"}, std::pair{&s, "CYBaseS.dat"}}) {
+            t->setFolder(QStringLiteral("CYLib/"));
+            t->setTableName(QString::fromLatin1(file));
+            t->Open();
+        }
+    };
+    openLibrary();
+    const int shippedDishes = m.RecordCount();  // the sample library
+    m.Close();
+    s.Close();
+
     QAction* item = storeItem(QStringLiteral("荤菜类"));
     ASSERT_NE(item, nullptr);
     item->trigger();
     settle();
     EXPECT_EQ(sp.texts(), QStringList({"操作完成。"}));
 
-    // The library on disk: one dish of 340 g with three ingredients.
-    DbTable m("m"), s("s");
-    for (auto [t, file] : {std::pair{&m, "CYBaseM.dat"}, std::pair{&s, "CYBaseS.dat"}}) {
-        t->setFolder(QStringLiteral("CYLib/"));
-        t->setTableName(QString::fromLatin1(file));
-        t->Open();
-    }
-    ASSERT_EQ(m.RecordCount(), 1);
+    // The library on disk: one more dish, of 340 g with three ingredients.
+    openLibrary();
+    ASSERT_EQ(m.RecordCount(), shippedDishes + 1);
+    m.Last();
     const QString dish = m.FieldByName("Name").asString();
     EXPECT_EQ(dish, "午餐食谱");
     EXPECT_EQ(m.FieldByName("类别").asString(), "1");
     EXPECT_EQ(m.FieldByName("总量").asFloat(), 340);
-    EXPECT_EQ(s.columnValues("原料名称"),
+    const QVariantList ingredients = s.columnValues("原料名称");
+    ASSERT_GE(ingredients.size(), 3);
+    EXPECT_EQ(ingredients.mid(ingredients.size() - 3),
               QVariantList({QStringLiteral("猪肉(瘦)"), QStringLiteral("大白菜"), QStringLiteral("番茄")}));
     m.Close();
     s.Close();

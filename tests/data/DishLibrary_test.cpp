@@ -1,0 +1,114 @@
+// The sample dish library the build makes (build/basedata): the layouts the
+// program opens, every dish of data/dishes/dishes.tsv with its amounts, totals
+// that add up, and ingredient nutrients that come from the food table.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QSet>
+
+#include "core/TableLayouts.h"
+#include "platform/DbFilter.h"
+#include "platform/DbTable.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+const QString kBase = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
+
+struct Opened {
+    DbTable table;
+    Opened(const QString& relative, const TableLayout& layout) {
+        applyLayout(table, layout);
+        table.setFolder(kBase + relative.section(u'/', 0, 0) + u'/');
+        table.setTableName(relative.section(u'/', 1));
+        table.Open();  // checks the layout
+    }
+};
+
+QList<QStringList> tsv(const QString& relative) {
+    QFile f(TestFolder::sourcePath("data/" + relative));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        rows.append(line.split(u'\t'));
+    if (!rows.isEmpty()) rows.removeFirst();
+    return rows;
+}
+
+double field(DbTable& t, const char* name) { return t.FieldByName(QString::fromUtf8(name)).asFloat(); }
+
+}  // namespace
+
+TEST(DishLibrary, EveryDishWithItsAmountsAndTotals) {
+    QMap<QString, double> totals;  // from the source
+    QMap<QString, QString> categories;
+    QMap<QString, int> ingredients;
+    for (const QStringList& r : tsv("dishes/dishes.tsv")) {
+        totals[r[0]] += r[3].toDouble();
+        categories[r[0]] = r[1];
+        ++ingredients[r[0]];
+    }
+    EXPECT_GE(totals.size(), 30);
+    EXPECT_GE(QSet<QString>(categories.begin(), categories.end()).size(), 8);
+
+    Opened m("CYLib/CYBaseM.dat", CYBaseMTable());
+    Opened s("CYLib/CYBaseS.dat", CYBaseSTable());
+    Opened t("CYLib/CYBaseT.dat", CYBaseTTable());
+    Opened names("SdbFile/UserCYName.Dat", UserCYNameTable());
+    EXPECT_EQ(t.table.RecordCount(), 0);
+    ASSERT_EQ(m.table.RecordCount(), totals.size());
+    ASSERT_EQ(names.table.RecordCount(), totals.size());
+
+    for (m.table.First(); !m.table.Eof(); m.table.Next()) {
+        const QString dish = m.table.FieldByName("Name").asString();
+        SCOPED_TRACE(dish.toStdString());
+        ASSERT_TRUE(totals.contains(dish));
+        EXPECT_EQ(m.table.FieldByName("类别").asString(), categories[dish]);
+        EXPECT_EQ(m.table.FieldByName("关联").asString(), categories[dish] + dish);
+        EXPECT_DOUBLE_EQ(field(m.table, "总量"), totals[dish]);
+        ASSERT_TRUE(names.table.Locate("Name", dish));
+        EXPECT_EQ(names.table.FieldByName("类别").asString(), categories[dish]);
+        EXPECT_DOUBLE_EQ(field(names.table, "总量"), totals[dish]);
+
+        // The dish's energy and protein are the sums of its ingredients'.
+        s.table.setFilter(DbFilter::Equal(QStringLiteral("关联"), categories[dish] + dish));
+        EXPECT_EQ(s.table.RecordCount(), ingredients[dish]);
+        double energy = 0, protein = 0;
+        for (s.table.First(); !s.table.Eof(); s.table.Next()) {
+            EXPECT_FALSE(s.table.FieldByName("BH").asString().isEmpty());
+            EXPECT_FALSE(s.table.FieldByName("类别3").asString().isEmpty());
+            energy += field(s.table, "Y02");
+            protein += field(s.table, "Y03");
+        }
+        EXPECT_NEAR(field(m.table, "Y02"), energy, 0.5);
+        EXPECT_NEAR(field(m.table, "Y03"), protein, 0.05);
+        EXPECT_GT(field(m.table, "Y02"), 0);
+    }
+}
+
+TEST(DishLibrary, IngredientNutrientsComeFromTheFoodTable) {
+    // The food table's energy (Y30) and protein (Y31) per 100 g, read from the source.
+    QMap<QString, std::pair<double, double>> per100;
+    for (const QStringList& r : tsv("food/foods.tsv")) per100[r[1]] = {r[4].toDouble(), r[5].toDouble()};
+    struct Case {
+        const char* link;
+        const char* food;
+        double grams;
+    } cases[] = {
+        {"0米饭", "稻米(粳,标一)", 100},
+        {"7小米粥", "小米", 50},
+        {"1红烧肉", "猪五花肉", 250},
+    };
+    Opened s("CYLib/CYBaseS.dat", CYBaseSTable());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.food);
+        ASSERT_TRUE(s.table.Locate(DbFilter::Equal(QStringLiteral("关联"), QString::fromUtf8(c.link)) &&
+                                   DbFilter::Equal(QStringLiteral("原料名称"), QString::fromUtf8(c.food))));
+        const auto [energy, protein] = per100.value(QString::fromUtf8(c.food));
+        ASSERT_GT(energy, 0);
+        EXPECT_DOUBLE_EQ(field(s.table, "用量"), c.grams);
+        EXPECT_NEAR(field(s.table, "Y02"), energy * c.grams / 100, 0.5);
+        EXPECT_NEAR(field(s.table, "Y03"), protein * c.grams / 100, 0.05);
+    }
+}
