@@ -5,12 +5,16 @@
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_SwList.h"
+#include "plan/ui/TForm_SwMove.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     PlanUi& plan = InstallPlanUi(window);
     InstallFoodEntryWindow(plan);
+    InstallPickListWindow(plan);
+    InstallMoveFoodWindow(plan);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
