@@ -189,7 +189,7 @@ private:
     int pendingEnterColumn_ = -1;
     QPushButton* fcImageBtn7 = nullptr;
     QPushButton* fcImageBtn_Del = nullptr;
-    bool pendingDishEnter_ = false;  // an Enter committed the dish name editor
+    bool pendingDishEnter_ = false;       // an Enter committed the dish name editor
     bool pickListMissing_ = false;        // several foods matched and none was picked
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column
     bool quickEntryUsed_ = false;         // Panel5: the quick entry was just used from the grid

@@ -70,7 +70,8 @@ bool TForm_SwMove::eventFilter(QObject* watched, QEvent* event) {
     // TreeView1DblClick: a double click on a dish node moves; on a meal node
     // it does nothing (the tree stays open).
     if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        if (QTreeWidgetItem* item = TreeView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        if (QTreeWidgetItem* item =
+                TreeView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
             TreeView1->setCurrentItem(item);
             MoveFood();
         }

@@ -23,8 +23,8 @@ public:
 
     QLabel* Label_Name = nullptr;  // the food's name
     QTreeWidget* TreeView1 = nullptr;
-    QLabel* Label_LB = nullptr;          // the chosen dish
-    QPushButton* fcImageBtn1 = nullptr;  // "确定"
+    QLabel* Label_LB = nullptr;             // the chosen dish
+    QPushButton* fcImageBtn1 = nullptr;     // "确定"
     QPushButton* fcImageBtn_Del = nullptr;  // "放弃"
 
 public slots:

@@ -36,8 +36,8 @@ TEST_F(MoveFoodTest, TreeOffersTheNamedDishesOfTheSixMeals) {
         got << QString("%1/%2:%3").arg(m.meal).arg(m.image).arg(dishes.join(","));
     }
     EXPECT_EQ(got.join("\n").toStdString(),
-              QStringList({"早餐/0:白粥=早餐白粥", "午餐/1:红烧肉=午餐红烧肉X", "晚餐/2:", "早加餐/3:",
-                           "午加餐/3:", "晚加餐/3:水果=晚加餐水果"})
+              QStringList({"早餐/0:白粥=早餐白粥", "午餐/1:红烧肉=午餐红烧肉X",
+                           "晚餐/2:", "早加餐/3:", "午加餐/3:", "晚加餐/3:水果=晚加餐水果"})
                   .join("\n")
                   .toStdString());
     EXPECT_EQ(d.RecordCount(), rows);

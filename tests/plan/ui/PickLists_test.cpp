@@ -53,8 +53,8 @@ protected:
         QStringList out;
         for (t.First(); !t.Eof(); t.Next())
             if (const QString name = t.FieldByName("Name").asString(); !name.isEmpty())
-                out << name + "|" + t.FieldByName("用量").asString() + "|" + t.FieldByName("餐别").asString() +
-                           "|" + t.FieldByName("关联").asString();
+                out << name + "|" + t.FieldByName("用量").asString() + "|" +
+                           t.FieldByName("餐别").asString() + "|" + t.FieldByName("关联").asString();
         return out;
     }
 
@@ -146,8 +146,8 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
         ASSERT_NO_FATAL_FAILURE(enter(oats));
 
         const QString link = c.mode == ListMode ? "早餐早餐食谱**" : "早餐早餐食谱";
-        EXPECT_EQ(lines(dayFoods()), lines({"牛乳|250|早餐|" + link, "香蕉|120|早餐|" + link,
-                                           "燕麦片|40|早餐|" + link}));
+        EXPECT_EQ(lines(dayFoods()),
+                  lines({"牛乳|250|早餐|" + link, "香蕉|120|早餐|" + link, "燕麦片|40|早餐|" + link}));
         EXPECT_FALSE(runState().dishRenameOff);
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     }
@@ -188,6 +188,27 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
             s.FieldByName("关联").setAsString("1" + dish);
             s.Post();
         };
+        // Without library files the pick says so and enters nothing.
+        for (DbTable* t : {&m, &s}) t->Close();
+        for (DbTable* t : {&m, &s}) t->DeleteTable();
+        ResetListCx(dm.DBTable_CX);
+        dm.DBTable_CX.Append();
+        dm.DBTable_CX.FieldByName("Name").setAsString(dishA);
+        dm.DBTable_CX.Post();
+        runState().pickListTarget = 2;
+        runState().pickListKind = 2;
+        ModalDriver<TForm_SwList> missing(
+            w.get(), [](TForm_SwList& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Return); });
+        planUi()->ShowPickList();
+        settle();
+        ASSERT_TRUE(missing.seen());
+        EXPECT_EQ(sp.texts(), QStringList{"数据文件打开失败，或丢失"});
+        EXPECT_TRUE(dayFoods().isEmpty());
+        sp.shown.clear();
+        for (DbTable* t : {&m, &s}) {
+            t->CreateTable();
+            t->Open();
+        }
         dish(dishB, 80);
         ingredient(dishB, QStringLiteral("西兰花"), 80);
         dish(dishA, 250);
@@ -232,8 +253,9 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         EXPECT_EQ(caption, "选择菜肴");
 
         const QString link = "早餐" + dishA;
-        EXPECT_EQ(lines(dayFoods()), lines({"牛乳|250|早餐|" + link, QString("猪肉(瘦)|") + c.pork + "|早餐|" + link,
-                                           QString("大白菜|") + c.cabbage + "|早餐|" + link}));
+        EXPECT_EQ(lines(dayFoods()),
+                  lines({"牛乳|250|早餐|" + link, QString("猪肉(瘦)|") + c.pork + "|早餐|" + link,
+                         QString("大白菜|") + c.cabbage + "|早餐|" + link}));
         dm.DBTable_MCY0.clearFilter();
         ASSERT_EQ(dm.DBTable_MCY0.RecordCount(), 1);
         dm.DBTable_MCY0.First();
@@ -247,9 +269,10 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
 TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    for (const Entry& e : {Entry{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
-                           Entry{bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::Button, QStringLiteral("鸡蛋"), 50},
-                           Entry{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 100}})
+    for (const Entry& e :
+         {Entry{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
+          Entry{bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::Button, QStringLiteral("鸡蛋"), 50},
+          Entry{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 100}})
         ASSERT_NO_FATAL_FAILURE(enter(e));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
     ASSERT_NO_FATAL_FAILURE(
@@ -273,7 +296,8 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
         before = f.Label_LB->text();
         EXPECT_FALSE(f.fcImageBtn1->isEnabled());
         QStringList meals;
-        for (int i = 0; i < f.TreeView1->topLevelItemCount(); ++i) meals << f.TreeView1->topLevelItem(i)->text(0);
+        for (int i = 0; i < f.TreeView1->topLevelItemCount(); ++i)
+            meals << f.TreeView1->topLevelItem(i)->text(0);
         EXPECT_EQ(meals, (QStringList{"早餐", "午餐", "晚餐", "早加餐", "午加餐", "晚加餐"}));
         breakfastDishes = dishesOf(f, bf);
         lunchDishes = dishesOf(f, lc);
@@ -301,8 +325,9 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
     EXPECT_EQ(onDish, "午餐食谱");
 
     // The day is rewritten grouped by meal: the moved row now with lunch.
-    EXPECT_EQ(lines(dayFoods()), lines({"牛乳|250|早餐|早餐早餐食谱", "鸡蛋(白皮)|50|早餐|早餐早餐食谱",
-                                       "牛乳|100|午餐|午餐午餐食谱", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱"}));
+    EXPECT_EQ(lines(dayFoods()),
+              lines({"牛乳|250|早餐|早餐早餐食谱", "鸡蛋(白皮)|50|早餐|早餐早餐食谱",
+                     "牛乳|100|午餐|午餐午餐食谱", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱"}));
     EXPECT_EQ(w->Panel_CB->text(), "全日");
     EXPECT_EQ(energy->text(), dayEnergy);
     EXPECT_EQ(ReadOptionString("SotraOption", "SaveAlter0"), "1");
@@ -314,7 +339,8 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
 TEST_F(PickListsTest, MoveRefusesTheOwnMealAndSurvivesAFailedWrite) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+    ASSERT_NO_FATAL_FAILURE(
+        enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
     ASSERT_NO_FATAL_FAILURE(
         enter({lc, QStringLiteral("米饭(蒸,籼米)"), EntryWay::Button, QStringLiteral("米饭"), 150}));
@@ -352,12 +378,14 @@ TEST_F(PickListsTest, MoveRefusesTheOwnMealAndSurvivesAFailedWrite) {
     ModalDriver<TForm_SwMove> second(w.get(), [&](TForm_SwMove& f) {
         QTreeWidgetItem* target = node(f, lc, QStringLiteral("午餐食谱**"));
         ASSERT_NE(target, nullptr);
-        QTest::mouseDClick(f.TreeView1->viewport(), Qt::LeftButton, {}, f.TreeView1->visualItemRect(target).center());
+        QTest::mouseDClick(f.TreeView1->viewport(), Qt::LeftButton, {},
+                           f.TreeView1->visualItemRect(target).center());
     });
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(openMoveFor(0));
     ASSERT_TRUE(second.seen());
-    EXPECT_EQ(lines(dayFoods()), lines({"牛乳|250|午餐|午餐午餐食谱**", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱**"}));
+    EXPECT_EQ(lines(dayFoods()),
+              lines({"牛乳|250|午餐|午餐午餐食谱**", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱**"}));
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
