@@ -7,6 +7,8 @@
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_SwList.h"
+#include "plan/ui/TForm_SwMove.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "plan/ui/TForm_YYQSwlr.h"
 #include "plan/ui/TForm_YYSWIn.h"
@@ -17,6 +19,8 @@ void InstallProgramParts(TSotra30& window) {
     InstallFoodEntryWindow(plan);
     InstallQuickEntryWindows(plan);
     InstallDishEntryWindow(plan);
+    InstallPickListWindow(plan);
+    InstallMoveFoodWindow(plan);
     InstallCategoryUi(window, plan);
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };

@@ -657,7 +657,8 @@ void PlanUi::EnableControl(const QString& objectName, bool on) {
 
 void PlanUi::ShowPickList() {
     if (showPickList) {
-        showPickList();
+        // Given up: a typed name waits in its row to be refined.
+        if (!showPickList()) pickListMissing_ = true;
         return;
     }
     // Until the pick list is part of the program, say why nothing was entered.
@@ -1043,7 +1044,7 @@ void PlanUi::foodPopup() {
         const QString where =
             rs.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
         a->setText(name.isEmpty() ? where : QStringLiteral("“") + name + QStringLiteral("” ") + where);
-        // The move window is not part of the program yet: the item waits for it.
+        // Without a move window the item waits for one.
         a->setEnabled(!empty && bool(showMoveFood));
     }
     const bool dishInput = ReadMDbBox() == 1;
@@ -1275,7 +1276,12 @@ void PlanUi::typedNameEntered(const QString& typed) {
             foods.Append();
     }
     editTableRow(w_.DBGrid1, foods, 0);
-    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->setText(typed);
+    // The editor just opened; after a modal pick list the window may take
+    // the focus back only later, so it is found in the grid.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : w_.DBGrid1->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (e->isVisible()) editor = e;
+    if (editor) editor->setText(typed);
 }
 
 void PlanUi::committedAmount(int column) {

@@ -50,8 +50,8 @@ public:
     std::function<void(int days)> showPagodaComparison;
     std::function<void(int tab)> clearOtherPanels;  // tabs 2..5
     std::function<void()> clearOtherCharts;
-    // The pick list window over DBTable_CX (modal).
-    std::function<void()> showPickList;
+    // The pick list window over DBTable_CX (modal); true when a row was entered.
+    std::function<bool()> showPickList;
     // The quick-entry window TForm_QSwlr, modal (the food grid's name-column button).
     std::function<void()> showQuickEntry;
     // The move window TForm_SwMove for the current food (N2_ToSc), modal.
@@ -189,9 +189,8 @@ private:
     int pendingEnterColumn_ = -1;
     QPushButton* fcImageBtn7 = nullptr;
     QPushButton* fcImageBtn_Del = nullptr;
-    bool pendingDishEnter_ = false;
-    bool pickListMissing_ = false;        // several foods matched and no pick list could open  // an Enter
-                                          // committed the dish name editor
+    bool pendingDishEnter_ = false;       // an Enter committed the dish name editor
+    bool pickListMissing_ = false;        // several foods matched and none was picked
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column
     bool quickEntryUsed_ = false;         // Panel5: the quick entry was just used from the grid
 };

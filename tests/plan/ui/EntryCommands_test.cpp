@@ -1,7 +1,7 @@
 // The entry commands of the plan grids through the real window: adding a
 // dish, the docked entry window's life through mode switches, folding and
 // replacement, the meal box against the pressed meal, typed names with
-// several matches, refused amounts, the grid commands and their buttons,
+// several matches and their pick list, refused amounts, the grid commands and their buttons,
 // and a table layer that cannot write.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <QMenu>
 
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
+#include "plan/ui/TForm_SwList.h"
 #include "platform/DbSession.h"
 
 namespace {
@@ -188,16 +190,26 @@ TEST_F(EntryCommandsTest, MealBoxFollowsThePressedMealThroughDayAndModeSwitches)
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
-TEST_F(EntryCommandsTest, TypedNameWithSeveralMatchesSaysWhyAndKeepsTheRow) {
+TEST_F(EntryCommandsTest, TypedNameWithSeveralMatchesOpensThePickListAndGivingUpKeepsTheRow) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     for (const QString& typed : {QStringLiteral("米"), QStringLiteral("bc")}) {
         SCOPED_TRACE(typed.toStdString());
         sp.shown.clear();
+        int listed = 0;
+        QString caption;
+        ModalDriver<TForm_SwList> pick(w.get(), [&](TForm_SwList& f) {
+            caption = f.windowTitle();
+            listed = f.DBGrid1->model()->rowCount();
+            QTest::keyClick(f.DBGrid1, Qt::Key_Escape);  // 放弃
+        });
         ASSERT_NO_FATAL_FAILURE(typeNameInNewRow(typed));
-        ASSERT_EQ(sp.shown.size(), 1) << shown();
-        EXPECT_TRUE(sp.shown[0].text.contains(QStringLiteral("本次没有录入"))) << shown();
+        ASSERT_TRUE(pick.seen());
+        EXPECT_EQ(caption, "选择食物");
+        EXPECT_GT(listed, 1);
+        EXPECT_TRUE(sp.shown.isEmpty()) << shown();
         EXPECT_EQ(namedFoodRows(), 0);
+        EXPECT_FALSE(runState().dishRenameOff);
         // The typed text waits in its row for a longer name.
         QLineEdit* editor = focusedGridEditor();
         ASSERT_NE(editor, nullptr);
@@ -205,13 +217,6 @@ TEST_F(EntryCommandsTest, TypedNameWithSeveralMatchesSaysWhyAndKeepsTheRow) {
         QTest::keyClick(editor, Qt::Key_Escape);
         settle();
     }
-    // Once a pick list exists it opens instead.
-    int picks = 0;
-    planUi()->showPickList = [&picks] { ++picks; };
-    sp.shown.clear();
-    ASSERT_NO_FATAL_FAILURE(typeNameInNewRow(QStringLiteral("米")));
-    EXPECT_EQ(picks, 1);
-    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
 TEST_F(EntryCommandsTest, AmountsOutOfRangeAreRefusedWithTheReason) {
@@ -271,17 +276,13 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     QTest::keyClick(focusedGridEditor(), Qt::Key_Escape);
     settle();
 
-    // 食物移到... waits for its window; then it opens it.
-    w->grid_S->popup(QPoint(0, 0));
-    settle();
-    w->grid_S->hide();
-    EXPECT_EQ(item("N2_ToSc")->text(), "“牛乳” 移到其它菜肴中");
-    EXPECT_FALSE(item("N2_ToSc")->isEnabled());
+    // 食物移到... opens its window.
     int moves = 0;
     planUi()->showMoveFood = [&moves] { ++moves; };
     w->grid_S->popup(QPoint(0, 0));
     settle();
     w->grid_S->hide();
+    EXPECT_EQ(item("N2_ToSc")->text(), "“牛乳” 移到其它菜肴中");
     ASSERT_TRUE(item("N2_ToSc")->isEnabled());
     item("N2_ToSc")->trigger();
     EXPECT_EQ(moves, 1);

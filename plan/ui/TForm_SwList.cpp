@@ -1,0 +1,131 @@
+#include "plan/ui/TForm_SwList.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QWheelEvent>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/ui/TSotra30.h"
+#include "plan/PickLists.h"
+#include "plan/ui/PlanUi.h"
+#include "platform/CommandGuard.h"
+#include "platform/DbTableModel.h"
+
+TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), list_(list) {
+    setObjectName(QStringLiteral("Form_SwList"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    model_ = new DbTableModel(&list_, this);
+    model_->setColumns({QStringLiteral("Name")});
+    model_->setReadOnly(true);
+    model_->setHeaderData(0, Qt::Horizontal, QStringLiteral("食物名称"));
+    DBGrid1->setModel(model_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+    layout->addWidget(DBGrid1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    fcImageBtn1 = new QPushButton(QStringLiteral("录入"), this);
+    fcImageBtn1->setObjectName(QStringLiteral("fcImageBtn1"));
+    fcImageBtn1->setAutoDefault(false);
+    fcImageBtn_Del = new QPushButton(QStringLiteral("放弃"), this);
+    fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
+    fcImageBtn_Del->setAutoDefault(false);
+    buttons->addWidget(fcImageBtn1);
+    buttons->addWidget(fcImageBtn_Del);
+    layout->addLayout(buttons);
+    resize(320, 360);
+
+    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_SwList::fcImageBtn1Click);
+    connect(fcImageBtn_Del, &QPushButton::clicked, this, &TForm_SwList::fcImageBtn_DelClick);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TForm_SwList::fcImageBtn1Click);
+
+    // FormCreate: the first row; the dish-rename handler stays off while a
+    // pick is entered (the entry routines switch it on again).
+    if (list_.Active() && !list_.IsEmpty()) {
+        list_.First();
+        DBGrid1->setCurrentIndex(model_->index(0, 0));
+    }
+    RunState& rs = runState();
+    renameOffBefore_ = rs.dishRenameOff;
+    rs.dishRenameOff = true;
+}
+
+TForm_SwList::~TForm_SwList() {
+    // Closed without a pick: the handler is as it was before.
+    if (!entered_) runState().dishRenameOff = renameOffBefore_;
+}
+
+void TForm_SwList::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    setWindowTitle(PickListCaption(runState().pickListKind));
+    DBGrid1->setFocus();
+}
+
+void TForm_SwList::fcImageBtn1Click() {
+    const int row = DBGrid1->currentIndex().row();
+    if (row < 0) return;
+    // The window goes whatever the entry did; a failed write is said.
+    runCommand([&] { entered_ = EnterPickedRow(list_, row + 1); });
+    accept();
+}
+
+void TForm_SwList::fcImageBtn_DelClick() {
+    reject();
+}
+
+bool TForm_SwList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            fcImageBtn1Click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            fcImageBtn_DelClick();
+            return true;
+        }
+    }
+    // The wheel over the list steps the current row, as the arrow keys do.
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::Wheel) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        QKeyEvent key(QEvent::KeyPress, delta <= 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(DBGrid1, &key);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ShowPickListWindow(QWidget* parent) {
+    TDataModule1* d = DataModule1();
+    if (!d || !d->DBTable_CX.Active()) return false;
+    // The grid the name was typed into takes the amount next.
+    QPointer<QWidget> before = QApplication::focusWidget();
+    TForm_SwList form(d->DBTable_CX, parent);
+    form.exec();
+    if (before) {
+        before->window()->activateWindow();
+        before->setFocus();
+    }
+    return form.entered();
+}
+
+void InstallPickListWindow(PlanUi& plan) {
+    TSotra30* w = &plan.window();
+    plan.showPickList = [w] { return ShowPickListWindow(w); };
+}

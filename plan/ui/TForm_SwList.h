@@ -1,0 +1,45 @@
+#pragma once
+// The pick list "选择食物" / "选择菜肴": the matches of a typed name stand in
+// DBTable_CX and the chosen one is entered where runState().pickListTarget
+// says. The rules are in plan/PickLists.h.
+#include <QDialog>
+
+class DbTable;
+class DbTableModel;
+class PlanUi;
+class QPushButton;
+class QTableView;
+
+class TForm_SwList : public QDialog {
+    Q_OBJECT
+public:
+    // `list`: DBTable_CX, open.
+    explicit TForm_SwList(DbTable& list, QWidget* parent = nullptr);
+    ~TForm_SwList() override;
+
+    QTableView* DBGrid1 = nullptr;
+    QPushButton* fcImageBtn1 = nullptr;     // "录入"
+    QPushButton* fcImageBtn_Del = nullptr;  // "放弃"
+
+    // Whether a row was entered before the window closed.
+    bool entered() const { return entered_; }
+
+public slots:
+    void fcImageBtn1Click();
+    void fcImageBtn_DelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DbTable& list_;
+    DbTableModel* model_ = nullptr;
+    bool entered_ = false;
+    bool renameOffBefore_ = false;
+};
+
+// Shows the pick list over DBTable_CX, modal; true when a row was entered.
+bool ShowPickListWindow(QWidget* parent);
+// Sets the plan part's showPickList.
+void InstallPickListWindow(PlanUi& plan);
