@@ -437,7 +437,11 @@ bool AnyWorkspaceChanged() {
 
 bool StartSummary(int n) {
     RunState& rs = runState();
-    rs.dishRenameOff = true;
+    // Cleared however the build ends (a table error leaves by exception).
+    struct RenameOff {
+        RenameOff() { runState().dishRenameOff = true; }
+        ~RenameOff() { runState().dishRenameOff = false; }
+    } renameOff;
     bool result = false;
     if (n < 2) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
@@ -453,7 +457,6 @@ bool StartSummary(int n) {
             view().SetFoodGridButton(false);
         }
     }
-    rs.dishRenameOff = false;
     return result;
 }
 

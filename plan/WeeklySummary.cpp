@@ -292,7 +292,19 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
         dm.DBTable_MCY7.clearFilter();
         dm.DBTable_CY7.clearFilter();
         writeRows(dm.DBTable_CY7, foods.rows);
-        writeRows(dm.DBTable_MCY7, dishes.rows);
+        try {
+            writeRows(dm.DBTable_MCY7, dishes.rows);
+        } catch (const DbError&) {
+            // The foods are in their own file: take them out again, so a
+            // failed build leaves both tables empty.
+            try {
+                dm.DBTable_CY7.Close();
+                dm.DBTable_CY7.EmptyTable();
+                dm.DBTable_CY7.Open();
+            } catch (const DbError&) {
+            }
+            throw;
+        }
     }
     WriteSummarySettings(runState().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons, first,
                          dris);
