@@ -216,6 +216,34 @@ TEST_F(WeeklySummaryTest, FailedWriteLeavesTheSummaryEmptyAndWritesNoSettings) {
     EXPECT_FALSE(view.calls.filter("Disable").size() != view.calls.filter("Enable").size());
 }
 
+TEST_F(WeeklySummaryTest, AnEmptyWeightUnitIsToldOnceAndCountsInGrams) {
+    settings(0, 1, "");
+    settings(1, 1, "");
+    day(0, {{"米饭", "早餐", 100.0}});
+    day(1, {{"米饭", "早餐", 300.0}});
+    const WeeklySummaryResult r = BuildSummary(2);
+    ASSERT_TRUE(r.built);
+    EXPECT_EQ(prompts.texts(), QStringList({"汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"}));
+    EXPECT_DOUBLE_EQ(r.groups[kGrains], 200);
+}
+
+TEST_F(WeeklySummaryTest, ClosingTheSummaryEmptiesItAndLeavesItsTab) {
+    settings(0);
+    settings(1);
+    day(0, {{"米饭", "早餐", 100.0}});
+    day(1, {{"米饭", "早餐", 100.0}});
+    ASSERT_TRUE(BuildSummary(2).built);
+    ASSERT_FALSE(dm->DBTable_MCY7.IsEmpty());
+    view.tabs = 8;
+    view.calls.clear();
+    CloseSummaryTab(3, QString());
+    EXPECT_TRUE(prompts.shown.isEmpty());
+    EXPECT_TRUE(dm->DBTable_MCY7.IsEmpty());
+    EXPECT_TRUE(dm->DBTable_CY7.IsEmpty());
+    EXPECT_EQ(view.tabs, 7);
+    EXPECT_EQ(view.calls.filter("SelectTab"), QStringList({"SelectTab 3"}));
+}
+
 // --- Food groups -------------------------------------------------------------------------------
 
 TEST(FoodGroups, AmountsGoToTheirGroupWithTheirFactors) {
