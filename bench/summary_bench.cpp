@@ -42,7 +42,7 @@ struct Week {
         QStringList names;
         for (int i = 0; i < 80; ++i) names << QStringLiteral("食物%1").arg(i);
         const QStringList kinds{"谷类", "蔬菜类", "水果类", "畜禽肉类", "鱼虾类", "蛋类",
-                                "奶类", "大豆类", "坚果类", "油脂类", "盐类", "奶粉"};
+                                "奶类", "大豆类", "坚果类", "油脂类",   "盐类",   "奶粉"};
         QRandomGenerator g(7);
         for (int d = 0; d < kDays; ++d) {
             IniFile ini(rs.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
@@ -54,7 +54,8 @@ struct Week {
             DbBulkWrite tx(rows);
             for (rows.First(); !rows.Eof(); rows.Next()) {
                 rows.Edit();
-                rows.FieldByName(QStringLiteral("类别")).setAsString(kinds[int(g.bounded(int(kinds.size())))]);
+                rows.FieldByName(QStringLiteral("类别"))
+                    .setAsString(kinds[int(g.bounded(int(kinds.size())))]);
                 for (int k = 1; k <= 38; ++k)
                     rows.FieldByName(QStringLiteral("Y%1").arg(k, 2, 10, QLatin1Char('0')))
                         .setAsFloat(g.bounded(100.0));

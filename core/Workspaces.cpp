@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -493,10 +494,14 @@ void RunSummaryCommand() {
             ReloadCurrentDay();
             ClearDayFilters();
         }
-        prompter().message(kInfoTitle, QString::number(n) + QStringLiteral("日汇总完毕"),
-                           MsgIcon::Information, MbYes, MbYes);
-        rs.summaryCaption =
-            d.DBTable_MCY7.IsEmpty() ? rs.titleText : QString::number(n) + QStringLiteral("日汇总结果");
+        // The build merges only days with foods and stores their count as
+        // Works; the count above also takes days with dishes only.
+        const QString days =
+            QString::number(IniFile(rs.path(QStringLiteral("Working/Sotra7.ini")))
+                                .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), n));
+        prompter().message(kInfoTitle, days + QStringLiteral("日汇总完毕"), MsgIcon::Information, MbYes,
+                           MbYes);
+        rs.summaryCaption = d.DBTable_MCY7.IsEmpty() ? rs.titleText : days + QStringLiteral("日汇总结果");
         view().SetCaption(rs.summaryCaption);
         if (ReadSaveMode().mode == 1) WriteSaveAlter(QStringLiteral("1"), 10);
         view().ApplyDayStatus(ShowDayStatus());

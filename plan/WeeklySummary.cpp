@@ -239,7 +239,8 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
         ++result.mergedDays;
         std::vector<Row> dayRows;
         dayRows.reserve(dayFoods.RecordCount());
-        for (dayFoods.First(); !dayFoods.Eof(); dayFoods.Next()) dayRows.push_back(readRow(dayFoods, foodFields));
+        for (dayFoods.First(); !dayFoods.Eof(); dayFoods.Next())
+            dayRows.push_back(readRow(dayFoods, foodFields));
 
         if (dishCount > 0) {
             for (dayDishes.First(); !dayDishes.Eof(); dayDishes.Next()) {
@@ -306,8 +307,8 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
             throw;
         }
     }
-    WriteSummarySettings(runState().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons, first,
-                         dris);
+    WriteSummarySettings(runState().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons,
+                         first, dris);
     result.built = true;
     return result;
 }

@@ -55,8 +55,8 @@ void setSummaryProgress(SummaryProgress* p);
 
 struct WeeklySummaryResult {
     bool built = false;
-    int mergedDays = 0;     // days with food rows: the divisor (Works)
-    int persons = 0;        // sum of the merged days' diners (HZRS)
+    int mergedDays = 0;  // days with food rows: the divisor (Works)
+    int persons = 0;     // sum of the merged days' diners (HZRS)
     double weightFactor = 1;
     FoodGroupSums groups{};  // grams per person and day
 };

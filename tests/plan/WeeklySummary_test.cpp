@@ -53,7 +53,8 @@ struct WeeklySummaryTest : DataModuleFixture {
         f.writeString("就餐人数", "Int", QString::number(diners));
     }
 
-    void day(int n, std::initializer_list<Food> foods, std::initializer_list<const char*> dishMeals = {"早餐"}) {
+    void day(int n, std::initializer_list<Food> foods,
+             std::initializer_list<const char*> dishMeals = {"早餐"}) {
         openDay(n);
         for (const char* meal : dishMeals) addDish(dm->DBTable_MCY0, meal, QStringLiteral("%1菜").arg(meal));
         Quiet q;
@@ -138,8 +139,8 @@ TEST_F(WeeklySummaryTest, MixedSettingsAreRefusedWithOneBoxEach) {
         ASSERT_EQ(prompts.shown.size(), c.boxes.size()) << c.what;
         for (int i = 0; i < c.boxes.size(); ++i) {
             const QString& w = c.boxes[i];
-            EXPECT_EQ(prompts.shown[i].text, w + "不统一，不能汇总。\r要在每个工作区中打开计算设置窗口，对" + w +
-                                                 "统一设置。")
+            EXPECT_EQ(prompts.shown[i].text,
+                      w + "不统一，不能汇总。\r要在每个工作区中打开计算设置窗口，对" + w + "统一设置。")
                 << c.what;
         }
         EXPECT_TRUE(view.called("RemoveSummaryTab")) << c.what;
@@ -223,7 +224,8 @@ TEST_F(WeeklySummaryTest, AnEmptyWeightUnitIsToldOnceAndCountsInGrams) {
     day(1, {{"米饭", "早餐", 300.0}});
     const WeeklySummaryResult r = BuildSummary(2);
     ASSERT_TRUE(r.built);
-    EXPECT_EQ(prompts.texts(), QStringList({"汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"}));
+    EXPECT_EQ(prompts.texts(),
+              QStringList({"汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"}));
     EXPECT_DOUBLE_EQ(r.groups[kGrains], 200);
 }
 
@@ -242,6 +244,23 @@ TEST_F(WeeklySummaryTest, ClosingTheSummaryEmptiesItAndLeavesItsTab) {
     EXPECT_TRUE(dm->DBTable_CY7.IsEmpty());
     EXPECT_EQ(view.tabs, 7);
     EXPECT_EQ(view.calls.filter("SelectTab"), QStringList({"SelectTab 3"}));
+}
+
+// A day with a dish but no foods is counted by the command but not merged:
+// the message and the caption name the merged days.
+TEST_F(WeeklySummaryTest, TheCommandNamesTheDaysMerged) {
+    workspaceHooks().BuildWeeklySummary = [](int n) { return BuildWeeklySummary(n); };
+    workspaceHooks().CloseSummaryTab = [](int tab, const QString& what) { CloseSummaryTab(tab, what); };
+    for (int n : {0, 1, 3}) settings(n);
+    day(0, {{"米饭", "早餐", 100.0}});
+    day(1, {{"米饭", "早餐", 100.0}});
+    day(3, {});
+    runState().currentTab = 0;
+    RunSummaryCommand();
+    workspaceHooks() = WorkspaceHooks{};
+    EXPECT_TRUE(prompts.showedText("2日汇总完毕"));
+    EXPECT_EQ(runState().summaryCaption, "2日汇总结果");
+    EXPECT_EQ(column(dm->DBTable_CY7, "用量"), QStringList({"200"}));
 }
 
 // --- Food groups -------------------------------------------------------------------------------

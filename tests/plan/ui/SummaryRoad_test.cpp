@@ -12,7 +12,8 @@ namespace {
 
 class SummaryRoadTest : public EntryRoadFixture {
 protected:
-    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250};
+    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"),
+                     250};
 
     void showDay(int n) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
@@ -59,7 +60,8 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     EXPECT_EQ(ini.readString("SotraOption", "Works"), "3");
     EXPECT_EQ(ini.readString("SotraOption", "Page"), "7");
     EXPECT_EQ(ini.readString("总人数", "HZRS"), "3");
-    EXPECT_TRUE(w->StatusBarPro1->panelText(1).contains("汇总人数")) << w->StatusBarPro1->panelText(1).toStdString();
+    EXPECT_TRUE(w->StatusBarPro1->panelText(1).contains("汇总人数"))
+        << w->StatusBarPro1->panelText(1).toStdString();
     // The progress bars are gone once the summary stands.
     for (const char* name : {"FlatProgressBar2", "GradProgress1"}) {
         auto* bar = w->findChild<QProgressBar*>(name);
@@ -72,7 +74,8 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     sp.shown.clear();
     pressSummary();
     ASSERT_FALSE(sp.shown.isEmpty());
-    EXPECT_TRUE(sp.shown[0].text.startsWith("能量单位不统一，不能汇总。\r要在每个工作区中打开计算设置窗口，对能量单位统一设置。"))
+    EXPECT_TRUE(sp.shown[0].text.startsWith(
+        "能量单位不统一，不能汇总。\r要在每个工作区中打开计算设置窗口，对能量单位统一设置。"))
         << shown();
     EXPECT_FALSE(sp.showedText("日汇总完毕"));
     EXPECT_EQ(w->TabControl1->count(), 7);
