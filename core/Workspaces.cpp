@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -437,7 +438,11 @@ bool AnyWorkspaceChanged() {
 
 bool StartSummary(int n) {
     RunState& rs = runState();
-    rs.dishRenameOff = true;
+    // Cleared however the build ends (a table error leaves by exception).
+    struct RenameOff {
+        RenameOff() { runState().dishRenameOff = true; }
+        ~RenameOff() { runState().dishRenameOff = false; }
+    } renameOff;
     bool result = false;
     if (n < 2) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
@@ -453,7 +458,6 @@ bool StartSummary(int n) {
             view().SetFoodGridButton(false);
         }
     }
-    rs.dishRenameOff = false;
     return result;
 }
 
@@ -490,10 +494,14 @@ void RunSummaryCommand() {
             ReloadCurrentDay();
             ClearDayFilters();
         }
-        prompter().message(kInfoTitle, QString::number(n) + QStringLiteral("日汇总完毕"),
-                           MsgIcon::Information, MbYes, MbYes);
-        rs.summaryCaption =
-            d.DBTable_MCY7.IsEmpty() ? rs.titleText : QString::number(n) + QStringLiteral("日汇总结果");
+        // The build merges only days with foods and stores their count as
+        // Works; the count above also takes days with dishes only.
+        const QString days =
+            QString::number(IniFile(rs.path(QStringLiteral("Working/Sotra7.ini")))
+                                .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), n));
+        prompter().message(kInfoTitle, days + QStringLiteral("日汇总完毕"), MsgIcon::Information, MbYes,
+                           MbYes);
+        rs.summaryCaption = d.DBTable_MCY7.IsEmpty() ? rs.titleText : days + QStringLiteral("日汇总结果");
         view().SetCaption(rs.summaryCaption);
         if (ReadSaveMode().mode == 1) WriteSaveAlter(QStringLiteral("1"), 10);
         view().ApplyDayStatus(ShowDayStatus());

@@ -58,9 +58,10 @@ public:
     // windows Form_YYswIn, Form_YYQSwlr and the dish-name entry window).
     virtual bool EntryWindowOpen() { return {}; }
     virtual void CloseEntryWindows() {}
-    // Day tabs: count, add the "汇总" tab, select one (no change handler).
+    // Day tabs: count, add or remove the "汇总" tab, select one (no change handler).
     virtual int TabCount() { return {}; }
     virtual void AddSummaryTab() {}
+    virtual void RemoveSummaryTab() {}
     virtual void SelectTab(int /*tab*/) {}
     // After a tab change: the workspace settings check and the entry grid focus.
     virtual void CheckWorkspaceSettings() {}

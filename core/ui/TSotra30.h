@@ -189,6 +189,7 @@ public:
     void CloseEntryWindows() override;
     int TabCount() override;
     void AddSummaryTab() override;
+    void RemoveSummaryTab() override;
     void SelectTab(int tab) override;
 
     // ShutdownView.

@@ -904,6 +904,13 @@ void TSotra30::AddSummaryTab() {
     TabControl1->setTabToolTip(i, QStringLiteral("汇总工作区"));
 }
 
+void TSotra30::RemoveSummaryTab() {
+    if (TabControl1->count() <= 7) return;
+    TabControl1->blockSignals(true);
+    TabControl1->removeTab(7);
+    TabControl1->blockSignals(false);
+}
+
 void TSotra30::SelectTab(int tab) {
     TabControl1->blockSignals(true);
     TabControl1->setCurrentIndex(tab);

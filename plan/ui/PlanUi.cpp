@@ -34,6 +34,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/FoodTableLoad.h"
 #include "plan/ui/RxCalculator.h"
+#include "plan/ui/WeeklySummaryUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
@@ -1370,6 +1371,7 @@ PlanUi& InstallPlanUi(TSotra30& w) {
     if (TDataModule1* dm = DataModule1()) InstallRecalcHooks(*dm);
 
     ui->watchFoodSelection();
+    InstallWeeklySummary(w);
 
     Sotra30Hooks& h = w.hooks;
     h.SelectMeal = [ui](const QString& meal) { ui->SelectMeal(meal); };

@@ -65,6 +65,10 @@ public:
         calls << "AddSummaryTab";
         ++tabs;
     }
+    void RemoveSummaryTab() override {
+        calls << "RemoveSummaryTab";
+        if (tabs > 7) --tabs;
+    }
     void SelectTab(int t) override { calls << QStringLiteral("SelectTab %1").arg(t); }
     void CheckWorkspaceSettings() override { calls << "CheckWorkspaceSettings"; }
     void FocusEntryGrid() override { calls << "FocusEntryGrid"; }

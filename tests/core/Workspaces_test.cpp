@@ -253,6 +253,17 @@ TEST_F(WorkspacesTest, SummaryOfTwoDaysOpensTheSummaryTab) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY7, "Name"), QStringList({"大米", "粳米"}));
 }
 
+TEST_F(WorkspacesTest, AFailedSummaryBuildLeavesNoBusyMarks) {
+    fillDay(0);
+    fillDay(2);
+    workspaceHooks().BuildWeeklySummary = [](int) -> bool { throw DbError("disk full"); };
+    runState().currentTab = 0;
+    EXPECT_THROW(RunSummaryCommand(), DbError);
+    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_FALSE(runState().summaryBuilding);
+    EXPECT_FALSE(view.called("AddSummaryTab"));
+}
+
 // --- Sorting -------------------------------------------------------------------------------------
 
 TEST_F(WorkspacesTest, SortingGroupsRowsByMealAndDropsOrphanFoods) {

@@ -1,0 +1,334 @@
+#include "plan/WeeklySummary.h"
+
+#include <QHash>
+#include <QVariant>
+#include <vector>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "platform/PathResolver.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const QString kInfoTitle = QStringLiteral("提示");
+
+SummaryProgress g_silentProgress;
+SummaryProgress* g_progress = nullptr;
+FoodGroupSums g_groupSums{};
+
+SummaryProgress& progress() {
+    return g_progress ? *g_progress : g_silentProgress;
+}
+
+QString s(const char16_t* t) {
+    return QString::fromUtf16(t);
+}
+
+bool workingFileExists(const QString& name) {
+    return !FindPathNoCase(runState().programFolder, QStringLiteral("Working/") + name).isEmpty();
+}
+
+// Controls off and both progress bars shown for the build, however it ends.
+struct BuildScope {
+    explicit BuildScope(int dayMaximum) {
+        progress().Begin(dayMaximum);
+        workspaceView().DisableWorkspaceControls();
+    }
+    ~BuildScope() {
+        workspaceView().EnableWorkspaceControls();
+        progress().End();
+    }
+};
+
+// A merge key: name and meal, each told apart from a null one. Rows whose
+// name and meal are both null never merge (the key is then empty).
+QString mergeKey(const QVariant& name, const QVariant& meal) {
+    if (name.isNull() && meal.isNull()) return {};
+    auto part = [](const QVariant& v) { return v.isNull() ? QStringLiteral("\x01") : v.toString(); };
+    return part(name) + QChar(0) + part(meal);
+}
+
+using Row = std::vector<QVariant>;
+
+Row readRow(DbTable& t, int fields) {
+    Row r(fields);
+    for (int i = 0; i < fields; ++i) r[i] = t.Fields(i).value();
+    return r;
+}
+
+// Summary rows in order of first appearance, with the key index.
+struct MergedRows {
+    std::vector<Row> rows;
+    QHash<QString, int> byKey;
+    int find(const QString& key) const { return key.isEmpty() ? -1 : byKey.value(key, -1); }
+    void append(Row r, const QString& key) {
+        if (!key.isEmpty() && !byKey.contains(key)) byKey.insert(key, int(rows.size()));
+        rows.push_back(std::move(r));
+    }
+};
+
+void writeRows(DbTable& t, const std::vector<Row>& rows) {
+    DbBulkWrite bulk(t);
+    for (const Row& r : rows) {
+        t.Append();
+        for (int i = 0; i < int(r.size()); ++i)
+            if (!r[i].isNull()) t.Fields(i).setValue(r[i]);
+        t.Post();
+    }
+    bulk.commit();
+}
+
+bool snackOn(int day, const QString& meal) {
+    static const QStringList snacks{s(u"早加餐"), s(u"午加餐"), s(u"晚加餐")};
+    const int k = snacks.indexOf(meal);
+    if (k < 0) return true;
+    const QString ini = QStringLiteral("Sotra%1.ini").arg(day);
+    if (!workingFileExists(ini)) return false;
+    return IniFile(runState().path(QStringLiteral("Working/") + ini))
+               .readInteger(QStringLiteral("SotraOption"), QStringLiteral("JC%1").arg(k + 1), 0) == 1;
+}
+
+}  // namespace
+
+void setSummaryProgress(SummaryProgress* p) {
+    g_progress = p;
+}
+
+const FoodGroupSums& SummaryFoodGroupSums() {
+    return g_groupSums;
+}
+
+DaySettingsValues ReadDaySettings(const QString& iniPath, bool dris) {
+    DaySettingsValues v;
+    v.age = ReadAgeGroupInt(iniPath);
+    v.energyUnit = ReadEnergyUnitName(iniPath);
+    v.weightUnit = ReadWeightUnitName(iniPath);
+    v.weightKind = ReadWeightKind(iniPath);
+    v.sex = ReadSex(iniPath);
+    v.activity = ReadLabourIntensity(iniPath);
+    if (dris) {
+        v.pregnantFlag = ReadPregnantFlag(iniPath);
+        v.pregnancyStage = ReadPregnancyStage(iniPath);
+        v.lactating = ReadLactatingFlag(iniPath);
+    }
+    return v;
+}
+
+QStringList CheckUniformSettings(const DaySettingsValues& first, const DaySettingsValues& day, bool dris) {
+    QStringList differ;
+    auto cmp = [&](const QString& a, const QString& b, const char16_t* name) {
+        if (a != b) differ << s(name);
+    };
+    cmp(first.energyUnit, day.energyUnit, u"能量单位");
+    cmp(first.weightUnit, day.weightUnit, u"重量单位");
+    cmp(first.weightKind, day.weightKind, u"重量属性");
+    cmp(first.age, day.age, u"年龄");
+    cmp(first.sex, day.sex, u"性别");
+    cmp(first.activity, day.activity, u"劳动强度");
+    if (dris && first.pregnantFlag != day.pregnantFlag) {
+        cmp(first.lactating, day.lactating, u"乳母");
+        cmp(first.pregnancyStage, day.pregnancyStage, u"孕期");
+    }
+    return differ;
+}
+
+double SummaryWeightFactor(const QString& unit) {
+    const int f = WeightUnitFactor(unit);
+    return f > 0 ? f : 1;
+}
+
+bool WriteSummarySettings(const QString& iniPath, int days, int persons, const DaySettingsValues& first,
+                          bool dris) {
+    const QString t = QStringLiteral("True");
+    const QString f = QStringLiteral("False");
+    const bool pregnant = dris && first.pregnantFlag == t;
+    const bool lactating = pregnant && first.lactating == t;
+    const QString weightUnits[] = {QStringLiteral("g"), QStringLiteral("kg"), s(u"两"), s(u"斤")};
+    const QString energyUnits[] = {QStringLiteral("Kcal"), QStringLiteral("kJ"), QStringLiteral("Mj")};
+    int weightNo = 0, energyNo = 0;
+    for (int i = 0; i < 4; ++i)
+        if (first.weightUnit.compare(weightUnits[i], Qt::CaseInsensitive) == 0) weightNo = i;
+    for (int i = 0; i < 3; ++i)
+        if (first.energyUnit.compare(energyUnits[i], Qt::CaseInsensitive) == 0) energyNo = i;
+
+    IniFile ini(iniPath);
+    bool ok = true;
+    auto put = [&](const char16_t* section, const char16_t* key, const QString& value) {
+        ok = ini.writeString(s(section), s(key), value) && ok;
+    };
+    put(u"SotraOption", u"Page", QStringLiteral("7"));
+    put(u"SotraOption", u"Works", QString::number(days));
+    put(u"总人数", u"HZRS", QString::number(persons));
+    put(u"年龄段", u"Int", first.age);
+    put(u"年龄段", u"Name", first.age + s(u"～"));
+    put(u"性别", u"Name", first.sex);
+    put(u"劳动强度", u"Name", first.activity);
+    put(u"乳母", u"Name", lactating ? t : f);
+    put(u"孕妇", u"YQ", pregnant && !lactating ? first.pregnancyStage : s(u"无"));
+    put(u"孕妇Box", u"Name", dris ? first.pregnantFlag : QString());
+    put(u"重量单位", u"Name", first.weightUnit);
+    put(u"重量单位", u"Int", QString::number(weightNo));
+    put(u"能量单位", u"Name", first.energyUnit);
+    put(u"能量单位", u"Int", QString::number(energyNo));
+    put(u"重量属性", u"Name", first.weightKind);
+    return ok;
+}
+
+WeeklySummaryResult BuildSummary(int /*days*/) {
+    WeeklySummaryResult result;
+    TDataModule1& dm = *DataModule1();
+    RunState& rs = runState();
+    const bool dris = rs.referenceMode == 2;
+    BuildScope scope(6);
+
+    const SoybeanFactors soy = SoybeanFactors::Load(dm.DBTable_XS);
+    MergedRows dishes, foods;
+    DaySettingsValues first;
+    FoodGroupSums groups{};
+    int foodFields = 0, amountField = -1, firstNutrient = -1, nameField = -1, mealField = -1, kindField = -1;
+
+    for (int n = 0; n <= 6; ++n) {
+        workspaceView().SelectTab(n);
+        const QString name = QStringLiteral("Sotra%1").arg(n);
+        if (!workingFileExists(name + QStringLiteral("_s.dat")) ||
+            !OpenExistingDayTables(QStringLiteral("Working/"), name))
+            continue;
+        DbTable& dayFoods = dm.DBTable_CY0;
+        DbTable& dayDishes = dm.DBTable_MCY0;
+        if (!dayFoods.Active()) continue;
+        // In dish mode a scroll of the dishes filters the foods by dish: clear
+        // the dishes first and read the foods before walking the dishes.
+        if (dayDishes.Active()) dayDishes.clearFilter();
+        dayFoods.clearFilter();
+        if (dayFoods.IsEmpty()) continue;
+
+        const int diners = ReadDayDiners(n);
+        result.persons += diners;
+        const int dishCount = dayDishes.Active() ? dayDishes.RecordCount() : 0;
+        progress().StartDay(dayFoods.RecordCount() + dishCount);
+
+        const QString ini = runState().path(QStringLiteral("Working/") + name + QStringLiteral(".ini"));
+        const DaySettingsValues values = ReadDaySettings(ini, dris);
+        if (result.mergedDays == 0) {
+            first = values;
+            foodFields = dayFoods.FieldCount();
+            amountField = dayFoods.FieldByName(s(u"用量")).index();
+            firstNutrient = dayFoods.FieldByName(QStringLiteral("Y01")).index();
+            nameField = dayFoods.FieldByName(QStringLiteral("Name")).index();
+            mealField = dayFoods.FieldByName(s(u"餐别")).index();
+            kindField = dayFoods.FieldByName(s(u"类别")).index();
+            // The first merged day's unit: the settings check makes the others equal.
+            if (first.weightUnit.isEmpty())
+                prompter().message(kInfoTitle,
+                                   s(u"汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"),
+                                   MsgIcon::Information, MbOk, MbOk);
+            result.weightFactor = SummaryWeightFactor(first.weightUnit);
+        } else {
+            const QStringList differ = CheckUniformSettings(first, values, dris);
+            if (!differ.isEmpty()) {
+                for (const QString& what : differ) CloseSummaryTab(0, what);
+                return result;
+            }
+        }
+        ++result.mergedDays;
+        std::vector<Row> dayRows;
+        dayRows.reserve(dayFoods.RecordCount());
+        for (dayFoods.First(); !dayFoods.Eof(); dayFoods.Next())
+            dayRows.push_back(readRow(dayFoods, foodFields));
+
+        if (dishCount > 0) {
+            for (dayDishes.First(); !dayDishes.Eof(); dayDishes.Next()) {
+                Row r = readRow(dayDishes, 4);
+                const QString key = mergeKey(r[0], r[1]);
+                if (dishes.rows.empty()) {
+                    dishes.append(std::move(r), key);
+                } else if (dishes.find(key) < 0 && !r[1].isNull() && snackOn(n, r[1].toString())) {
+                    dishes.append(std::move(r), key);
+                }
+                progress().StepRow();
+            }
+        }
+
+        FoodGroupSums day{};
+        for (Row& r : dayRows) {
+            progress().StepRow();
+            const QString kind = r[kindField].toString();
+            if (kind.startsWith(QLatin1Char('_'))) continue;
+            if (r[amountField].isNull() || kind.isEmpty())
+                prompter().message(kInfoTitle, s(u"数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"),
+                                   MsgIcon::Information, MbOk, MbOk);
+            else
+                AddToFoodGroups(day, kind, r[nameField].toString(), r[amountField].toDouble(), soy);
+
+            const QString key = mergeKey(r[nameField], r[mealField]);
+            const int at = foods.find(key);
+            if (at < 0) {
+                foods.append(std::move(r), key);
+                continue;
+            }
+            Row& sum = foods.rows[at];
+            // A null counts as 0 on either side.
+            auto add = [&](int i) { sum[i] = sum[i].toDouble() + r[i].toDouble(); };
+            add(amountField);
+            for (int k = 0; k < 38; ++k) add(firstNutrient + k);
+        }
+        for (int g = 0; g < kFoodGroupCount; ++g) groups[g] += diners > 0 ? day[g] / diners : day[g];
+    }
+
+    const int divisor = qMax(1, result.mergedDays);
+    for (int g = 0; g < kFoodGroupCount; ++g) result.groups[g] = result.weightFactor * groups[g] / divisor;
+    {
+        // A dish posted in dish mode would filter the summary foods by its link.
+        struct BuildingMark {
+            bool before = runState().summaryBuilding;
+            BuildingMark() { runState().summaryBuilding = true; }
+            ~BuildingMark() { runState().summaryBuilding = before; }
+        } mark;
+        dm.DBTable_MCY7.clearFilter();
+        dm.DBTable_CY7.clearFilter();
+        writeRows(dm.DBTable_CY7, foods.rows);
+        try {
+            writeRows(dm.DBTable_MCY7, dishes.rows);
+        } catch (const DbError&) {
+            // The foods are in their own file: take them out again, so a
+            // failed build leaves both tables empty.
+            try {
+                dm.DBTable_CY7.Close();
+                dm.DBTable_CY7.EmptyTable();
+                dm.DBTable_CY7.Open();
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+    }
+    WriteSummarySettings(runState().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons,
+                         first, dris);
+    result.built = true;
+    return result;
+}
+
+bool BuildWeeklySummary(int days) {
+    g_groupSums = FoodGroupSums{};
+    const WeeklySummaryResult r = BuildSummary(days);
+    if (r.built) g_groupSums = r.groups;
+    return r.built;
+}
+
+void CloseSummaryTab(int tab, const QString& what) {
+    if (!what.isEmpty())
+        prompter().message(kInfoTitle,
+                           what + s(u"不统一，不能汇总。") + QStringLiteral("\r") +
+                               s(u"要在每个工作区中打开计算设置窗口，对") + what + s(u"统一设置。"),
+                           MsgIcon::Information, MbOk, MbOk);
+    TDataModule1* dm = DataModule1();
+    if (dm && dm->DBTable_MCY7.Active() && !dm->DBTable_MCY7.IsEmpty()) ResetSummaryTables();
+    WorkspaceView& v = workspaceView();
+    if (v.TabCount() > 7) v.RemoveSummaryTab();
+    v.SelectTab(tab);
+}
