@@ -204,7 +204,7 @@ void EnableFoodMenuItems(bool on) {
 // ---------------------------------------------------------------------------
 // Library dishes into a meal
 
-void CopyIngredientToDay(const QString& link, double factor) {
+void CopyIngredientToDay(const QString& link, double factor, int gramsPerUnit) {
     TDataModule1& d = dm();
     DbTable& s = d.DBTable_CyBaseS;
     DbTable& food = d.DBTable_CY0;
@@ -221,10 +221,11 @@ void CopyIngredientToDay(const QString& link, double factor) {
         const double x = factor * s.Fields(p).asFloat();
         // Position 2 is the amount; 3..40 the nutrients Y01..Y38.
         const int decimals = p == 2 ? 1 : TDataModule1::NutrientRoundingClass(p - 2);
-        food.Fields(p).setValue(RoundToDecimals(decimals, x));
+        food.Fields(p).setValue(RoundToDecimals(decimals, x) / (p == 2 ? gramsPerUnit : 1));
     }
+    // The library keeps grams; the day counts in its own weight unit.
     if (const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat())
-        food.FieldByName(QStringLiteral("用量")).setValue(RoundToDecimals(1, factor * *qty));
+        food.FieldByName(QStringLiteral("用量")).setValue(RoundToDecimals(1, factor * *qty) / gramsPerUnit);
     food.FieldByName(kLink).setValue(runState().dishLinkKey);
     food.FieldByName(QStringLiteral("类别")).setValue(text(s, QStringLiteral("类别3")));
     food.FieldByName(kMeal).setValue(GetCurrentMeal());
@@ -334,6 +335,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
         factor = total > 0 ? target / total : 1.0;
     }
 
+    const int gramsPerUnit = std::max(1, WeightUnitFactor(ReadWeightUnitName(CurrentDayIniPath())));
     ingredients.setFilter(DbFilter::Equal(kLink, link));
     if (bar) bar->setMaximum(ingredients.RecordCount());
     rs.amountRecalcOff = true;
@@ -344,7 +346,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
             food.Edit();
         else
             food.Append();
-        CopyIngredientToDay(link, factor);
+        CopyIngredientToDay(link, factor, gramsPerUnit);
         if (bar) bar->step();
     }
     if (d.RecalcDayFoods) d.RecalcDayFoods(bar);

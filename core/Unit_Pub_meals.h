@@ -54,8 +54,9 @@ void EnableFoodMenuItems(bool on);
 // nothing. Throws what the tables throw, after the clean-up.
 void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink* bar, double factor);
 // Fills the DBTable_CY0 row being edited from the current DBTable_CyBaseS row
-// (only when its 关联 is link), amounts and nutrients times factor.
-void CopyIngredientToDay(const QString& link, double factor);
+// (only when its 关联 is link), amounts and nutrients times factor; the
+// amount is turned from the library's grams into the day's unit.
+void CopyIngredientToDay(const QString& link, double factor, int gramsPerUnit = 1);
 // Reopens the shown workspace's tables (summary: Sotra7; day: <prefix><tab>).
 void ReopenCurrentDay();
 

@@ -219,6 +219,26 @@ TEST_F(MealsTest, LibraryDishWithoutTotalKeepsItsAmounts) {
     EXPECT_EQ(column(f, "用量"), QStringList({"200", "50"}));
 }
 
+// The library keeps grams; a day counted in another unit gets its own amounts.
+TEST_F(MealsTest, LibraryAmountsTurnIntoTheDaysWeightUnit) {
+    const struct {
+        const char* unit;
+        QStringList amounts;  // of 200 g and 50 g
+    } cases[] = {{"g", {"200", "50"}}, {"kg", {"0.2", "0.05"}}, {"两", {"4", "1"}}, {"斤", {"0.4", "0.1"}}};
+    openDay(0);
+    makeLibrary(250);
+    for (const auto& c : cases) {
+        dm->DBTable_CY0.EmptyTable();
+        dm->DBTable_MCY0.EmptyTable();
+        IniFile(CurrentDayIniPath()).writeString("重量单位", "Name", QString::fromUtf8(c.unit));
+        runState().currentMeal = "早餐";
+        EnterLibraryDish("番茄炒蛋", "2", nullptr, 1);
+        DbTable& f = dm->DBTable_CY0;
+        f.clearFilter();
+        EXPECT_EQ(column(f, "用量"), c.amounts) << c.unit;
+    }
+}
+
 TEST_F(MealsTest, UnknownLibraryDishWritesNothingButStillMarksTheChange) {
     openDay(0);
     makeLibrary(250);
