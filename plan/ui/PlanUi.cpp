@@ -1371,6 +1371,21 @@ PlanUi& InstallPlanUi(TSotra30& w) {
     if (TDataModule1* dm = DataModule1()) InstallRecalcHooks(*dm);
 
     ui->watchFoodSelection();
+    // A row pressed in a grid (either button) becomes the table's current
+    // row, so the commands that act on "the current" food or dish act on it.
+    for (QTableView* grid : {w.DBGrid1, w.DBGrid_M}) {
+        QObject::connect(grid, &QAbstractItemView::pressed, grid, [grid](const QModelIndex& index) {
+            auto* model = qobject_cast<DbTableModel*>(grid->model());
+            DbTable* t = model ? model->table() : nullptr;
+            if (!index.isValid() || !t || !t->Active() || t->currentRow() == index.row()) return;
+            runCommand([t, &index] {
+                // The empty row waiting for the next entry goes, as a grid
+                // leaving an untouched new row does; a row being typed stays.
+                if (t->State() != DbState::Browse && !t->Modified()) t->Cancel();
+                if (t->State() == DbState::Browse && index.row() < t->RecordCount()) t->setRecNo(index.row() + 1);
+            });
+        });
+    }
     InstallWeeklySummary(w);
 
     Sotra30Hooks& h = w.hooks;

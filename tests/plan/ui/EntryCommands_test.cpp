@@ -321,6 +321,31 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     EXPECT_TRUE(sp.showedText(QStringLiteral("请点击左边餐别按钮，选择餐别。"))) << shown();
 }
 
+// The row the user presses is the row a command acts on.
+TEST_F(EntryCommandsTest, DeleteTakesThePressedRow) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter(milk));
+    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("香蕉"), EntryWay::Button, QStringLiteral("香蕉"), 120}));
+    const int banana = lastGridRowOf(QStringLiteral("香蕉"));
+    const int milkRow = lastGridRowOf(QStringLiteral("牛乳"));
+    ASSERT_GE(banana, 0);
+    ASSERT_GE(milkRow, 0);
+    // Away from the grid first, so that no editor is open.
+    w->setFocus();
+    settle();
+    QTest::mousePress(w->DBGrid1->viewport(), Qt::RightButton, {},
+                      w->DBGrid1->visualRect(w->DBGrid1->model()->index(milkRow, 0)).center());
+    QTest::mouseRelease(w->DBGrid1->viewport(), Qt::RightButton, {},
+                        w->DBGrid1->visualRect(w->DBGrid1->model()->index(milkRow, 0)).center());
+    settle();
+    w->grid_S->hide();
+    item("N2_Del")->trigger();
+    settle();
+    EXPECT_EQ(lastGridRowOf(QStringLiteral("牛乳")), -1) << shown();
+    EXPECT_GE(lastGridRowOf(QStringLiteral("香蕉")), 0);
+}
+
 TEST_F(EntryCommandsTest, TableThatCannotWriteLeavesTheDayAsItWas) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
