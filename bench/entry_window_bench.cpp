@@ -22,6 +22,7 @@
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
+#include "core/Unit_Pub_settings.h"
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -39,6 +40,8 @@ struct EntryWindow {
 
     explicit EntryWindow(int rowsPerDay) {
         if (!tf.copyBaseData()) return;
+        // The day takes the default settings instead of the settings dialog.
+        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
         tf.mkdir("Working");
         IniFile day(tf.path("Working/Sotra0.ini"));
         day.writeString("重量单位", "Name", "g");
