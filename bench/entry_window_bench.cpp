@@ -3,12 +3,14 @@
 // events that follow (the row recomputed, the next row, the result pages).
 // The day holds 60 or 6,000 food rows over its six meals, the rows of the
 // shown meal in the grid. Target: under 3 ms at 60 rows, growing linearly.
-// grid_resets counts the resets of the two grids' models per entry (goal: 0).
+// grid_resets counts the resets of the two grids' models per entry (goal: 0),
+// paints the widgets painted per entry (SOTRA_BENCH_PAINTS=1 lists them).
 //
 // Needs the build's base data (build/basedata). Runs offscreen.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
+#include "core/Unit_Pub_settings.h"
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -39,6 +42,8 @@ struct EntryWindow {
 
     explicit EntryWindow(int rowsPerDay) {
         if (!tf.copyBaseData()) return;
+        // The day takes the default settings instead of the settings dialog.
+        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
         tf.mkdir("Working");
         IniFile day(tf.path("Working/Sotra0.ini"));
         day.writeString("重量单位", "Name", "g");
@@ -117,6 +122,18 @@ struct EntryWindow {
     }
 };
 
+struct PaintCounter : QObject {
+    int paints = 0;
+    QHash<QString, int> byName;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            ++byName[QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName()];
+        }
+        return false;
+    }
+};
+
 // painted: 1 as a user sees it; 0 with the window's painting off, which
 // leaves the entry's own work (tables, models, sums, labels set).
 void BM_AmountEnteredInWindow(benchmark::State& state) {
@@ -130,6 +147,9 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
     int resets = 0;
     for (QTableView* g : {win.w->DBGrid1, win.w->DBGrid_M})
         QObject::connect(g->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    // Widgets painted per entry (what the painted runs pay for).
+    PaintCounter paints;
+    QApplication::instance()->installEventFilter(&paints);
     int i = 0;
     for (auto _ : state) {
         if (!win.enterAmount(2, QString::number(100 + (i++ % 50)))) {
@@ -141,6 +161,10 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
     if (shown.isEmpty()) state.SkipWithError("the amount did not reach the row");
     const double n = double(std::max<qint64>(1, state.iterations()));
     state.counters["grid_resets"] = double(resets) / n;
+    state.counters["paints"] = double(paints.paints) / n;
+    if (qEnvironmentVariableIsSet("SOTRA_BENCH_PAINTS"))
+        for (auto it = paints.byName.cbegin(); it != paints.byName.cend(); ++it)
+            if (it.value() >= state.iterations()) qInfo("%s %.1f", qPrintable(it.key()), it.value() / n);
 }
 BENCHMARK(BM_AmountEnteredInWindow)
     ->ArgNames({"rows", "painted"})

@@ -4,6 +4,7 @@
 // Both run with SOTRA_EXIT_WHEN_SHOWN=1, which makes them print "shown" and
 // quit once the first paint of the window has been flushed. Run it under
 // Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench/bench_startup_bench
+// BM_StartRatioInTurn alternates the two and reports the ratio of their medians.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -51,32 +54,70 @@ struct Folder {
     }
 };
 
-// Timed from the start of the process until it reports the shown window;
-// its end (the clean-up after the window) is not part of the figure.
-void runUntilShown(benchmark::State& state, const char* exe) {
+// Seconds from the start of the process until it reports the shown window
+// (its end, the clean-up after the window, is not part of the figure); -1
+// when it was not shown.
+double secondsUntilShown(const Folder& folder, const char* exe) {
+    QProcess p;
+    p.setProcessEnvironment(folder.env);
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QString::fromLocal8Bit(exe), {});
+    QByteArray out;
+    while (!out.contains("shown") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    p.waitForFinished(60000);
+    if (!out.contains("shown") || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
+    return seconds;
+}
+
+bool haveDisplay(benchmark::State& state) {
     ensureApp();
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs an X server (run under xvfb-run)");
-        return;
-    }
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+    state.SkipWithError("needs an X server (run under xvfb-run)");
+    return false;
+}
+
+void runUntilShown(benchmark::State& state, const char* exe) {
+    if (!haveDisplay(state)) return;
     Folder folder;
     for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(folder.env);
-        QElapsedTimer timer;
-        timer.start();
-        p.start(QString::fromLocal8Bit(exe), {});
-        QByteArray out;
-        while (!out.contains("shown") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        p.waitForFinished(60000);
-        if (!out.contains("shown") || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const double seconds = secondsUntilShown(folder, exe);
+        if (seconds < 0) {
             state.SkipWithError("the window was not shown");
             break;
         }
         state.SetIterationTime(seconds);
     }
 }
+
+// The two programs started in turn, so that the shared machine's load falls
+// on both alike: the iteration time is the program's, the counter ratio the
+// median of the program's times over the median of the bare window's.
+void BM_StartRatioInTurn(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    Folder folder;
+    std::vector<double> bare, sotra;
+    for (auto _ : state) {
+        const double b = secondsUntilShown(folder, BARE_WINDOW_EXE);
+        const double s = secondsUntilShown(folder, SOTRA_EXE);
+        if (b < 0 || s < 0) {
+            state.SkipWithError("a window was not shown");
+            return;
+        }
+        bare.push_back(b);
+        sotra.push_back(s);
+        state.SetIterationTime(s);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    };
+    const double mb = median(bare);
+    state.counters["bare_ms"] = mb * 1000;
+    state.counters["ratio"] = mb > 0 ? median(sotra) / mb : 0;
+}
+BENCHMARK(BM_StartRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_StartBareWindow(benchmark::State& state) {
     runUntilShown(state, BARE_WINDOW_EXE);

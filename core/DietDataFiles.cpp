@@ -26,6 +26,7 @@
 #include "platform/CommandGuard.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -505,7 +506,20 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     return true;
 }
 
+namespace {
+
+// The day grids keep their rows while an open empties and refills the tables
+// and switches filters: one reset at the end instead of dozens.
+struct DayGridsHold {
+    TDataModule1* dm = DataModule1();
+    DbModelHold hold{dm ? &dm->DataSource_CY0 : nullptr, dm ? &dm->DataSource_MCY0 : nullptr,
+                     dm ? &dm->DataSource_CY7 : nullptr, dm ? &dm->DataSource_MCY7 : nullptr};
+};
+
+}  // namespace
+
 bool OpenDataFileFromMenu(const QString& path, const QString& item, bool add) {
+    const DayGridsHold held;
     DataFileView& v = dataFileView();
     v.ResetResultPages();
     workspaceView().ShowLeftPage(0);
@@ -548,6 +562,7 @@ void N_OpenClick(const QString& item) {
 bool OpenDataFileAt(const QString& path) {
     if (path.isEmpty()) return true;
     dataFileView().MakeFoodNameColumnEditable();
+    const DayGridsHold held;
     int mode = runState().saveMode;
     if (OpenDataFile(path, QString(), mode)) {
         runState().saveMode = mode;

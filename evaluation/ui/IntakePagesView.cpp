@@ -4,8 +4,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "platform/ui/BarChart.h"
 
 namespace {
 
@@ -41,11 +41,27 @@ QString referenceName(int k) {
 
 }  // namespace
 
+void SetLabelText(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+}
+
 void SetMarkCell(QLabel* cell, const QString& text, const QColor& color) {
-    cell->setText(text);
+    SetLabelText(cell, text);
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    if (cell->palette().color(QPalette::WindowText) == c) return;
     QPalette pal = cell->palette();
-    pal.setColor(QPalette::WindowText, color.isValid() ? color : QColor(Qt::black));
+    pal.setColor(QPalette::WindowText, c);
     cell->setPalette(pal);
+}
+
+IntakePagesClearHold::IntakePagesClearHold(IntakePage0View* p0, IntakePage1View* p1) : p0_(p0), p1_(p1) {
+    if (p0_) p0_->holdClears();
+    if (p1_) p1_->holdClears();
+}
+
+IntakePagesClearHold::~IntakePagesClearHold() {
+    if (p0_) p0_->releaseClears();
+    if (p1_) p1_->releaseClears();
 }
 
 // --- Page 0 --------------------------------------------------------------------------
@@ -105,15 +121,42 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
 }
 
 void IntakePage0View::showPage(const IntakePage0& page) {
-    for (int n = 1; n <= kIntakeNutrients; ++n)
-        if (!page.intake[n - 1].isEmpty()) intake_[n - 1]->setText(page.intake[n - 1]);
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        if (page.intake[n - 1].isEmpty()) continue;
+        intakePending_.reset(n - 1);
+        SetLabelText(intake_[n - 1], page.intake[n - 1]);
+    }
 }
 
 void IntakePage0View::clearCells() {
-    for (int n = 1; n <= kIntakeNutrients; ++n) {
-        intake_[n - 1]->clear();
-        reference_[n - 1]->clear();
+    if (holding_) {
+        intakePending_.set();
+        referencePending_.set();
+        return;
     }
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        SetLabelText(intake_[n - 1], {});
+        SetLabelText(reference_[n - 1], {});
+    }
+}
+
+void IntakePage0View::setReferenceText(int n, const QString& text) {
+    referencePending_.reset(n - 1);
+    SetLabelText(reference_[n - 1], text);
+}
+
+QString IntakePage0View::referenceText(int n) const {
+    return referencePending_.test(n - 1) ? QString() : reference_[n - 1]->text();
+}
+
+void IntakePage0View::releaseClears() {
+    holding_ = false;
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        if (intakePending_.test(n - 1)) SetLabelText(intake_[n - 1], {});
+        if (referencePending_.test(n - 1)) SetLabelText(reference_[n - 1], {});
+    }
+    intakePending_.reset();
+    referencePending_.reset();
 }
 
 // --- Page 1 --------------------------------------------------------------------------
@@ -201,32 +244,46 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
 }
 
 void IntakePage1View::showPage(const IntakePage1& page) {
-    dCaption_[0]->setText(page.energyTitle);
+    // Every cell is set: nothing is left to clear.
+    pending_.clear();
+    SetLabelText(dCaption_[0], page.energyTitle);
     for (int k = 1; k <= kReferenceValues; ++k) {
         const IntakePercentCell& c = page.cells[k - 1];
-        percent_[k - 1]->setText(c.percentText);
+        SetLabelText(percent_[k - 1], c.percentText);
         SetMarkCell(mark_[k - 1], c.markText, c.markColor);
-        dIntake_[k - 1]->setText(c.intakeText);
-        dRef_[k - 1]->setText(c.referenceText);
-        dPercent_[k - 1]->setText(c.percentText);
+        SetLabelText(dIntake_[k - 1], c.intakeText);
+        SetLabelText(dRef_[k - 1], c.referenceText);
+        SetLabelText(dPercent_[k - 1], c.percentText);
         SetMarkCell(dMark_[k - 1], c.markText, c.markColor);
     }
     QList<BarChartBar> bars;
     for (const IntakeChartBar& b : page.chart) bars.append({b.label, b.value, b.color});
-    Chart1->setBars(bars);
+    const QList<BarChartBar>& shown = Chart1->bars();
+    const bool same = std::equal(bars.begin(), bars.end(), shown.begin(), shown.end(),
+                                 [](const BarChartBar& a, const BarChartBar& b) {
+                                     return a.label == b.label && a.value == b.value && a.color == b.color;
+                                 });
+    if (!same) Chart1->setBars(bars);
 }
 
 void IntakePage1View::clearCells() {
     const SubPage p = subPage();
+    QList<QLabel*> cells;
     for (int k = 1; k <= kReferenceValues; ++k) {
-        if (p == Numbers) {
-            percent_[k - 1]->clear();
-            mark_[k - 1]->clear();
-        } else if (p == Details) {
-            dIntake_[k - 1]->clear();
-            dRef_[k - 1]->clear();
-            dPercent_[k - 1]->clear();
-            dMark_[k - 1]->clear();
-        }
+        if (p == Numbers)
+            cells << percent_[k - 1] << mark_[k - 1];
+        else if (p == Details)
+            cells << dIntake_[k - 1] << dRef_[k - 1] << dPercent_[k - 1] << dMark_[k - 1];
     }
+    if (holding_) {
+        pending_ << cells;
+        return;
+    }
+    for (QLabel* c : cells) SetLabelText(c, {});
+}
+
+void IntakePage1View::releaseClears() {
+    holding_ = false;
+    for (QLabel* c : std::as_const(pending_)) SetLabelText(c, {});
+    pending_.clear();
 }

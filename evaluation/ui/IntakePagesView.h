@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QWidget>
+#include <bitset>
 
 #include "evaluation/IntakePages.h"
 
-class BarChart;
+#include "platform/ui/BarChart.h"
 
 // Page 0 "全日营养素摄入量": 38 row groups Panel_YY1..Panel_YY38 (Panel_YY39
 // and 40 empty) in 5 rows of 8, each with its caption (the energy one Label_Y1), intake cell
@@ -21,8 +22,18 @@ public:
 
     // Intake cells with a text; an empty text leaves its cell as it is.
     void showPage(const IntakePage0& page);
-    // ClearResultPanels of tab 0: intake and reference cells emptied.
+    // ClearResultPanels of tab 0: intake and reference cells emptied (at the
+    // end of a held refresh, for the cells the refresh did not set).
     void clearCells();
+    // A reference cell, as the refresh sets and reads it.
+    void setReferenceText(int n, const QString& text);
+    QString referenceText(int n) const;
+
+    // While held, clearCells only marks the cells; release empties the marked
+    // ones the refresh left. A refresh that shows the same numbers then
+    // changes no label and repaints nothing.
+    void holdClears() { holding_ = true; }
+    void releaseClears();
 
     QLabel* Panel_T0 = nullptr;
     QLabel* intakeCell(int n) const { return intake_[n - 1]; }
@@ -33,6 +44,8 @@ public:
 
 private:
     std::array<QLabel*, kIntakeNutrients> intake_{}, reference_{}, upper_{}, caption_{};
+    bool holding_ = false;
+    std::bitset<kIntakeNutrients> intakePending_, referencePending_;
 };
 
 // Page 1 "营养素摄入量占推荐值%": title Panel_T1 and the sub-notebook
@@ -50,8 +63,11 @@ public:
 
     // Every cell from the page data (cells without a reference emptied) and the chart.
     void showPage(const IntakePage1& page);
-    // ClearResultPanels of tab 1: the cells of the shown sub-page.
+    // ClearResultPanels of tab 1: the cells of the shown sub-page (at the
+    // end of a held refresh, for the cells the refresh did not set).
     void clearCells();
+    void holdClears() { holding_ = true; }
+    void releaseClears();
     void setSubPage(SubPage p) { Notebook_Show2->setCurrentIndex(p); }
     SubPage subPage() const { return SubPage(Notebook_Show2->currentIndex()); }
 
@@ -72,7 +88,25 @@ public:
 private:
     std::array<QLabel*, kReferenceValues> percent_{}, mark_{}, dIntake_{}, dRef_{}, dPercent_{}, dMark_{},
         dCaption_{};
+    bool holding_ = false;
+    QList<QLabel*> pending_;
 };
+
+// Holds both pages' clears for a scope (page 1 may not be built).
+class IntakePagesClearHold {
+public:
+    IntakePagesClearHold(IntakePage0View* p0, IntakePage1View* p1);
+    ~IntakePagesClearHold();
+    IntakePagesClearHold(const IntakePagesClearHold&) = delete;
+    IntakePagesClearHold& operator=(const IntakePagesClearHold&) = delete;
+
+private:
+    IntakePage0View* p0_;
+    IntakePage1View* p1_;
+};
+
+// Sets a label's text only when it differs (a set text relayouts and repaints).
+void SetLabelText(QLabel* label, const QString& text);
 
 // Shows a mark text in its colour.
 void SetMarkCell(QLabel* cell, const QString& text, const QColor& color);

@@ -348,11 +348,10 @@ void ShowIntakeVsReference(TSotra30& w) {
     IntakePage0View* page = ui->page0();
     const QString dash = QStringLiteral("\uFF0D");
     for (int n = 1; n <= kIntakeNutrients; ++n) {
-        if (t.reference[n - 1]) page->referenceCell(n)->setText(*t.reference[n - 1]);
+        if (t.reference[n - 1]) page->setReferenceText(n, *t.reference[n - 1]);
         QLabel* ul = page->upperCell(n);
         if (!ul) continue;
-        if (t.upper[n - 1]) ul->setText(*t.upper[n - 1]);
-        if (n > 1 && page->referenceCell(n)->text() == dash && t.upper[n - 1]) ul->setText(dash);
+        if (t.upper[n - 1]) SetLabelText(ul, n > 1 && page->referenceText(n) == dash ? dash : *t.upper[n - 1]);
     }
     for (const auto& [name, text] : {std::pair{"FPanel_SB9", t.sb9}, std::pair{"FPanel_YSB9", t.ysb9}})
         if (auto* l = w.findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);

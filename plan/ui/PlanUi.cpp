@@ -557,6 +557,8 @@ void PlanUi::RefreshResultPages(int days, int flag) {
     TDataModule1* dm = DataModule1();
     const DbModelHold hold{dm ? &dm->DataSource_CY0 : nullptr, dm ? &dm->DataSource_MCY0 : nullptr,
                            dm ? &dm->DataSource_CY7 : nullptr, dm ? &dm->DataSource_MCY7 : nullptr};
+    // Cells are emptied at the end only where the refresh set nothing.
+    const IntakePagesClearHold clears{page0_, page1_};
     ::RefreshResultPages(*this, days, flag);
 }
 
@@ -609,15 +611,15 @@ void PlanUi::SetPanel1Caption(const QString& path) {
 }
 
 void PlanUi::ShowCategoryWeight(const CategoryWeightTexts& texts) {
-    if (auto* l = child<QLabel>(&w_, "Label18")) l->setText(texts.unitCaption);
+    if (auto* l = child<QLabel>(&w_, "Label18")) SetLabelText(l, texts.unitCaption);
     auto* all = child<QAbstractButton>(&w_, "FlatButton0");
     auto* fzl = child<QLabel>(&w_, "Label_FZL");
-    if (fzl) fzl->clear();
     auto* swzl = child<QLabel>(&w_, "Label_SWZL");
     auto* flzl = child<QLabel>(&w_, "Label_FLZL");
-    if (flzl) flzl->clear();
     QLabel* target = all && all->isChecked() ? swzl : flzl;
-    if (target) target->setText(texts.weight);
+    if (fzl && fzl != target) SetLabelText(fzl, {});
+    if (flzl && flzl != target) SetLabelText(flzl, {});
+    if (target) SetLabelText(target, texts.weight);
 }
 
 void PlanUi::ShowIntakePage0(const IntakePage0& page) {

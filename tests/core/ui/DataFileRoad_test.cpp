@@ -203,7 +203,17 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     start();
     EXPECT_TRUE(stored(0).foods.isEmpty());
     sp.fileAnswers.push_back(file);
+    // The grids keep their rows through the open: a reset at the end at most.
+    int resets = 0;
+    for (QTableView* g : {w->DBGrid1, w->DBGrid_M})
+        QObject::connect(g->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     menu("N_Open2");
+    EXPECT_LE(resets, 2);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
+    QStringList firstRow;
+    for (int c = 0; c < w->DBGrid1->model()->columnCount(); ++c)
+        firstRow << w->DBGrid1->model()->index(0, c).data().toString();
+    EXPECT_TRUE(firstRow.contains(day0.foods.value(0))) << firstRow.join('|').toStdString();
     EXPECT_EQ(stored(0), day0);
     EXPECT_EQ(stored(1), day1);
     EXPECT_EQ(workspaceKey(0, "性别", "Name"), QStringLiteral("甲"));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+
 #include "platform/ui/BarChart.h"
 
 namespace {
@@ -97,4 +100,76 @@ TEST(IntakePage0View, EnergyCaptionIsTheNamedOne) {
     auto* energy = v.findChild<QLabel*>("Label_Y1");
     ASSERT_NE(energy, nullptr);
     EXPECT_TRUE(energy->text().startsWith(QString::fromUtf8("能量")));
+}
+
+// Counts the paints of the labels it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(IntakePagesViewTest, HeldClearsRepaintNothingThatKeepsItsTextAndEmptyTheRest) {
+    IntakePage0View v;
+    IntakeTotals totals{};
+    totals[1] = 2500;
+    totals[2] = 80;
+    const IntakePage0 page = ComputeIntakePage0(totals);
+    v.showPage(page);
+    v.setReferenceText(1, "2250");
+    v.setReferenceText(2, "65");
+    v.show();
+    QApplication::processEvents();
+    PaintCounter counter;
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        v.intakeCell(n)->installEventFilter(&counter);
+        v.referenceCell(n)->installEventFilter(&counter);
+    }
+
+    // The refresh as the window runs it: clear, intake cells, reference cells.
+    {
+        const IntakePagesClearHold hold{&v, nullptr};
+        v.clearCells();
+        EXPECT_EQ(v.referenceText(2), "");  // what the reference step reads while held
+        EXPECT_EQ(v.intakeCell(2)->text(), "2500");
+        v.showPage(page);
+        v.setReferenceText(1, "2250");  // reference 2 is not set this time
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(v.intakeCell(2)->text(), "2500");
+    EXPECT_EQ(v.intakeCell(3)->text(), "80");
+    EXPECT_EQ(v.referenceCell(1)->text(), "2250");
+    EXPECT_EQ(v.referenceCell(2)->text(), "");
+    EXPECT_EQ(counter.paints, 1);  // only the emptied reference cell
+
+    // A refresh that finds no data leaves every cell empty.
+    {
+        const IntakePagesClearHold hold{&v, nullptr};
+        v.clearCells();
+    }
+    EXPECT_EQ(v.intakeCell(2)->text(), "");
+    EXPECT_EQ(v.referenceCell(1)->text(), "");
+}
+
+TEST(IntakePagesViewTest, PageOneHeldClearEmptiesTheShownSubPageOnlyWhenNotShown) {
+    IntakePage1View v;
+    v.setSubPage(IntakePage1View::Details);
+    v.showPage(samplePage1());
+    const QString percent = v.detailPercentCell(1)->text();
+    ASSERT_FALSE(percent.isEmpty());
+    {
+        const IntakePagesClearHold hold{nullptr, &v};
+        v.clearCells();
+        EXPECT_EQ(v.detailPercentCell(1)->text(), percent);  // nothing blanks meanwhile
+        v.showPage(samplePage1());
+    }
+    EXPECT_EQ(v.detailPercentCell(1)->text(), percent);
+    {
+        const IntakePagesClearHold hold{nullptr, &v};
+        v.clearCells();
+    }
+    EXPECT_EQ(v.detailPercentCell(1)->text(), "");
+    EXPECT_EQ(v.detailMarkCell(1)->text(), "");
 }
