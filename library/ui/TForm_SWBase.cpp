@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+
+#include "core/ui/HelpWindow.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -361,6 +363,15 @@ void TForm_SWBase::buildMenus(QWidget* barWidget) {
     connect(Button_Edit, &QPushButton::clicked, this, [this] { runCommand([this] { Button_EditClick(); }); });
     connect(tool("ToolButton_Del", s("删除"), nullptr), &QToolButton::clicked, this,
             [this] { runCommand([this] { SButton_DelClick(); }); });
+    // Each help item looks its own caption up in help.chm.
+    PopupMenu_Help = named(new QMenu(this), "PopupMenu_Help");
+    int k = 0;
+    for (const char* caption : {"打开食物库文件", "保存食物库数据", "添加食物数据", "修改食物数据", "删除食物", "查询食物库"}) {
+        QAction* a = PopupMenu_Help->addAction(s(caption));
+        a->setObjectName(QStringLiteral("N3_%1").arg(++k));
+        connect(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
+    }
+    tool("ToolButton_Help", s("帮助"), PopupMenu_Help);
     connect(tool("ToolButton_Close", s("关闭"), nullptr), &QToolButton::clicked, this, &QWidget::close);
     bar->addStretch();
 }

@@ -55,6 +55,7 @@ public:
     QMenu* PopupMenu_Add = nullptr;
     QMenu* PopupMenu_Grid = nullptr;
     QMenu* PopupMenu_FH = nullptr;  // markers
+    QMenu* PopupMenu_Help = nullptr;
 
 public slots:
     void FormActivate();

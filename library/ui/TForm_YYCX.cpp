@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/HelpWindow.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
@@ -138,6 +139,18 @@ TForm_YYCX::TForm_YYCX(TDataModule1& dm, int page, QWidget* parent) : QDialog(pa
     guide->setMenu(menu);
     connect(guide, &QToolButton::clicked, this, [this] { runCommand([this] { ShowPage(4); }); });
     bar->addWidget(guide);
+    auto* help = named(new QToolButton(this), "ToolbarButton971");
+    help->setText(s("帮助"));
+    help->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* helpMenu = named(new QMenu(help), "PopupMenu_Help");
+    for (const char* caption : {"食物查询", "营养查询", "参考摄入量查询", "相似食物查询", "查看膳食指南"}) {
+        QAction* a = helpMenu->addAction(s(caption));
+        connect(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
+    }
+    help->setMenu(helpMenu);
+    // The button itself shows the guideline texts, as "膳食指南" does.
+    connect(help, &QToolButton::clicked, this, [this] { runCommand([this] { ShowPage(4); }); });
+    bar->addWidget(help);
     auto* close = named(new QToolButton(this), "ToolbarButton6");
     close->setText(s("关闭"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

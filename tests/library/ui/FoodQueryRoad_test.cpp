@@ -17,6 +17,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include "core/ui/HelpWindow.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -159,6 +160,29 @@ TEST_F(FoodQueryRoadTest, GuidelineMenuOpensOnItsPage) {
     EXPECT_EQ(f->Notebook1->currentIndex(), 7);
     EXPECT_TRUE(f->RxRichEdit3->toPlainText().contains("素食人群"));
     EXPECT_EQ(w->findChild<QMenu*>("PopupMenu_cx")->property("Tag").toInt(), 7);
+}
+
+// The help menu looks its item up in help.chm; the button itself shows the guidelines.
+TEST_F(FoodQueryRoadTest, HelpItemsOpenTheirTopics) {
+    TForm_YYCX* f = open("N33");
+    ASSERT_NE(f, nullptr);
+    auto* menu = f->findChild<QMenu*>("PopupMenu_Help");
+    ASSERT_NE(menu, nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "营养查询") item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    THelpWindow* help = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<THelpWindow*>(t); h && h->isVisible()) help = h;
+    ASSERT_NE(help, nullptr) << sp.texts().join('|').toStdString();
+    EXPECT_FALSE(help->currentTopic().isEmpty());
+    help->close();
+    f->Notebook1->setCurrentIndex(0);
+    f->findChild<QToolButton*>("ToolbarButton971")->click();
+    EXPECT_EQ(f->Notebook1->currentIndex(), 4);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
 }
 
 }  // namespace
