@@ -320,23 +320,8 @@ void FoodEntry::EnterFood(const QString& name) {
             rs.entryRequestTag = 0;
             if (!foodName.isNull()) {
                 try {
-                    dayFoods.Last();
-                    if (dayFoods.IsEmpty() || dayFoods.FieldByName(QStringLiteral("Name")).isNull())
-                        dayFoods.Edit();
-                    else
-                        dayFoods.Append();
-                    dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
-                    dayFoods.FieldByName(QStringLiteral("Name")).setValue(foodName);
-                    dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
-                    const bool hasDish = !dishes.IsEmpty();
-                    dayFoods.FieldByName(QStringLiteral("餐别"))
-                        .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
-                    dayFoods.FieldByName(QStringLiteral("关联"))
-                        .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
-                    dayFoods.Post();
+                    PutFoodIntoDay(dayFoods, dishes, code, foodName, kind3);
                 } catch (const DbError&) {
-                    // No half-written row stays behind; the caller reports the error.
-                    if (dayFoods.State() != DbState::Browse) dayFoods.Cancel();
                     rs.dishRenameOff = false;
                     throw;
                 }
@@ -375,4 +360,34 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
 
 void FoodEntry::RequestFold() {
     runState().entryRequestTag = 4;
+}
+
+void PutFoodIntoDay(DbTable& dayFoods, DbTable& dishes, const QVariant& code, const QVariant& name,
+                    const QVariant& kind3) {
+    try {
+        // A row in edit that holds a food keeps it; an unnamed one (the
+        // grid's new empty row) takes the picked food.
+        if (dayFoods.State() != DbState::Browse && !dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+            dayFoods.Post();
+        if (dayFoods.State() == DbState::Browse) {
+            dayFoods.Last();
+            if (!dayFoods.IsEmpty() && dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+                dayFoods.Edit();
+            else
+                dayFoods.Append();
+        }
+        dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
+        dayFoods.FieldByName(QStringLiteral("Name")).setValue(name);
+        dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
+        const bool hasDish = !dishes.IsEmpty();
+        dayFoods.FieldByName(QStringLiteral("餐别"))
+            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
+        dayFoods.FieldByName(QStringLiteral("关联"))
+            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
+        dayFoods.Post();
+    } catch (const DbError&) {
+        // No half-written row stays behind; the caller reports the error.
+        if (dayFoods.State() != DbState::Browse) dayFoods.Cancel();
+        throw;
+    }
 }

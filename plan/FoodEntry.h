@@ -162,3 +162,10 @@ private:
     QStringList stored_;             // what Foodrank.dat holds now
     QStringList rows_;
 };
+
+// Puts a picked food into the day's food table: a row in edit that holds a
+// food is posted first; the empty last row takes the food, else a new row
+// does; meal and link come from the current dish. Nothing half-written stays
+// when a write fails (the error is rethrown).
+void PutFoodIntoDay(DbTable& dayFoods, DbTable& dishes, const QVariant& code, const QVariant& name,
+                    const QVariant& kind3);

@@ -173,27 +173,8 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     if (rs.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
     rs.resultRefreshBusy = true;  // Panel84
     try {
-        // A row in edit that holds a food keeps it; an unnamed one (the
-        // grid's new empty row) takes the picked food.
-        if (dayFoods.State() != DbState::Browse && !dayFoods.FieldByName(QStringLiteral("Name")).isNull())
-            dayFoods.Post();
-        if (dayFoods.State() == DbState::Browse) {
-            if (!dayFoods.IsEmpty() && dayFoods.FieldByName(QStringLiteral("Name")).isNull())
-                dayFoods.Edit();
-            else
-                dayFoods.Append();
-        }
-        dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
-        dayFoods.FieldByName(QStringLiteral("Name")).setValue(name);
-        dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
-        const bool hasDish = !dishes.IsEmpty();
-        dayFoods.FieldByName(QStringLiteral("餐别"))
-            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
-        dayFoods.FieldByName(QStringLiteral("关联"))
-            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
-        dayFoods.Post();
+        PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
     } catch (const DbError&) {
-        if (dayFoods.State() != DbState::Browse) dayFoods.Cancel();
         rs.resultRefreshBusy = false;
         throw;
     }
