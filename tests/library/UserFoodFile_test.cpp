@@ -55,8 +55,8 @@ QByteArray pythonTable(const DbFieldList& fields, const QList<QJsonArray>& rows,
     const QString out = d.path() + QStringLiteral("/t.dat");
     QJsonArray all;
     for (const QJsonArray& r : rows) all.append(r);
-    const QJsonObject spec{{"fields", fieldsJson(fields)}, {"rows", all}, {"trigger", trigger}};
-    python({QStringLiteral("write-table"), out}, QJsonDocument(spec).toJson());
+    const QJsonObject request{{"fields", fieldsJson(fields)}, {"rows", all}, {"trigger", trigger}};
+    python({QStringLiteral("write-table"), out}, QJsonDocument(request).toJson());
     QFile f(out);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

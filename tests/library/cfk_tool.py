@@ -21,8 +21,8 @@ COLUMN_TYPES = {"String": "TEXT", "Memo": "TEXT", "Float": "REAL", "Integer": "I
 
 
 def write_table(out):
-    spec = json.load(sys.stdin)
-    fields = spec["fields"]
+    request = json.load(sys.stdin)
+    fields = request["fields"]
     if os.path.exists(out):
         os.remove(out)
     db = sqlite3.connect(out)
@@ -34,10 +34,10 @@ def write_table(out):
     for i, (name, type_, size) in enumerate(fields):
         db.execute("INSERT INTO sotra_fields VALUES(?,?,?,?)", (i, name, type_, size))
     marks = ",".join("?" * len(fields))
-    for row in spec["rows"]:
+    for row in request["rows"]:
         db.execute("INSERT INTO sotra_rows(%s) VALUES(%s)" % (",".join("c%d" % i for i in range(len(fields))), marks),
                    row)
-    if spec.get("trigger"):
+    if request.get("trigger"):
         db.execute("CREATE TRIGGER t AFTER INSERT ON sotra_rows BEGIN DELETE FROM sotra_rows; END")
     db.commit()
     db.close()
