@@ -29,6 +29,7 @@
 #include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
+#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -660,11 +661,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        // The day takes the default settings instead of the settings dialog.
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
+        w = makeProgramWindow();
+        ASSERT_NE(w, nullptr);
         w->resize(1004, 668);  // a 1024×768 screen
         w->show();
         settle();

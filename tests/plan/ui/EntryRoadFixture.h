@@ -23,6 +23,7 @@
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
+#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -57,11 +58,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        // The day takes the default settings instead of the settings dialog.
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
+        w = makeProgramWindow();
+        ASSERT_NE(w, nullptr);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));

@@ -1,0 +1,18 @@
+#pragma once
+// The program's main window wired and created as the program start does it,
+// for window tests. The day takes the default settings: otherwise the
+// settings dialog opens by itself on activation and waits, modal, for an answer.
+#include <memory>
+
+#include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+
+// nullptr when Options.ini cannot be written.
+inline std::unique_ptr<TSotra30> makeProgramWindow() {
+    if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return nullptr;
+    auto w = std::make_unique<TSotra30>();
+    InstallProgramParts(*w);
+    w->FormCreate();
+    return w;
+}
