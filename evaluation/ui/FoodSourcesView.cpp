@@ -75,15 +75,15 @@ FoodSourcesView::FoodSourcesView(QWidget* parent) : QWidget(parent) {
 }
 
 void FoodSourcesView::showShares(const FoodSourceShares& shares) {
-    // Until the chart takes two series, the plant and the animal bar of a
-    // nutrient stand next to each other, labelled once.
-    QList<BarChartBar> bars;
-    const QColor plant = ColorFromBgr(kPlantSourceColour), animal = ColorFromBgr(kAnimalSourceColour);
+    // BarSeries1 (plant) and Series2 (animal): one bar each per nutrient.
+    BarChartSeries plant{QStringLiteral("植物性食物"), ColorFromBgr(kPlantSourceColour), {}};
+    BarChartSeries animal{QStringLiteral("动物性食物"), ColorFromBgr(kAnimalSourceColour), {}};
     for (int i = 0; i < kFoodSourceCount; ++i) {
-        bars.append({QString::fromUtf16(FoodSourceNutrients()[size_t(i)].label), shares.plant[size_t(i)], plant});
-        bars.append({QString(), shares.animal[size_t(i)], animal});
+        const QString label = QString::fromUtf16(FoodSourceNutrients()[size_t(i)].label);
+        plant.bars.append({label, shares.plant[size_t(i)], plant.legendColor});
+        animal.bars.append({label, shares.animal[size_t(i)], animal.legendColor});
     }
-    Chart2->setBars(bars);
+    Chart2->setSeries({plant, animal});
 }
 
 void FoodSourcesView::clearChart() {

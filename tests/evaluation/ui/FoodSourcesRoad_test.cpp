@@ -30,9 +30,10 @@ protected:
     std::pair<double, double> bars(int i) {
         FoodSourcesView* v = foodSourcesView(*w);
         if (!v) return {-1, -1};
-        const QList<BarChartBar>& b = v->Chart2->bars();
-        if (b.size() != 2 * kFoodSourceCount) return {-2, -2};
-        return {b[2 * i].value, b[2 * i + 1].value};
+        const QList<BarChartSeries>& s = v->Chart2->series();
+        if (s.size() != 2 || s[0].bars.size() != kFoodSourceCount || s[1].bars.size() != kFoodSourceCount)
+            return {-2, -2};
+        return {s[0].bars[i].value, s[1].bars[i].value};
     }
     // What the file holds, not this run's memory of it.
     int fileKey(const QString& key) { return IniFile(OptionsIniPath()).readInteger("SWLY", key, -1); }
@@ -51,6 +52,12 @@ TEST_F(FoodSourcesRoad, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     EXPECT_EQ(v->Label7->text(), QStringLiteral("植物性食物(%)"));
     EXPECT_EQ(v->Label12->text(), QStringLiteral("动物性食物(%)"));
     EXPECT_TRUE(v->Panel_T4->text().endsWith(QStringLiteral("营养素食物来源")));
+    EXPECT_EQ(v->Panel19->x(), v->Panel_FPai0->width() - 121);
+    EXPECT_EQ(v->Label12->x(), v->Panel_FPai0->width() - 104);
+    ASSERT_EQ(v->Chart2->series().size(), 2);
+    EXPECT_EQ(v->Chart2->groupLabel(8), QStringLiteral("锌"));
+    EXPECT_EQ(v->Chart2->series()[0].bars[0].color, QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(v->Chart2->series()[1].bars[0].color, QColor(0xF3, 0x5A, 0x49));
     // A day of milk only: every key written is all animal.
     int written = 0;
     for (int i = 0; i < kFoodSourceCount; ++i) {
