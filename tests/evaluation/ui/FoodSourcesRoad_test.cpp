@@ -119,4 +119,31 @@ TEST_F(FoodSourcesRoad, AnOptionsFileThatCannotBeWrittenIsSaidOnceNotAtEveryRefr
     EXPECT_EQ(sp.texts().filter(QStringLiteral("设置保存失败：")).size(), 1) << shown();
 }
 
+// The summary's totals are averages per day; the shares compare them with
+// the summed rows, so they must be multiplied back by the days.
+TEST_F(FoodSourcesRoad, SummaryOfTwoDaysComparesSumsWithSums) {
+    const Entry milk{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250};
+    const Entry rice{lc, QStringLiteral("米饭(蒸,籼米)"), EntryWay::Button, QStringLiteral("米饭"), 150};
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter(milk));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
+    ASSERT_NO_FATAL_FAILURE(enter(rice));
+    QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter(milk));
+
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(sp.showedText(QStringLiteral("2日汇总完毕"))) << shown();
+    ASSERT_EQ(runState().currentTab, 7);
+    ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
+    // 2 × 153 kcal of milk against 195 of rice.
+    EXPECT_EQ(bars(0), std::make_pair(39.0, 61.0));
+    EXPECT_EQ(fileKey("Z0"), 39);
+    EXPECT_EQ(fileKey("D0"), 61);
+}
+
 }  // namespace
