@@ -39,8 +39,12 @@ protected:
     int fileKey(const QString& key) { return IniFile(OptionsIniPath()).readInteger("SWLY", key, -1); }
 };
 
-TEST_F(FoodSourcesRoad, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
-    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+// In dish mode the whole day's food grid shows the current dish's foods
+// only; the page counts every food of the day all the same.
+class FoodSourcesModes : public FoodSourcesRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FoodSourcesModes, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
+    ASSERT_NO_FATAL_FAILURE(setMode(GetParam()));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
     ASSERT_NO_FATAL_FAILURE(clickAllDay());
@@ -84,6 +88,12 @@ TEST_F(FoodSourcesRoad, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     EXPECT_EQ(bars(0), std::make_pair(56.0, 44.0));
     EXPECT_EQ(fileKey("Z0"), 56);
     EXPECT_EQ(fileKey("D0"), 44);
+    // The grid shows what it showed before the page counted.
+    const int rows = w->DBGrid1->model()->rowCount();
+    ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), rows);
+    EXPECT_EQ(dm.DBTable_CY0.Filtered(), GetParam() == DishMode);
+    ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
 
     // An empty day clears the chart; back on the first day it shows the day again.
     QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
@@ -100,6 +110,11 @@ TEST_F(FoodSourcesRoad, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     EXPECT_EQ(fileKey("Z0"), 56);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
+
+INSTANTIATE_TEST_SUITE_P(EntryModes, FoodSourcesModes, ::testing::Values(int(ListMode), int(DishMode)),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == ListMode ? "ListMode" : "DishMode";
+                         });
 
 TEST_F(FoodSourcesRoad, AnOptionsFileThatCannotBeWrittenIsSaidOnceNotAtEveryRefresh) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
