@@ -38,8 +38,8 @@ const std::array<FoodSourceNutrient, kFoodSourceCount>& FoodSourceNutrients() {
 }
 
 bool IsAnimalSourceCategory(const QString& category) {
-    static const QStringList animal{QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"), QStringLiteral("蛋类"),
-                                    QStringLiteral("奶类"), QStringLiteral("奶粉")};
+    static const QStringList animal{QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"),
+                                    QStringLiteral("蛋类"), QStringLiteral("奶类"), QStringLiteral("奶粉")};
     return animal.contains(category);
 }
 
@@ -64,7 +64,8 @@ FoodSourceSums SumFoodSourceRows(DbTable& rows, bool summary) {
     const int n = rows.RecordCount();
     for (int r = 0; r < n; ++r) {
         for (int i = 0; i < kFoodSourceCount; ++i) values[size_t(i)] = rows.valueAt(r, columns[size_t(i)]);
-        AddFoodSourceRow(sums, summary, rows.valueAt(r, amount), rows.valueAt(r, category).toString(), values);
+        AddFoodSourceRow(sums, summary, rows.valueAt(r, amount), rows.valueAt(r, category).toString(),
+                         values);
     }
     return sums;
 }

@@ -13,14 +13,13 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
-#include "evaluation/ui/IntakePagesView.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
 
 namespace {
 
 constexpr int kPage = 4;
-constexpr int kStripHeight = 44;
+constexpr int kStripHeight = 36;
 
 QFrame* legendPanel(const QString& name, QWidget* parent, unsigned bgr) {
     auto* f = new QFrame(parent);
@@ -69,7 +68,7 @@ FoodSourcesView::FoodSourcesView(QWidget* parent) : QWidget(parent) {
     Chart2->setObjectName(QStringLiteral("Chart2"));
     Chart2->setAxisTitle(QStringLiteral("占 总 摄 入 量 的 ％"));
     Chart2->setMinimumAxisMax(100);
-    Chart2->setMinimumHeight(160);
+    Chart2->setMinimumHeight(120);
     v->addWidget(Chart2, 1);
     PlaceLegendPanels();
 }
@@ -95,10 +94,10 @@ void FoodSourcesView::PlaceLegendPanels() {
     for (const PanelLeft& p : SetResultPageTitles(kPage, QString(), width, 0).lefts)
         if (auto* c = Panel_FPai0->findChild<QWidget*>(p.name, Qt::FindDirectChildrenOnly))
             c->move(p.left, c->y());
-    Panel19->move(Panel19->x(), 7);
-    Panel20->move(Panel20->x(), 25);
-    Label7->move(Label7->x(), 7 + (Panel19->height() - Label7->height()) / 2);
-    Label12->move(Label12->x(), 25 + (Panel20->height() - Label12->height()) / 2);
+    Panel19->move(Panel19->x(), 4);
+    Panel20->move(Panel20->x(), 20);
+    Label7->move(Label7->x(), 4 + (Panel19->height() - Label7->height()) / 2);
+    Label12->move(Label12->x(), 20 + (Panel20->height() - Label12->height()) / 2);
     // The title keeps clear of the legend on both sides.
     const int side = 130;
     Panel_T4->setGeometry(side, 0, qMax(0, width - 2 * side), kStripHeight);
@@ -151,8 +150,9 @@ public:
             failed_ = false;
         } else if (!failed_) {
             failed_ = true;
-            prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + OptionsIniPath(),
-                               MsgIcon::Critical, MbOk, MbOk);
+            prompter().message(QStringLiteral("运行提示"),
+                               QStringLiteral("设置保存失败：") + OptionsIniPath(), MsgIcon::Critical, MbOk,
+                               MbOk);
         }
     }
 

@@ -78,8 +78,8 @@ TEST(FoodSources, SharesRoundHalvesToEvenAndSkipTotalsNotAboveZero) {
     const Case cases[] = {
         {"plain split", 300, 700, 1000, 30, 70, true},
         {"animal only", 0, 80, 80, 0, 100, true},
-        {"half rounds down to even", 125, 875, 1000, 12, 88, true},   // 12.5, 87.5
-        {"half rounds up to even", 135, 865, 1000, 14, 86, true},     // 13.5, 86.5
+        {"half rounds down to even", 125, 875, 1000, 12, 88, true},    // 12.5, 87.5
+        {"half rounds up to even", 135, 865, 1000, 14, 86, true},      // 13.5, 86.5
         {"shares need not add up to 100", 60, 60, 100, 60, 60, true},  // rows the totals left out
         {"no rows, positive total", 0, 0, 500, 0, 0, true},
         {"zero total: sums unscaled", 0.4, 2.6, 0, 0, 3, false},
@@ -164,7 +164,7 @@ TEST_F(FoodSourcesTable, MilkOnlyDayWritesAnimal100AndKeepsKeysOfZeroTotals) {
 TEST_F(FoodSourcesTable, EveryRowCountsWhateverTheViewShowsAndTheViewComesBack) {
     add("早餐", "谷类", 100.0, 346, 8);
     add("午餐", "畜禽肉类", 100.0, 143, 20);
-    add("午餐", "", 50.0, 100, 1);         // no category: left out on a day
+    add("午餐", "", 50.0, 100, 1);             // no category: left out on a day
     add("晚餐", "蔬菜类", QVariant(), 50, 1);  // no amount: left out
     add("晚餐", "蛋类", 60.0, 89, 8);
     rows.setFilter(DbFilter::Equal(QStringLiteral("餐别"), u("午餐")));

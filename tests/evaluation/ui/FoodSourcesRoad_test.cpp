@@ -46,7 +46,8 @@ class FoodSourcesModes : public FoodSourcesRoad, public ::testing::WithParamInte
 TEST_P(FoodSourcesModes, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     ASSERT_NO_FATAL_FAILURE(setMode(GetParam()));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+    ASSERT_NO_FATAL_FAILURE(
+        enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
     ASSERT_NO_FATAL_FAILURE(clickAllDay());
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
 
@@ -122,10 +123,12 @@ TEST_F(FoodSourcesRoad, AnOptionsFileThatCannotBeWrittenIsSaidOnceNotAtEveryRefr
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
     IniFile::setWriteFailure(OptionsIniPath());
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+    ASSERT_NO_FATAL_FAILURE(
+        enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
     ASSERT_NO_FATAL_FAILURE(clickAllDay());
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("燕麦片"), EntryWay::Button, QStringLiteral("燕麦片"), 40}));
+    ASSERT_NO_FATAL_FAILURE(
+        enter({bf, QStringLiteral("燕麦片"), EntryWay::Button, QStringLiteral("燕麦片"), 40}));
     ASSERT_NO_FATAL_FAILURE(clickAllDay());
     IniFile::setWriteFailure({});
 
