@@ -30,15 +30,9 @@
 #include "platform/DbTableModel.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
-
-
-template <class W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 

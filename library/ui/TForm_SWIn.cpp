@@ -19,16 +19,7 @@
 #include "library/ui/TForm_SWBase.h"
 #include "plan/ui/FoodTreeWidgets.h"
 #include "platform/CommandGuard.h"
-
-namespace {
-
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
+#include "platform/ui/Widgets.h"
 
 FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
     : QDialog(parent), kind_(kind), picker_(std::make_unique<FoodPicker>(kind, dm, host)) {

@@ -18,16 +18,7 @@
 #include "platform/CommandGuard.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
-
-namespace {
-
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
+#include "platform/ui/Widgets.h"
 
 TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* parent)
     : QWidget(parent), entry_(std::make_unique<FoodEntry>(FoodEntryTables::of(dm), host)) {
