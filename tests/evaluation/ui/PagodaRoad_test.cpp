@@ -1,0 +1,141 @@
+// Page 5 "膳食宝塔" as a user reaches it: foods entered for two diners, the
+// tab clicked, the cells and the chart read; 图示 and back, the two sizes,
+// a second food while the page is shown, another day and back; then the
+// weekly summary's page from its stored sums.
+#include <gtest/gtest.h>
+
+#include <QStackedWidget>
+
+#include "core/Unit_Pub_settings.h"
+#include "evaluation/ui/PagodaView.h"
+#include "plan/ui/EntryRoadFixture.h"
+#include "platform/IniFile.h"
+#include "platform/ui/BarChart.h"
+
+namespace {
+
+class PagodaRoadTest : public EntryRoadFixture {
+protected:
+    const Entry rice{QStringLiteral("早餐"), QStringLiteral("稻米(粳,标一)"), EntryWay::Button,
+                     QStringLiteral("稻米"), 150};
+    const Entry potato{QStringLiteral("早餐"), QStringLiteral("马铃薯"), EntryWay::Button,
+                       QStringLiteral("马铃薯"), 100};
+
+    QString cell(const QString& name) {
+        auto* l = w->findChild<QLabel*>(name);
+        return l ? l->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    QStringList row(const char* prefix) {
+        QStringList out;
+        for (int k = 1; k <= 10; ++k) out << cell(QString::fromLatin1(prefix) + QString::number(k));
+        return out;
+    }
+    BarChart* chart() { return w->findChild<BarChart*>(QStringLiteral("Chart3")); }
+    void showTab(int tab) {
+        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(tab).center());
+        settle();
+        ASSERT_EQ(w->Notebook_SHow->currentIndex(), tab);
+    }
+    void showDay(int n) {
+        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
+        settle();
+        ASSERT_EQ(runState().currentTab, n);
+    }
+    void click(const char* name) {
+        QAbstractButton* b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+};
+
+TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
+    // The page is not built before it is first shown.
+    EXPECT_EQ(chart(), nullptr);
+    ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
+    ASSERT_NO_FATAL_FAILURE(enter(rice));
+
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    ASSERT_NE(chart(), nullptr);
+    EXPECT_EQ(row("FPanel_BT"), QString("谷薯类|蔬菜类|水果类|畜禽肉|水产类|蛋类|奶及奶制品|大豆及坚果|油|盐").split('|'));
+    EXPECT_EQ(row("FPanel_BTJ"), QString("250-400|300-500|200-350|40-75|40-75|40-50|300|25-35|25-30|<6").split('|'));
+    EXPECT_EQ(cell("FPanel_BTL1"), "75");
+    EXPECT_EQ(cell("Label2"), "人均摄入量");
+    EXPECT_EQ(cell("Label4"), "宝塔建议摄入量");
+
+    // The second food while the page is shown: the page follows.
+    ASSERT_NO_FATAL_FAILURE(enter(potato));
+    EXPECT_EQ(row("FPanel_BTL"), QString("125|0|0|0|0|0|0|0|0|0").split('|'));
+    ASSERT_EQ(chart()->barCount(), 20);
+    EXPECT_EQ(chart()->bars()[0].value, 42);  // 125 ÷ 3 = 41.7
+    EXPECT_EQ(chart()->bars()[0].label, "谷薯类/3\r(250-400克)");
+    EXPECT_EQ(chart()->bars()[1].value, 108);
+
+    // 图示 and back show what the last pass computed: a changed setting
+    // is not picked up without a refresh.
+    ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 1));
+    ASSERT_NO_FATAL_FAILURE(click("FlatSpeedButton2"));
+    EXPECT_EQ(w->Notebook_SCBT->currentIndex(), 1);
+    EXPECT_TRUE(chart()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(click("FlatSpeedButton1"));
+    EXPECT_EQ(w->Notebook_SCBT->currentIndex(), 0);
+    EXPECT_EQ(cell("FPanel_BTL1"), "125");
+    ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
+
+    // The two sizes of the area lay the cells out (the entry panel folded away first).
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(entryWindow() && entryWindow()->isVisible());
+    auto* intake = w->findChild<QLabel*>("FPanel_BTL1");
+    auto* advice = w->findChild<QLabel*>("FPanel_BTJ1");
+    ASSERT_NO_FATAL_FAILURE(click("ToolbarButton"));
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+    EXPECT_EQ(intake->geometry().top(), 55);
+    EXPECT_EQ(intake->height(), 55);
+    EXPECT_EQ(advice->geometry().top(), 109);
+    EXPECT_EQ(intake->font().pointSize(), 11);
+    ASSERT_NO_FATAL_FAILURE(click("ToolbarButton"));
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+    EXPECT_EQ(intake->geometry().top(), 51);
+    EXPECT_EQ(intake->height(), 42);
+    EXPECT_EQ(advice->geometry().top(), 92);
+    EXPECT_EQ(intake->font().pointSize(), 10);
+
+    // An empty day clears the intakes and the chart, and back again.
+    ASSERT_NO_FATAL_FAILURE(showDay(1));
+    EXPECT_EQ(w->Notebook_SHow->currentIndex(), 5);
+    settle();
+    EXPECT_EQ(row("FPanel_BTL"), QStringList(10, QString()));
+    EXPECT_EQ(chart()->barCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(showDay(0));
+    settle();
+    EXPECT_EQ(cell("FPanel_BTL1"), "125");
+    EXPECT_EQ(chart()->bars()[0].value, 42);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(PagodaRoadTest, SummaryShowsTheStoredAverageOfTheDays) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
+    ASSERT_NO_FATAL_FAILURE(enter(rice));  // 150 g
+    ASSERT_NO_FATAL_FAILURE(showDay(1));
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
+    Entry less = rice;
+    less.grams = 50;
+    ASSERT_NO_FATAL_FAILURE(enter(less));
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    EXPECT_EQ(cell("FPanel_BTL1"), "50");
+
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    EXPECT_EQ(cell("FPanel_BTL1"), "100");  // (150 + 50) ÷ 2 days
+    EXPECT_EQ(chart()->bars()[0].value, 33);
+}
+
+}  // namespace
