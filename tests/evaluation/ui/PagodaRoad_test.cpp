@@ -4,6 +4,7 @@
 // weekly summary's page from its stored sums.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStackedWidget>
 
 #include "core/Unit_Pub_settings.h"
@@ -115,6 +116,27 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     EXPECT_EQ(cell("FPanel_BTL1"), "125");
     EXPECT_EQ(chart()->bars()[0].value, 42);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(PagodaRoadTest, MilkPowderAndSoybeanFactorsAndAMissingFactorTable) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    const Entry powder{rice.meal, QStringLiteral("全脂奶粉"), EntryWay::Button, QStringLiteral("全脂奶粉"), 20};
+    const Entry tofu{rice.meal, QStringLiteral("豆腐干"), EntryWay::Button, QStringLiteral("豆腐干"), 40};
+    ASSERT_NO_FATAL_FAILURE(enter(powder));
+    ASSERT_NO_FATAL_FAILURE(enter(tofu));
+    EXPECT_EQ(cell("FPanel_BTL7"), "71.4");  // 20 × 3.5714
+    EXPECT_EQ(cell("FPanel_BTL8"), "18.2");  // 40 × 0.4545 (SWLBLast.Dat)
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // Without the factor table the open routine says so and soybeans count × 1.
+    ASSERT_TRUE(QFile::remove(tf.path("SdbFile/SWLBLast.Dat")));
+    ASSERT_NO_FATAL_FAILURE(showTab(4));
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    EXPECT_EQ(cell("FPanel_BTL8"), "40");
+    EXPECT_EQ(cell("FPanel_BTL7"), "71.4");
+    EXPECT_TRUE(sp.showedText("数据文件未找到")) << shown();
 }
 
 TEST_F(PagodaRoadTest, SummaryShowsTheStoredAverageOfTheDays) {
