@@ -107,6 +107,9 @@ PagodaView::PagodaView(TSotra30& w) : QObject(&w), w_(w) {
     Chart3->setObjectName(QStringLiteral("Chart3"));
     Chart3->setTitle(QString::fromUtf8(kTitle));
     Chart3->setAxisTitle(grams);
+    Chart3->setLegendShown(true);
+    // Two-line labels under eleven groups: the box scrolls rather than squeeze it.
+    Chart3->setMinimumHeight(240);
     cv->addWidget(Chart3, 1);
 
     // The sub-page buttons, beside the sub-pages.
@@ -172,12 +175,16 @@ void PagodaView::showPage(const PagodaPage& page) {
         pending_[size_t(k)] = false;
     }
 
-    QList<BarChartBar> bars;
+    // BarSeries2, the intake by kind in the pagoda's colours with its values;
+    // BarSeries3, the advice, unlabelled.
+    const QColor adviceColour = ColorFromBgr(kPagodaAdviceColour);
+    BarChartSeries intake{QStringLiteral("平衡膳食宝塔"), QColor(), {}, true};
+    BarChartSeries advice{QStringLiteral("建议每日摄入量"), adviceColour, {}, false};
     for (const PagodaBarPair& b : page.bars) {
-        bars.append({b.label, b.intake, b.color});
-        bars.append({QString(), b.advice, ColorFromBgr(kPagodaAdviceColour)});
+        intake.bars.append({b.label, b.intake, b.color});
+        advice.bars.append({QString(), b.advice, adviceColour});
     }
-    Chart3->setBars(bars);
+    Chart3->setSeries({intake, advice});
 }
 
 void PagodaView::clearCells() {
@@ -195,7 +202,7 @@ void PagodaView::releaseClears() {
 }
 
 void PagodaView::clearChart() {
-    Chart3->setBars({});
+    Chart3->clear();
 }
 
 void PagodaView::FlatSpeedButton1Click(int tag) {

@@ -70,10 +70,20 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     // The second food while the page is shown: the page follows.
     ASSERT_NO_FATAL_FAILURE(enter(potato));
     EXPECT_EQ(row("FPanel_BTL"), QString("125|0|0|0|0|0|0|0|0|0").split('|'));
-    ASSERT_EQ(chart()->barCount(), 20);
-    EXPECT_EQ(chart()->bars()[0].value, 42);  // 125 ÷ 3 = 41.7
-    EXPECT_EQ(chart()->bars()[0].label, "谷薯类/3\r(250-400克)");
-    EXPECT_EQ(chart()->bars()[1].value, 108);
+    // BarSeries2 beside BarSeries3, ten groups with two-line labels.
+    ASSERT_EQ(chart()->series().size(), 2);
+    const BarChartSeries& intakeBars = chart()->series()[0];
+    const BarChartSeries& adviceBars = chart()->series()[1];
+    ASSERT_EQ(chart()->groupCount(), 10);
+    EXPECT_EQ(intakeBars.bars[0].value, 42);  // 125 ÷ 3 = 41.7
+    EXPECT_EQ(adviceBars.bars[0].value, 108);
+    EXPECT_EQ(chart()->groupLabel(0), "谷薯类/3\r(250-400克)");
+    EXPECT_EQ(intakeBars.bars[0].color, QColor(0, 255, 0));
+    EXPECT_EQ(adviceBars.bars[0].color, QColor(0xF1, 0xAF, 0x6D));  // 7188465 = $6DAFF1
+    EXPECT_EQ(intakeBars.title, "平衡膳食宝塔");
+    EXPECT_EQ(adviceBars.title, "建议每日摄入量");
+    EXPECT_TRUE(intakeBars.valuesShown);
+    EXPECT_FALSE(adviceBars.valuesShown);
 
     // 图示 and back show what the last pass computed: a changed setting
     // is not picked up without a refresh.
@@ -110,11 +120,12 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     EXPECT_EQ(w->Notebook_SHow->currentIndex(), 5);
     settle();
     EXPECT_EQ(row("FPanel_BTL"), QStringList(10, QString()));
-    EXPECT_EQ(chart()->barCount(), 0);
+    EXPECT_EQ(chart()->groupCount(), 0);
     ASSERT_NO_FATAL_FAILURE(showDay(0));
     settle();
     EXPECT_EQ(cell("FPanel_BTL1"), "125");
     EXPECT_EQ(chart()->bars()[0].value, 42);
+    EXPECT_EQ(chart()->series()[1].bars[0].value, 108);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
