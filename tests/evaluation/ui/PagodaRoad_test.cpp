@@ -150,6 +150,30 @@ TEST_F(PagodaRoadTest, MilkPowderAndSoybeanFactorsAndAMissingFactorTable) {
     EXPECT_TRUE(sp.showedText("数据文件未找到")) << shown();
 }
 
+TEST_F(PagodaRoadTest, GrossWeightAndWeightUnitOfTheDay) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
+    ASSERT_NO_FATAL_FAILURE(enter(potato));  // edible part 94 %
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    EXPECT_EQ(cell("FPanel_BTL1"), "100");
+    auto refresh = [this] {
+        ASSERT_NO_FATAL_FAILURE(showTab(4));
+        ASSERT_NO_FATAL_FAILURE(showTab(5));
+    };
+    IniFile day(DayIniPath(0));
+    ASSERT_TRUE(day.writeString("重量属性", "Name", "毛重"));
+    ASSERT_NO_FATAL_FAILURE(refresh());
+    EXPECT_EQ(cell("FPanel_BTL1"), "94");
+    ASSERT_TRUE(day.writeString("重量单位", "Name", "两"));
+    ASSERT_NO_FATAL_FAILURE(refresh());
+    EXPECT_EQ(cell("FPanel_BTL1"), "4700");  // 100 两 = 5000 g, 94 % edible
+    EXPECT_FALSE(sp.showedText("重量单位取值为空")) << shown();
+    ASSERT_TRUE(day.writeString("重量单位", "Name", ""));
+    ASSERT_NO_FATAL_FAILURE(refresh());
+    EXPECT_EQ(cell("FPanel_BTL1"), "94");
+    EXPECT_TRUE(sp.showedText("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。")) << shown();
+}
+
 TEST_F(PagodaRoadTest, SummaryShowsTheStoredAverageOfTheDays) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
