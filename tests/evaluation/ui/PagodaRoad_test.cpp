@@ -15,6 +15,15 @@
 
 namespace {
 
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class PagodaRoadTest : public EntryRoadFixture {
 protected:
     const Entry rice{QStringLiteral("早餐"), QStringLiteral("稻米(粳,标一)"), EntryWay::Button,
@@ -95,6 +104,22 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     EXPECT_EQ(w->Notebook_SCBT->currentIndex(), 0);
     EXPECT_EQ(cell("FPanel_BTL1"), "125");
     ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
+
+    // A refresh that changes nothing repaints no cell.
+    PaintCounter counter;
+    QList<QLabel*> cells;
+    for (const char* prefix : {"FPanel_BT", "FPanel_BTL", "FPanel_BTJ"})
+        for (int k = 1; k <= 10; ++k)
+            cells << w->findChild<QLabel*>(QString::fromLatin1(prefix) + QString::number(k));
+    ASSERT_FALSE(cells[10]->visibleRegion().isEmpty());
+    for (QLabel* l : cells) l->installEventFilter(&counter);
+    settle();
+    counter.paints = 0;
+    planUi()->RefreshResultPages(1, 0);
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(cell("FPanel_BTL1"), "125");
+    for (QLabel* l : cells) l->removeEventFilter(&counter);
 
     // The two sizes of the area lay the cells out (the entry panel folded away first).
     QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
