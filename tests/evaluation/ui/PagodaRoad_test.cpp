@@ -61,8 +61,13 @@ protected:
 };
 
 TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
-    // The page is not built before it is first shown.
+    // The page is wired into the result hooks but not built before it is first shown.
+    ASSERT_NE(planUi(), nullptr);
+    EXPECT_TRUE(planUi()->showPagodaComparison);
+    EXPECT_TRUE(planUi()->clearOtherPanels);
+    EXPECT_TRUE(planUi()->clearOtherCharts);
     EXPECT_EQ(chart(), nullptr);
+    EXPECT_EQ(w->findChild<QWidget*>("FlatSpeedButton1"), nullptr);
     ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
