@@ -4,6 +4,7 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/FoodSourcesView.h"
+#include "evaluation/ui/PagodaView.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
@@ -27,5 +28,6 @@ void InstallProgramParts(TSotra30& window) {
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
     InstallFoodSourcesPage(window);
+    InstallPagodaPage(window);
     InstallHelpUi(window, plan);
 }
