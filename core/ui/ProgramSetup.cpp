@@ -2,6 +2,7 @@
 
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
+#include "core/ui/UpdateUi.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
@@ -26,4 +27,5 @@ void InstallProgramParts(TSotra30& window) {
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
     InstallHelpUi(window, plan);
+    InstallUpdateUi(window);
 }
