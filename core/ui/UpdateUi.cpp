@@ -64,9 +64,9 @@ void UpdateUi::Timer_FTPTimer() {
 void UpdateUi::checked(const UpdateCheckResult& r) {
     // A failed check leaves the button as it was.
     if (r.outcome == UpdateCheckOutcome::Failed) return;
-    SetButtonImage(13);
-    if (r.outcome != UpdateCheckOutcome::Newer) return;
-    SetButtonImage(14);
+    const bool newer = r.outcome == UpdateCheckOutcome::Newer;
+    SetButtonImage(newer ? 14 : 13);
+    if (!newer) return;
     w_.requestUpdatePrompt();
     // The message hook looks at the request when the next event passes.
     QCoreApplication::postEvent(&w_, new QEvent(QEvent::User));
