@@ -45,7 +45,7 @@ UpdateUi::UpdateUi(TSotra30& w) : QObject(&w), w_(w) {
     connect(&checker, &UpdateChecker::checked, this, &UpdateUi::checked);
     connect(w.Timer_FTP, &QTimer::timeout, this, &UpdateUi::Timer_FTPTimer);
     connect(w.ToolButton_UpData, &QToolButton::clicked, this, &UpdateUi::ToolButton_UpDataClick);
-    // Other parts set the window's image number directly; the button follows at its next paint.
+    // Other parts set the window's image number directly; the button follows (eventFilter).
     w.ToolButton_UpData->installEventFilter(this);
     // The window forgets the restart marker when it is shown; the check
     // needs it as start-up read it.
@@ -115,7 +115,9 @@ bool UpdateUi::eventFilter(QObject* watched, QEvent* event) {
         markerTaken_ = true;
         startMarker_ = runState().resetMarker;
     }
-    if (watched == w_.ToolButton_UpData && event->type() == QEvent::Paint &&
+    // Events of the window (a dialog that set the number closes) and paints
+    // of the button bring its look in line.
+    if ((watched == &w_ || (watched == w_.ToolButton_UpData && event->type() == QEvent::Paint)) &&
         w_.ToolButton_UpData->property("imageIndex").toInt() != w_.updateButtonImage)
         QTimer::singleShot(0, this, [this] { applyButtonImage(); });
     return QObject::eventFilter(watched, event);

@@ -201,6 +201,9 @@ TEST_F(UpdateRoad, OutcomesOnTheButton) {
         settle();
         EXPECT_EQ(sp.shown.size(), c.prompt ? 1 : 0) << sp.texts().join('|').toStdString();
         EXPECT_EQ(w->updateButtonImage, c.after);
+        // 下次再说 sets the window's number; the button follows on screen.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return w->ToolButton_UpData->property("imageIndex").toInt() == c.after; }, 2000));
         EXPECT_FALSE(runState().updateCheckRunning);
     }
     EXPECT_TRUE(rec.opened.isEmpty());
