@@ -2,6 +2,7 @@
 
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
+#include "core/ui/UpdateUi.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/FoodSourcesView.h"
 #include "evaluation/ui/PagodaView.h"
@@ -30,4 +31,5 @@ void InstallProgramParts(TSotra30& window) {
     InstallFoodSourcesPage(window);
     InstallPagodaPage(window);
     InstallHelpUi(window, plan);
+    InstallUpdateUi(window);
 }
