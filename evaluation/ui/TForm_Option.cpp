@@ -1330,10 +1330,12 @@ void TForm_Option::fcImageBtn1Click() {
                 if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setText(y.nLSave1Caption);
             w_.SetStatusPanel(2, y.statusPanel2);
             w_.SetStatusPanel(3, y.statusPanel3);
-            if (y.updateOn)
+            if (y.updateOn) {
                 w_.Timer_FTP->start();
-            else
+            } else {
                 w_.updateButtonImage = 13;
+                if (w_.hooks.AbortUpdateCheck) w_.hooks.AbortUpdateCheck();
+            }
             if (y.extraMealsWritten) {
                 if (w_.hooks.LoadExtraMealButtons) w_.hooks.LoadExtraMealButtons();
                 if (w_.hooks.ArrangeMealButtons) w_.hooks.ArrangeMealButtons();
