@@ -130,6 +130,8 @@ void MealSharesView::build() {
         widths_ = SizeMealEnergyPage(shown_);
     }
     relayout();
+    // The titles carry the shown day's name.
+    if (w_.hooks.UpdateResultPageTitles) w_.hooks.UpdateResultPageTitles();
 }
 
 void MealSharesView::buildMealEnergyPage() {
@@ -305,7 +307,9 @@ void MealSharesView::relayout() {
     Panel_T2->setGeometry(0, 0, widths_.panel8Width, kTitleHeight);
     for (size_t i = 0; i < 3; ++i) {
         const MealGroupPlaces& g = places[i];
-        show_[i]->setGeometry(g.panelLeft, 0, g.panelWidth, bottom + 1);
+        // Fixed, as the extra-meal buttons set it: the last one set wins.
+        show_[i]->setFixedSize(g.panelWidth, bottom + 1);
+        show_[i]->move(g.panelLeft, 0);
         for (int snack = 0; snack < 2; ++snack) {
             const int c = int(2 * i) + snack;
             const int left = snack ? g.snackTitleLeft : g.titleLeft;

@@ -112,6 +112,7 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_EQ(text("FLabel3"), "全日总能量：");
     EXPECT_EQ(text("FLabel_QRZNL1"), "2000(Kcal)");
     EXPECT_TRUE(label("FPanel_YNB1")->isVisible());
+    EXPECT_EQ(text("Panel_T2"), w->TabControl1->tabText(0).trimmed() + "三餐能量占全日能量百分比");
 
     // Supper is still the shown meal; page 3 takes the whole day, as page
     // 0 shows it once 全日 is pressed.
