@@ -223,6 +223,55 @@ TEST_F(MealSharesRoadTest, NoMainMealEnergyWarnsAndLeavesThePagesEmpty) {
     EXPECT_EQ(text("FLabel_QRZNL1"), "");
 }
 
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A refresh that finds the same numbers repaints no cell of either page;
+// one that finds none empties them.
+TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
+    addMeal("早餐", 500, 15, 20, 75);
+    addMeal("午餐", 800, 25, 30, 120);
+    addMeal("晚餐", 700, 20, 20, 105);
+    for (int tab : {3, 2}) {
+        SCOPED_TRACE(tab);
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(tab));
+        PaintCounter counter;
+        QList<QLabel*> cells;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && (l->objectName().startsWith("FPanel_YNB") || l->objectName().startsWith("FPanel_YSB") ||
+                                   l->objectName().contains("QRZNL") || l->objectName() == "Label15")) {
+                l->installEventFilter(&counter);
+                cells << l;
+            }
+        ASSERT_GE(cells.size(), tab == 2 ? 10 : 8);
+        QStringList before;
+        for (QLabel* l : cells) before << l->text();
+        w->hooks.RefreshResultPages(1, 0);
+        settle();
+        QStringList after;
+        for (QLabel* l : cells) after << l->text();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(counter.paints, 0);
+        for (QLabel* l : cells) l->removeEventFilter(&counter);
+    }
+    {
+        Quiet q;
+        dm.DBTable_MCY0.clearFilter();
+        dm.DBTable_MCY0.EmptyTable();
+    }
+    w->hooks.RefreshResultPages(1, 0);
+    settle();
+    EXPECT_EQ(text("FPanel_YNB8"), "");
+    EXPECT_EQ(text("FLabel_QRZNL1"), "");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
 // Rows of both sizes; two snacks widen page 2 and its scroll range.
 TEST_F(MealSharesRoadTest, PageGeometryFollowsTheAreaSizeAndTheSnacks) {
     addMeal("早餐", 500, 15, 20, 75);
