@@ -147,10 +147,12 @@ bool HasAllMainMeals(DbTable& dishes, DbSession* session) {
 std::array<QString, 3> MealTargetCaptions(const QString& iniPath) {
     const IniFile ini(iniPath);
     const QString section = QStringLiteral("三餐能量比");
-    const std::pair<const char*, const char*> keys[] = {{"EditBF", "25～30"}, {"EditLC", "40"}, {"EditSP", "30～35"}};
+    const std::pair<const char*, const char*> keys[] = {
+        {"EditBF", "25～30"}, {"EditLC", "40"}, {"EditSP", "30～35"}};
     std::array<QString, 3> out;
     for (size_t i = 0; i < 3; ++i) {
-        const QString v = ini.readString(section, QString::fromLatin1(keys[i].first), QString::fromUtf8(keys[i].second));
+        const QString v =
+            ini.readString(section, QString::fromLatin1(keys[i].first), QString::fromUtf8(keys[i].second));
         out[i] = v.section(u' ', 0, 0) + kPercent;
     }
     return out;
@@ -162,7 +164,8 @@ QString NoMainMealsWarning() {
 }
 
 QString EnergyUnitMissingWarning() {
-    return QStringLiteral("“能量单位”没能正确读出！") + u'\r' + u'\r' + QStringLiteral(" 请重新进行计算设置再试一次。");
+    return QStringLiteral("“能量单位”没能正确读出！") + u'\r' + u'\r' +
+           QStringLiteral(" 请重新进行计算设置再试一次。");
 }
 
 QString CarbohydrateNote() {

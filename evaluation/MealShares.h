@@ -34,13 +34,13 @@ struct MealSharesInput {
     bool allMain = true;                             // HasAllMainMeals
     bool summary = false;                            // tab 7
     QString referenceEnergy;                         // page 0's reference energy text (FPanel_YC2)
-    QString protein, fat, carbohydrate;              // page 0's intake texts of the whole day (FPanel_Y3, Y4, Y5)
+    QString protein, fat, carbohydrate;  // page 0's intake texts of the whole day (FPanel_Y3, Y4, Y5)
 };
 
 enum class MealSharesOutcome {
-    Filled,        // both pages filled (page 3 may still lack its unit)
-    NoMainMeals,   // 早餐, 午餐 and 晚餐 have no energy: the warning, nothing filled
-    NoTotal,       // the day's total is not above 0: nothing filled, no message
+    Filled,       // both pages filled (page 3 may still lack its unit)
+    NoMainMeals,  // 早餐, 午餐 and 晚餐 have no energy: the warning, nothing filled
+    NoTotal,      // the day's total is not above 0: nothing filled, no message
 };
 
 struct MealSharesPages {
@@ -48,19 +48,19 @@ struct MealSharesPages {
     double total = 0;  // the day's energy per day, whole, in the workspace unit
 
     // Page 2.
-    QString totalCaption;  // FLabel3
-    QString totalValue;    // FLabel_QRZNL1
+    QString totalCaption;      // FLabel3
+    QString totalValue;        // FLabel_QRZNL1
     int totalValueLeft = 109;  // FLabel_QRZNL1's left, from Panel_T2's left edge
     // Per column; empty: the cell stays as it is (a meal without energy).
     std::array<QString, kMealColumns> value{}, share{};
 
     // Page 3; unitMissing: its warning, and the page stays cleared.
     bool unitMissing = false;
-    QString totalCaption3, totalValue3;  // FLabel4, FPanel_QRZNL2
-    QString proteinGrams, proteinShare;  // FPanel_YSB1, FPanel_YSB2
-    QString fatGrams, fatShare;          // FPanel_YSB4, FPanel_YSB5
+    QString totalCaption3, totalValue3;            // FLabel4, FPanel_QRZNL2
+    QString proteinGrams, proteinShare;            // FPanel_YSB1, FPanel_YSB2
+    QString fatGrams, fatShare;                    // FPanel_YSB4, FPanel_YSB5
     QString carbohydrateGrams, carbohydrateShare;  // FPanel_YSB7, FPanel_YSB8
-    bool carbohydrateRemainder = false;  // Label15 "*": the share is 100 - (P + F)
+    bool carbohydrateRemainder = false;            // Label15 "*": the share is 100 - (P + F)
 };
 
 // Texts of pages 2 and 3.

@@ -18,6 +18,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ constexpr int kMacroValueWidth = 126;
 constexpr int kMacroGap = 8;
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
+    return named(new QLabel(text, parent), name);
 }
 
 QLabel* cell(QWidget* parent, const QString& name, const QString& text = {}) {
@@ -102,7 +101,8 @@ bool ShowMealShares(MealSharesView& view, const IntakeResults& r) {
     switch (p.outcome) {
         case MealSharesOutcome::NoMainMeals:
             view.releaseClears();
-            prompter().message(QStringLiteral("运行提示"), NoMainMealsWarning(), MsgIcon::Warning, MbOk, MbOk);
+            prompter().message(QStringLiteral("运行提示"), NoMainMealsWarning(), MsgIcon::Warning, MbOk,
+                               MbOk);
             return false;
         case MealSharesOutcome::NoTotal:
             view.releaseClears();
@@ -111,7 +111,8 @@ bool ShowMealShares(MealSharesView& view, const IntakeResults& r) {
             break;
     }
     view.showPages(p);
-    if (p.unitMissing) prompter().message(QString(), EnergyUnitMissingWarning(), MsgIcon::Warning, MbYes, MbYes);
+    if (p.unitMissing)
+        prompter().message(QString(), EnergyUnitMissingWarning(), MsgIcon::Warning, MbYes, MbYes);
     return true;
 }
 
@@ -136,15 +137,12 @@ void MealSharesView::build() {
 
 void MealSharesView::buildMealEnergyPage() {
     QScrollArea* box = w_.ScrollBox[1];
-    panel8_ = new QWidget(box->widget());
-    panel8_->setObjectName(QStringLiteral("Panel8"));
+    panel8_ = named(new QWidget(box->widget()), "Panel8");
     Panel_T2 = label(panel8_, QStringLiteral("Panel_T2"), QStringLiteral("三餐能量占全日能量百分比"));
     Panel_T2->setAlignment(Qt::AlignCenter);
     const char* shows[] = {"Panel_ShowBF", "Panel_ShowLC", "Panel_ShowSP"};
     for (int i = 0; i < 3; ++i) {
-        auto* f = new QFrame(panel8_);
-        f->setObjectName(QString::fromLatin1(shows[i]));
-        show_[size_t(i)] = f;
+        show_[size_t(i)] = named(new QFrame(panel8_), shows[i]);
     }
     for (int c = 0; c < kMealColumns; ++c) {
         QWidget* parent = show_[size_t(c / 2)];
@@ -166,22 +164,23 @@ void MealSharesView::buildMealEnergyPage() {
 
 void MealSharesView::buildMacroSharePage() {
     QScrollArea* box = w_.ScrollBox[7];
-    panel2_ = new QWidget(box->widget());
-    panel2_->setObjectName(QStringLiteral("Panel2"));
+    panel2_ = named(new QWidget(box->widget()), "Panel2");
     Panel_T3 = label(panel2_, QStringLiteral("Panel_T3"), QStringLiteral("三大营养素供能百分比"));
     Panel_T3->setAlignment(Qt::AlignCenter);
     const char* nutrients[] = {"蛋白质", "脂肪", "碳水化合物"};
     const char* targets[] = {"10～15 ％", "20～30 ％", "50～65 ％"};
     for (int c = 0; c < 3; ++c) {
         const QString nutrient = QString::fromUtf8(nutrients[c]);
-        yt_[size_t(c)] = cell(panel2_, QStringLiteral("FPanel_YT%1").arg(c + 1), nutrient + QStringLiteral("供能百分比"));
-        const QString captions[3] = {nutrient + QStringLiteral("总量(g)"), nutrient + QStringLiteral("供能比"),
-                                     c == 2 ? QStringLiteral("1岁以上人群推荐比例") : QStringLiteral("推荐比例")};
+        yt_[size_t(c)] =
+            cell(panel2_, QStringLiteral("FPanel_YT%1").arg(c + 1), nutrient + QStringLiteral("供能百分比"));
+        const QString captions[3] = {
+            nutrient + QStringLiteral("总量(g)"), nutrient + QStringLiteral("供能比"),
+            c == 2 ? QStringLiteral("1岁以上人群推荐比例") : QStringLiteral("推荐比例")};
         for (int r = 0; r < 3; ++r) {
             const int n = r + 1 + 3 * c;
             sb_[size_t(n - 1)] = cell(panel2_, QStringLiteral("FPanel_SB%1").arg(n), captions[r]);
-            ysb_[size_t(n - 1)] =
-                valueCell(panel2_, QStringLiteral("FPanel_YSB%1").arg(n), r == 2 ? QString::fromUtf8(targets[c]) : QString());
+            ysb_[size_t(n - 1)] = valueCell(panel2_, QStringLiteral("FPanel_YSB%1").arg(n),
+                                            r == 2 ? QString::fromUtf8(targets[c]) : QString());
         }
     }
     FPanel_YT3 = yt_[2];
@@ -272,7 +271,8 @@ void MealSharesView::showPages(const MealSharesPages& p) {
         set(ysb(7), p.carbohydrateGrams);
         set(ysb(8), p.carbohydrateShare);
         starPending_ = false;
-        if (Label15->isVisibleTo(FPanel_YT3) != p.carbohydrateRemainder) Label15->setVisible(p.carbohydrateRemainder);
+        if (Label15->isVisibleTo(FPanel_YT3) != p.carbohydrateRemainder)
+            Label15->setVisible(p.carbohydrateRemainder);
     }
     releaseClears();
 }
@@ -363,8 +363,7 @@ void MealSharesView::relayout() {
 // --- Installing ----------------------------------------------------------------------------
 
 MealSharesView& InstallMealSharesPages(TSotra30& w) {
-    auto* view = new MealSharesView(w);
-    view->setObjectName(QStringLiteral("MealSharesView"));
+    auto* view = named(new MealSharesView(w), "MealSharesView");
     PlanUi* ui = planUi();
     if (ui) {
         auto prevShow = ui->showOtherPage;
@@ -388,7 +387,8 @@ MealSharesView& InstallMealSharesPages(TSotra30& w) {
     auto prevArea = w.hooks.SetResultAreaSize;
     w.hooks.SetResultAreaSize = [view, prevArea](const QString& inOut) {
         if (prevArea) prevArea(inOut);
-        if (inOut == QLatin1String("in") || inOut == QLatin1String("out")) view->layoutRows(inOut == QLatin1String("in"));
+        if (inOut == QLatin1String("in") || inOut == QLatin1String("out"))
+            view->layoutRows(inOut == QLatin1String("in"));
     };
     // Built when first shown; page 2 takes the widths of the shown snacks.
     QObject::connect(w.Notebook_SHow, &QStackedWidget::currentChanged, view, [view](int page) {

@@ -70,11 +70,11 @@ private:
     TSotra30& w_;
     QWidget* panel8_ = nullptr;
     QWidget* panel2_ = nullptr;
-    std::array<QWidget*, 3> show_{};    // Panel_ShowBF, Panel_ShowLC, Panel_ShowSP
-    std::array<QLabel*, 6> nt_{};       // FPanel_NT1..6
+    std::array<QWidget*, 3> show_{};        // Panel_ShowBF, Panel_ShowLC, Panel_ShowSP
+    std::array<QLabel*, 6> nt_{};           // FPanel_NT1..6
     std::array<QLabel*, 18> nb_{}, ynb_{};  // FPanel_NB1..18, FPanel_YNB1..18
-    std::array<QLabel*, 3> yt_{};       // FPanel_YT1..3
-    std::array<QLabel*, 9> sb_{}, ysb_{};  // FPanel_SB1..9, FPanel_YSB1..9
+    std::array<QLabel*, 3> yt_{};           // FPanel_YT1..3
+    std::array<QLabel*, 9> sb_{}, ysb_{};   // FPanel_SB1..9, FPanel_YSB1..9
     ExtraMealFlags shown_{};
     MealEnergyPageLayout widths_ = SizeMealEnergyPage({});
     int totalValueLeft_ = 101;  // FLabel_QRZNL1 from Panel_T2's left edge

@@ -317,7 +317,8 @@ void PlanUi::buildMealButtons() {
     for (const char* n : names)
         if (auto* b = child<QWidget>(panel, n)) b->setFixedHeight(kMealButtonHeight);
     for (QToolButton* jc : jcButtons_) jc->setFixedHeight(kMealButtonHeight);
-    w_.Panel_CB->setFixedHeight(::ArrangeMealButtons({}).circleHeight - 8 - 4 * kMealButtonHeight - 4 * spacing);
+    w_.Panel_CB->setFixedHeight(::ArrangeMealButtons({}).circleHeight - 8 - 4 * kMealButtonHeight -
+                                4 * spacing);
     // The frame around the shown snack buttons, drawn behind them.
     jcBox_ = new QFrame(panel);
     jcBox_->setObjectName(QStringLiteral("RectShape_JCBox"));

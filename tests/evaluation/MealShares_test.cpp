@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/DbFilter.h"
 #include "platform/IniFile.h"
 #include "tests/core/DataModuleFixture.h"
@@ -33,6 +32,8 @@ TEST(MealShares, MealEnergyPage) {
         const char* total;
         int left;
     };
+    // One row per case.
+    // clang-format off
     const Case cases[] = {
         {"a day of 500, 800, 700 kcal", {500, 800, 700}, 1, "Kcal", true, false, "",
          {"500 (Kcal)", "", "800 (Kcal)", "", "700 (Kcal)", ""}, {"25 ％", "", "40 ％", "", "35 ％", ""},
@@ -58,6 +59,7 @@ TEST(MealShares, MealEnergyPage) {
          {"600 (Kcal)", "", "900 (Kcal)", "", "", ""}, {"－", "", "－", "", "", ""},
          "全日参考能量：", "0(Kcal)", 109},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MealSharesInput in;
         in.mealEnergy = c.energy;
@@ -69,8 +71,10 @@ TEST(MealShares, MealEnergyPage) {
         const MealSharesPages p = ComputeMealShares(in);
         ASSERT_EQ(p.outcome, MealSharesOutcome::Filled) << c.what;
         for (int col = 0; col < kMealColumns; ++col) {
-            EXPECT_EQ(p.value[size_t(col)], QString::fromUtf8(c.value[size_t(col)])) << c.what << " column " << col;
-            EXPECT_EQ(p.share[size_t(col)], QString::fromUtf8(c.share[size_t(col)])) << c.what << " column " << col;
+            EXPECT_EQ(p.value[size_t(col)], QString::fromUtf8(c.value[size_t(col)]))
+                << c.what << " column " << col;
+            EXPECT_EQ(p.share[size_t(col)], QString::fromUtf8(c.share[size_t(col)]))
+                << c.what << " column " << col;
         }
         EXPECT_EQ(p.totalCaption, QString::fromUtf8(c.caption)) << c.what;
         EXPECT_EQ(p.totalValue, QString::fromUtf8(c.total)) << c.what;
@@ -88,8 +92,10 @@ TEST(MealShares, NothingToShare) {
     EXPECT_EQ(ComputeMealShares(in).outcome, MealSharesOutcome::NoMainMeals);
     in.mealEnergy = {0.3, 0, 0};
     EXPECT_EQ(ComputeMealShares(in).outcome, MealSharesOutcome::NoTotal);
-    EXPECT_EQ(NoMainMealsWarning(),
-              QStringLiteral("食物数据有异常（数值为零或食物未按早、午、晚三餐录入），\r不能显示三餐能量比和营养素供能比。"));
+    EXPECT_EQ(
+        NoMainMealsWarning(),
+        QStringLiteral(
+            "食物数据有异常（数值为零或食物未按早、午、晚三餐录入），\r不能显示三餐能量比和营养素供能比。"));
 }
 
 // Page 3: shares of P × 4, F × 9 and C × 4 against the total in kcal, halves
@@ -104,6 +110,7 @@ TEST(MealShares, MacronutrientPage) {
         const char *p, *f, *c;
         bool star;
     };
+    // clang-format off
     const Case cases[] = {
         {"60 g, 70 g, 300 g of 2000 kcal: 31.5 rounds up, 56 left", {500, 800, 700}, "Kcal", "60", "70", "300",
          "12 ％", "32 ％", "56 ％", true},
@@ -116,6 +123,7 @@ TEST(MealShares, MacronutrientPage) {
         {"an empty cell counts 0", {500, 800, 700}, "Kcal", "", "70", "", "0 ％", "32 ％", "0 ％", false},
         {"a share below 0.5 is 0", {500, 800, 700}, "Kcal", "2.4", "70", "300", "0 ％", "32 ％", "60 ％", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MealSharesInput in;
         in.mealEnergy = c.energy;
@@ -144,7 +152,8 @@ TEST(MealShares, MissingUnitLeavesPage3) {
     EXPECT_TRUE(p.unitMissing);
     EXPECT_TRUE(p.proteinShare.isEmpty());
     EXPECT_EQ(p.share[0], QStringLiteral("25") + P);
-    EXPECT_EQ(EnergyUnitMissingWarning(), QStringLiteral("“能量单位”没能正确读出！\r\r 请重新进行计算设置再试一次。"));
+    EXPECT_EQ(EnergyUnitMissingWarning(),
+              QStringLiteral("“能量单位”没能正确读出！\r\r 请重新进行计算设置再试一次。"));
 }
 
 // The target captions come from the workspace file, cut at the first blank.
@@ -156,8 +165,10 @@ TEST(MealShares, TargetCaptions) {
     EXPECT_EQ(captions[1], QStringLiteral("40 ％"));
     EXPECT_EQ(captions[2], QStringLiteral("30～35 ％"));
     IniFile file(ini);
-    ASSERT_TRUE(file.writeString(QStringLiteral("三餐能量比"), QStringLiteral("EditBF"), QStringLiteral("30 左右")));
-    ASSERT_TRUE(file.writeString(QStringLiteral("三餐能量比"), QStringLiteral("EditSP"), QStringLiteral("25")));
+    ASSERT_TRUE(
+        file.writeString(QStringLiteral("三餐能量比"), QStringLiteral("EditBF"), QStringLiteral("30 左右")));
+    ASSERT_TRUE(
+        file.writeString(QStringLiteral("三餐能量比"), QStringLiteral("EditSP"), QStringLiteral("25")));
     captions = MealTargetCaptions(ini);
     EXPECT_EQ(captions[0], QStringLiteral("30 ％"));
     EXPECT_EQ(captions[1], QStringLiteral("40 ％"));
@@ -183,8 +194,8 @@ TEST(MealShares, PageGeometry) {
     // With snacks the main meals narrow; values right-aligned with their
     // title; the snack's title 6 pixels right of the main one's; every
     // panel inside Panel8 and every cell inside its panel.
-    for (const ExtraMealFlags shown : {ExtraMealFlags{}, ExtraMealFlags{true, false, true},
-                                       ExtraMealFlags{true, true, true}}) {
+    for (const ExtraMealFlags shown :
+         {ExtraMealFlags{}, ExtraMealFlags{true, false, true}, ExtraMealFlags{true, true, true}}) {
         const MealEnergyPageLayout l = SizeMealEnergyPage(shown);
         const auto g = MealGroupPlacesOf(l);
         for (size_t i = 0; i < 3; ++i) {

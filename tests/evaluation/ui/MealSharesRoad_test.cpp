@@ -23,7 +23,8 @@ protected:
         // The energy unit the settings dialog would have stored.
         IniFile options(runState().path(QStringLiteral("Options.ini")));
         ASSERT_TRUE(options.writeInteger(QStringLiteral("能量单位"), QStringLiteral("Int"), 0));
-        ASSERT_TRUE(options.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal")));
+        ASSERT_TRUE(
+            options.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal")));
         w = makeProgramWindow();
         ASSERT_NE(w, nullptr);
         w->show();
@@ -134,7 +135,8 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_EQ(text("FPanel_YSB4"), f + " g");
     EXPECT_EQ(text("FPanel_YSB5"), share(f, 9, 2000));
     EXPECT_EQ(text("FPanel_YSB7"), c + " g");
-    const int P = share(p, 4, 2000).section(' ', 0, 0).toInt(), F = share(f, 9, 2000).section(' ', 0, 0).toInt();
+    const int P = share(p, 4, 2000).section(' ', 0, 0).toInt(),
+              F = share(f, 9, 2000).section(' ', 0, 0).toInt();
     const int C = share(c, 4, 2000).section(' ', 0, 0).toInt();
     const bool remainder = 100 - (P + F) < C;
     EXPECT_EQ(text("FPanel_YSB8"), QString::number(remainder ? std::max(0, 100 - P - F) : C) + " ％");
@@ -146,7 +148,8 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     // An empty day leaves the page empty, and the day comes back.
     ASSERT_NO_FATAL_FAILURE(clickDay(1));
     settle();
-    for (const char* n : {"FPanel_YSB1", "FPanel_YSB2", "FPanel_YSB8", "FPanel_QRZNL2"}) EXPECT_EQ(text(n), "") << n;
+    for (const char* n : {"FPanel_YSB1", "FPanel_YSB2", "FPanel_YSB8", "FPanel_QRZNL2"})
+        EXPECT_EQ(text(n), "") << n;
     EXPECT_FALSE(label("Label15")->isVisible());
     ASSERT_NO_FATAL_FAILURE(clickDay(0));
     EXPECT_EQ(text("FPanel_YSB1"), p + " g");
@@ -244,8 +247,9 @@ TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
         PaintCounter counter;
         QList<QLabel*> cells;
         for (QLabel* l : w->findChildren<QLabel*>())
-            if (l->isVisible() && (l->objectName().startsWith("FPanel_YNB") || l->objectName().startsWith("FPanel_YSB") ||
-                                   l->objectName().contains("QRZNL") || l->objectName() == "Label15")) {
+            if (l->isVisible() &&
+                (l->objectName().startsWith("FPanel_YNB") || l->objectName().startsWith("FPanel_YSB") ||
+                 l->objectName().contains("QRZNL") || l->objectName() == "Label15")) {
                 l->installEventFilter(&counter);
                 cells << l;
             }
@@ -324,7 +328,11 @@ TEST_F(MealSharesRoadTest, MealColumnFitsItsButtonsAtBothScreenSizes) {
         w->resize(size);
         settle();
         for (int snacks = 0; snacks <= 3; ++snacks) {
-            SCOPED_TRACE(QStringLiteral("%1x%2, %3 snacks").arg(size.width()).arg(size.height()).arg(snacks).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1x%2, %3 snacks")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(snacks)
+                             .toStdString());
             for (int i = 1; i <= 3; ++i) {
                 auto* b = w->findChild<QToolButton*>(QStringLiteral("JcButton%1").arg(i));
                 if ((b->text() == "－") != (i <= snacks)) QTest::mouseClick(b, Qt::LeftButton);
