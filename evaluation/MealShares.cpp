@@ -1,9 +1,13 @@
 #include "evaluation/MealShares.h"
 
+#include <QFileInfo>
 #include <QVariant>
 #include <algorithm>
 
+#include "core/DataModule.h"
+#include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
+#include "evaluation/IntakeVsReference.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 
@@ -119,6 +123,31 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
         p.carbohydrateRemainder = true;
     }
     return p;
+}
+
+QString ReferenceEnergyText() {
+    TDataModule1* dm = DataModule1();
+    const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
+    if (!dm || !personFile) return kNoShareValue;
+    const ReferenceSet ref = ReadReferenceSet(dm->DBTable_Ry, runState().labelMode());
+    return ComputeIntakeVsReference(true, ref, nullptr).reference[1].value_or(kNoShareValue);
+}
+
+MealSharesPages ComputeWorkspaceMealShares(const IntakeResults& r) {
+    TDataModule1* dm = DataModule1();
+    MealSharesInput in;
+    in.mealEnergy = r.sums.mealEnergy;
+    in.days = r.days;
+    in.unit = r.energyUnit;
+    in.summary = runState().onSummary();
+    in.allMain = dm && HasAllMainMeals(in.summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0, &dm->DBISAMSession1);
+    if (!in.allMain) in.referenceEnergy = ReferenceEnergyText();
+    // The day's intakes as page 0 shows them for 全日: the energy is the
+    // day's whatever meal the grids show, so the grams must be too.
+    in.protein = IntakeCellText(3, r.sums.dayTotals[2]);
+    in.fat = IntakeCellText(4, r.sums.dayTotals[3]);
+    in.carbohydrate = IntakeCellText(5, r.sums.dayTotals[4]);
+    return ComputeMealShares(in);
 }
 
 bool HasAllMainMeals(DbTable& dishes, DbSession* session) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include "evaluation/IntakePages.h"
 #include "plan/DaySums.h"
 #include "plan/PlanGrids.h"
 
@@ -65,6 +66,14 @@ struct MealSharesPages {
 
 // Texts of pages 2 and 3.
 MealSharesPages ComputeMealShares(const MealSharesInput& in);
+
+// The same for the shown workspace of the data module, from the sums of a
+// refresh pass: its dish rows, the person's reference energy and the day's
+// protein, fat and carbohydrate (also what the reports and exports show).
+MealSharesPages ComputeWorkspaceMealShares(const IntakeResults& results);
+// The person's reference energy as page 0's reference column shows it
+// (FPanel_YC2); "－" without the person table or a value.
+QString ReferenceEnergyText();
 
 // The energy's share of one macronutrient, whole percent: grams × perGram ÷
 // kcal × 100; below 0.5 is 0, else rounded with halves away from zero.

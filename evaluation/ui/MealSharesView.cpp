@@ -1,6 +1,5 @@
 #include "evaluation/ui/MealSharesView.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -10,11 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/DataModule.h"
-#include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
-#include "evaluation/IntakeVsReference.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
@@ -72,32 +68,10 @@ void placeInScrollBox(QScrollArea* box, QWidget* panel) {
 // The meal names of page 2's columns, as its captions say them.
 const char* const kColumnCaptions[kMealColumns] = {"早餐", "早加餐", "午餐", "午加餐", "晚餐", "晚加餐"};
 
-// The reference energy as page 0's reference column shows it (FPanel_YC2).
-QString referenceEnergyText() {
-    TDataModule1* dm = DataModule1();
-    const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
-    if (!dm || !personFile) return kNoShareValue;
-    const ReferenceSet ref = ReadReferenceSet(dm->DBTable_Ry, runState().labelMode());
-    return ComputeIntakeVsReference(true, ref, nullptr).reference[1].value_or(kNoShareValue);
-}
-
 // The pages 2 and 3 step of the refresh; false after the no-main-meals warning.
 bool ShowMealShares(MealSharesView& view, const IntakeResults& r) {
     view.build();
-    TDataModule1* dm = DataModule1();
-    MealSharesInput in;
-    in.mealEnergy = r.sums.mealEnergy;
-    in.days = r.days;
-    in.unit = r.energyUnit;
-    in.summary = runState().onSummary();
-    in.allMain = dm && HasAllMainMeals(in.summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0, &dm->DBISAMSession1);
-    if (!in.allMain) in.referenceEnergy = referenceEnergyText();
-    // The day's intakes as page 0 shows them for 全日: the energy is the
-    // day's whatever meal the grids show, so the grams must be too.
-    in.protein = IntakeCellText(3, r.sums.dayTotals[2]);
-    in.fat = IntakeCellText(4, r.sums.dayTotals[3]);
-    in.carbohydrate = IntakeCellText(5, r.sums.dayTotals[4]);
-    const MealSharesPages p = ComputeMealShares(in);
+    const MealSharesPages p = ComputeWorkspaceMealShares(r);
     switch (p.outcome) {
         case MealSharesOutcome::NoMainMeals:
             view.releaseClears();
