@@ -226,6 +226,22 @@ TEST_F(MealSharesRoadTest, NoMainMealEnergyWarnsAndLeavesThePagesEmpty) {
     EXPECT_EQ(text("FLabel_QRZNL1"), "");
 }
 
+// A day without an energy unit: page 3 says so and stays empty, page 2 is filled.
+TEST_F(MealSharesRoadTest, MissingEnergyUnitLeavesTheMacronutrientPageEmpty) {
+    addMeal("早餐", 500, 15, 20, 75);
+    addMeal("午餐", 800, 25, 30, 120);
+    addMeal("晚餐", 700, 20, 20, 105);
+    ASSERT_TRUE(
+        IniFile(CurrentDayIniPath()).writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), {}));
+    ASSERT_NO_FATAL_FAILURE(clickResultTab(3));
+    ASSERT_EQ(sp.shown.size(), 1) << shown();
+    EXPECT_EQ(sp.shown[0].text, EnergyUnitMissingWarning());
+    EXPECT_EQ(sp.shown[0].buttons, int(MbYes));
+    for (const char* n : {"FPanel_YSB1", "FPanel_YSB2", "FPanel_YSB8", "FPanel_QRZNL2"})
+        EXPECT_EQ(text(n), "") << n;
+    EXPECT_EQ(text("FPanel_YNB2"), "25 ％");
+}
+
 // Counts the paints of the widgets it watches.
 struct PaintCounter : QObject {
     int paints = 0;
