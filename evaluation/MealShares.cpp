@@ -34,14 +34,6 @@ std::optional<double> numberIn(const QString& text) {
 
 }  // namespace
 
-int MealColumnSumIndex(int column) {
-    return kColumnSum[column];
-}
-
-QString MealColumnName(int column) {
-    return SumMealNames()[size_t(kColumnSum[column])];
-}
-
 double EnergyInKcal(double total, const QString& unit) {
     if (unit.compare(QLatin1String("kJ"), Qt::CaseInsensitive) == 0) return total / 4.184;
     if (unit.compare(QLatin1String("Mj"), Qt::CaseInsensitive) == 0) return total * 1000 / 4.184;

@@ -20,10 +20,6 @@ class DbTable;
 // 午加餐, 晚餐, 晚加餐. Column c has the cells FPanel_YNB<1 + 3c> (energy),
 // <2 + 3c> (share) and <3 + 3c> (target).
 inline constexpr int kMealColumns = 6;
-// The index into WorkspaceSums::mealEnergy of column c.
-int MealColumnSumIndex(int column);
-// The meal name of column c.
-QString MealColumnName(int column);
 
 // "－": no value.
 inline const QString kNoShareValue = QStringLiteral("\uFF0D");
