@@ -5,6 +5,7 @@
 #include "core/ui/UpdateUi.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/FoodSourcesView.h"
+#include "evaluation/ui/MealSharesView.h"
 #include "evaluation/ui/PagodaView.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
@@ -28,6 +29,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
+    InstallMealSharesPages(window);
     InstallFoodSourcesPage(window);
     InstallPagodaPage(window);
     InstallHelpUi(window, plan);

@@ -310,6 +310,15 @@ void PlanUi::buildMealButtons() {
         layout->addSpacing(8);
         layout->addWidget(allDay);
     }
+    // Buttons 30 pixels apart and the meal box above them, so that the
+    // column is exactly the height ArrangeMealButtons gives it.
+    constexpr int kMealButtonHeight = 29;
+    const int spacing = layout ? layout->spacing() : 0;
+    for (const char* n : names)
+        if (auto* b = child<QWidget>(panel, n)) b->setFixedHeight(kMealButtonHeight);
+    for (QToolButton* jc : jcButtons_) jc->setFixedHeight(kMealButtonHeight);
+    w_.Panel_CB->setFixedHeight(::ArrangeMealButtons({}).circleHeight - 8 - 4 * kMealButtonHeight -
+                                4 * spacing);
     // The frame around the shown snack buttons, drawn behind them.
     jcBox_ = new QFrame(panel);
     jcBox_->setObjectName(QStringLiteral("RectShape_JCBox"));
@@ -519,8 +528,7 @@ void PlanUi::ApplyWorkspaceExtraMeals() {
 void PlanUi::ArrangeMealButtons() {
     // The column lays the buttons out; the numbers size the frame around them.
     const MealButtonsLayout l = ::ArrangeMealButtons(extraMeals_);
-    w_.CirclePanel1->setMinimumHeight(0);
-    w_.CirclePanel1->setProperty("designHeight", l.circleHeight);
+    w_.CirclePanel1->setFixedHeight(l.circleHeight);
     // The box spans the shown snacks, from the first one down by its
     // height; placed once the column has laid the buttons out.
     if (jcBox_) {
@@ -538,8 +546,7 @@ void PlanUi::ArrangeMealButtons() {
             },
             Qt::QueuedConnection);
     }
-    const MealEnergyPageLayout e = SizeMealEnergyPage(extraMeals_);
-    if (auto* p = child<QWidget>(&w_, "Panel8")) p->setMinimumWidth(e.panel8Width);
+    if (sizeMealEnergyPage) sizeMealEnergyPage(extraMeals_);
 }
 
 void PlanUi::JcButtonClick(int i) {

@@ -50,6 +50,8 @@ public:
     std::function<void(int days)> showPagodaComparison;
     std::function<void(int tab)> clearOtherPanels;  // tabs 2..5
     std::function<void()> clearOtherCharts;
+    // Lays page 2 out for the shown extra meals (after ArrangeMealButtons).
+    std::function<void(const ExtraMealFlags& shown)> sizeMealEnergyPage;
     // The pick list window over DBTable_CX (modal); true when a row was entered.
     std::function<bool()> showPickList;
     // The quick-entry window TForm_QSwlr, modal (the food grid's name-column button).
