@@ -77,13 +77,17 @@ void GridView::setModel(QAbstractItemModel* m) {
     fullLayout_ = true;
     QTableView::setModel(m);
     if (!m) return;
-    // Any other change of the model's shape needs the whole viewport.
-    auto full = [this] { fullLayout_ = true; };
-    connect(m, &QAbstractItemModel::layoutChanged, this, full);
-    connect(m, &QAbstractItemModel::columnsInserted, this, full);
-    connect(m, &QAbstractItemModel::columnsRemoved, this, full);
-    connect(m, &QAbstractItemModel::columnsMoved, this, full);
-    connect(m, &QAbstractItemModel::rowsMoved, this, full);
+    // Any other change of the model's shape needs the whole viewport. Once
+    // per model, however often the grid is bound to it again.
+    connect(m, &QAbstractItemModel::layoutChanged, this, &GridView::markFullLayout, Qt::UniqueConnection);
+    connect(m, &QAbstractItemModel::columnsInserted, this, &GridView::markFullLayout, Qt::UniqueConnection);
+    connect(m, &QAbstractItemModel::columnsRemoved, this, &GridView::markFullLayout, Qt::UniqueConnection);
+    connect(m, &QAbstractItemModel::columnsMoved, this, &GridView::markFullLayout, Qt::UniqueConnection);
+    connect(m, &QAbstractItemModel::rowsMoved, this, &GridView::markFullLayout, Qt::UniqueConnection);
+}
+
+void GridView::markFullLayout() {
+    fullLayout_ = true;
 }
 
 void GridView::reset() {

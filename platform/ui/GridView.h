@@ -32,6 +32,7 @@ private:
     // current cell (its focus mark) and the selected cells.
     void updateFocusParts();
     void noteRows(const QModelIndex& parent, int start);
+    void markFullLayout();
 
     // Set while the focus is in an editor of this view.
     bool inEditor_ = false;
