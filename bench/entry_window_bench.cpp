@@ -4,7 +4,8 @@
 // The day holds 60 or 6,000 food rows over its six meals, the rows of the
 // shown meal in the grid. Target: under 3 ms at 60 rows, growing linearly.
 // grid_resets counts the resets of the two grids' models per entry (goal: 0),
-// paints the widgets painted per entry (SOTRA_BENCH_PAINTS=1 lists them).
+// paints the widgets painted per entry (SOTRA_BENCH_PAINTS=1 lists them with
+// the pixels each painted).
 //
 // Needs the build's base data (build/basedata). Runs offscreen.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
@@ -106,7 +108,9 @@ struct EntryWindow {
     }
 
     // Types `amount` into the amount cell of grid row `row` and presses Enter.
-    bool enterAmount(int row, const QString& amount) {
+    // Kept out of line so a profiler can collect just this
+    // (valgrind --tool=callgrind --toggle-collect='*enterAmount*').
+    [[gnu::noinline]] bool enterAmount(int row, const QString& amount) {
         QTableView* g = w->DBGrid1;
         const QModelIndex idx = g->model()->index(row, 1);
         g->setFocus();
@@ -125,10 +129,15 @@ struct EntryWindow {
 struct PaintCounter : QObject {
     int paints = 0;
     QHash<QString, int> byName;
+    QHash<QString, qint64> area;  // painted pixels
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             ++paints;
-            ++byName[QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName()];
+            const QString key = QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName()
+                + (o->parent() ? u'<' + o->parent()->objectName() : QString());
+            ++byName[key];
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                area[key] += qint64(r.width()) * r.height();
         }
         return false;
     }
@@ -164,7 +173,8 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
     state.counters["paints"] = double(paints.paints) / n;
     if (qEnvironmentVariableIsSet("SOTRA_BENCH_PAINTS"))
         for (auto it = paints.byName.cbegin(); it != paints.byName.cend(); ++it)
-            if (it.value() >= state.iterations()) qInfo("%s %.1f", qPrintable(it.key()), it.value() / n);
+            if (it.value() >= state.iterations()) qInfo("%s %.1f %.0f px", qPrintable(it.key()), it.value() / n,
+                      paints.area.value(it.key()) / n);
 }
 BENCHMARK(BM_AmountEnteredInWindow)
     ->ArgNames({"rows", "painted"})

@@ -1,7 +1,10 @@
 #include "core/Unit_Pub_numbers.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -12,6 +15,26 @@ struct Decimal15 {
 };
 
 Decimal15 decompose(double absX) {
+    // Quick way: when the shortest text that reads back as x has at most 15
+    // significant digits, it is x rounded to 15 digits as well. It lies within
+    // half an ulp of x, less than half a step of the 15-digit grid, so it is
+    // the nearest grid point and no halfway case can arise.
+    if (absX >= std::numeric_limits<double>::min() && absX <= std::numeric_limits<double>::max()) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf - 1, absX, std::chars_format::scientific);
+        if (r.ec == std::errc()) {
+            *r.ptr = '\0';
+            Decimal15 d;
+            const char* p = buf;
+            for (; p < r.ptr && *p != 'e'; ++p)
+                if (*p != '.') d.digits += QLatin1Char(*p);
+            if (p < r.ptr && d.digits.size() <= 15) {
+                d.digits = d.digits.leftJustified(15, u'0');
+                d.exp = std::atoi(p + 1);  // "+05" and "-10"
+                return d;
+            }
+        }
+    }
     // "d.dddddddddddddde±XX": correctly rounded to 15 significant digits.
     const QString s = QLocale::c().toString(absX, 'e', 14);
     Decimal15 d;

@@ -24,6 +24,7 @@
 
 #include "core/RunState.h"
 #include "platform/CommandGuard.h"
+#include "platform/ui/GridView.h"
 
 namespace {
 template <class W>
@@ -469,9 +470,9 @@ void TSotra30::buildWorkArea() {
     Panel_GL = named(new QWidget(grids), "Panel_GL");
     auto* gl = new QVBoxLayout(Panel_GL);
     gl->setContentsMargins(0, 0, 0, 0);
-    DBGrid_M = named(new QTableView(Panel_GL), "DBGrid_M");
+    DBGrid_M = named(new GridView(Panel_GL), "DBGrid_M");
     gl->addWidget(DBGrid_M);
-    DBGrid1 = named(new QTableView(grids), "DBGrid1");
+    DBGrid1 = named(new GridView(grids), "DBGrid1");
     for (QTableView* g : {DBGrid_M, DBGrid1}) {
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
         g->setSelectionMode(QAbstractItemView::SingleSelection);

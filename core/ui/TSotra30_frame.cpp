@@ -773,15 +773,12 @@ void TSotra30::ClearCategoryNames() {
 
 // --- WorkspaceView ------------------------------------------------------------------------------
 
-void TSotra30::DisableWorkspaceControls() {
-    for (QWidget* w : {static_cast<QWidget*>(DBGrid_M), static_cast<QWidget*>(DBGrid1)})
-        w->setUpdatesEnabled(false);
-}
+// Nothing to hold: the grids paint only when control is back in the event
+// loop, and their models follow each row change. Turning their updates off
+// and on again repainted both grids whole after every typed amount.
+void TSotra30::DisableWorkspaceControls() {}
 
-void TSotra30::EnableWorkspaceControls() {
-    for (QWidget* w : {static_cast<QWidget*>(DBGrid_M), static_cast<QWidget*>(DBGrid1)})
-        w->setUpdatesEnabled(true);
-}
+void TSotra30::EnableWorkspaceControls() {}
 
 void TSotra30::PressButton(const QString& objectName) {
     auto* b = findChild<QAbstractButton*>(objectName);

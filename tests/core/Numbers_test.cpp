@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "core/Unit_Pub_numbers.h"
 
@@ -78,6 +81,28 @@ TEST(FloatToText, ShortestFormAtFifteenDigits) {
         {INFINITY, "INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(FloatToText(c.x), QString::fromUtf8(c.want)) << c.want;
+}
+
+// The 15-digit text of a value is the value rounded to 15 significant digits,
+// halfway cases up, whichever way it is found: the same number as the long
+// form of the C locale reads.
+TEST(FloatToText, FifteenDigitsAreTheCorrectlyRoundedValue) {
+    std::vector<double> xs = {1000000000000005.0, 1000000000000015.0, 999.9999999999999, 0.1 + 0.2,
+                              2.675, 1.005, 123.4 + 0.01, 1e-300, 4.9e-324, 1.5e308,
+                              5e-5, 9.5, 0.3 * 3};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = mantissa(rng) * std::pow(10.0, exponent(rng));
+        xs.push_back(x);
+        xs.push_back(RoundToDecimals(i % 4, x));  // values as the program keeps them
+    }
+    for (const double x : xs) {
+        const double want = QLocale::c().toDouble(QLocale::c().toString(x, 'e', 14));
+        EXPECT_EQ(TextToFloat(FloatToText(x)), want) << x;
+        EXPECT_EQ(TextToFloat(FloatToText(-x)), -want) << x;
+    }
 }
 
 TEST(FloatToText, ReadsBackInTheCLocale) {

@@ -1,0 +1,155 @@
+// The grid repaints what changed: no more than what shows its focus when the
+// focus goes to a cell editor and back, the rows from the first inserted or
+// removed one down, and everything when the model changes otherwise.
+#include "platform/ui/GridView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class Model : public QAbstractTableModel {
+public:
+    Model() : cells_(20 * 6) {
+        for (int i = 0; i < int(cells_.size()); ++i) cells_[size_t(i)] = QString::number(i);
+    }
+    int rowCount(const QModelIndex& = {}) const override { return int(cells_.size()) / 6; }
+    int columnCount(const QModelIndex& = {}) const override { return 6; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        return cells_[size_t(i.row() * 6 + i.column())];
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override {
+        if (role != Qt::EditRole) return false;
+        cells_[size_t(i.row() * 6 + i.column())] = v.toString();
+        emit dataChanged(i, i);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        return QAbstractTableModel::flags(i) | Qt::ItemIsEditable;
+    }
+
+    void insertRowAt(int row) {
+        beginInsertRows({}, row, row);
+        cells_.insert(cells_.begin() + row * 6, 6, QStringLiteral("new"));
+        endInsertRows();
+    }
+    void removeRowAt(int row) {
+        beginRemoveRows({}, row, row);
+        cells_.erase(cells_.begin() + row * 6, cells_.begin() + row * 6 + 6);
+        endRemoveRows();
+    }
+    void relayout() {
+        emit layoutAboutToBeChanged();
+        std::swap(cells_[0], cells_[6]);
+        emit layoutChanged();
+    }
+
+private:
+    std::vector<QString> cells_;
+};
+
+// Collects what the viewport paints.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+struct GridFixture : ::testing::Test {
+    Model model;
+    QWidget window;
+    GridView& grid = *new GridView(&window);
+    QLineEdit& other = *new QLineEdit(&window);  // somewhere else for the focus
+    PaintLog log;
+
+    void SetUp() override {
+        grid.setModel(&model);
+        grid.resize(500, 400);
+        other.move(0, 410);
+        window.resize(500, 440);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        grid.setFocus();
+        grid.setCurrentIndex(model.index(3, 1));
+        QApplication::processEvents();
+        grid.viewport()->installEventFilter(&log);
+    }
+    QRect rowRect(int row) const {
+        return QRect(0, grid.rowViewportPosition(row), grid.viewport()->width(), grid.rowHeight(row));
+    }
+    // The layout waits for a zero timer, its repaint for the next pass.
+    void paintNow() {
+        log.painted = {};
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+};
+
+TEST_F(GridFixture, EditingACellRepaintsNotTheWholeGrid) {
+    const QModelIndex cell = model.index(3, 1);
+    paintNow();
+    grid.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    paintNow();
+    QRegion all = log.painted;
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("77"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    paintNow();
+    all += log.painted;
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
+    EXPECT_EQ(model.index(3, 1).data().toString(), QStringLiteral("77"));
+    EXPECT_TRUE(all.contains(grid.visualRect(cell)));   // the new value is shown
+    EXPECT_FALSE(all.intersects(rowRect(8)));
+
+    // Focus leaving for another widget still repaints as a plain view does.
+    other.setFocus();
+    paintNow();
+    EXPECT_TRUE(log.painted.contains(grid.visualRect(cell)));
+}
+
+TEST_F(GridFixture, RowsInsertedOrRemovedRepaintFromTheFirstChangedRowDown) {
+    struct Case {
+        const char* what;
+        std::function<void(Model&)> change;
+        int firstUntouched;  // rows above stay as painted; -1: the whole viewport
+    };
+    const Case cases[] = {
+        {"a row removed", [](Model& m) { m.removeRowAt(5); }, 5},
+        {"a row inserted", [](Model& m) { m.insertRowAt(7); }, 7},
+        {"rows rearranged", [](Model& m) { m.relayout(); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paintNow();
+        c.change(model);
+        paintNow();
+        if (c.firstUntouched < 0) {
+            EXPECT_TRUE(log.painted.contains(grid.viewport()->rect()));
+            continue;
+        }
+        EXPECT_TRUE(log.painted.contains(rowRect(c.firstUntouched)));
+        EXPECT_TRUE(log.painted.contains(rowRect(c.firstUntouched + 3)));
+        for (int r = 0; r < c.firstUntouched; ++r) EXPECT_FALSE(log.painted.intersects(rowRect(r))) << r;
+    }
+
+    // Scrolled to the end, a removed row moves every row: all are repainted.
+    grid.scrollToBottom();
+    paintNow();
+    model.removeRowAt(model.rowCount() - 1);
+    paintNow();
+    EXPECT_TRUE(log.painted.contains(grid.viewport()->rect()));
+}
+
+}  // namespace
