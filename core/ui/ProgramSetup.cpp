@@ -3,6 +3,7 @@
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
+#include "evaluation/ui/ResultAreaUi.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
@@ -25,5 +26,6 @@ void InstallProgramParts(TSotra30& window) {
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
+    InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
 }
