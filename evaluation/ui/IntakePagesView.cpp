@@ -54,9 +54,10 @@ void setPointSize(QWidget* w, double size) {
     w->setFont(f);
 }
 
-// Value cells are a step smaller than captions: six digits fit a cell.
+// Value cells are smaller than captions: six digits fit a cell and the
+// eight columns a 1024-pixel screen.
 double valueFontSize(int fontSize) {
-    return qMax(6.0, fontSize - 1.5);
+    return qMax(6.0, fontSize - 2.5);
 }
 
 }  // namespace
