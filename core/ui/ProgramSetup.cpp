@@ -3,6 +3,7 @@
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
+#include "evaluation/ui/FoodSourcesView.h"
 #include "evaluation/ui/ResultAreaUi.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
@@ -26,6 +27,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
+    InstallFoodSourcesPage(window);
     InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
 }

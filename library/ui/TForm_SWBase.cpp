@@ -25,20 +25,14 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "library/UserFoodFile.h"
+#include "plan/ui/FoodTreeWidgets.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
-
-enum { GroupRole = Qt::UserRole + 1, SubRole };
-
-template <class W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -102,25 +96,11 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     auto* radios = new QHBoxLayout;
-    RadioButton1 = named(new QRadioButton(s("全部打开"), left), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(s("全部折叠"), left), "RadioButton2");
-    RadioButton2->setChecked(true);
+    fcTreeView1 = NewFoodCategoryTree(left);
+    std::tie(RadioButton1, RadioButton2) = NewTreeFoldButtons(left, fcTreeView1, s("全部打开"), s("全部折叠"));
     radios->addWidget(RadioButton1);
     radios->addWidget(RadioButton2);
     lv->addLayout(radios);
-    fcTreeView1 = named(new QTreeWidget(left), "fcTreeView1");
-    fcTreeView1->setHeaderHidden(true);
-    const QList<FoodCategoryGroup>& tree = FoodCategoryTree();
-    for (int g = 0; g < tree.size(); ++g) {
-        auto* group = new QTreeWidgetItem(fcTreeView1, {tree[g].name});
-        group->setData(0, GroupRole, g);
-        group->setData(0, SubRole, -1);
-        for (int k = 0; k < tree[g].subGroups.size(); ++k) {
-            auto* sub = new QTreeWidgetItem(group, {tree[g].subGroups[k]});
-            sub->setData(0, GroupRole, g);
-            sub->setData(0, SubRole, k);
-        }
-    }
     lv->addWidget(fcTreeView1, 1);
     auto* search = new QHBoxLayout;
     lv->addWidget(new QLabel(s("查询食物"), left));
@@ -183,8 +163,6 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
 
     auto guard = [](auto f) { return [f] { runCommand(f); }; };
     connect(fcTreeView1, &QTreeWidget::itemClicked, this, guard([this] { fcTreeView1Click(); }));
-    connect(RadioButton1, &QRadioButton::clicked, fcTreeView1, &QTreeWidget::expandAll);
-    connect(RadioButton2, &QRadioButton::clicked, fcTreeView1, &QTreeWidget::collapseAll);
     connect(SpeedButton_CZ, &QPushButton::clicked, this, guard([this] { SpeedButton_CZClick(); }));
     connect(Edit_CZ, &QLineEdit::returnPressed, SpeedButton_CZ, &QPushButton::click);
     connect(add, &QPushButton::clicked, this, guard([this] { SButton_AddClick(); }));
@@ -491,8 +469,7 @@ void TForm_SWBase::saveCommand() {
 void TForm_SWBase::fcTreeView1Click() {
     QTreeWidgetItem* item = fcTreeView1->currentItem();
     if (!item) return;
-    const int g = item->data(0, GroupRole).toInt(), k = item->data(0, SubRole).toInt();
-    editor_->ShowNode(k < 0 ? FoodGroupNode(g) : FoodSubGroupNode(g, k));
+    editor_->ShowNode(*FoodTreeNodeOf(item));
     setPanelOpen(false);
     AfterScroll();
 }

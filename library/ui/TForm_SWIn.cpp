@@ -17,19 +17,9 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "library/ui/TForm_SWBase.h"
+#include "plan/ui/FoodTreeWidgets.h"
 #include "platform/CommandGuard.h"
-
-namespace {
-
-enum { GroupRole = Qt::UserRole + 1, SubRole };
-
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
+#include "platform/ui/Widgets.h"
 
 FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
     : QDialog(parent), kind_(kind), picker_(std::make_unique<FoodPicker>(kind, dm, host)) {
@@ -39,27 +29,13 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* radios = new QHBoxLayout;
-    RadioButton1 = named(new QRadioButton(general ? QStringLiteral("全部打开") : QStringLiteral("类别展开"), this),
-                         "RadioButton1");
-    RadioButton2 = named(new QRadioButton(general ? QStringLiteral("全部折叠") : QStringLiteral("类别折叠"), this),
-                         "RadioButton2");
-    RadioButton2->setChecked(true);
+    fcTreeView1 = NewFoodCategoryTree(this);
+    std::tie(RadioButton1, RadioButton2) =
+        NewTreeFoldButtons(this, fcTreeView1, general ? QStringLiteral("全部打开") : QStringLiteral("类别展开"),
+                           general ? QStringLiteral("全部折叠") : QStringLiteral("类别折叠"));
     radios->addWidget(RadioButton1);
     radios->addWidget(RadioButton2);
     left->addLayout(radios);
-    fcTreeView1 = named(new QTreeWidget(this), "fcTreeView1");
-    fcTreeView1->setHeaderHidden(true);
-    const QList<FoodCategoryGroup>& tree = FoodCategoryTree();
-    for (int g = 0; g < tree.size(); ++g) {
-        auto* group = new QTreeWidgetItem(fcTreeView1, {tree[g].name});
-        group->setData(0, GroupRole, g);
-        group->setData(0, SubRole, -1);
-        for (int k = 0; k < tree[g].subGroups.size(); ++k) {
-            auto* sub = new QTreeWidgetItem(group, {tree[g].subGroups[k]});
-            sub->setData(0, GroupRole, g);
-            sub->setData(0, SubRole, k);
-        }
-    }
     left->addWidget(fcTreeView1, 1);
     main->addLayout(left, 2);
 
@@ -70,13 +46,7 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
     search->addWidget(Edit1, 1);
     search->addWidget(SpeedButton_CZ);
     mid->addLayout(search);
-    StringGrid1 = named(new QTableWidget(0, 1, this), "StringGrid1");
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1 = NewFoodNameList(this);
     StringGrid1->installEventFilter(this);
     mid->addWidget(StringGrid1, 1);
     Panel_Done = named(new QLabel(this), "Panel_Done");
@@ -104,8 +74,6 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
 
     auto guard = [](auto f) { return [f] { runCommand(f); }; };
     connect(fcTreeView1, &QTreeWidget::itemClicked, this, guard([this] { fcTreeView1Click(); }));
-    connect(RadioButton1, &QRadioButton::clicked, fcTreeView1, &QTreeWidget::expandAll);
-    connect(RadioButton2, &QRadioButton::clicked, fcTreeView1, &QTreeWidget::collapseAll);
     connect(SpeedButton_CZ, &QPushButton::clicked, this, guard([this] { SpeedButton_CZClick(); }));
     connect(Edit1, &QLineEdit::returnPressed, SpeedButton_CZ, &QPushButton::click);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, guard([this] { StringGrid1DblClick(); }));
@@ -144,8 +112,7 @@ void FoodPickerWindow::fillList() {
 void FoodPickerWindow::fcTreeView1Click() {
     QTreeWidgetItem* item = fcTreeView1->currentItem();
     if (!item) return;
-    const int g = item->data(0, GroupRole).toInt(), k = item->data(0, SubRole).toInt();
-    picker_->ListCategory(k < 0 ? FoodGroupNode(g) : FoodSubGroupNode(g, k));
+    picker_->ListCategory(*FoodTreeNodeOf(item));
     fillList();
 }
 

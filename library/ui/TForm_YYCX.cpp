@@ -34,16 +34,11 @@
 #include "platform/CommandGuard.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <class W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
 
 QStringList split(const char* utf8) { return s(utf8).split(u'|'); }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/RunState.h"
+#include "platform/ui/Widgets.h"
 
 TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent), lists_(this, host, 107) {
     setObjectName(QStringLiteral("Form_QSwlr"));
@@ -34,9 +35,7 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QHBoxLayout;
     const auto button = [this, buttons](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = NewPushButton(this, text, name);
         buttons->addWidget(b);
         return b;
     };
@@ -59,19 +58,13 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent)
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = NewGridPopupMenu(StringGrid1, this);
     const auto item = [this](const QString& text, const char* name, auto slot) {
-        QAction* a = PopupMenu1->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(AddMenuAction(PopupMenu1, text, name), &QAction::triggered, this, slot);
     };
     item(QStringLiteral("选定食物"), "N1", &TForm_QSwlr::SpeedButton1Click);
     item(QStringLiteral("添加"), "N3", &TForm_QSwlr::SpeedButton2Click);
     item(QStringLiteral("删除"), "N2", &TForm_QSwlr::N2Click);
-    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at)); });
 
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm_QSwlr::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm_QSwlr::SpeedButton2Click);

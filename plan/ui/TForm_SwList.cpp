@@ -16,6 +16,7 @@
 #include "plan/ui/PlanUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
+#include "platform/ui/Widgets.h"
 
 TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), list_(list) {
     setObjectName(QStringLiteral("Form_SwList"));
@@ -40,12 +41,8 @@ TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), li
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    fcImageBtn1 = new QPushButton(QStringLiteral("录入"), this);
-    fcImageBtn1->setObjectName(QStringLiteral("fcImageBtn1"));
-    fcImageBtn1->setAutoDefault(false);
-    fcImageBtn_Del = new QPushButton(QStringLiteral("放弃"), this);
-    fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
-    fcImageBtn_Del->setAutoDefault(false);
+    fcImageBtn1 = NewPushButton(this, QStringLiteral("录入"), "fcImageBtn1");
+    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
     buttons->addWidget(fcImageBtn1);
     buttons->addWidget(fcImageBtn_Del);
     layout->addLayout(buttons);

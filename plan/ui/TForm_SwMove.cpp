@@ -15,6 +15,7 @@
 #include "plan/ui/PlanUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 
@@ -46,13 +47,9 @@ TForm_SwMove::TForm_SwMove(const MoveFoodSource& food, const std::optional<QStri
     layout->addWidget(Label_LB);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    fcImageBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    fcImageBtn1->setObjectName(QStringLiteral("fcImageBtn1"));
+    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
     fcImageBtn1->setEnabled(false);
-    fcImageBtn1->setAutoDefault(false);
-    fcImageBtn_Del = new QPushButton(QStringLiteral("放弃"), this);
-    fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
-    fcImageBtn_Del->setAutoDefault(false);
+    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
     buttons->addWidget(fcImageBtn1);
     buttons->addWidget(fcImageBtn_Del);
     layout->addLayout(buttons);

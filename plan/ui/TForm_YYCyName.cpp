@@ -23,6 +23,7 @@
 #include "platform/CommandGuard.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 // The window's progress bar as the bulk routines step it.
 class BarSink : public ProgressSink {
@@ -36,16 +37,6 @@ public:
 private:
     QProgressBar* b_;
 };
-
-namespace {
-
-template <class W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
-}  // namespace
 
 DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* parent)
     : QWidget(parent), kind_(kind), entry_(std::make_unique<DishEntry>(dm, kind)) {

@@ -19,6 +19,7 @@
 #include "plan/ui/TForm_QSwlr.h"
 #include "platform/CommandGuard.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 // --- The grid of the eight lists ------------------------------------------------------
 
@@ -118,35 +119,24 @@ TForm_YYQSwlr::TForm_YYQSwlr(FoodEntryHost& host, QWidget* parent) : QWidget(par
     main->setContentsMargins(2, 2, 2, 2);
     main->addWidget(StringGrid1, 1);
     auto* buttons = new QVBoxLayout;
-    const auto button = [this](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    fcImageBtn1 = button(QStringLiteral("录入"), "fcImageBtn1");
-    fcImageBtn_Del = button(QStringLiteral("编辑"), "fcImageBtn_Del");
-    fcImageBtn2 = button(QStringLiteral("关闭"), "fcImageBtn2");
+    fcImageBtn1 = NewPushButton(this, QStringLiteral("录入"), "fcImageBtn1");
+    fcImageBtn_Del = NewPushButton(this, QStringLiteral("编辑"), "fcImageBtn_Del");
+    fcImageBtn2 = NewPushButton(this, QStringLiteral("关闭"), "fcImageBtn2");
     buttons->addWidget(fcImageBtn1);
     buttons->addWidget(fcImageBtn_Del);
     buttons->addStretch();
     buttons->addWidget(fcImageBtn2);
     main->addLayout(buttons);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = NewGridPopupMenu(StringGrid1, this);
     const auto item = [this](const QString& text, const char* name, auto slot) {
-        QAction* a = PopupMenu1->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(AddMenuAction(PopupMenu1, text, name), &QAction::triggered, this, slot);
     };
     item(QStringLiteral("选定食物"), "N1", &TForm_YYQSwlr::fcImageBtn1Click);
     item(QStringLiteral("添加"), "N3", &TForm_YYQSwlr::N_AddSWClick);
     item(QStringLiteral("从食物库添加食物"), "N_AddSW", &TForm_YYQSwlr::N_AddSWClick);
     item(QStringLiteral("删除食物（只删除此窗口名称，不删除食物数据）"), "N6", &TForm_YYQSwlr::N6Click);
     item(QStringLiteral("删除"), "N2", &TForm_YYQSwlr::N2Click);
-    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at)); });
 
     connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_YYQSwlr::fcImageBtn1Click);
     connect(fcImageBtn_Del, &QPushButton::clicked, this, &TForm_YYQSwlr::fcImageBtn_DelClick);

@@ -13,22 +13,12 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "plan/ui/FoodTreeWidgets.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
-
-namespace {
-
-enum { GroupRole = Qt::UserRole + 1, SubRole };
-
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
+#include "platform/ui/Widgets.h"
 
 TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* parent)
     : QWidget(parent), entry_(std::make_unique<FoodEntry>(FoodEntryTables::of(dm), host)) {
@@ -43,27 +33,13 @@ TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* paren
     // Category tree with its two radio buttons.
     auto* treeBox = new QVBoxLayout;
     auto* radios = new QHBoxLayout;
-    RadioButton1 = named(new QRadioButton(QStringLiteral("类别展开"), this), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(QStringLiteral("类别折叠"), this), "RadioButton2");
-    RadioButton2->setChecked(true);
+    fcTreeView1 = NewFoodCategoryTree(this);
+    std::tie(RadioButton1, RadioButton2) =
+        NewTreeFoldButtons(this, fcTreeView1, QStringLiteral("类别展开"), QStringLiteral("类别折叠"));
     radios->addWidget(RadioButton1);
     radios->addWidget(RadioButton2);
     radios->addStretch();
     treeBox->addLayout(radios);
-    fcTreeView1 = named(new QTreeWidget(this), "fcTreeView1");
-    fcTreeView1->setHeaderHidden(true);
-    fcTreeView1->setColumnCount(1);
-    const QList<FoodCategoryGroup>& tree = FoodCategoryTree();
-    for (int g = 0; g < tree.size(); ++g) {
-        auto* group = new QTreeWidgetItem(fcTreeView1, {tree[g].name});
-        group->setData(0, GroupRole, g);
-        group->setData(0, SubRole, -1);
-        for (int s = 0; s < tree[g].subGroups.size(); ++s) {
-            auto* sub = new QTreeWidgetItem(group, {tree[g].subGroups[s]});
-            sub->setData(0, GroupRole, g);
-            sub->setData(0, SubRole, s);
-        }
-    }
     // The first group stands selected, so the list starts with its foods.
     fcTreeView1->setCurrentItem(fcTreeView1->topLevelItem(0));
     treeBox->addWidget(fcTreeView1);
@@ -77,13 +53,7 @@ TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* paren
     search->addWidget(Edit1, 1);
     search->addWidget(SpeedButton_CZ);
     listBox->addLayout(search);
-    StringGrid1 = named(new QTableWidget(0, 1, this), "StringGrid1");
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1 = NewFoodNameList(this);
     StringGrid1->installEventFilter(this);
     listBox->addWidget(StringGrid1, 1);
     main->addLayout(listBox, 3);
@@ -108,8 +78,6 @@ TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* paren
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm_YYSWIn::fcImageBtn1Click);
     connect(Btn_SWBase, &QPushButton::clicked, this, &TForm_YYSWIn::OpenSWBase);
     connect(fcImageBtn2, &QPushButton::clicked, this, &TForm_YYSWIn::fcImageBtn2Click);
-    connect(RadioButton1, &QRadioButton::clicked, this, &TForm_YYSWIn::RadioButton1Click);
-    connect(RadioButton2, &QRadioButton::clicked, this, &TForm_YYSWIn::RadioButton2Click);
 }
 
 TForm_YYSWIn::~TForm_YYSWIn() {
@@ -118,10 +86,7 @@ TForm_YYSWIn::~TForm_YYSWIn() {
 }
 
 std::optional<FoodTreeNode> TForm_YYSWIn::nodeOf(const QTreeWidgetItem* item) {
-    if (!item) return std::nullopt;
-    const int group = item->data(0, GroupRole).toInt();
-    const int sub = item->data(0, SubRole).toInt();
-    return sub < 0 ? FoodGroupNode(group) : FoodSubGroupNode(group, sub);
+    return FoodTreeNodeOf(item);
 }
 
 void TForm_YYSWIn::showEvent(QShowEvent* event) {

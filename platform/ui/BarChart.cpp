@@ -1,6 +1,7 @@
 #include "platform/ui/BarChart.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 #include <QPainter>
 #include <cmath>
 
@@ -18,6 +19,13 @@ double niceStep(double range) {
     const double f = raw / mag;
     return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * mag;
 }
+
+// The lines of a group label ("\r", "\n" or both end a line).
+QStringList labelLinesOf(const QString& label) {
+    QString t = label;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
 }  // namespace
 
 BarChart::BarChart(QWidget* parent) : QWidget(parent) {
@@ -26,8 +34,29 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent) {
 }
 
 void BarChart::setBars(const QList<BarChartBar>& bars) {
-    bars_ = bars;
+    setSeries({BarChartSeries{{}, {}, bars, false}});
+}
+
+void BarChart::setSeries(const QList<BarChartSeries>& series) {
+    series_ = series;
     update();
+}
+
+const QList<BarChartBar>& BarChart::bars() const {
+    static const QList<BarChartBar> none;
+    return series_.isEmpty() ? none : series_.front().bars;
+}
+
+int BarChart::groupCount() const {
+    qsizetype n = 0;
+    for (const BarChartSeries& s : series_) n = std::max(n, s.bars.size());
+    return int(n);
+}
+
+QString BarChart::groupLabel(int group) const {
+    for (const BarChartSeries& s : series_)
+        if (group >= 0 && group < s.bars.size() && !s.bars[group].label.isEmpty()) return s.bars[group].label;
+    return {};
 }
 
 void BarChart::setTitle(const QString& title) {
@@ -50,30 +79,53 @@ void BarChart::setValuesShown(bool on) {
     update();
 }
 
+void BarChart::setLegendShown(bool on) {
+    legendShown_ = on;
+    update();
+}
+
 double BarChart::axisMax() const {
     double m = minAxisMax_;
-    for (const BarChartBar& b : bars_)
-        if (std::isfinite(b.value)) m = std::max(m, b.value);
+    for (const BarChartSeries& s : series_)
+        for (const BarChartBar& b : s.bars)
+            if (std::isfinite(b.value)) m = std::max(m, b.value);
     if (m <= 0) m = 1;
     const double step = niceStep(m);
     return std::ceil(m / step) * step;
 }
 
+int BarChart::labelLines() const {
+    int lines = 1;
+    for (int g = 0; g < groupCount(); ++g) lines = std::max(lines, int(labelLinesOf(groupLabel(g)).size()));
+    return lines;
+}
+
+double BarChart::legendHeight() const {
+    if (!legendShown_) return 0;
+    for (const BarChartSeries& s : series_)
+        if (!s.title.isEmpty()) return kLabelHeight;
+    return 0;
+}
+
 QRectF BarChart::plotRect(const QRectF& rect) const {
-    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : kLabelHeight);
+    const double lineHeight = QFontMetricsF(font()).height();
+    const double labels = std::max(kLabelHeight, labelLines() * lineHeight + 4);
+    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : kLabelHeight) + legendHeight();
     const double left = rect.left() + kMargin + kAxisWidth + (axisTitle_.isEmpty() ? 0 : kLabelHeight);
-    const double bottom = rect.bottom() - kMargin - kLabelHeight;
+    const double bottom = rect.bottom() - kMargin - labels;
     const double right = rect.right() - kMargin;
     return QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
 }
 
-QRectF BarChart::barRect(int i, const QRectF& rect) const {
-    if (i < 0 || i >= bars_.size()) return {};
+QRectF BarChart::barRect(int series, int i, const QRectF& rect) const {
+    if (series < 0 || series >= series_.size() || i < 0 || i >= series_[series].bars.size()) return {};
     const QRectF plot = plotRect(rect);
-    const double slot = plot.width() / bars_.size();
-    const double v = std::isfinite(bars_[i].value) ? std::max(0.0, bars_[i].value) : 0.0;
+    const double slot = plot.width() / groupCount();
+    const double width = slot * 0.7 / series_.size();
+    const double value = series_[series].bars[i].value;
+    const double v = std::isfinite(value) ? std::max(0.0, value) : 0.0;
     const double h = plot.height() * std::min(v, axisMax()) / axisMax();
-    return QRectF(plot.left() + slot * i + slot * 0.15, plot.bottom() - h, slot * 0.7, h);
+    return QRectF(plot.left() + slot * i + slot * 0.15 + width * series, plot.bottom() - h, width, h);
 }
 
 void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
@@ -83,9 +135,31 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
     const QRectF plot = plotRect(rect);
     const QFontMetricsF fm(p.font());
 
-    if (!title_.isEmpty())
-        p.drawText(QRectF(rect.left(), rect.top() + kMargin, rect.width(), kLabelHeight), Qt::AlignCenter,
-                   title_);
+    double rowTop = rect.top() + kMargin;
+    if (!title_.isEmpty()) {
+        p.drawText(QRectF(rect.left(), rowTop, rect.width(), kLabelHeight), Qt::AlignCenter, title_);
+        rowTop += kLabelHeight;
+    }
+    if (legendHeight() > 0) {
+        // Boxes and titles, centred in one row.
+        double width = 0;
+        for (const BarChartSeries& s : series_)
+            if (!s.title.isEmpty()) width += 12 + 4 + fm.horizontalAdvance(s.title) + 16;
+        double x = rect.left() + std::max(0.0, (rect.width() - width) / 2);
+        for (const BarChartSeries& s : series_) {
+            if (s.title.isEmpty()) continue;
+            QColor c = s.legendColor;
+            if (!c.isValid() && !s.bars.isEmpty()) c = s.bars.front().color;
+            const QRectF box(x, rowTop + (kLabelHeight - 10) / 2, 12, 10);
+            p.fillRect(box, c.isValid() ? c : QColor(Qt::gray));
+            p.setPen(Qt::black);
+            p.drawRect(box);
+            x += 16;
+            const double w = fm.horizontalAdvance(s.title);
+            p.drawText(QRectF(x, rowTop, w + 2, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter, s.title);
+            x += w + 16;
+        }
+    }
     if (!axisTitle_.isEmpty()) {
         p.save();
         p.translate(rect.left() + kMargin + kLabelHeight / 2, plot.center().y());
@@ -98,7 +172,6 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
     // Value axis with grid lines.
     const double max = axisMax();
     const double step = niceStep(max);
-    p.setPen(QColor(220, 220, 220));
     for (double v = 0; v <= max + step / 2; v += step) {
         const double y = plot.bottom() - plot.height() * v / max;
         p.setPen(QColor(220, 220, 220));
@@ -111,20 +184,30 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
     p.drawLine(plot.bottomLeft(), plot.topLeft());
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
 
-    const double slot = bars_.isEmpty() ? 0 : plot.width() / bars_.size();
-    for (int i = 0; i < bars_.size(); ++i) {
-        const BarChartBar& b = bars_[i];
-        const QRectF r = barRect(i, rect);
-        if (r.height() > 0) {
-            p.fillRect(r, b.color.isValid() ? b.color : QColor(Qt::gray));
-            p.setPen(Qt::black);
-            p.drawRect(r);
+    const int groups = groupCount();
+    const double slot = groups == 0 ? 0 : plot.width() / groups;
+    for (int s = 0; s < series_.size(); ++s) {
+        const BarChartSeries& series = series_[s];
+        for (int i = 0; i < series.bars.size(); ++i) {
+            const BarChartBar& b = series.bars[i];
+            const QRectF r = barRect(s, i, rect);
+            if (r.height() > 0) {
+                p.fillRect(r, b.color.isValid() ? b.color : QColor(Qt::gray));
+                p.setPen(Qt::black);
+                p.drawRect(r);
+            }
+            if ((valuesShown_ || series.valuesShown) && std::isfinite(b.value)) {
+                const double w = std::max(r.width(), fm.horizontalAdvance(FloatToText(b.value)) + 2);
+                p.drawText(QRectF(r.center().x() - w / 2, r.top() - kLabelHeight, w, kLabelHeight),
+                           Qt::AlignHCenter | Qt::AlignBottom, FloatToText(b.value));
+            }
         }
-        const QRectF labelRect(plot.left() + slot * i, plot.bottom() + 2, slot, kLabelHeight);
-        p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(b.label, Qt::ElideRight, slot));
-        if (valuesShown_ && std::isfinite(b.value))
-            p.drawText(QRectF(plot.left() + slot * i, r.top() - kLabelHeight, slot, kLabelHeight),
-                       Qt::AlignHCenter | Qt::AlignBottom, FloatToText(b.value));
+    }
+    for (int g = 0; g < groups; ++g) {
+        const QStringList lines = labelLinesOf(groupLabel(g));
+        for (int l = 0; l < lines.size(); ++l)
+            p.drawText(QRectF(plot.left() + slot * g, plot.bottom() + 2 + l * fm.height(), slot, fm.height()),
+                       Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(lines[l], Qt::ElideRight, slot));
     }
     p.restore();
 }
