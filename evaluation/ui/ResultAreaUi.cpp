@@ -62,7 +62,8 @@ protected:
             if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter ||
                 event->type() == QEvent::ToolTip)
                 w_.ToolbarButton->setToolTip(SizeButtonHint(w_.ToolbarButton->property("imageIndex").toInt()));
-        } else if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+        } else if (event->type() == QEvent::Resize ||
+                   (event->type() == QEvent::LayoutRequest && watched == w_.Panel15)) {
             if (!placing_) {
                 placing_ = true;
                 PlaceResultStrip(w_);

@@ -138,6 +138,9 @@ TEST_F(ResultAreaRoadTest, SizeButtonLaysThePageOutAndTellsWhatItDoes) {
 }
 
 TEST_F(ResultAreaRoadTest, StripKeepsTheTabsCentredAtEveryWidth) {
+    // A signature at the right edge; a longer one moves with its width.
+    w->Panel_XSSQ->show();
+    w->Panel_XSSQ->setText(QStringLiteral("营养配餐"));
     for (int width : {1260, 1004, 800}) {
         SCOPED_TRACE(width);
         w->resize(width, 700);
@@ -148,6 +151,10 @@ TEST_F(ResultAreaRoadTest, StripKeepsTheTabsCentredAtEveryWidth) {
         EXPECT_EQ(w->ToolbarButton->x(), tabs.right() + 1 + 8);
         EXPECT_TRUE(strip->rect().contains(w->ToolbarButton->geometry()));
         EXPECT_EQ(tabs.bottom(), strip->height() - 1);
+        EXPECT_EQ(w->Panel_XSSQ->geometry().right(), strip->width() - 1 - 6);
+        w->Panel_XSSQ->setText(w->Panel_XSSQ->text() + QStringLiteral("软件"));
+        settle();
+        EXPECT_EQ(w->Panel_XSSQ->geometry().right(), strip->width() - 1 - 6);
     }
 }
 
