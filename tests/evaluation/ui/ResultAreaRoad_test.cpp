@@ -94,6 +94,10 @@ TEST_F(ResultAreaRoadTest, PageOneSubPagesShowNumbersChartAndDetails) {
     EXPECT_FALSE(chart->isVisible());
     EXPECT_EQ(detail->text(), energyPercent);
     EXPECT_FALSE(label("Label_2YB1")->text().isEmpty());
+    // The next day and back: the details stay and show the day again.
+    ASSERT_NO_FATAL_FAILURE(switchDayAndBack());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detail->text(), energyPercent);
 
     ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton3"));  // 数值
     EXPECT_TRUE(percent->isVisible());
@@ -103,6 +107,10 @@ TEST_F(ResultAreaRoadTest, PageOneSubPagesShowNumbersChartAndDetails) {
     clickResultTab(0);
     EXPECT_EQ(w->Notebook_SHow->currentIndex(), 0);
     EXPECT_FALSE(label("FPanel_Y2")->text().isEmpty());
+    // In dish mode a tab gives the focus to the dish grid.
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    clickResultTab(1);
+    EXPECT_EQ(QApplication::focusWidget(), w->DBGrid_M);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
