@@ -30,6 +30,8 @@ bool expanded(const TSotra30& w) {
 }
 
 void setAreaSize(TSotra30& w, bool in) {
+    // A docked entry window keeps the area at its own low height.
+    if (w.EntryWindowOpen()) return;
     if (w.hooks.SetResultAreaSize) w.hooks.SetResultAreaSize(in ? QStringLiteral("in") : QStringLiteral("out"));
 }
 

@@ -145,6 +145,19 @@ TEST_F(ResultAreaRoadTest, SizeButtonLaysThePageOutAndTellsWhatItDoes) {
     EXPECT_EQ(label("Label_RNI1")->font().pointSize(), 11);
 }
 
+TEST_F(ResultAreaRoadTest, SubPagesUnderADockedEntryWindowKeepItsLayout) {
+    clickResultTab(1);
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+    ASSERT_NO_FATAL_FAILURE(openEntryWindow());
+    const int docked = w->topPanelHeight();
+    ASSERT_LT(docked, 290);
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton4"));
+    EXPECT_TRUE(w->findChild<BarChart*>("Chart1")->isVisible());
+    EXPECT_EQ(w->topPanelHeight(), docked);
+    EXPECT_TRUE(entryWindow()->isVisible());
+}
+
 TEST_F(ResultAreaRoadTest, StripKeepsTheTabsCentredAtEveryWidth) {
     // A signature at the right edge; a longer one moves with its width.
     w->Panel_XSSQ->show();
