@@ -7,7 +7,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       fonts-noto-cjk xvfb xauth python3 unrtf
       qt6-translations-l10n desktop-file-utils
-      libchm-dev fp-utils-3.2.2)
+      libchm-dev fp-utils-3.2.2
+      libcurl4-openssl-dev python3-pyftpdlib)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

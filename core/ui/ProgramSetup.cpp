@@ -2,8 +2,10 @@
 
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
+#include "core/ui/UpdateUi.h"
 #include "evaluation/DefaultSettings.h"
 #include "evaluation/ui/FoodSourcesView.h"
+#include "evaluation/ui/PagodaView.h"
 #include "evaluation/ui/ResultAreaUi.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
@@ -28,6 +30,8 @@ void InstallProgramParts(TSotra30& window) {
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
     InstallFoodSourcesPage(window);
+    InstallPagodaPage(window);
     InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
+    InstallUpdateUi(window);
 }

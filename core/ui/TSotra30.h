@@ -86,6 +86,7 @@ struct Sotra30Hooks {
     std::function<void()> LoadDishNames;
     // Update check and information windows.
     std::function<void()> ShowUpdateForm;
+    std::function<void()> AbortUpdateCheck;  // the window closes: a running check ends first
     std::function<void()> ShowReadme;
 };
 

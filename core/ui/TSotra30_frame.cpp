@@ -223,10 +223,12 @@ void TSotra30::changeEvent(QEvent* event) {
 // --- Close ------------------------------------------------------------------------
 
 void TSotra30::closeEvent(QCloseEvent* event) {
-    if (closingForced_ || FormClose(*this))
+    if (closingForced_ || FormClose(*this)) {
+        call(hooks.AbortUpdateCheck);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TSotra30::CloseMainWindow() {

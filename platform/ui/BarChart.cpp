@@ -164,8 +164,16 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
         p.save();
         p.translate(rect.left() + kMargin + kLabelHeight / 2, plot.center().y());
         p.rotate(-90);
+        // A low chart gets a smaller caption rather than a cut one.
+        const double need = fm.horizontalAdvance(axisTitle_);
+        if (need > plot.height() && p.font().pointSizeF() > 0) {
+            QFont f = p.font();
+            f.setPointSizeF(std::max(6.0, f.pointSizeF() * plot.height() / need));
+            p.setFont(f);
+        }
+        const QFontMetricsF small(p.font());
         p.drawText(QRectF(-plot.height() / 2, -kLabelHeight / 2, plot.height(), kLabelHeight),
-                   Qt::AlignCenter, axisTitle_);
+                   Qt::AlignCenter, small.elidedText(axisTitle_, Qt::ElideRight, plot.height()));
         p.restore();
     }
 
