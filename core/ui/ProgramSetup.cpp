@@ -7,6 +7,7 @@
 #include "evaluation/ui/FoodSourcesView.h"
 #include "evaluation/ui/MealSharesView.h"
 #include "evaluation/ui/PagodaView.h"
+#include "evaluation/ui/ResultAreaUi.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
@@ -32,6 +33,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallMealSharesPages(window);
     InstallFoodSourcesPage(window);
     InstallPagodaPage(window);
+    InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
     InstallUpdateUi(window);
 }

@@ -1,8 +1,11 @@
 #include "evaluation/ui/IntakePagesView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,6 +40,24 @@ QFrame* groupPanel(const QString& name, QWidget* parent) {
 
 QString referenceName(int k) {
     return QString::fromUtf16(ReferenceFieldNames()[k - 1]);
+}
+
+// A hint's "\r" line breaks as a tool tip shows them.
+QString hintText(const QString& hint) {
+    return QString(hint).replace(u'\r', u'\n');
+}
+
+void setPointSize(QWidget* w, double size) {
+    QFont f = w->font();
+    if (f.pointSizeF() == size) return;
+    f.setPointSizeF(size);
+    w->setFont(f);
+}
+
+// Value cells are smaller than captions: six digits fit a cell and the
+// eight columns a 1024-pixel screen.
+double valueFontSize(int fontSize) {
+    return qMax(6.0, fontSize - 2.5);
 }
 
 }  // namespace
@@ -75,6 +96,7 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
     Panel_T0->setAlignment(Qt::AlignCenter);
     outer->addWidget(Panel_T0);
     auto* grid = new QGridLayout;
+    grid_ = grid;
     grid->setHorizontalSpacing(1);
     grid->setVerticalSpacing(2);
     outer->addLayout(grid);
@@ -82,6 +104,7 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
 
     for (int i = 1; i <= 40; ++i) {
         QFrame* group = groupPanel(QStringLiteral("Panel_YY%1").arg(i), this);
+        groups_[i - 1] = group;
         // Column by column: panel p in row (p - 1) mod 5, column (p - 1) div 5.
         grid->addWidget(group, (i - 1) % 5, (i - 1) / 5);
         if (i > kIntakeNutrients) continue;
@@ -93,7 +116,27 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
         // caption the status routines address by name.
         const QString captionName = n == 2 ? QStringLiteral("Label_Y1") : QStringLiteral("Label_YN%1").arg(n);
         caption_[n - 1] = namedLabel(captionName, group, QString::fromUtf16(IntakeRowRuleOf(n).caption));
-        box->addWidget(caption_[n - 1]);
+        const CaptionNote note = Page0CaptionNote(n);
+        if (note.marked) {
+            auto* head = new QHBoxLayout;
+            head->setSpacing(1);
+            head->addWidget(caption_[n - 1]);
+            star_[n - 1] = namedLabel(QStringLiteral("Label_Star%1").arg(n), group, QStringLiteral("*"));
+            star_[n - 1]->setStyleSheet(QStringLiteral("color: red;"));
+            head->addWidget(star_[n - 1]);
+            head->addStretch(1);
+            box->addLayout(head);
+        } else {
+            box->addWidget(caption_[n - 1]);
+        }
+        for (QLabel* l : {caption_[n - 1], star_[n - 1]}) {
+            if (!l) continue;
+            if (!note.hint.isEmpty()) l->setToolTip(hintText(note.hint));
+            if (!note.note.isEmpty()) {
+                l->setCursor(Qt::PointingHandCursor);
+                l->installEventFilter(this);
+            }
+        }
         auto* row = new QHBoxLayout;
         row->setSpacing(2);
         box->addLayout(row);
@@ -117,6 +160,27 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
             cell->setBackgroundRole(QPalette::Base);
             cell->setAutoFillBackground(true);
         }
+    }
+}
+
+bool IntakePage0View::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        for (int n = 1; n <= kIntakeNutrients; ++n)
+            if (watched == caption_[n - 1] || (star_[n - 1] && watched == star_[n - 1])) emit captionClicked(n);
+    return QWidget::eventFilter(watched, event);
+}
+
+void IntakePage0View::applyGeometry(const ResultPageGeometry& g) {
+    // The title ends where the first row starts (outer margin and spacing 2 each).
+    Panel_T0->setFixedHeight(qMax(12, g.firstTop - 4));
+    grid_->setVerticalSpacing(0);
+    for (QWidget* group : groups_) group->setMinimumHeight(g.rowHeight);
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        setPointSize(caption_[n - 1], g.fontSize);
+        if (star_[n - 1]) setPointSize(star_[n - 1], g.fontSize);
+        for (QLabel* cell : {intake_[n - 1], reference_[n - 1], upper_[n - 1]})
+            if (cell) setPointSize(cell, valueFontSize(g.fontSize));
     }
 }
 
@@ -163,9 +227,21 @@ void IntakePage0View::releaseClears() {
 
 IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    outer->addLayout(top);
     Panel_T1 = namedLabel(QStringLiteral("Panel_T1"), this, QStringLiteral("营养素摄入量占推荐值%"));
     Panel_T1->setAlignment(Qt::AlignCenter);
-    outer->addWidget(Panel_T1);
+    top->addWidget(Panel_T1, 1);
+    const char* subPages[] = {"数值", "图示", "详细"};
+    for (int tag = 0; tag < 3; ++tag) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("FlatSpeedButton%1").arg(3 + tag));
+        b->setText(QString::fromUtf8(subPages[tag]));
+        b->setProperty("Tag", tag);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, tag] { emit subPageClicked(tag); });
+        top->addWidget(b);
+    }
     Notebook_Show2 = new QStackedWidget(this);
     Notebook_Show2->setObjectName(QStringLiteral("Notebook_Show2"));
     outer->addWidget(Notebook_Show2, 1);
@@ -178,10 +254,12 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     Panel_DRITitle1->setAlignment(Qt::AlignCenter);
     nBox->addWidget(Panel_DRITitle1);
     auto* nGrid = new QGridLayout;
+    numberGrid_ = nGrid;
     nBox->addLayout(nGrid);
     nBox->addStretch();
     for (int i = 1; i <= 40; ++i) {
         QFrame* group = groupPanel(QStringLiteral("Pane_1YB%1").arg(i), numbers);
+        numberGroups_[i - 1] = group;
         nGrid->addWidget(group, (i - 1) / 10, (i - 1) % 10);
         if (i > kReferenceValues) continue;
         const int k = i;
@@ -216,10 +294,12 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     Panel_DRITitle2->setAlignment(Qt::AlignCenter);
     dBox->addWidget(Panel_DRITitle2);
     auto* dGrid = new QGridLayout;
+    detailGrid_ = dGrid;
     dBox->addLayout(dGrid);
     dBox->addStretch();
     for (int i = 1; i <= 40; ++i) {
         QFrame* group = groupPanel(QStringLiteral("Pane_2YB%1").arg(i), details);
+        detailGroups_[i - 1] = group;
         dGrid->addWidget(group, (i - 1) / 10, (i - 1) % 10);
         auto* box = new QGridLayout(group);
         box->setContentsMargins(2, 2, 2, 2);
@@ -241,6 +321,18 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
         box->addWidget(dMark_[k - 1], 3, 2);
     }
     Notebook_Show2->addWidget(details);
+}
+
+void IntakePage1View::applyGeometry(const ResultPageGeometry& g) {
+    const SubPage p = subPage();
+    if (p == Chart) return;
+    QLabel* title = p == Numbers ? Panel_DRITitle1 : Panel_DRITitle2;
+    title->setFixedHeight(qMax(12, g.firstTop - (p == Numbers ? 7 : 8)));
+    (p == Numbers ? numberGrid_ : detailGrid_)->setVerticalSpacing(0);
+    for (QWidget* group : p == Numbers ? numberGroups_ : detailGroups_) {
+        group->setMinimumHeight(g.rowHeight);
+        for (QLabel* l : group->findChildren<QLabel*>()) setPointSize(l, g.fontSize);
+    }
 }
 
 void IntakePage1View::showPage(const IntakePage1& page) {

@@ -2,23 +2,29 @@
 // The widgets of result pages 0 and 1: named cells that show the plain page
 // data of evaluation/IntakePages.h. The main window places one of each in
 // its result notebook (pages 0 and 1 of Notebook_SHow).
+#include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QWidget>
 #include <bitset>
 
 #include "evaluation/IntakePages.h"
+#include "evaluation/ResultArea.h"
 
 #include "platform/ui/BarChart.h"
 
 // Page 0 "全日营养素摄入量": 38 row groups Panel_YY1..Panel_YY38 (Panel_YY39
 // and 40 empty) in 5 rows of 8, each with its caption (the energy one Label_Y1), intake cell
 // FPanel_Y<n>, reference cell FPanel_YC<n> and, for n = 1 and 7..38, the
-// upper-level cell FPanel_YU<n>; title Panel_T0.
+// upper-level cell FPanel_YU<n>; title Panel_T0. Captions with a note carry
+// its hint, and some a red "*" (Label_Star<n>) beside them.
 class IntakePage0View : public QWidget {
     Q_OBJECT
 public:
     explicit IntakePage0View(QWidget* parent = nullptr);
+
+    // The cells' top, row height and font for one size of the result area.
+    void applyGeometry(const ResultPageGeometry& g);
 
     // Intake cells with a text; an empty text leaves its cell as it is.
     void showPage(const IntakePage0& page);
@@ -41,9 +47,19 @@ public:
     // nullptr for rows 2..6, which have no upper level.
     QLabel* upperCell(int n) const { return upper_[n - 1]; }
     QLabel* captionCell(int n) const { return caption_[n - 1]; }
+    QLabel* starCell(int n) const { return star_[n - 1]; }
+
+signals:
+    // A caption with a note, or its "*", was clicked.
+    void captionClicked(int n);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::array<QLabel*, kIntakeNutrients> intake_{}, reference_{}, upper_{}, caption_{};
+    std::array<QLabel*, kIntakeNutrients> intake_{}, reference_{}, upper_{}, caption_{}, star_{};
+    std::array<QWidget*, 40> groups_{};
+    QGridLayout* grid_ = nullptr;
     bool holding_ = false;
     std::bitset<kIntakeNutrients> intakePending_, referencePending_;
 };
@@ -53,13 +69,18 @@ private:
 // mark; title Panel_DRITitle1), "图示" (bar chart Chart1) and "详细"
 // (Pane_2YB<k>: caption Panel_2YB<k>, Label_2YB<k> intake, Label_RNI<k>
 // reference, FLabel_BFB<k> percent, FPane2_J<k> mark; title Panel_DRITitle2),
-// k = 1..37 in 4 rows of 10.
+// k = 1..37 in 4 rows of 10. The sub-page buttons FlatSpeedButton3 "数值"
+// (Tag 0), FlatSpeedButton4 "图示" (Tag 1) and FlatSpeedButton5 "详细" (Tag 2)
+// only report their click; the window chooses the sub-page.
 class IntakePage1View : public QWidget {
     Q_OBJECT
 public:
     enum SubPage { Numbers = 0, Chart = 1, Details = 2 };
 
     explicit IntakePage1View(QWidget* parent = nullptr);
+
+    // The shown sub-page's cells for one size of the result area.
+    void applyGeometry(const ResultPageGeometry& g);
 
     // Every cell from the page data (cells without a reference emptied) and the chart.
     void showPage(const IntakePage1& page);
@@ -85,7 +106,13 @@ public:
     QLabel* detailMarkCell(int k) const { return dMark_[k - 1]; }        // FPane2_J<k>
     QLabel* detailCaption(int k) const { return dCaption_[k - 1]; }      // Panel_2YB<k>
 
+signals:
+    void subPageClicked(int tag);
+
 private:
+    std::array<QWidget*, 40> numberGroups_{}, detailGroups_{};
+    QGridLayout* numberGrid_ = nullptr;
+    QGridLayout* detailGrid_ = nullptr;
     std::array<QLabel*, kReferenceValues> percent_{}, mark_{}, dIntake_{}, dRef_{}, dPercent_{}, dMark_{},
         dCaption_{};
     bool holding_ = false;

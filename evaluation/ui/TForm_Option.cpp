@@ -1369,6 +1369,13 @@ void TForm_Option::done(int r) {
         WriteMDbBox(entryMode);
         WriteButtonMov(dishEntry);
         w_.ApplyDayStatus(ShowDayStatus());
+        // The DRIs row follows the stored person again, whatever the pages moved.
+        if (TDataModule1* dm = DataModule1(); dm && dm->DBTable_Ry.Active()) {
+            if (dm->DBTable_Ry.State() != DbState::Browse) dm->DBTable_Ry.Cancel();
+            if (dm->FindPersonByName(runState().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names")))
+                SelectRniRecordOfPerson(dm->DBTable_RNI, dm->DBTable_Ry);
+            w_.ShowIntakeVsReference();
+        }
     }
     FormClose();
     QDialog::done(r);

@@ -81,7 +81,9 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     EXPECT_EQ(cell("Label2"), "人均摄入量");
     EXPECT_EQ(cell("Label4"), "宝塔建议摄入量");
 
-    // The second food while the page is shown: the page follows.
+    // The second food while the page is shown: the page follows. The tab
+    // showed the whole day, so the meal is chosen again first.
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(potato.meal));
     ASSERT_NO_FATAL_FAILURE(enter(potato));
     EXPECT_EQ(row("FPanel_BTL"), QString("125|0|0|0|0|0|0|0|0|0").split('|'));
     // BarSeries2 beside BarSeries3, ten groups with two-line labels.
@@ -163,6 +165,7 @@ TEST_F(PagodaRoadTest, MilkPowderAndSoybeanFactorsAndAMissingFactorTable) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));
     ASSERT_NO_FATAL_FAILURE(showTab(5));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(rice.meal));  // the tab showed the whole day
     const Entry powder{rice.meal, QStringLiteral("全脂奶粉"), EntryWay::Button, QStringLiteral("全脂奶粉"), 20};
     const Entry tofu{rice.meal, QStringLiteral("豆腐干"), EntryWay::Button, QStringLiteral("豆腐干"), 40};
     ASSERT_NO_FATAL_FAILURE(enter(powder));

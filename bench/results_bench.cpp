@@ -1,0 +1,141 @@
+// A refresh of each result page of the real main window: a day of 60 food
+// rows over its six meals, the page's tab chosen as a user clicks it, then
+// RefreshResultPages timed on that page. The pages that other parts fill
+// (2 to 5) are refreshed as far as they are installed. Target: every page
+// under 16 ms. Counters: page, and pages_shown (1 when the tab showed its
+// page, so the time is that page's).
+//
+// Needs the build's base data (build/basedata). Runs offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "evaluation/ui/ResultAreaUi.h"
+#include "plan/DaySums.h"
+#include "plan/Recalc.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+constexpr int kRows = 60;
+
+struct ResultWindow {
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    bool ok = false;
+
+    ResultWindow() {
+        if (!tf.copyBaseData()) return;
+        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
+        tf.mkdir("Working");
+        IniFile day(tf.path("Working/Sotra0.ini"));
+        day.writeString("重量单位", "Name", "g");
+        day.writeInteger("重量单位", "Int", 0);
+        day.writeString("能量单位", "Name", "Kcal");
+        day.writeInteger("就餐人数", "Int", 1);
+        day.writeString("重量属性", "Name", "净重");
+
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->resize(1280, 1000);
+        w->show();
+        QApplication::processEvents();
+
+        const QStringList names = runState().FoodNameList;
+        if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;
+        const auto meals = SumMealNames();
+        {
+            DbBulkWrite tx(dm.DBTable_CY0);
+            for (int m = 0; m < int(meals.size()); ++m) {
+                const QString meal = meals[m];
+                const QString link = meal + meal + QStringLiteral("食谱**");
+                dm.DBTable_MCY0.Append();
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
+                runState().dishRenameOff = true;
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
+                runState().dishRenameOff = false;
+                dm.DBTable_MCY0.Post();
+                runState().amountRecalcOff = true;
+                for (int i = 0; i < kRows / int(meals.size()); ++i) {
+                    dm.DBTable_CY0.Append();
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("Name"))
+                        .setAsString(names[(m * 131 + i * 7) % names.size()]);
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("用量")).setAsFloat(50 + i * 10);
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                    dm.DBTable_CY0.FieldByName(QStringLiteral("关联")).setAsString(link);
+                    dm.DBTable_CY0.Post();
+                }
+                runState().amountRecalcOff = false;
+            }
+            tx.commit();
+        }
+        // The rows' nutrients, as the entries would have computed them.
+        ClearDayFilters();
+        const int done = RecalcAllRows(dm.DBTable_CY0, QStringLiteral("g"), nullptr);
+        ok = done >= kRows - int(meals.size());
+        if (!ok) qWarning("%d rows recomputed", done);
+        QApplication::processEvents();
+    }
+    ~ResultWindow() {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// One window for every page; gone before the application object.
+std::unique_ptr<ResultWindow> g_window;
+
+void BM_RefreshResultPage(benchmark::State& state) {
+    if (!g_window) g_window = std::make_unique<ResultWindow>();
+    ResultWindow* win = g_window.get();
+    if (!win->ok) {
+        state.SkipWithError("the window could not be set up (base data built?)");
+        return;
+    }
+    const int page = int(state.range(0));
+    TSotra30& w = *win->w;
+    if (page >= w.tTabSet_Show->count()) {
+        state.SkipWithError("no such result tab");
+        return;
+    }
+    tTabSet_ShowClick(w, page);
+    QApplication::processEvents();
+    for (auto _ : state) w.RefreshResultPages(1, 0);
+    QApplication::processEvents();
+    if (auto* energy = w.findChild<QLabel*>(QStringLiteral("FPanel_Y2")); !energy || energy->text().isEmpty())
+        state.SkipWithError("the day's energy is not on page 0");
+    state.counters["page"] = page;
+    state.counters["pages_shown"] = w.Notebook_SHow->currentIndex() == page ? 1 : 0;
+}
+BENCHMARK(BM_RefreshResultPage)->ArgName("page")->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SOTRA_TESTING", "1");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_window.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,296 @@
+// The result area of the real window as a user works it: a day with a food,
+// the result tabs, page 1's sub-pages, the size button and its hint, the
+// strip below the pages, the notes of page 0's captions, status panel 4 and
+// the settings menu on the summary.
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "evaluation/ReferenceIntakes.h"
+#include "evaluation/ResultArea.h"
+#include "evaluation/ui/IntakePagesView.h"
+#include "evaluation/ui/TForm_Option.h"
+#include "platform/DbTable.h"
+#include "platform/Opener.h"
+#include "plan/ui/EntryRoadFixture.h"
+
+namespace {
+
+class RecordingOpener final : public Opener {
+public:
+    RecordingOpener() : previous_(setOpener(this)) {}
+    ~RecordingOpener() override { setOpener(previous_); }
+    bool open(const QString& target) override {
+        opened << target;
+        return answer;
+    }
+    QStringList opened;
+    bool answer = true;
+
+private:
+    Opener* previous_;
+};
+
+class ResultAreaRoadTest : public EntryRoadFixture {
+protected:
+    void breakfastFood() {
+        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+        ASSERT_NO_FATAL_FAILURE(
+            enter({QStringLiteral("早餐"), QStringLiteral("粗麦粉"), EntryWay::Button, QStringLiteral("粗麦"), 150}));
+        // The docked entry window folds away (Esc), as before using the result area.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        settle();
+    }
+    void clickResultTab(int tab) {
+        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(tab).center());
+        settle();
+    }
+    void clickButton(const char* name) {
+        auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    QLabel* label(const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QString hintAfterMouseMove(QWidget* target) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        return target->toolTip();
+    }
+};
+
+TEST_F(ResultAreaRoadTest, PageOneSubPagesShowNumbersChartAndDetails) {
+    ASSERT_NO_FATAL_FAILURE(breakfastFood());
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+
+    clickResultTab(1);
+    ASSERT_EQ(w->Notebook_SHow->currentIndex(), 1);
+    // The tab refreshes for the whole day and gives the focus back to the grid.
+    EXPECT_EQ(w->Panel_CB->text(), "全日");
+    EXPECT_EQ(QApplication::focusWidget(), w->DBGrid1);
+    QLabel* percent = label("Label_YB1");
+    ASSERT_NE(percent, nullptr);
+    EXPECT_TRUE(percent->isVisible());
+    const QString energyPercent = percent->text();
+    EXPECT_FALSE(energyPercent.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton4"));  // 图示
+    auto* chart = w->findChild<BarChart*>("Chart1");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_FALSE(chart->bars().isEmpty());
+    EXPECT_FALSE(percent->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton5"));  // 详细
+    QLabel* detail = label("FLabel_BFB1");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(detail->text(), energyPercent);
+    EXPECT_FALSE(label("Label_2YB1")->text().isEmpty());
+    // The next day and back: the details stay and show the day again.
+    ASSERT_NO_FATAL_FAILURE(switchDayAndBack());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detail->text(), energyPercent);
+
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton3"));  // 数值
+    EXPECT_TRUE(percent->isVisible());
+    EXPECT_EQ(percent->text(), energyPercent);
+
+    // Back to page 0 and the next day: the intake is there, the sub-page stays.
+    clickResultTab(0);
+    EXPECT_EQ(w->Notebook_SHow->currentIndex(), 0);
+    EXPECT_FALSE(label("FPanel_Y2")->text().isEmpty());
+    // In dish mode a tab gives the focus to the dish grid.
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    clickResultTab(1);
+    EXPECT_EQ(QApplication::focusWidget(), w->DBGrid_M);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(ResultAreaRoadTest, SizeButtonLaysThePageOutAndTellsWhatItDoes) {
+    ASSERT_EQ(w->ToolbarButton->property("imageIndex").toInt(), 1);
+    EXPECT_EQ(hintAfterMouseMove(w->ToolbarButton), "窗口扩大");
+    QWidget* group = w->findChild<QWidget*>("Panel_YY1");
+    QLabel* caption = label("Label_YN7");
+    ASSERT_TRUE(group && caption);
+
+    QTest::mouseClick(w->ToolbarButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w->topPanelHeight(), 350);
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+    EXPECT_EQ(hintAfterMouseMove(w->ToolbarButton), "窗口还原");
+    EXPECT_GE(group->height(), 33);
+    EXPECT_EQ(caption->font().pointSize(), 11);
+
+    QTest::mouseClick(w->ToolbarButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w->topPanelHeight(), 290);
+    EXPECT_EQ(hintAfterMouseMove(w->ToolbarButton), "窗口扩大");
+    EXPECT_EQ(caption->font().pointSize(), 10);
+
+    // Page 1's details in the expanded size, by its tab and sub-page button.
+    QTest::mouseClick(w->ToolbarButton, Qt::LeftButton);
+    settle();
+    clickResultTab(1);
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton5"));
+    EXPECT_EQ(w->topPanelHeight(), 350);
+    EXPECT_GE(w->findChild<QWidget*>("Pane_2YB1")->height(), 35);
+    EXPECT_EQ(label("Label_RNI1")->font().pointSize(), 11);
+}
+
+TEST_F(ResultAreaRoadTest, SubPagesUnderADockedEntryWindowKeepItsLayout) {
+    clickResultTab(1);
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+    ASSERT_NO_FATAL_FAILURE(openEntryWindow());
+    const int docked = w->topPanelHeight();
+    ASSERT_LT(docked, 290);
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton4"));
+    EXPECT_TRUE(w->findChild<BarChart*>("Chart1")->isVisible());
+    EXPECT_EQ(w->topPanelHeight(), docked);
+    EXPECT_TRUE(entryWindow()->isVisible());
+}
+
+TEST_F(ResultAreaRoadTest, StripKeepsTheTabsCentredAtEveryWidth) {
+    // A signature at the right edge; a longer one moves with its width.
+    w->Panel_XSSQ->show();
+    w->Panel_XSSQ->setText(QStringLiteral("营养配餐"));
+    for (int width : {1260, 1004, 800}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 700);
+        settle();
+        QWidget* strip = w->Panel15;
+        const QRect tabs = w->tTabSet_Show->geometry();
+        EXPECT_LE(qAbs(tabs.center().x() - strip->width() / 2), 4);
+        EXPECT_EQ(w->ToolbarButton->x(), tabs.right() + 1 + 8);
+        EXPECT_TRUE(strip->rect().contains(w->ToolbarButton->geometry()));
+        EXPECT_EQ(tabs.bottom(), strip->height() - 1);
+        EXPECT_EQ(w->Panel_XSSQ->geometry().right(), strip->width() - 1 - 6);
+        w->Panel_XSSQ->setText(w->Panel_XSSQ->text() + QStringLiteral("软件"));
+        settle();
+        EXPECT_EQ(w->Panel_XSSQ->geometry().right(), strip->width() - 1 - 6);
+    }
+}
+
+TEST_F(ResultAreaRoadTest, CaptionNotesAndHints) {
+    struct Case {
+        const char* cell;
+        const char* start;  // the note's first line; empty: no note
+    } const cases[] = {
+        {"Label_YN7", "数值空缺说明："},     {"Label_Star7", "数值空缺说明："}, {"Label_YN27", "数值空缺说明："},
+        {"Label_Star9", "数值空缺说明："},   {"Label_YN10", "维生素E单位标注说明："},
+        {"Label_YN8", ""},                   {"Label_YN3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        QLabel* cell = label(c.cell);
+        ASSERT_NE(cell, nullptr);
+        sp.shown.clear();
+        QTest::mouseClick(cell, Qt::LeftButton);
+        settle();
+        if (!*c.start) {
+            EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+            continue;
+        }
+        ASSERT_EQ(sp.shown.size(), 1);
+        EXPECT_TRUE(sp.shown[0].text.startsWith(QString::fromUtf8(c.start) + u'\r'));
+        EXPECT_EQ(sp.shown[0].icon, MsgIcon::Information);
+        EXPECT_EQ(sp.shown[0].buttons, int(MbOk));
+    }
+    // The exact texts: what the rule table gives, reached through the cell's number.
+    sp.shown.clear();
+    QTest::mouseClick(label("Label_YN9"), Qt::LeftButton);
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].text, Page0CaptionNote(9).note);
+
+    EXPECT_EQ(label("Label_YN8")->toolTip(),
+              QString::fromUtf8("1μgRE=1μg视黄醇\n      =3.33IU维生素A\n      =6μgβ-胡萝卜素"));
+    EXPECT_EQ(label("Label_Star14")->toolTip(),
+              QString::fromUtf8("此营养素在大多数食物中尚无测定值。\n故在食物成分表中，很多食物此营养素含量为零值。"));
+    EXPECT_TRUE(label("Label_YN27")->toolTip().isEmpty());
+    EXPECT_EQ(label("Label_Star27"), nullptr);
+    // The marks are red.
+    EXPECT_EQ(label("Label_Star18")->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(ResultAreaRoadTest, PanelFourOpensTheFolderOfTheStoredPath) {
+    RecordingOpener op;
+    // An empty day opens nothing.
+    QTest::mouseClick(w->StatusBarPro1->panel(4), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(op.opened.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(breakfastFood());
+    // A folder whose path is far longer than the panel's 100 characters.
+    const QString folder = tf.path(QStringLiteral("UserFile/") + QString(60, u'菜') + u'/' + QString(60, u'谱'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    runState().dataFileNames[0] = folder + QStringLiteral("/周日");
+    w->SetStatusPanel(4, QStringLiteral(" 文件路径: ") + folder + QStringLiteral("/周日.dtx"));
+    ASSERT_GT(folder.size(), 100);
+    QTest::mouseClick(w->StatusBarPro1->panel(4), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(op.opened, QStringList{folder});
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // A folder that is gone, and one the desktop refuses.
+    for (bool gone : {true, false}) {
+        SCOPED_TRACE(gone);
+        sp.shown.clear();
+        runState().dataFileNames[0] =
+            (gone ? tf.path(QStringLiteral("UserFile/没有")) : folder) + QStringLiteral("/周日");
+        op.answer = gone;
+        QTest::mouseClick(w->StatusBarPro1->panel(4), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(sp.shown.size(), 1);
+        EXPECT_EQ(sp.shown[0].title, "操作提示");
+        EXPECT_EQ(sp.shown[0].text, " 路径错误！ ");
+    }
+    runState().dataFileNames[0].clear();
+}
+
+TEST_F(ResultAreaRoadTest, EverySettingsItemRefusesOnTheSummary) {
+    runState().currentTab = 7;
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        sp.shown.clear();
+        w->menuItem(QStringLiteral("N_RYSZ%1").arg(i))->trigger();
+        settle();
+        ASSERT_EQ(sp.shown.size(), 1);
+        EXPECT_EQ(sp.shown[0].title, "运行提示");
+        EXPECT_EQ(sp.shown[0].text, "在汇总时不能进行计算设置");
+        EXPECT_EQ(w->findChild<TForm_Option*>(), nullptr);
+    }
+    runState().currentTab = 0;
+}
+
+TEST_F(ResultAreaRoadTest, CancelledSettingsReselectTheStoredPersonsDrisRow) {
+    ASSERT_TRUE(dm.FindPersonByName(QStringLiteral("Names")));
+    const int stored = [&] {
+        auto text = [&](const char* f) { return dm.DBTable_Ry.FieldByName(QString::fromUtf8(f)).asString().trimmed(); };
+        return RniRecordNo(!text("孕妇").isEmpty(), !text("乳母").isEmpty(), text("孕期"), text("年龄").toDouble());
+    }();
+    ASSERT_TRUE(dm.DBTable_RNI.Active());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TForm_Option*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        // What a page may leave behind: another row of the DRIs table.
+        dm.DBTable_RNI.setRecNo(stored == 5 ? 6 : 5);
+        d->fcImageBtn_Del->click();
+    });
+    w->menuItem(QStringLiteral("N_RYSZ2"))->trigger();
+    settle();
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(dm.DBTable_RNI.Active());
+    EXPECT_EQ(dm.DBTable_RNI.RecNo(), stored);
+}
+
+}  // namespace
