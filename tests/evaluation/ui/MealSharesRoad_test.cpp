@@ -115,9 +115,12 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_TRUE(label("FPanel_YNB1")->isVisible());
     EXPECT_EQ(text("Panel_T2"), w->TabControl1->tabText(0).trimmed() + "三餐能量占全日能量百分比");
 
-    // Supper is still the shown meal; page 3 takes the whole day, as page
-    // 0 shows it once 全日 is pressed.
+    // A result tab shows the whole day; with supper chosen afterwards page 3
+    // still takes the whole day, as page 0 shows it under 全日.
     ASSERT_NO_FATAL_FAILURE(clickResultTab(3));
+    ASSERT_EQ(w->Panel_CB->text(), "全日");
+    QTest::mouseClick(button("FlatButton_SP"), Qt::LeftButton);
+    settle();
     ASSERT_EQ(w->Panel_CB->text(), su);
     const QStringList shares = {text("FPanel_YSB1"), text("FPanel_YSB2"), text("FPanel_YSB4"),
                                 text("FPanel_YSB5"), text("FPanel_YSB7"), text("FPanel_YSB8")};
