@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 tools/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Benchmarks are built where speed is measured, not here.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOTRA_BENCH=OFF >/dev/null
 cmake --build build --parallel "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 300)
 # The main window under a real X server: Chinese captions must render with

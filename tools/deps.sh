@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, once.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build pkg-config
+PKGS=(build-essential cmake ninja-build pkg-config lld
       qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
       libsqlite3-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev

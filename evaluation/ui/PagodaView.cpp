@@ -1,6 +1,7 @@
 #include "evaluation/ui/PagodaView.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -98,19 +99,22 @@ PagodaView::PagodaView(TSotra30& w) : QObject(&w), w_(w) {
     // Chart sub-page.
     QWidget* chartPage = w.ScrollBox[5]->widget();
     auto* cv = new QVBoxLayout(chartPage);
+    // The chart draws its own title; the named title label stays for the
+    // titles routine but takes no room from the chart.
     QLabel* t55 = label(chartPage, "Panel_T55", QString::fromUtf8(kTitle));
     t55->setFont(tf);
-    cv->addWidget(t55);
+    t55->hide();
     Chart3 = new BarChart(chartPage);
     Chart3->setObjectName(QStringLiteral("Chart3"));
     Chart3->setTitle(QString::fromUtf8(kTitle));
     Chart3->setAxisTitle(grams);
     Chart3->setLegendShown(true);
-    // Two-line labels under eleven groups: the box scrolls rather than squeeze it.
-    Chart3->setMinimumHeight(240);
+    // Low enough for the restored area: the chart fits instead of scrolling.
+    Chart3->setMinimumHeight(120);
     cv->addWidget(Chart3, 1);
 
-    // The sub-page buttons, beside the sub-pages.
+    // The sub-page buttons float in the page's top right corner, so both
+    // sub-pages keep the whole height.
     QWidget* page = w.Notebook_SCBT->parentWidget();
     auto* strip = new QWidget(page);
     strip->setObjectName(QStringLiteral("Panel_SCBTButtons"));
@@ -132,10 +136,26 @@ PagodaView::PagodaView(TSotra30& w) : QObject(&w), w_(w) {
     numbersButton = button("FlatSpeedButton1", QStringLiteral("数值"), 0);
     chartButton = button("FlatSpeedButton2", QStringLiteral("图示"), 1);
     (w.Notebook_SCBT->currentIndex() == 0 ? numbersButton : chartButton)->setChecked(true);
-    if (auto* l = qobject_cast<QVBoxLayout*>(page->layout())) l->addWidget(strip);
+    strip->adjustSize();
+    strip->show();
+    strip_ = strip;
+    page->installEventFilter(this);
+    placeButtons();
 
     layOut(expandedNow(w));
     CenterResultPanels(w);
+}
+
+void PagodaView::placeButtons() {
+    QWidget* page = strip_->parentWidget();
+    const int right = page->width() - 22;  // clear of the scroll bar
+    strip_->move(std::max(0, right - strip_->width()), 2);
+    strip_->raise();
+}
+
+bool PagodaView::eventFilter(QObject* watched, QEvent* event) {
+    if (strip_ && watched == strip_->parentWidget() && event->type() == QEvent::Resize) placeButtons();
+    return QObject::eventFilter(watched, event);
 }
 
 void PagodaView::layOut(bool expanded) {
@@ -208,6 +228,11 @@ void PagodaView::FlatSpeedButton1Click(int tag) {
     (tag == 0 ? numbersButton : chartButton)->setChecked(true);
     if (tag != 0) return;
     CenterResultPanels(w_);
+    // A docked entry window keeps the area at its own low height.
+    if (w_.EntryWindowOpen()) {
+        layOut(expandedNow(w_));
+        return;
+    }
     if (w_.hooks.SetResultAreaSize)
         w_.hooks.SetResultAreaSize(expandedNow(w_) ? QStringLiteral("in") : QStringLiteral("out"));
 }

@@ -43,10 +43,15 @@ public:
     QAbstractButton* numbersButton = nullptr;  // FlatSpeedButton1 "数值"
     QAbstractButton* chartButton = nullptr;    // FlatSpeedButton2 "图示"
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void releaseClears();
+    void placeButtons();
 
     TSotra30& w_;
+    QWidget* strip_ = nullptr;
     std::array<QLabel*, kPagodaRows + 1> caption_{}, intake_{}, advice_{};
     std::array<QLabel*, 4> headings_{};  // Label2..Label5
     std::bitset<kPagodaRows + 1> pending_;
