@@ -367,6 +367,18 @@ IntakePage1View* PlanUi::page1() {
     connect(page1_->Notebook_Show2, &QStackedWidget::currentChanged, w_.Notebook_Show2,
             &QStackedWidget::setCurrentIndex);
     page1_->Notebook_Show2->setCurrentIndex(w_.Notebook_Show2->currentIndex());
+    // The scroll box sizes to the shown sub-page only: the chart fills the
+    // box instead of taking the size of the cell pages.
+    QStackedWidget* stack = page1_->Notebook_Show2;
+    const auto fitShown = [stack] {
+        for (int i = 0; i < stack->count(); ++i) {
+            const auto p = i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            stack->widget(i)->setSizePolicy(p, p);
+        }
+        stack->updateGeometry();
+    };
+    connect(stack, &QStackedWidget::currentChanged, this, fitShown);
+    fitShown();
     return page1_;
 }
 

@@ -86,6 +86,11 @@ TEST_F(ResultAreaRoadTest, PageOneSubPagesShowNumbersChartAndDetails) {
     EXPECT_TRUE(chart->isVisible());
     EXPECT_FALSE(chart->bars().isEmpty());
     EXPECT_FALSE(percent->isVisible());
+    // The chart fits the page's box: no scrolling to see its bars.
+    auto* box = w->findChild<QScrollArea*>("ScrollBox_Page1");
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(box->widget()->width(), box->viewport()->width());
+    EXPECT_LE(chart->mapTo(box->viewport(), QPoint(0, chart->height())).y(), box->viewport()->height() + 1);
 
     ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton5"));  // 详细
     QLabel* detail = label("FLabel_BFB1");
