@@ -838,4 +838,21 @@ TEST_F(ProgramWindowTest, DockedFoodEntryLeavesRowsAndItsCloseButtonInTheWindow)
     }
 }
 
+
+// The grids' headers are measured in their own font rather than Qt's bold
+// copy: the header must keep the height Qt's own header gives the captions.
+TEST_F(ProgramWindowTest, GridHeadersKeepQtsHeight) {
+    for (QTableView* g : {w->DBGrid1, w->DBGrid_M}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        ASSERT_NE(g->model(), nullptr);
+        QHeaderView plain(Qt::Horizontal);
+        plain.setFont(g->horizontalHeader()->font());
+        plain.setModel(g->model());
+        EXPECT_EQ(g->horizontalHeader()->sizeHint().height(), plain.sizeHint().height());
+        EXPECT_EQ(g->horizontalHeader()->height(), plain.sizeHint().height());
+        EXPECT_TRUE(g->horizontalHeader()->sectionsClickable());
+        EXPECT_TRUE(g->horizontalHeader()->highlightSections());
+    }
+}
+
 }  // namespace
