@@ -178,10 +178,7 @@ void FtpListing::abort() {
 
 // --- Worker ----------------------------------------------------------------------------------
 
-FtpListingWorker::FtpListingWorker(QObject* parent) : QObject(parent) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-}
+FtpListingWorker::FtpListingWorker(QObject* parent) : QObject(parent) {}
 
 FtpListingWorker::~FtpListingWorker() {
     abortAndJoin();
@@ -189,6 +186,10 @@ FtpListingWorker::~FtpListingWorker() {
 
 bool FtpListingWorker::start(const FtpListingRequest& request) {
     if (running()) return false;
+    // On this thread, before any listing thread uses the library; at the
+    // first check rather than at start-up (it initialises the TLS library).
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
     const unsigned generation = ++generation_;
     listing_.reset();
     thread_ = std::thread([this, request, generation] {

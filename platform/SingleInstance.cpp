@@ -1,7 +1,14 @@
 #include "platform/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -62,11 +69,13 @@ SingleInstance::State SingleInstance::state() const {
 bool SingleInstance::CheckPreviousInstance() {
     if (off_ || held_) return false;
     QDir().mkpath(QFileInfo(lockPath_).absolutePath());
-    lock_ = std::make_unique<QLockFile>(lockPath_);
-    // A live first instance may run for days: only a dead owner makes the
-    // lock stale, never its age.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    // An flock rather than a lock file with the owner's process id: the
+    // system drops it when the holder ends, and taking it writes nothing, so
+    // start-up does not wait for the disk (a lock file is synced).
+    const int fd = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;  // no lock possible: run unguarded
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = fd;
         held_ = true;
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -80,9 +89,9 @@ bool SingleInstance::CheckPreviousInstance() {
         }
         return false;
     }
-    const QLockFile::LockError err = lock_->error();
-    lock_.reset();
-    if (err != QLockFile::LockFailedError) return false;  // no lock possible: run unguarded
+    const int err = errno;
+    ::close(fd);
+    if (err != EWOULDBLOCK) return false;  // no lock possible: run unguarded
 
     QLocalSocket socket;
     if (!serverName_.isEmpty()) socket.connectToServer(serverName_);
@@ -111,9 +120,10 @@ void SingleInstance::DoneRunOnce() {
         delete server_;
         server_ = nullptr;
     }
-    if (lock_) {
-        lock_->unlock();
-        lock_.reset();
+    if (lockFd_ >= 0) {
+        // The file stays: removing it could let two starts lock two files.
+        ::close(lockFd_);
+        lockFd_ = -1;
     }
     held_ = false;
 }

@@ -4,17 +4,16 @@
 // only this user can enter ($XDG_RUNTIME_DIR, or a private folder beside the
 // lock), so no other local user can take its name first; a later
 // start finds the lock held, asks the first instance (through the socket) to
-// come to the front and reports that another copy runs. A lock left by a
-// crashed instance is recognised by its dead process id and taken over. The
-// installer takes the same lock.
+// come to the front and reports that another copy runs. The lock is an
+// advisory lock on the file, which the system drops when its holder ends, so
+// a crashed instance never blocks the next start. The installer takes the
+// same lock.
 //
 // With [Option] Reset = "88" in Options.ini (restart after an update or an
 // installation) the guard is off for that run: no lock is taken and nothing
 // is reported.
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
 
@@ -65,7 +64,7 @@ private:
 
     QString lockPath_;
     QString serverName_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
     bool off_ = false;
     bool held_ = false;

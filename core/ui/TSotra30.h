@@ -104,6 +104,13 @@ public:
     void FormCreate();
     void FormShow();
     void FormActivate();
+    // The start-up steps that nothing on the first frame needs (the food
+    // table, the name lists, the desktop registration): FormCreate leaves them
+    // for right after the window's first paint. Every path that needs them
+    // first (a file to open, the settings check, the user's first input, an
+    // open day with rows) runs them here beforehand; a second call does nothing.
+    void FinishStart();
+    bool startFinished() const { return !startPending_; }
     void CheckWorkspaceSettings() override;
     void CloseAllAndCleanUp() override;
     // The window really closes without the close sequence (damaged data, tests).
@@ -277,6 +284,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 public slots:
     void FormKeyDown(int key);
@@ -310,6 +318,7 @@ private:
     bool closingForced_ = false;
     bool shownOnce_ = false;
     bool hookScheduled_ = false;
+    bool startPending_ = false;
 };
 
 // Sets the window's hooks to the diet data file routines (core/DietDataFiles.h)

@@ -83,14 +83,13 @@ void TSotra30::FormCreate() {
         QTimer::singleShot(0, this, &QWidget::close);
     } else {
         call(hooks.UnpackBaseData);
-        call(hooks.OpenUserFoodFile);
         if (QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
             RyTableHasField(QStringLiteral("钼"))) {
             call(hooks.SelectRniRecord);
-            RegisterShell();
-            call(hooks.LoadFoodNames);
-            call(hooks.LoadDishNames);
+            // The food table and what follows it: right after the first frame.
+            startPending_ = true;
         } else {
+            call(hooks.OpenUserFoodFile);
             prompter().message(QStringLiteral("运行提示"), BaseDataUpgradeMessage(), MsgIcon::Information,
                                MbOk, MbOk);
             call(hooks.ShowUpdateForm);
@@ -99,6 +98,9 @@ void TSotra30::FormCreate() {
     if (TDataModule1* dm = DataModule1()) dm->DBTable_TempT.Close();
 
     if (OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + u'0')) {
+        // A day left with rows is summed against the food table on the first frame.
+        if (TDataModule1* dm = DataModule1())
+            if (hasRows(dm->DBTable_CY0) || hasRows(dm->DBTable_MCY0)) FinishStart();
         for (QString& n : rs.dataFileNames) n.clear();
         rs.currentDataFile = StartupDataFile(arguments);
         ClearResultPanels();
@@ -174,8 +176,25 @@ void TSotra30::FormCreate() {
     StatusBarPro1->setPanelText(3, panel3);
 }
 
+void TSotra30::FinishStart() {
+    if (!startPending_) return;
+    startPending_ = false;
+    call(hooks.OpenUserFoodFile);
+    runCommand([this] {
+        RegisterShell();
+        call(hooks.LoadFoodNames);
+        call(hooks.LoadDishNames);
+    });
+}
+
+void TSotra30::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (startPending_) QTimer::singleShot(0, this, &TSotra30::FinishStart);
+}
+
 void TSotra30::FormShow() {
     const QString file = StartupDataFile(arguments);
+    if (!file.isEmpty()) FinishStart();
     const bool opened = file.isEmpty() || !hooks.OpenDataFileAt || hooks.OpenDataFileAt(file);
     if (opened) FocusEntryGrid();
 
@@ -201,6 +220,7 @@ void TSotra30::CheckWorkspaceSettings() {
     // The value behind " 重量属性:"; empty when the workspace shows no settings.
     const QString value = StatusBarPro1->panelText(0).mid(6, 10);
     if (!value.isEmpty()) return;
+    FinishStart();
     if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1)
         call(hooks.OpenOptionsDialog, 0);
     else
@@ -224,6 +244,8 @@ void TSotra30::changeEvent(QEvent* event) {
 
 void TSotra30::closeEvent(QCloseEvent* event) {
     if (closingForced_ || FormClose(*this)) {
+        // The clean-up removed the folders those steps would fill.
+        startPending_ = false;
         call(hooks.AbortUpdateCheck);
         event->accept();
     } else {
@@ -300,6 +322,22 @@ void TSotra30::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
+    if (startPending_) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::Drop:
+                // The user's first command finds the start finished.
+                FinishStart();
+                break;
+            default:
+                break;
+        }
+    }
     switch (event->type()) {
         case QEvent::KeyPress: {
             // The form sees keys before its controls.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -198,7 +199,11 @@ TEST_F(MainWindowTest, StartsWithEveryNamedControl) {
     EXPECT_TRUE(child<QToolButton>("FlatButton_BF")->isChecked());
     EXPECT_EQ(options().readString("Option", "Reset"), "");
 
-    // The shell registration with the version texts and the program folder.
+    // The shell registration with the version texts and the program folder,
+    // once the first frame is painted.
+    w->show();
+    for (int i = 0; i < 20 && !w->startFinished(); ++i) QApplication::processEvents();
+    ASSERT_TRUE(w->startFinished());
     RegistryStore reg;
     EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version Serial"), runState().versionText);
     EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version ID"), runState().versionNumber);
@@ -568,6 +573,69 @@ TEST_F(MainWindowTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
     w->CloseMainWindow();
 }
 
+// The food table, the name lists and the shell registration wait for the
+// first frame, but never past what needs them.
+TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
+    QStringList steps;
+    auto make = [&](const QStringList& args = {}) {
+        steps.clear();
+        w = std::make_unique<TestWindow>();
+        w->arguments = args;
+        w->hooks.OpenUserFoodFile = [&] { steps << "foods"; };
+        w->hooks.LoadFoodNames = [&] { steps << "food names"; };
+        w->hooks.LoadDishNames = [&] { steps << "dish names"; };
+        w->hooks.OpenOptionsDialog = [&](int) { steps << "settings"; };
+        w->hooks.OpenDataFileAt = [&](const QString& f) {
+            steps << "open " + f;
+            return true;
+        };
+        w->FormCreate();
+    };
+    const QStringList finished{"foods", "food names", "dish names"};
+
+    make();
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_FALSE(w->startFinished());
+    w->SetStatusPanel(0, " 重量属性: 净重");  // no settings dialog at activation
+    w->show();
+    for (int i = 0; i < 20 && steps.isEmpty(); ++i) QApplication::processEvents();
+    EXPECT_EQ(steps, finished) << "after the first frame";
+    w->FinishStart();
+    EXPECT_EQ(steps, finished) << "only once";
+    w->CloseMainWindow();
+
+    make();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(w.get(), &key);
+    EXPECT_EQ(steps, finished) << "before the first key";
+    w->CloseMainWindow();
+
+    make();
+    w->FormActivate();  // the day shows no settings
+    EXPECT_EQ(steps, finished + QStringList{"settings"});
+    w->CloseMainWindow();
+
+    make({QStringLiteral("day.Dtx")});
+    w->FormShow();
+    EXPECT_EQ(steps, finished + QStringList{"open day.Dtx"});
+    w->CloseMainWindow();
+
+    // A day left with rows is summed on the first frame: nothing waits.
+    {
+        RunState saved = runState();
+        runState().dishRenameOff = true;
+        dm.DBTable_MCY0.Append();
+        dm.DBTable_MCY0.FieldByName("饭菜名称").setValue(QStringLiteral("米饭"));
+        dm.DBTable_MCY0.FieldByName("餐别").setValue(QStringLiteral("早餐"));
+        dm.DBTable_MCY0.Post();
+        runState().dishRenameOff = saved.dishRenameOff;
+    }
+    w.reset();
+    make();
+    EXPECT_EQ(steps, finished);
+    w->CloseMainWindow();
+}
+
 TEST_F(MainWindowTest, StartUpStateOfTheFrame) {
     struct Case {
         const char* what;
@@ -835,6 +903,23 @@ TEST_F(ProgramWindowTest, DockedFoodEntryLeavesRowsAndItsCloseButtonInTheWindow)
         EXPECT_TRUE(w->tTabSet_Show->isVisible());
         EXPECT_GT(w->Notebook_SHow->height(), 171);
         EXPECT_TRUE(w->DBGrid1->property("ellipsisColumn0").toBool());
+    }
+}
+
+
+// The grids' headers are measured in their own font rather than Qt's bold
+// copy: the header must keep the height Qt's own header gives the captions.
+TEST_F(ProgramWindowTest, GridHeadersKeepQtsHeight) {
+    for (QTableView* g : {w->DBGrid1, w->DBGrid_M}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        ASSERT_NE(g->model(), nullptr);
+        QHeaderView plain(Qt::Horizontal);
+        plain.setFont(g->horizontalHeader()->font());
+        plain.setModel(g->model());
+        EXPECT_EQ(g->horizontalHeader()->sizeHint().height(), plain.sizeHint().height());
+        EXPECT_EQ(g->horizontalHeader()->height(), plain.sizeHint().height());
+        EXPECT_TRUE(g->horizontalHeader()->sectionsClickable());
+        EXPECT_TRUE(g->horizontalHeader()->highlightSections());
     }
 }
 
