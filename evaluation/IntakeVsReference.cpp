@@ -1,6 +1,7 @@
 #include "evaluation/IntakeVsReference.h"
 
 #include "core/Unit_Pub_numbers.h"
+#include "platform/DbTable.h"
 
 namespace {
 
@@ -95,4 +96,62 @@ IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const Reference
     for (int n = 1; n <= kIntakeNutrients; ++n)
         if (upperField(n) && t.reference[size_t(n - 1)] == kDash) t.upper[size_t(n - 1)] = kDash;
     return t;
+}
+
+namespace {
+
+void readRecord(DbTable& t, QStringList& names, QVariantList& values) {
+    const int n = t.FieldCount();
+    names.reserve(n);
+    values.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const DbField& f = t.Fields(i);
+        names << f.name();
+        values << f.value();
+    }
+}
+
+}  // namespace
+
+IntakeVsReferenceInputs ReadIntakeVsReferenceInputs(bool personFile, DbTable& ry, bool labelMode, DbTable& rni) {
+    IntakeVsReferenceInputs in;
+    in.personFile = personFile;
+    in.labelMode = labelMode;
+    if (ry.Active()) {
+        try {
+            ry.clearFilter();
+            if (ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode))) {
+                readRecord(ry, in.personFields, in.person);
+                in.personFound = true;
+            }
+        } catch (const DbError&) {
+            // As ReadReferenceSet: no person values.
+            in.personFields.clear();
+            in.person.clear();
+            in.personFound = false;
+        }
+    }
+    if (rni.Active() && !rni.IsEmpty()) {
+        in.hasRow = true;
+        readRecord(rni, in.drisFields, in.dris);
+    }
+    return in;
+}
+
+const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(const IntakeVsReferenceInputs& in, DbTable& ry,
+                                                            DbTable& rni) {
+    if (last_ && *last_ == in) return texts_;
+    ReferenceSet ref;
+    if (in.personFound) {
+        try {
+            ref = ReadReferenceValues(ry);
+        } catch (const DbError&) {
+            ref = {};
+        }
+    }
+    std::optional<DrisRow> row;
+    if (in.hasRow) row = ReadDrisRow(rni);
+    texts_ = ComputeIntakeVsReference(in.personFile, ref, row ? &*row : nullptr);
+    last_ = in;
+    return texts_;
 }

@@ -3,6 +3,8 @@
 // carbohydrate target of page 3, from the person's stored reference values
 // and the current row of the DRIs table.
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <array>
 #include <optional>
 
@@ -19,3 +21,36 @@ struct IntakeVsReferenceTexts {
 
 // personFile: SdbFile/RyRNI.dat exists. row: the current DRIs row (nullptr: none open).
 IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref, const DrisRow* row);
+
+class DbTable;
+
+// What the columns are computed from, as the tables hold it: the person file's
+// presence, the mode, the person record (fields and raw values) and the DRIs
+// row. Reading these is cheap; equal inputs give equal texts.
+struct IntakeVsReferenceInputs {
+    bool personFile = false;
+    bool labelMode = false;
+    bool personFound = false;
+    QStringList personFields;
+    QVariantList person;
+    bool hasRow = false;
+    QStringList drisFields;
+    QVariantList dris;
+    bool operator==(const IntakeVsReferenceInputs&) const = default;
+};
+
+// Locates the person record in `ry` as ReadReferenceSet does (the cursor
+// moves there) and reads the current row of `rni`.
+IntakeVsReferenceInputs ReadIntakeVsReferenceInputs(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
+
+// The texts of the last inputs; computed again only when the inputs differ.
+// An entry changes no input, so the refresh after it computes nothing here.
+class IntakeVsReferenceCache {
+public:
+    // `ry` and `rni` stand where ReadIntakeVsReferenceInputs left them.
+    const IntakeVsReferenceTexts& texts(const IntakeVsReferenceInputs& in, DbTable& ry, DbTable& rni);
+
+private:
+    std::optional<IntakeVsReferenceInputs> last_;
+    IntakeVsReferenceTexts texts_;
+};

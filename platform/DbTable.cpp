@@ -939,6 +939,10 @@ DbField& DbTable::Fields(int i) {
 }
 
 DbField* DbTable::FindField(const QString& name) {
+    // Callers spell names as declared: the exact match is the quick one. No
+    // two fields differ only by case (the file could not hold them).
+    for (auto& f : fields_)
+        if (f->name() == name) return f.get();
     for (auto& f : fields_)
         if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -336,15 +338,35 @@ void CenterResultPanels(TSotra30& w) {
     w.UpdateResultPageTitles();
 }
 
-void ShowIntakeVsReference(TSotra30& w) {
+namespace {
+
+// The reference columns' state per window: the texts of the last inputs and
+// page 3's two carbohydrate cells, found once (page 3 is built when first shown).
+struct ReferenceColumns {
+    IntakeVsReferenceCache cache;
+    QPointer<QLabel> sb9, ysb9;
+};
+
+QLabel* resultLabel(TSotra30& w, QPointer<QLabel>& cell, const char* name) {
+    if (!cell) {
+        // Every result page lives in the result notebook; a search there is
+        // short while page 3 is not built yet.
+        QObject* root = w.Notebook_SHow ? static_cast<QObject*>(w.Notebook_SHow) : &w;
+        cell = root->findChild<QLabel*>(QString::fromLatin1(name));
+    }
+    return cell;
+}
+
+void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     TDataModule1* dm = DataModule1();
     PlanUi* ui = planUi();
     if (!dm || !ui || !ui->page0()) return;
     const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
-    const ReferenceSet ref = ReadReferenceSet(dm->DBTable_Ry, runState().labelMode());
-    std::optional<DrisRow> row;
-    if (dm->DBTable_RNI.Active() && !dm->DBTable_RNI.IsEmpty()) row = ReadDrisRow(dm->DBTable_RNI);
-    const IntakeVsReferenceTexts t = ComputeIntakeVsReference(personFile, ref, row ? &*row : nullptr);
+    const IntakeVsReferenceInputs in =
+        ReadIntakeVsReferenceInputs(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI);
+    const IntakeVsReferenceTexts& t = state.cache.texts(in, dm->DBTable_Ry, dm->DBTable_RNI);
+    // Applied at every refresh: the refresh before this marked the cells for
+    // clearing, and an unchanged text repaints nothing.
     IntakePage0View* page = ui->page0();
     const QString dash = QStringLiteral("\uFF0D");
     for (int n = 1; n <= kIntakeNutrients; ++n) {
@@ -353,8 +375,15 @@ void ShowIntakeVsReference(TSotra30& w) {
         if (!ul) continue;
         if (t.upper[n - 1]) SetLabelText(ul, n > 1 && page->referenceText(n) == dash ? dash : *t.upper[n - 1]);
     }
-    for (const auto& [name, text] : {std::pair{"FPanel_SB9", t.sb9}, std::pair{"FPanel_YSB9", t.ysb9}})
-        if (auto* l = w.findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
+    if (QLabel* l = resultLabel(w, state.sb9, "FPanel_SB9")) SetLabelText(l, t.sb9);
+    if (QLabel* l = resultLabel(w, state.ysb9, "FPanel_YSB9")) SetLabelText(l, t.ysb9);
+}
+
+}  // namespace
+
+void ShowIntakeVsReference(TSotra30& w) {
+    ReferenceColumns state;
+    showIntakeVsReference(w, state);
 }
 
 // --- Installing ---------------------------------------------------------------------------------------
@@ -396,7 +425,10 @@ void InstallSettingsUi(TSotra30& w) {
                 break;
         }
     };
-    if (!w.hooks.ShowIntakeVsReference) w.hooks.ShowIntakeVsReference = [&w] { ShowIntakeVsReference(w); };
+    if (!w.hooks.ShowIntakeVsReference)
+        w.hooks.ShowIntakeVsReference = [&w, state = std::make_shared<ReferenceColumns>()] {
+            showIntakeVsReference(w, *state);
+        };
     if (!w.hooks.SelectRniRecord)
         w.hooks.SelectRniRecord = [] {
             if (TDataModule1* dm = DataModule1();
