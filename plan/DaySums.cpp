@@ -85,12 +85,21 @@ struct Row {
     std::array<double, 38> y;
 };
 
+// A stored number; an empty value counts as 0.
+double number(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
 void readRow(DbTable& t, int r, const Columns& c, Row& row) {
-    row.name = t.valueAt(r, c.name).toString();
-    row.category = t.valueAt(r, c.category).toString();
-    row.meal = t.valueAt(r, c.meal).toString();
-    row.amount = t.valueAt(r, c.amount);
-    for (int k = 0; k < 38; ++k) row.y[size_t(k)] = t.valueAt(r, c.y[size_t(k)]).toDouble();
+    static const QVariant none;
+    const std::vector<QVariant>& v = t.rowValues(r);
+    const auto at = [&v](int i) -> const QVariant& { return size_t(i) < v.size() ? v[size_t(i)] : none; };
+    row.name = at(c.name).toString();
+    row.category = at(c.category).toString();
+    row.meal = at(c.meal).toString();
+    row.amount = at(c.amount);
+    for (int k = 0; k < 38; ++k) row.y[size_t(k)] = number(at(c.y[size_t(k)]));
 }
 
 void addInto(NutrientTotals& totals, const Row& row, double divisor) {

@@ -753,6 +753,15 @@ QVariant DbTable::valueAt(int row, int field) {
     return rowAt(view_[size_t(row)], row)[size_t(field)];
 }
 
+const std::vector<QVariant>& DbTable::rowValues(int row) {
+    static const Row none;
+    if (!Active() || row < 0) return none;
+    sync();
+    if ((state_ == DbState::Edit && row == pos_) || (state_ == DbState::Insert && row == insertRow_)) return buf_;
+    if (row >= int(view_.size())) return none;
+    return rowAt(view_[size_t(row)], row);
+}
+
 int DbTable::displayRowCount() {
     if (!Active()) return 0;
     sync();

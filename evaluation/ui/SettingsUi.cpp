@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -347,11 +348,11 @@ struct ReferenceColumns {
     QPointer<QLabel> sb9, ysb9;
 };
 
-QLabel* resultLabel(TSotra30& w, QPointer<QLabel>& cell, const char* name) {
+QLabel* page3Label(TSotra30& w, QPointer<QLabel>& cell, const char* name) {
     if (!cell) {
-        // Every result page lives in the result notebook; a search there is
-        // short while page 3 is not built yet.
-        QObject* root = w.Notebook_SHow ? static_cast<QObject*>(w.Notebook_SHow) : &w;
+        // Page 3 is built into its scroll box when first shown; until then
+        // the search there is short.
+        QObject* root = w.ScrollBox[7] ? static_cast<QObject*>(w.ScrollBox[7]) : &w;
         cell = root->findChild<QLabel*>(QString::fromLatin1(name));
     }
     return cell;
@@ -375,8 +376,8 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
         if (!ul) continue;
         if (t.upper[n - 1]) SetLabelText(ul, n > 1 && page->referenceText(n) == dash ? dash : *t.upper[n - 1]);
     }
-    if (QLabel* l = resultLabel(w, state.sb9, "FPanel_SB9")) SetLabelText(l, t.sb9);
-    if (QLabel* l = resultLabel(w, state.ysb9, "FPanel_YSB9")) SetLabelText(l, t.ysb9);
+    if (QLabel* l = page3Label(w, state.sb9, "FPanel_SB9")) SetLabelText(l, t.sb9);
+    if (QLabel* l = page3Label(w, state.ysb9, "FPanel_YSB9")) SetLabelText(l, t.ysb9);
 }
 
 }  // namespace
