@@ -111,47 +111,70 @@ void readRecord(DbTable& t, QStringList& names, QVariantList& values) {
     }
 }
 
+bool sameRecord(DbTable& t, const QStringList& names, const QVariantList& values) {
+    const int n = t.FieldCount();
+    if (n != names.size()) return false;
+    for (int i = 0; i < n; ++i) {
+        const DbField& f = t.Fields(i);
+        if (f.name() != names[i] || f.value() != values[i]) return false;
+    }
+    return true;
+}
+
+// Places `ry` on the person record as ReadReferenceSet does; false when it
+// is not there (or the table fails).
+bool locatePerson(DbTable& ry, bool labelMode) {
+    if (!ry.Active()) return false;
+    try {
+        ry.clearFilter();
+        return ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode));
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool hasDrisRow(DbTable& rni) {
+    return rni.Active() && !rni.IsEmpty();
+}
+
 }  // namespace
 
-IntakeVsReferenceInputs ReadIntakeVsReferenceInputs(bool personFile, DbTable& ry, bool labelMode, DbTable& rni) {
+bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni) {
+    const IntakeVsReferenceInputs& l = last_;
+    if (!cached_ || l.personFile != personFile || l.labelMode != labelMode) return false;
+    const bool found = locatePerson(ry, labelMode);
+    if (found != l.personFound || (found && !sameRecord(ry, l.personFields, l.person))) return false;
+    const bool row = hasDrisRow(rni);
+    return row == l.hasRow && (!row || sameRecord(rni, l.drisFields, l.dris));
+}
+
+const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(bool personFile, DbTable& ry, bool labelMode,
+                                                            DbTable& rni) {
+    if (same(personFile, ry, labelMode, rni)) return texts_;
     IntakeVsReferenceInputs in;
     in.personFile = personFile;
     in.labelMode = labelMode;
-    if (ry.Active()) {
+    ReferenceSet ref;
+    if (locatePerson(ry, labelMode)) {
         try {
-            ry.clearFilter();
-            if (ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode))) {
-                readRecord(ry, in.personFields, in.person);
-                in.personFound = true;
-            }
+            readRecord(ry, in.personFields, in.person);
+            ref = ReadReferenceValues(ry);
+            in.personFound = true;
         } catch (const DbError&) {
             // As ReadReferenceSet: no person values.
             in.personFields.clear();
             in.person.clear();
-            in.personFound = false;
-        }
-    }
-    if (rni.Active() && !rni.IsEmpty()) {
-        in.hasRow = true;
-        readRecord(rni, in.drisFields, in.dris);
-    }
-    return in;
-}
-
-const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(const IntakeVsReferenceInputs& in, DbTable& ry,
-                                                            DbTable& rni) {
-    if (last_ && *last_ == in) return texts_;
-    ReferenceSet ref;
-    if (in.personFound) {
-        try {
-            ref = ReadReferenceValues(ry);
-        } catch (const DbError&) {
             ref = {};
         }
     }
     std::optional<DrisRow> row;
-    if (in.hasRow) row = ReadDrisRow(rni);
+    if (hasDrisRow(rni)) {
+        in.hasRow = true;
+        readRecord(rni, in.drisFields, in.dris);
+        row = ReadDrisRow(rni);
+    }
     texts_ = ComputeIntakeVsReference(in.personFile, ref, row ? &*row : nullptr);
-    last_ = in;
+    last_ = std::move(in);
+    cached_ = true;
     return texts_;
 }

@@ -26,7 +26,7 @@ class DbTable;
 
 // What the columns are computed from, as the tables hold it: the person file's
 // presence, the mode, the person record (fields and raw values) and the DRIs
-// row. Reading these is cheap; equal inputs give equal texts.
+// row. Equal inputs give equal texts.
 struct IntakeVsReferenceInputs {
     bool personFile = false;
     bool labelMode = false;
@@ -39,18 +39,18 @@ struct IntakeVsReferenceInputs {
     bool operator==(const IntakeVsReferenceInputs&) const = default;
 };
 
-// Locates the person record in `ry` as ReadReferenceSet does (the cursor
-// moves there) and reads the current row of `rni`.
-IntakeVsReferenceInputs ReadIntakeVsReferenceInputs(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
-
 // The texts of the last inputs; computed again only when the inputs differ.
 // An entry changes no input, so the refresh after it computes nothing here.
 class IntakeVsReferenceCache {
 public:
-    // `ry` and `rni` stand where ReadIntakeVsReferenceInputs left them.
-    const IntakeVsReferenceTexts& texts(const IntakeVsReferenceInputs& in, DbTable& ry, DbTable& rni);
+    // Locates the person record in `ry` as ReadReferenceSet does (the cursor
+    // moves there) and compares it and the current row of `rni` in place
+    // with the last inputs.
+    const IntakeVsReferenceTexts& texts(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
 
 private:
-    std::optional<IntakeVsReferenceInputs> last_;
+    bool same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
+    bool cached_ = false;
+    IntakeVsReferenceInputs last_;
     IntakeVsReferenceTexts texts_;
 };

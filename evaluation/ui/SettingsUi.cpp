@@ -363,9 +363,8 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     PlanUi* ui = planUi();
     if (!dm || !ui || !ui->page0()) return;
     const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
-    const IntakeVsReferenceInputs in =
-        ReadIntakeVsReferenceInputs(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI);
-    const IntakeVsReferenceTexts& t = state.cache.texts(in, dm->DBTable_Ry, dm->DBTable_RNI);
+    const IntakeVsReferenceTexts& t =
+        state.cache.texts(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI);
     // Applied at every refresh: the refresh before this marked the cells for
     // clearing, and an unchanged text repaints nothing.
     IntakePage0View* page = ui->page0();
