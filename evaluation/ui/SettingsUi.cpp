@@ -381,11 +381,6 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
 
 }  // namespace
 
-void ShowIntakeVsReference(TSotra30& w) {
-    ReferenceColumns state;
-    showIntakeVsReference(w, state);
-}
-
 // --- Installing ---------------------------------------------------------------------------------------
 
 namespace {
