@@ -1,6 +1,7 @@
 #include "evaluation/IntakeVsReference.h"
 
 #include "core/Unit_Pub_numbers.h"
+#include "platform/DbTable.h"
 
 namespace {
 
@@ -95,4 +96,85 @@ IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const Reference
     for (int n = 1; n <= kIntakeNutrients; ++n)
         if (upperField(n) && t.reference[size_t(n - 1)] == kDash) t.upper[size_t(n - 1)] = kDash;
     return t;
+}
+
+namespace {
+
+void readRecord(DbTable& t, QStringList& names, QVariantList& values) {
+    const int n = t.FieldCount();
+    names.reserve(n);
+    values.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const DbField& f = t.Fields(i);
+        names << f.name();
+        values << f.value();
+    }
+}
+
+bool sameRecord(DbTable& t, const QStringList& names, const QVariantList& values) {
+    const int n = t.FieldCount();
+    if (n != names.size()) return false;
+    for (int i = 0; i < n; ++i) {
+        const DbField& f = t.Fields(i);
+        if (f.name() != names[i] || f.value() != values[i]) return false;
+    }
+    return true;
+}
+
+// Places `ry` on the person record as ReadReferenceSet does; false when it
+// is not there (or the table fails).
+bool locatePerson(DbTable& ry, bool labelMode) {
+    if (!ry.Active()) return false;
+    try {
+        ry.clearFilter();
+        return ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode));
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool hasDrisRow(DbTable& rni) {
+    return rni.Active() && !rni.IsEmpty();
+}
+
+}  // namespace
+
+bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni) {
+    const IntakeVsReferenceInputs& l = last_;
+    if (!cached_ || l.personFile != personFile || l.labelMode != labelMode) return false;
+    const bool found = locatePerson(ry, labelMode);
+    if (found != l.personFound || (found && !sameRecord(ry, l.personFields, l.person))) return false;
+    const bool row = hasDrisRow(rni);
+    return row == l.hasRow && (!row || sameRecord(rni, l.drisFields, l.dris));
+}
+
+const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(bool personFile, DbTable& ry, bool labelMode,
+                                                            DbTable& rni) {
+    if (same(personFile, ry, labelMode, rni)) return texts_;
+    IntakeVsReferenceInputs in;
+    in.personFile = personFile;
+    in.labelMode = labelMode;
+    ReferenceSet ref;
+    if (locatePerson(ry, labelMode)) {
+        try {
+            readRecord(ry, in.personFields, in.person);
+            ref = ReadReferenceValues(ry);
+            in.personFound = true;
+        } catch (const DbError&) {
+            // As ReadReferenceSet: no person values.
+            in.personFields.clear();
+            in.person.clear();
+            ref = {};
+        }
+    }
+    std::optional<DrisRow> row;
+    if (hasDrisRow(rni)) {
+        in.hasRow = true;
+        readRecord(rni, in.drisFields, in.dris);
+        row = ReadDrisRow(rni);
+    }
+    texts_ = ComputeIntakeVsReference(in.personFile, ref, row ? &*row : nullptr);
+    last_ = std::move(in);
+    cached_ = true;
+    return texts_;
 }

@@ -3,6 +3,8 @@
 // carbohydrate target of page 3, from the person's stored reference values
 // and the current row of the DRIs table.
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <array>
 #include <optional>
 
@@ -19,3 +21,36 @@ struct IntakeVsReferenceTexts {
 
 // personFile: SdbFile/RyRNI.dat exists. row: the current DRIs row (nullptr: none open).
 IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref, const DrisRow* row);
+
+class DbTable;
+
+// What the columns are computed from, as the tables hold it: the person file's
+// presence, the mode, the person record (fields and raw values) and the DRIs
+// row. Equal inputs give equal texts.
+struct IntakeVsReferenceInputs {
+    bool personFile = false;
+    bool labelMode = false;
+    bool personFound = false;
+    QStringList personFields;
+    QVariantList person;
+    bool hasRow = false;
+    QStringList drisFields;
+    QVariantList dris;
+    bool operator==(const IntakeVsReferenceInputs&) const = default;
+};
+
+// The texts of the last inputs; computed again only when the inputs differ.
+// An entry changes no input, so the refresh after it computes nothing here.
+class IntakeVsReferenceCache {
+public:
+    // Locates the person record in `ry` as ReadReferenceSet does (the cursor
+    // moves there) and compares it and the current row of `rni` in place
+    // with the last inputs.
+    const IntakeVsReferenceTexts& texts(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
+
+private:
+    bool same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
+    bool cached_ = false;
+    IntakeVsReferenceInputs last_;
+    IntakeVsReferenceTexts texts_;
+};

@@ -21,36 +21,89 @@ struct Columns {
     std::array<int, 38> y;
 };
 
+constexpr int kColumnCount = 4 + 38;
+
+const std::array<QString, kColumnCount>& columnNames() {
+    static const std::array<QString, kColumnCount> names = [] {
+        std::array<QString, kColumnCount> n;
+        n[0] = QStringLiteral("Name");
+        n[1] = QStringLiteral("用量");
+        n[2] = QStringLiteral("类别");
+        n[3] = QStringLiteral("餐别");
+        for (int k = 0; k < 38; ++k) n[size_t(4 + k)] = nutrientFieldName(k + 1);
+        return n;
+    }();
+    return names;
+}
+
+int& columnAt(Columns& c, int i) {
+    switch (i) {
+        case 0:
+            return c.name;
+        case 1:
+            return c.amount;
+        case 2:
+            return c.category;
+        case 3:
+            return c.meal;
+        default:
+            return c.y[size_t(i - 4)];
+    }
+}
+
+// Finding 42 fields by name took a tenth of an entry on a short day: the
+// positions are kept per table and checked against the names before use
+// (a table opened with another layout finds them again).
 Columns columnsOf(DbTable& t) {
+    struct Known {
+        const DbTable* table;
+        Columns c;
+    };
+    static std::array<Known, 4> known{};
+    static size_t next = 0;
+    const auto& names = columnNames();
+    for (Known& k : known) {
+        if (k.table != &t) continue;
+        bool same = true;
+        for (int i = 0; i < kColumnCount && same; ++i) {
+            const int f = columnAt(k.c, i);
+            same = f < t.FieldCount() && t.Fields(f).name() == names[size_t(i)];
+        }
+        if (same) return k.c;
+    }
     Columns c{};
-    c.name = t.FieldByName(QStringLiteral("Name")).index();
-    c.amount = t.FieldByName(QStringLiteral("用量")).index();
-    c.category = t.FieldByName(QStringLiteral("类别")).index();
-    c.meal = t.FieldByName(QStringLiteral("餐别")).index();
-    for (int k = 0; k < 38; ++k) c.y[size_t(k)] = t.FieldByName(nutrientFieldName(k + 1)).index();
+    for (int i = 0; i < kColumnCount; ++i) columnAt(c, i) = t.FieldByName(names[size_t(i)]).index();
+    known[next] = {&t, c};
+    next = (next + 1) % known.size();
     return c;
 }
 
-// One row as the sums read it.
+// One row as the sums read it. An empty nutrient value adds nothing, as 0 does.
 struct Row {
     QString name, category, meal;
     QVariant amount;
-    std::array<QVariant, 38> y;
+    std::array<double, 38> y;
 };
 
+// A stored number; an empty value counts as 0.
+double number(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
 void readRow(DbTable& t, int r, const Columns& c, Row& row) {
-    row.name = t.valueAt(r, c.name).toString();
-    row.category = t.valueAt(r, c.category).toString();
-    row.meal = t.valueAt(r, c.meal).toString();
-    row.amount = t.valueAt(r, c.amount);
-    for (int k = 0; k < 38; ++k) row.y[size_t(k)] = t.valueAt(r, c.y[size_t(k)]);
+    static const QVariant none;
+    const std::vector<QVariant>& v = t.rowValues(r);
+    const auto at = [&v](int i) -> const QVariant& { return size_t(i) < v.size() ? v[size_t(i)] : none; };
+    row.name = at(c.name).toString();
+    row.category = at(c.category).toString();
+    row.meal = at(c.meal).toString();
+    row.amount = at(c.amount);
+    for (int k = 0; k < 38; ++k) row.y[size_t(k)] = number(at(c.y[size_t(k)]));
 }
 
 void addInto(NutrientTotals& totals, const Row& row, double divisor) {
-    for (int k = 0; k < 38; ++k) {
-        const QVariant& v = row.y[size_t(k)];
-        if (!v.isNull()) totals[size_t(k)] += v.toDouble() / divisor;
-    }
+    for (int k = 0; k < 38; ++k) totals[size_t(k)] += row.y[size_t(k)] / divisor;
 }
 
 // A row of the day and of its own meal (when it is one of the six).
@@ -61,7 +114,7 @@ void addToDayAndMeal(WorkspaceSums& s, const Row& row, double divisor) {
 }
 
 double energyOf(const Row& row) {
-    return row.y[1].isNull() ? 0.0 : row.y[1].toDouble();
+    return row.y[1];
 }
 
 bool hidden(const QString& category) {
@@ -83,10 +136,8 @@ void sumSummary(DbTable& rows, const Columns& c, const SumOptions& o, WorkspaceS
     for (int r = 0; r < n; ++r) {
         readRow(rows, r, c, row);
         if (!row.name.isEmpty()) addToDayAndMeal(s, row, works);
-        if (!row.y[1].isNull()) {
-            const int m = row.meal == kOldSnack ? kLunchSnack : SumMealIndex(row.meal);
-            if (m >= 0) s.mealEnergy[size_t(m)] += energyOf(row);
-        }
+        const int m = row.meal == kOldSnack ? kLunchSnack : SumMealIndex(row.meal);
+        if (m >= 0) s.mealEnergy[size_t(m)] += energyOf(row);
         // No edible-part factor in the summary.
         if (!row.amount.isNull() && !hidden(row.category)) s.edibleWeight += row.amount.toDouble();
     }

@@ -753,6 +753,15 @@ QVariant DbTable::valueAt(int row, int field) {
     return rowAt(view_[size_t(row)], row)[size_t(field)];
 }
 
+const std::vector<QVariant>& DbTable::rowValues(int row) {
+    static const Row none;
+    if (!Active() || row < 0) return none;
+    sync();
+    if ((state_ == DbState::Edit && row == pos_) || (state_ == DbState::Insert && row == insertRow_)) return buf_;
+    if (row >= int(view_.size())) return none;
+    return rowAt(view_[size_t(row)], row);
+}
+
 int DbTable::displayRowCount() {
     if (!Active()) return 0;
     sync();
@@ -939,6 +948,10 @@ DbField& DbTable::Fields(int i) {
 }
 
 DbField* DbTable::FindField(const QString& name) {
+    // Callers spell names as declared: the exact match is the quick one. No
+    // two fields differ only by case (the file could not hold them).
+    for (auto& f : fields_)
+        if (f->name() == name) return f.get();
     for (auto& f : fields_)
         if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;

@@ -158,6 +158,10 @@ public:
     // A value of the view without moving the cursor (the edit buffer for the
     // row being edited or inserted); row 0-based, as a grid asks.
     QVariant valueAt(int row, int field);
+    // Every value of a view row at once, as valueAt gives them one by one
+    // (indexed by field position); empty for a row out of range. Valid until
+    // the next read or change of the table.
+    const std::vector<QVariant>& rowValues(int row);
     // Rows a grid shows: the view plus the row being inserted.
     int displayRowCount();
     // The ids of the view, ascending (a grid's rows without the one being inserted).

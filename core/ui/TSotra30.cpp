@@ -101,7 +101,7 @@ QString StatusBarPro::panelText(int i) const {
 }
 
 void StatusBarPro::setPanelText(int i, const QString& text) {
-    if (i >= 0 && i < 5) panels_[i]->setText(text);
+    if (i >= 0 && i < 5 && panels_[i]->text() != text) panels_[i]->setText(text);  // a same text repaints nothing
 }
 
 bool StatusBarPro::eventFilter(QObject* watched, QEvent* event) {

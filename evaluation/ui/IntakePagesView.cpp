@@ -31,6 +31,32 @@ QLabel* valueCell(const QString& name, QWidget* parent, int minWidth = 44) {
 // Page 0 cells: three to a column of eight.
 constexpr int kPage0CellWidth = 34;
 
+// The place of one value cell of page 0 in its group's layout. The cell is
+// no layout item itself: a new number asks no layout for room, so an entry
+// does not lay out the whole page again. The place's size follows the
+// cell's font, never its text.
+class CellSlot : public QWidget {
+public:
+    CellSlot(QLabel* cell, QWidget* parent) : QWidget(parent), cell_(cell) {
+        cell->setParent(this);
+        cell->move(0, 0);
+    }
+    QSize sizeHint() const override {
+        // Room for the widest number a cell shows (six characters).
+        const QFontMetrics fm = cell_->fontMetrics();
+        const QMargins m = cell_->contentsMargins();
+        return {qMax(kPage0CellWidth, fm.horizontalAdvance(QStringLiteral("8888.8")) + m.left() + m.right()),
+                fm.height() + m.top() + m.bottom()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { cell_->setGeometry(rect()); }
+
+private:
+    QLabel* cell_;
+};
+
 QFrame* groupPanel(const QString& name, QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(name);
@@ -142,12 +168,9 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
         box->addLayout(row);
         intake_[n - 1] = valueCell(QStringLiteral("FPanel_Y%1").arg(n), group, kPage0CellWidth);
         reference_[n - 1] = valueCell(QStringLiteral("FPanel_YC%1").arg(n), group, kPage0CellWidth);
-        row->addWidget(intake_[n - 1]);
-        row->addWidget(reference_[n - 1]);
         if (n == 1 || n >= 7) {
             upper_[n - 1] = valueCell(QStringLiteral("FPanel_YU%1").arg(n), group, kPage0CellWidth);
             upper_[n - 1]->setText(kNoValue);
-            row->addWidget(upper_[n - 1]);
         }
         // Numbers smaller than the captions, on a white ground instead
         // of a frame: six digits fit a cell.
@@ -159,6 +182,7 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
             cell->setFrameShape(QFrame::NoFrame);
             cell->setBackgroundRole(QPalette::Base);
             cell->setAutoFillBackground(true);
+            row->addWidget(new CellSlot(cell, group));
         }
     }
 }
@@ -180,7 +204,10 @@ void IntakePage0View::applyGeometry(const ResultPageGeometry& g) {
         setPointSize(caption_[n - 1], g.fontSize);
         if (star_[n - 1]) setPointSize(star_[n - 1], g.fontSize);
         for (QLabel* cell : {intake_[n - 1], reference_[n - 1], upper_[n - 1]})
-            if (cell) setPointSize(cell, valueFontSize(g.fontSize));
+            if (cell) {
+                setPointSize(cell, valueFontSize(g.fontSize));
+                cell->parentWidget()->updateGeometry();  // its place's height follows the font
+            }
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -336,15 +339,34 @@ void CenterResultPanels(TSotra30& w) {
     w.UpdateResultPageTitles();
 }
 
-void ShowIntakeVsReference(TSotra30& w) {
+namespace {
+
+// The reference columns' state per window: the texts of the last inputs and
+// page 3's two carbohydrate cells, found once (page 3 is built when first shown).
+struct ReferenceColumns {
+    IntakeVsReferenceCache cache;
+    QPointer<QLabel> sb9, ysb9;
+};
+
+QLabel* page3Label(TSotra30& w, QPointer<QLabel>& cell, const char* name) {
+    if (!cell) {
+        // Page 3 is built into its scroll box when first shown; until then
+        // the search there is short.
+        QObject* root = w.ScrollBox[7] ? static_cast<QObject*>(w.ScrollBox[7]) : &w;
+        cell = root->findChild<QLabel*>(QString::fromLatin1(name));
+    }
+    return cell;
+}
+
+void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     TDataModule1* dm = DataModule1();
     PlanUi* ui = planUi();
     if (!dm || !ui || !ui->page0()) return;
     const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
-    const ReferenceSet ref = ReadReferenceSet(dm->DBTable_Ry, runState().labelMode());
-    std::optional<DrisRow> row;
-    if (dm->DBTable_RNI.Active() && !dm->DBTable_RNI.IsEmpty()) row = ReadDrisRow(dm->DBTable_RNI);
-    const IntakeVsReferenceTexts t = ComputeIntakeVsReference(personFile, ref, row ? &*row : nullptr);
+    const IntakeVsReferenceTexts& t =
+        state.cache.texts(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI);
+    // Applied at every refresh: the refresh before this marked the cells for
+    // clearing, and an unchanged text repaints nothing.
     IntakePage0View* page = ui->page0();
     const QString dash = QStringLiteral("\uFF0D");
     for (int n = 1; n <= kIntakeNutrients; ++n) {
@@ -353,9 +375,11 @@ void ShowIntakeVsReference(TSotra30& w) {
         if (!ul) continue;
         if (t.upper[n - 1]) SetLabelText(ul, n > 1 && page->referenceText(n) == dash ? dash : *t.upper[n - 1]);
     }
-    for (const auto& [name, text] : {std::pair{"FPanel_SB9", t.sb9}, std::pair{"FPanel_YSB9", t.ysb9}})
-        if (auto* l = w.findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
+    if (QLabel* l = page3Label(w, state.sb9, "FPanel_SB9")) SetLabelText(l, t.sb9);
+    if (QLabel* l = page3Label(w, state.ysb9, "FPanel_YSB9")) SetLabelText(l, t.ysb9);
 }
+
+}  // namespace
 
 // --- Installing ---------------------------------------------------------------------------------------
 
@@ -396,7 +420,10 @@ void InstallSettingsUi(TSotra30& w) {
                 break;
         }
     };
-    if (!w.hooks.ShowIntakeVsReference) w.hooks.ShowIntakeVsReference = [&w] { ShowIntakeVsReference(w); };
+    if (!w.hooks.ShowIntakeVsReference)
+        w.hooks.ShowIntakeVsReference = [&w, state = std::make_shared<ReferenceColumns>()] {
+            showIntakeVsReference(w, *state);
+        };
     if (!w.hooks.SelectRniRecord)
         w.hooks.SelectRniRecord = [] {
             if (TDataModule1* dm = DataModule1();

@@ -92,7 +92,7 @@ protected:
 // SelectResultPage and CenterResultPanels of the main window.
 void SelectResultPage(TSotra30& w, int n);
 void CenterResultPanels(TSotra30& w);
-// The reference and upper-level columns of page 0 and the carbohydrate target of page 3.
-void ShowIntakeVsReference(TSotra30& w);
-
+// Also sets hooks.ShowIntakeVsReference: the reference and upper-level columns
+// of page 0 and the carbohydrate target of page 3, computed again only when
+// the person record, the DRIs row, the mode or the person file changed.
 void InstallSettingsUi(TSotra30& w);

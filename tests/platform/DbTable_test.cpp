@@ -237,6 +237,33 @@ TEST_F(TableFixture, ColumnValuesFollowTheViewWithoutMovingTheCursor) {
     EXPECT_THROW(t.columnValues("Nope"), DbError);
 }
 
+// A whole row gives what valueAt gives field by field: the stored row, the
+// edit buffer of the row being edited, the row being inserted, nothing past the end.
+TEST_F(TableFixture, RowValuesMatchValueAtInEveryState) {
+    add("a", 1.5, "早餐");
+    add("b", {}, "午餐");
+    add("c", 3, "晚餐");
+    const auto same = [this](const char* what) {
+        for (int r = -1; r <= t.displayRowCount(); ++r) {
+            const std::vector<QVariant>& v = t.rowValues(r);
+            const bool inRange = r >= 0 && r < t.displayRowCount();
+            ASSERT_EQ(v.size(), inRange ? size_t(t.FieldCount()) : 0u) << what << " row " << r;
+            for (int f = 0; f < int(v.size()); ++f) EXPECT_EQ(v[size_t(f)], t.valueAt(r, f)) << what << r << f;
+        }
+    };
+    same("browse");
+    t.setRecNo(2);
+    t.Edit();
+    t.FieldByName("用量").setValue(7.0);
+    EXPECT_EQ(t.rowValues(1)[1], QVariant(7.0));
+    same("edit");
+    t.Cancel();
+    t.Append();
+    t.FieldByName("Name").setValue("d");
+    EXPECT_EQ(t.rowValues(3)[0], QVariant("d"));
+    same("insert");
+}
+
 TEST_F(TableFixture, FilterValuesAreTakenLiterally) {
     for (const char* n : {"a'b", "a%b", "a_b", "a*b", "axb", "AXB"}) add(n);
     struct Case { DbFilter f; QStringList want; } cases[] = {

@@ -173,3 +173,44 @@ TEST(IntakePagesViewTest, PageOneHeldClearEmptiesTheShownSubPageOnlyWhenNotShown
     EXPECT_EQ(v.detailPercentCell(1)->text(), "");
     EXPECT_EQ(v.detailMarkCell(1)->text(), "");
 }
+
+// Counts layout runs asked of widgets that have a layout.
+struct LayoutRequestCounter : QObject {
+    int requests = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest && o->isWidgetType() && static_cast<QWidget*>(o)->layout())
+            ++requests;
+        return false;
+    }
+};
+
+// A new number in page 0 lays out nothing (an entry would otherwise lay out
+// the whole page), the cells keep their places, and six characters fit.
+TEST(IntakePagesViewTest, NewNumbersLayOutNothingAndFitTheirCells) {
+    IntakePage0View v;
+    v.resize(980, 160);
+    v.show();
+    QApplication::processEvents();
+    std::vector<QRect> before;
+    for (int n = 1; n <= kIntakeNutrients; ++n) before.push_back(v.referenceCell(n)->geometry());
+
+    LayoutRequestCounter counter;
+    QApplication::instance()->installEventFilter(&counter);
+    for (const char* text : {"1234.5", "7", ""})
+        for (int n = 1; n <= kIntakeNutrients; ++n) {
+            v.intakeCell(n)->setText(QString::fromLatin1(text));
+            v.referenceCell(n)->setText(QString::fromLatin1(text).repeated(n % 2));
+            QApplication::processEvents();
+        }
+    QApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.requests, 0);
+
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        EXPECT_EQ(v.referenceCell(n)->geometry(), before[size_t(n - 1)]) << n;
+        for (QLabel* cell : {v.intakeCell(n), v.referenceCell(n), v.upperCell(n)}) {
+            if (!cell) continue;
+            EXPECT_GE(cell->contentsRect().width(), cell->fontMetrics().horizontalAdvance("1234.5"))
+                << cell->objectName().toStdString();
+        }
+    }
+}

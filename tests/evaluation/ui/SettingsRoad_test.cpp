@@ -501,3 +501,37 @@ TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
     EXPECT_NE(runState().entryMode, start);
     EXPECT_EQ(ReadMDbBox() == 1, runState().entryMode == DishMode);
 }
+
+TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) {
+    enterFood("粗麦粉", "100");
+    IntakePage0View* page = ui->page0();
+    const auto dris = [](const char* column, int row) { return tsvCell("data/ref/DRIs.tsv", column, row); };
+    // Row 27 (乳母), then row 13 (11～): vitamin A and its upper level differ.
+    ASSERT_NE(dris("维生素A(女)", 27), dris("维生素A(女)", 13));
+    ASSERT_NE(dris("维生素A(UL)", 27), dris("维生素A(UL)", 13));
+
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        click(d, "RButton_CK2");
+        click(d, "RadioGroup1_13");  // 14～
+        d.CheckBox_YFRM->click();
+        d.CheckBox1->click();  // 乳母
+        click(d, "fcImageBtn1");
+    });
+    ASSERT_EQ(dm.DBTable_RNI.RecNo(), 27);
+    EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 27));
+    EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 27));
+
+    // Another amount changes no input: the columns stay.
+    enterFood("粗麦粉", "300");
+    EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 27));
+    EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 27));
+
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        click(d, "RadioGroup1_12");  // 11～, no longer lactating
+        click(d, "fcImageBtn1");
+    });
+    EXPECT_EQ(dm.DBTable_RNI.RecNo(), 13);
+    EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 13));
+    EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 13));
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
