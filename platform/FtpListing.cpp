@@ -1,11 +1,71 @@
 #include "platform/FtpListing.h"
 
+// libcurl is opened at the first check, not linked: its two dozen
+// libraries would otherwise load with every start of the program.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 #include <QByteArray>
 #include <QUrl>
 
 #include "platform/TextCodec.h"
+
+
+namespace {
+
+struct CurlApi {
+    bool ok = false;
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+// The library's functions, or ok == false when it cannot be opened.
+const CurlApi& curlApi() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return a;
+        bool all = true;
+        const auto get = [lib, &all](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+            all = all && f;
+        };
+        get(a.global_init, "curl_global_init");
+        get(a.easy_init, "curl_easy_init");
+        get(a.easy_setopt, "curl_easy_setopt");
+        get(a.easy_getinfo, "curl_easy_getinfo");
+        get(a.easy_cleanup, "curl_easy_cleanup");
+        get(a.easy_strerror, "curl_easy_strerror");
+        get(a.multi_init, "curl_multi_init");
+        get(a.multi_add_handle, "curl_multi_add_handle");
+        get(a.multi_remove_handle, "curl_multi_remove_handle");
+        get(a.multi_perform, "curl_multi_perform");
+        get(a.multi_poll, "curl_multi_poll");
+        get(a.multi_wakeup, "curl_multi_wakeup");
+        get(a.multi_info_read, "curl_multi_info_read");
+        get(a.multi_cleanup, "curl_multi_cleanup");
+        a.ok = all;
+        return a;
+    }();
+    return api;
+}
+
+}  // namespace
 
 namespace {
 
@@ -76,11 +136,16 @@ FtpListingResult FtpListing::run(const FtpListingRequest& request) {
         result.error = QStringLiteral("bad server address");
         return result;
     }
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    if (!curlApi().ok) {
+        result.failure = FtpFailure::Other;
+        result.error = QStringLiteral("libcurl not available");
+        return result;
+    }
+    CURL* easy = curlApi().easy_init();
+    CURLM* multi = curlApi().multi_init();
     if (!easy || !multi) {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (easy) curlApi().easy_cleanup(easy);
+        if (multi) curlApi().multi_cleanup(multi);
         result.failure = FtpFailure::Other;
         result.error = QStringLiteral("libcurl not available");
         return result;
@@ -91,28 +156,28 @@ FtpListingResult FtpListing::run(const FtpListingRequest& request) {
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray user = request.user.toUtf8();
     const QByteArray password = request.password.toUtf8();
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
+    curlApi().easy_setopt(easy, CURLOPT_URL, url.constData());
+    curlApi().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curlApi().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
+    curlApi().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    curlApi().easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
     // Also bounds the wait for the answer to QUIT when the connection closes.
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, request.totalTimeoutMs / 1000)));
-    curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
-    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curlApi().easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, request.totalTimeoutMs / 1000)));
+    curlApi().easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curlApi().easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
+    curlApi().easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
+    curlApi().easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curlApi().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+    curlApi().easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curlApi().easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curlApi().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     // Given apart from the URL, so the password never appears in it.
     if (!request.user.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+        curlApi().easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+        curlApi().easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
-    curl_multi_add_handle(multi, easy);
+    curlApi().multi_add_handle(multi, easy);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         multi_ = multi;
@@ -122,30 +187,30 @@ FtpListingResult FtpListing::run(const FtpListingRequest& request) {
     bool done = false;
     while (!aborted_) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curlApi().multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             done = true;
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+            while (CURLMsg* m = curlApi().multi_info_read(multi, &left))
                 if (m->msg == CURLMSG_DONE) code = m->data.result;
             done = true;
             break;
         }
         // abort() wakes this at once.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curlApi().multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         multi_ = nullptr;
     }
     long reply = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
+    curlApi().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
+    curlApi().multi_remove_handle(multi, easy);
+    curlApi().easy_cleanup(easy);
+    curlApi().multi_cleanup(multi);
 
     if (!done) {
         result.failure = FtpFailure::Aborted;
@@ -159,7 +224,7 @@ FtpListingResult FtpListing::run(const FtpListingRequest& request) {
     else if (code == CURLE_WRITE_ERROR)
         result.failure = FtpFailure::Other;
     if (!result.ok()) {
-        result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+        result.error = QString::fromUtf8(errorText[0] ? errorText : curlApi().easy_strerror(code));
         return result;
     }
     // Names on the server may be GBK; the version part is ASCII either way.
@@ -173,7 +238,7 @@ FtpListingResult FtpListing::run(const FtpListingRequest& request) {
 void FtpListing::abort() {
     std::lock_guard<std::mutex> lock(mutex_);
     aborted_ = true;
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (multi_) curlApi().multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 // --- Worker ----------------------------------------------------------------------------------
@@ -188,7 +253,7 @@ bool FtpListingWorker::start(const FtpListingRequest& request) {
     if (running()) return false;
     // On this thread, before any listing thread uses the library; at the
     // first check rather than at start-up (it initialises the TLS library).
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool initialised = curlApi().ok && curlApi().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     const unsigned generation = ++generation_;
     listing_.reset();
