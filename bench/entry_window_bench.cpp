@@ -32,67 +32,15 @@
 #include "platform/IniFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#include "DayWindow.h"
 
 namespace {
 
-struct EntryWindow {
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
+struct EntryWindow : DayWindow {
     bool ok = false;
 
-    explicit EntryWindow(int rowsPerDay) {
-        if (!tf.copyBaseData()) return;
-        // The day takes the default settings instead of the settings dialog.
-        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
-        tf.mkdir("Working");
-        IniFile day(tf.path("Working/Sotra0.ini"));
-        day.writeString("重量单位", "Name", "g");
-        day.writeInteger("重量单位", "Int", 0);
-        day.writeString("能量单位", "Name", "Kcal");
-        day.writeInteger("就餐人数", "Int", 1);
-        day.writeString("重量属性", "Name", "净重");
-
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
-        w->resize(1280, 1000);
-        w->show();
-        QApplication::processEvents();
-
-        // The rows of the day: each meal its own dish and an equal share of
-        // foods with real names.
-        const QStringList names = runState().FoodNameList;
-        if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;
-        const auto meals = SumMealNames();
-        {
-            DbBulkWrite tx(dm.DBTable_CY0);
-            for (int m = 0; m < int(meals.size()); ++m) {
-                const QString meal = meals[m];
-                const QString link = meal + meal + QStringLiteral("食谱**");
-                dm.DBTable_MCY0.Append();
-                dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
-                dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
-                runState().dishRenameOff = true;
-                dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称"))
-                    .setAsString(meal + QStringLiteral("食谱**"));
-                runState().dishRenameOff = false;
-                dm.DBTable_MCY0.Post();
-                runState().amountRecalcOff = true;
-                for (int i = 0; i < rowsPerDay / int(meals.size()); ++i) {
-                    dm.DBTable_CY0.Append();
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("Name"))
-                        .setAsString(names[(m * 131 + i * 7) % names.size()]);
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("用量")).setAsFloat(50 + i % 100);
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("关联")).setAsString(link);
-                    dm.DBTable_CY0.Post();
-                }
-                runState().amountRecalcOff = false;
-            }
-            tx.commit();
-        }
+    explicit EntryWindow(int rowsPerDay) : DayWindow(rowsPerDay, [](int i) { return 50 + i % 100; }) {
+        if (!dayBuilt) return;
         // List mode, breakfast.
         if (runState().entryMode != ListMode) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
         QApplication::processEvents();
@@ -101,10 +49,6 @@ struct EntryWindow {
         QTest::mouseClick(bf, Qt::LeftButton);
         QApplication::processEvents();
         ok = runState().entryMode == ListMode && w->DBGrid1->model()->rowCount() >= 4;
-    }
-    ~EntryWindow() {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Types `amount` into the amount cell of grid row `row` and presses Enter.

@@ -28,75 +28,24 @@
 #include "platform/IniFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#include "DayWindow.h"
 
 namespace {
 
 constexpr int kRows = 60;
 
-struct ResultWindow {
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
+struct ResultWindow : DayWindow {
     bool ok = false;
 
-    ResultWindow() {
-        if (!tf.copyBaseData()) return;
-        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
-        tf.mkdir("Working");
-        IniFile day(tf.path("Working/Sotra0.ini"));
-        day.writeString("重量单位", "Name", "g");
-        day.writeInteger("重量单位", "Int", 0);
-        day.writeString("能量单位", "Name", "Kcal");
-        day.writeInteger("就餐人数", "Int", 1);
-        day.writeString("重量属性", "Name", "净重");
-
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
-        w->resize(1280, 1000);
-        w->show();
-        QApplication::processEvents();
-
-        const QStringList names = runState().FoodNameList;
-        if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;
+    ResultWindow() : DayWindow(kRows, [](int i) { return 50 + i * 10; }) {
+        if (!dayBuilt) return;
         const auto meals = SumMealNames();
-        {
-            DbBulkWrite tx(dm.DBTable_CY0);
-            for (int m = 0; m < int(meals.size()); ++m) {
-                const QString meal = meals[m];
-                const QString link = meal + meal + QStringLiteral("食谱**");
-                dm.DBTable_MCY0.Append();
-                dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
-                dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
-                runState().dishRenameOff = true;
-                dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
-                runState().dishRenameOff = false;
-                dm.DBTable_MCY0.Post();
-                runState().amountRecalcOff = true;
-                for (int i = 0; i < kRows / int(meals.size()); ++i) {
-                    dm.DBTable_CY0.Append();
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("Name"))
-                        .setAsString(names[(m * 131 + i * 7) % names.size()]);
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("用量")).setAsFloat(50 + i * 10);
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
-                    dm.DBTable_CY0.FieldByName(QStringLiteral("关联")).setAsString(link);
-                    dm.DBTable_CY0.Post();
-                }
-                runState().amountRecalcOff = false;
-            }
-            tx.commit();
-        }
         // The rows' nutrients, as the entries would have computed them.
         ClearDayFilters();
         const int done = RecalcAllRows(dm.DBTable_CY0, QStringLiteral("g"), nullptr);
         ok = done >= kRows - int(meals.size());
         if (!ok) qWarning("%d rows recomputed", done);
         QApplication::processEvents();
-    }
-    ~ResultWindow() {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

@@ -28,6 +28,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "core/ui/ProgressBarSink.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/IntakePages.h"
 #include "evaluation/IntakeVsReference.h"
@@ -40,18 +41,6 @@
 #include "platform/Prompter.h"
 
 namespace {
-
-class BarSink : public ProgressSink {
-public:
-    explicit BarSink(QProgressBar* b) : b_(b) {}
-    void setMaximum(int max) override { b_->setRange(0, max); }
-    void setPosition(int pos) override { b_->setValue(pos); }
-    void step() override { b_->setValue(b_->value() + 1); }
-    void setVisible(bool on) override { b_->setVisible(on); }
-
-private:
-    QProgressBar* b_;
-};
 
 // A settings file that could not be written is named, never passed over.
 void reportWrite(bool ok, const QString& file) {
@@ -221,7 +210,7 @@ void TForm_Option_JcRs::ok() {
     w_.ShowIntakeVsReference();
     const int d = rs.onSummary() ? ReadDayWorks(7) : 1;
     // Every day that took the new number is recomputed, not only the shown one.
-    BarSink bar(ProgressBar1);
+    ProgressBarSink bar(ProgressBar1);
     RecalcDaysOrRestore(DaysOfSaveMode(mode.mode == 1), before, &bar);
     ProgressBar1->hide();
     if (DayHasData(rs.currentTab)) {
@@ -285,7 +274,7 @@ void TForm_Option_Zlsx::ok() {
         const bool allDays =
             ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
             rs.saveMode != 0;
-        BarSink bar(ProgressBar1);
+        ProgressBarSink bar(ProgressBar1);
         RecalcDaysOrRestore(DaysOfSaveMode(allDays), before, &bar);
         ProgressBar1->hide();
         restoreMeal(w_, meal_);

@@ -34,6 +34,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "core/Workspaces.h"
+#include "core/ui/ProgressBarSink.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/SettingsUi.h"
@@ -1207,22 +1208,6 @@ bool TForm_Option::savePerson() {
     return true;
 }
 
-namespace {
-
-class BarSink : public ProgressSink {
-public:
-    explicit BarSink(QProgressBar* b) : b_(b) {}
-    void setMaximum(int max) override { b_->setRange(0, max); }
-    void setPosition(int pos) override { b_->setValue(pos); }
-    void step() override { b_->setValue(b_->value() + 1); }
-    void setVisible(bool on) override { b_->setVisible(on); }
-
-private:
-    QProgressBar* b_;
-};
-
-}  // namespace
-
 void TForm_Option::fcImageBtn1Click() {
     RunState& rs = runState();
     TDataModule1* dm = DataModule1();
@@ -1297,7 +1282,7 @@ void TForm_Option::fcImageBtn1Click() {
         for (int n : DaysWithChangedComputation(snapshot_))
             if (std::find(days.begin(), days.end(), n) == days.end()) days.push_back(n);
         if (!days.empty()) {
-            BarSink bar(ProgressBar1);
+            ProgressBarSink bar(ProgressBar1);
             w_.DisableWorkspaceControls();
             try {
                 RecalcDaysOrRestore(days, snapshot_, &bar);

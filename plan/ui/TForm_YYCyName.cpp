@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgressBarSink.h"
 #include "core/ui/TSotra30.h"
 #include "plan/PlanGrids.h"
 #include "plan/ui/PlanUi.h"
@@ -24,19 +25,6 @@
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Widgets.h"
-
-// The window's progress bar as the bulk routines step it.
-class BarSink : public ProgressSink {
-public:
-    explicit BarSink(QProgressBar* b) : b_(b) {}
-    void setMaximum(int max) override { b_->setMaximum(max); }
-    void setPosition(int pos) override { b_->setValue(pos); }
-    void step() override { b_->setValue(b_->value() + 1); }
-    void setVisible(bool on) override { b_->setVisible(on); }
-
-private:
-    QProgressBar* b_;
-};
 
 DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* parent)
     : QWidget(parent), kind_(kind), entry_(std::make_unique<DishEntry>(dm, kind)) {
@@ -113,7 +101,7 @@ DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* 
     right->addStretch();
     right->addWidget(Btn_Close);
     main->addLayout(right, 1);
-    bar_ = std::make_unique<BarSink>(ProgressBar1);
+    bar_ = std::make_unique<ProgressBarSink>(ProgressBar1);
 
     connect(SpeedButton_CZ, &QPushButton::clicked, this, &DishEntryPanel::SpeedButton_CZClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &DishEntryPanel::SpeedButton_CZClick);

@@ -18,7 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class PlanUi;
-class BarSink;
+class ProgressBarSink;
 
 // The controls and handlers both windows share.
 class DishEntryPanel : public QWidget {
@@ -71,7 +71,7 @@ private:
 
     DishEntry::Kind kind_;
     std::unique_ptr<DishEntry> entry_;
-    std::unique_ptr<BarSink> bar_;
+    std::unique_ptr<ProgressBarSink> bar_;
     QList<DishCategoryButton> buttons_;
     QString categoryCaption_;
 };

@@ -1,0 +1,81 @@
+#pragma once
+// The program's window for the benchmarks, wired as the program wires it,
+// on a throw-away program folder with the build's base data, and a day of
+// `rows` foods: each meal its own dish and an equal share of foods with
+// real names.
+#include <QApplication>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "plan/DaySums.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+struct DayWindow {
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    bool dayBuilt = false;
+
+    // amount(i): the amount of the i-th food of a meal.
+    DayWindow(int rows, const std::function<double(int)>& amount) {
+        if (!tf.copyBaseData()) return;
+        // The day takes the default settings instead of the settings dialog.
+        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
+        tf.mkdir("Working");
+        IniFile day(tf.path("Working/Sotra0.ini"));
+        day.writeString("重量单位", "Name", "g");
+        day.writeInteger("重量单位", "Int", 0);
+        day.writeString("能量单位", "Name", "Kcal");
+        day.writeInteger("就餐人数", "Int", 1);
+        day.writeString("重量属性", "Name", "净重");
+
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->resize(1280, 1000);
+        w->show();
+        QApplication::processEvents();
+
+        const QStringList names = runState().FoodNameList;
+        if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;
+        const auto meals = SumMealNames();
+        DbBulkWrite tx(dm.DBTable_CY0);
+        for (int m = 0; m < int(meals.size()); ++m) {
+            const QString meal = meals[m];
+            const QString link = meal + meal + QStringLiteral("食谱**");
+            dm.DBTable_MCY0.Append();
+            dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
+            dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
+            runState().dishRenameOff = true;
+            dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
+            runState().dishRenameOff = false;
+            dm.DBTable_MCY0.Post();
+            runState().amountRecalcOff = true;
+            for (int i = 0; i < rows / int(meals.size()); ++i) {
+                dm.DBTable_CY0.Append();
+                dm.DBTable_CY0.FieldByName(QStringLiteral("Name")).setAsString(names[(m * 131 + i * 7) % names.size()]);
+                dm.DBTable_CY0.FieldByName(QStringLiteral("用量")).setAsFloat(amount(i));
+                dm.DBTable_CY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
+                dm.DBTable_CY0.FieldByName(QStringLiteral("关联")).setAsString(link);
+                dm.DBTable_CY0.Post();
+            }
+            runState().amountRecalcOff = false;
+        }
+        tx.commit();
+        dayBuilt = true;
+    }
+    ~DayWindow() {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
