@@ -1,17 +1,22 @@
 #include "platform/SingleInstance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include "platform/IniFile.h"
@@ -20,6 +25,41 @@
 namespace {
 constexpr char kRaiseRequest[] = "raise\n";
 constexpr int kConnectWaitMs = 1000;
+
+// The socket address of a path; false when the path does not fit.
+bool socketAddress(const QString& path, sockaddr_un& addr) {
+    const QByteArray p = QFile::encodeName(path);
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (p.isEmpty() || size_t(p.size()) >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    return true;
+}
+
+// Asks the instance listening at path to come to the front; waits at most
+// kConnectWaitMs for the connection and the write.
+void sendRaiseRequest(const QString& path) {
+    sockaddr_un addr;
+    if (!socketAddress(path, addr)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    if (rc < 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
+        pollfd p{fd, POLLOUT, 0};
+        int err = 0;
+        socklen_t len = sizeof err;
+        rc = ::poll(&p, 1, kConnectWaitMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
+                     err == 0
+                 ? 0
+                 : -1;
+    }
+    if (rc == 0) {
+        const size_t n = sizeof kRaiseRequest - 1;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, kConnectWaitMs) == 1) (void)!::send(fd, kRaiseRequest, n, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+}
 }  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : SingleInstance(defaultLockPath(), parent) {}
@@ -77,48 +117,80 @@ bool SingleInstance::CheckPreviousInstance() {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lockFd_ = fd;
         held_ = true;
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
         // We hold the lock, so a socket file left behind is a crashed
         // instance's and may go. Without a socket the guard still
         // excludes; only raising the first window is lost.
-        if (!serverName_.isEmpty()) {
-            QLocalServer::removeServer(serverName_);
-            connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-            server_->listen(serverName_);
-        }
+        listen();
         return false;
     }
     const int err = errno;
     ::close(fd);
     if (err != EWOULDBLOCK) return false;  // no lock possible: run unguarded
 
-    QLocalSocket socket;
-    if (!serverName_.isEmpty()) socket.connectToServer(serverName_);
-    if (!serverName_.isEmpty() && socket.waitForConnected(kConnectWaitMs)) {
-        socket.write(kRaiseRequest);
-        socket.waitForBytesWritten(kConnectWaitMs);
-        socket.disconnectFromServer();
+    if (!serverName_.isEmpty()) sendRaiseRequest(serverName_);
+    return true;
+}
+
+bool SingleInstance::listen() {
+    sockaddr_un addr;
+    if (serverName_.isEmpty() || !socketAddress(serverName_, addr)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    ::unlink(addr.sun_path);
+    // Only this user may connect (the folder is private as well).
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::chmod(addr.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
     }
+    serverFd_ = fd;
+    server_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(server_, &QSocketNotifier::activated, this, &SingleInstance::onNewConnection);
     return true;
 }
 
 void SingleInstance::onNewConnection() {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            const QByteArray data = s->readAll();
-            if (data.contains(kRaiseRequest)) emit raiseRequested();
+    for (;;) {
+        const int client = ::accept4(serverFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return;
+        // The request is one short line; a caller that sends nothing is
+        // dropped when it closes.
+        auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        auto received = std::make_shared<QByteArray>();
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, client, received] {
+            char buf[64];
+            for (;;) {
+                const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+                if (n > 0) {
+                    if (received->size() < 256) received->append(buf, n);
+                    if (received->contains(kRaiseRequest)) {
+                        received->clear();
+                        emit raiseRequested();
+                    }
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+                ::close(client);
+                return;
+            }
         });
-        if (s->bytesAvailable() > 0 && s->readAll().contains(kRaiseRequest)) emit raiseRequested();
     }
 }
 
 void SingleInstance::DoneRunOnce() {
     if (server_) {
-        server_->close();
-        delete server_;
+        // Callers still connected, then the listening socket; the name is
+        // removed while the lock is still ours.
+        for (QSocketNotifier* n : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+            const int fd = int(n->socket());
+            delete n;
+            ::close(fd);
+        }
         server_ = nullptr;
+        serverFd_ = -1;
+        ::unlink(QFile::encodeName(serverName_).constData());
     }
     if (lockFd_ >= 0) {
         // The file stays: removing it could let two starts lock two files.

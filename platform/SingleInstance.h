@@ -15,7 +15,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -60,12 +60,16 @@ signals:
     void raiseRequested();
 
 private:
+    bool listen();
     void onNewConnection();
 
     QString lockPath_;
     QString serverName_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    // The listening socket (a plain local socket: the program needs no
+    // network library at start).
+    int serverFd_ = -1;
+    QSocketNotifier* server_ = nullptr;
     bool off_ = false;
     bool held_ = false;
 };

@@ -3,12 +3,31 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+// ASCII is the same in GB18030, and most keys, field names and numbers are
+// ASCII: they skip the converter, whose every opening costs a lookup in the
+// conversion library.
+namespace {
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool isAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
 QByteArray toGbk(QStringView text) {
+    if (isAscii(text)) return text.toLatin1();
     QStringEncoder enc("GB18030");
     return enc.encode(text);
 }
 
 QString fromGbk(QByteArrayView bytes) {
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
     QStringDecoder dec("GB18030");
     return dec.decode(bytes);
 }

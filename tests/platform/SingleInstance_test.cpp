@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -31,6 +34,38 @@ TEST(SingleInstance, SecondStartReportsAndRaisesTheFirst) {
     first.DoneRunOnce();
     EXPECT_FALSE(second.CheckPreviousInstance());
     EXPECT_EQ(second.state(), SingleInstance::State::Held);
+}
+
+// The listening socket: this user's only, answered again and again, gone
+// with the guard; a caller that sends nothing changes nothing.
+TEST(SingleInstance, SocketAnswersEachLaterStartAndGoesWithTheGuard) {
+    TestFolder tf;
+    auto first = std::make_unique<SingleInstance>();
+    QSignalSpy raised(first.get(), &SingleInstance::raiseRequested);
+    ASSERT_FALSE(first->CheckPreviousInstance());
+    const QByteArray socketPath = QFile::encodeName(first->serverName());
+    struct stat st {};
+    ASSERT_EQ(::lstat(socketPath.constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    {
+        // Connects and leaves without a word.
+        QLocalSocket silent;
+        silent.connectToServer(first->serverName());
+        ASSERT_TRUE(silent.waitForConnected(1000));
+        silent.disconnectFromServer();
+    }
+    for (int i = 1; i <= 3; ++i) {
+        SingleInstance later;
+        EXPECT_TRUE(later.CheckPreviousInstance());
+        ASSERT_TRUE(raised.count() >= i || raised.wait(3000));
+        EXPECT_EQ(raised.count(), i);
+    }
+    first.reset();
+    EXPECT_NE(::lstat(socketPath.constData(), &st), 0);
+    SingleInstance next;
+    EXPECT_FALSE(next.CheckPreviousInstance());
 }
 
 TEST(SingleInstance, GuardsOfDifferentUsersDoNotMeet) {

@@ -28,3 +28,18 @@ TEST(TextCodec, FourByteCharactersOutsideGbkSurvive) {
     EXPECT_EQ(cutGbk(b, 3), QByteArray());
     EXPECT_EQ(cutGbk(b, 4).size(), 4);
 }
+
+// ASCII takes a shorter way; it must give what the converter gives, control
+// bytes and NUL included, and a single byte above 0x7F must still go through it.
+TEST(TextCodec, AsciiReadsAsTheConverterReadsIt) {
+    const QByteArray ascii("Key = 12.5\t;\r\n\x01\x7f", 17);
+    const QByteArray withNul("a\0b", 3);
+    for (const QByteArray& b : {ascii, withNul, QByteArray()}) {
+        EXPECT_EQ(fromGbk(b), QString::fromLatin1(b));
+        EXPECT_EQ(toGbk(fromGbk(b)), b);
+    }
+    EXPECT_EQ(fromGbk(QByteArray("x\xd4\xe7")), QString::fromUtf8("x早"));
+    EXPECT_EQ(toGbk(QString::fromUtf8("x早")), QByteArray("x\xd4\xe7"));
+    // A lone lead byte is not passed through as Latin-1.
+    EXPECT_NE(fromGbk(QByteArray("\xd4")), QString::fromLatin1("\xd4"));
+}
