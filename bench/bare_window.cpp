@@ -1,10 +1,11 @@
 // The reference for bench/startup_bench.cpp: a bare Qt main window with a few
-// Chinese labels (so both programs load the CJK font), started and ended the
-// same way as the program: with SOTRA_EXIT_WHEN_SHOWN=1 it prints "shown" and
-// quits once its first frame has been painted.
+// Chinese labels (so both programs load the CJK font) at the program's size,
+// started and ended the same way as the program: with SOTRA_EXIT_WHEN_SHOWN=1
+// it prints "shown" and quits once its first frame has been painted.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -50,7 +51,10 @@ int main(int argc, char** argv) {
     v->addStretch(1);
     window.setCentralWidget(central);
     window.statusBar()->showMessage(QStringLiteral(" 重量属性: 净重"));
-    window.resize(973, 730);
+    // The program's own size (the screen less 20 by 100 pixels), so both
+    // first frames fill the same area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.resize(screen->size().width() - 20, screen->size().height() - 100);
     if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
         window.installEventFilter(new FirstFrame(&app));
     window.show();
