@@ -37,10 +37,20 @@ constexpr int kPage0CellWidth = 34;
 // cell's font, never its text.
 class CellSlot : public QWidget {
 public:
-    CellSlot(QLabel* cell, QWidget* parent) : QWidget(parent), cell_(cell) {
-        cell->setParent(this);
-        cell->move(0, 0);
+    // The cell is made inside its place, so it is never moved between parents.
+    CellSlot(const QString& name, QWidget* parent) : QWidget(parent), cell_(new QLabel(this)) {
+        cell_->setObjectName(name);
+        // Numbers smaller than the captions, on a white ground instead of a
+        // frame: six digits fit a cell.
+        cell_->setAlignment(Qt::AlignCenter);
+        cell_->setMinimumWidth(kPage0CellWidth);
+        QFont f = cell_->font();
+        f.setPointSizeF(qMax(6.0, f.pointSizeF() - 1.5));
+        cell_->setFont(f);
+        cell_->setBackgroundRole(QPalette::Base);
+        cell_->setAutoFillBackground(true);
     }
+    QLabel* cell() const { return cell_; }
     QSize sizeHint() const override {
         // Room for the widest number a cell shows (six characters).
         const QFontMetrics fm = cell_->fontMetrics();
@@ -148,7 +158,10 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
             head->setSpacing(1);
             head->addWidget(caption_[n - 1]);
             star_[n - 1] = namedLabel(QStringLiteral("Label_Star%1").arg(n), group, QStringLiteral("*"));
-            star_[n - 1]->setStyleSheet(QStringLiteral("color: red;"));
+            // A palette, not a style sheet: a sheet gives each star a style of its own to polish.
+            QPalette red = star_[n - 1]->palette();
+            red.setColor(QPalette::WindowText, Qt::red);
+            star_[n - 1]->setPalette(red);
             head->addWidget(star_[n - 1]);
             head->addStretch(1);
             box->addLayout(head);
@@ -166,23 +179,16 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout;
         row->setSpacing(2);
         box->addLayout(row);
-        intake_[n - 1] = valueCell(QStringLiteral("FPanel_Y%1").arg(n), group, kPage0CellWidth);
-        reference_[n - 1] = valueCell(QStringLiteral("FPanel_YC%1").arg(n), group, kPage0CellWidth);
+        auto cell = [group, row](const QString& name) {
+            auto* slot = new CellSlot(name, group);
+            row->addWidget(slot);
+            return slot->cell();
+        };
+        intake_[n - 1] = cell(QStringLiteral("FPanel_Y%1").arg(n));
+        reference_[n - 1] = cell(QStringLiteral("FPanel_YC%1").arg(n));
         if (n == 1 || n >= 7) {
-            upper_[n - 1] = valueCell(QStringLiteral("FPanel_YU%1").arg(n), group, kPage0CellWidth);
+            upper_[n - 1] = cell(QStringLiteral("FPanel_YU%1").arg(n));
             upper_[n - 1]->setText(kNoValue);
-        }
-        // Numbers smaller than the captions, on a white ground instead
-        // of a frame: six digits fit a cell.
-        for (QLabel* cell : {intake_[n - 1], reference_[n - 1], upper_[n - 1]}) {
-            if (!cell) continue;
-            QFont f = cell->font();
-            f.setPointSizeF(qMax(6.0, f.pointSizeF() - 1.5));
-            cell->setFont(f);
-            cell->setFrameShape(QFrame::NoFrame);
-            cell->setBackgroundRole(QPalette::Base);
-            cell->setAutoFillBackground(true);
-            row->addWidget(new CellSlot(cell, group));
         }
     }
 }
