@@ -26,13 +26,9 @@
 #include "core/RunState.h"
 #include "platform/CommandGuard.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QToolButton* flatButton(QWidget* parent, const char* name, const QString& caption, bool checkable = false) {
     auto* b = named(new QToolButton(parent), name);
@@ -455,7 +451,7 @@ void TSotra30::buildWorkArea() {
     ToolbarButton_Mode = flatButton(lower, "ToolbarButton_Mode", QStringLiteral("<\n<\n<"));
     ToolbarButton_Mode->setFixedWidth(16);
     ToolbarButton_Mode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: rgb(209,250,116);"));
+    SetTextColor(ToolbarButton_Mode, QColor(209, 250, 116));
     ToolbarButton_Mode->installEventFilter(this);
     connect(ToolbarButton_Mode, &QToolButton::clicked, this,
             [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
@@ -468,7 +464,7 @@ void TSotra30::buildWorkArea() {
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     auto* tabs = new QHBoxLayout;
-    TabControl1 = named(new QTabBar(right), "TabControl1");
+    TabControl1 = named(new SizedTabBar(70, 24, right), "TabControl1");
     TabControl1->setExpanding(false);
     const char* days[] = {"日", "一", "二", "三", "四", "五", "六"};
     for (int i = 0; i < 7; ++i) {
@@ -476,7 +472,6 @@ void TSotra30::buildWorkArea() {
         TabControl1->setTabToolTip(
             i, QStringLiteral("周") + QString::fromUtf8(days[i]) + QStringLiteral("工作区"));
     }
-    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 70px; height: 24px; }"));
     connect(TabControl1, &QTabBar::currentChanged, this, &TSotra30::TabControl1Change);
     TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabControl1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {

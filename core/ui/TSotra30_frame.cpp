@@ -35,6 +35,7 @@
 #include "platform/DbFilter.h"
 #include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 const QString kAllDayText = QStringLiteral("全日");
@@ -370,13 +371,13 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Enter:
             if (watched == ToolbarButton_Mode) {
-                ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: yellow;"));
+                SetTextColor(ToolbarButton_Mode, Qt::yellow);
                 ToolbarButton_Mode->setToolTip(ModeButtonHint(runState().entryMode));
             }
             break;
         case QEvent::Leave:
             if (watched == ToolbarButton_Mode)
-                ToolbarButton_Mode->setStyleSheet(QStringLiteral("color: rgb(209,250,116);"));
+                SetTextColor(ToolbarButton_Mode, QColor(209, 250, 116));
             break;
         default:
             break;
@@ -909,7 +910,7 @@ void TSotra30::ApplyWorkspaceExtraMeals() {
 
 void TSotra30::ResetAllDayButtonFont() {
     if (auto* b = findChild<QAbstractButton*>(QStringLiteral("FlatButton_0")))
-        b->setStyleSheet(QStringLiteral("color: black;"));
+        SetTextColor(b, Qt::black);
 }
 
 void TSotra30::ShowLeftPage(int page) {

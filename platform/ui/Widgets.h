@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QPalette>
 #include <QString>
+#include <QTabBar>
 
 template <class W>
 W* named(W* w, const char* name) {
@@ -39,3 +41,30 @@ inline QAction* AddMenuAction(QMenu* menu, const QString& text, const char* name
     a->setObjectName(QLatin1String(name));
     return a;
 }
+
+// A widget's text colour by palette: a style sheet would give the widget a
+// style of its own to polish and draw through.
+inline void SetTextColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, color);
+    w->setPalette(p);
+}
+
+// A tab bar whose tabs are at least minWidth wide and exactly height high.
+class SizedTabBar : public QTabBar {
+public:
+    SizedTabBar(int minWidth, int height, QWidget* parent = nullptr)
+        : QTabBar(parent), minWidth_(minWidth), height_(height) {}
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const QSize s = QTabBar::tabSizeHint(index);
+        return {qMax(minWidth_, s.width()), height_};
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+private:
+    int minWidth_;
+    int height_;
+};
