@@ -170,7 +170,10 @@ void SingleInstance::onNewConnection() {
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+                // Out of the children first: DoneRunOnce closes the sockets
+                // of those still there, and this one is closed now.
                 notifier->setEnabled(false);
+                notifier->setParent(nullptr);
                 notifier->deleteLater();
                 ::close(client);
                 return;
