@@ -10,12 +10,11 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
-#include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -29,19 +28,12 @@ struct DayWindow {
     // amount(i): the amount of the i-th food of a meal.
     DayWindow(int rows, const std::function<double(int)>& amount) {
         if (!tf.copyBaseData()) return;
-        // The day takes the default settings instead of the settings dialog.
-        if (!WriteOptionInteger("Option", "WindowsOnOff", 0)) return;
         tf.mkdir("Working");
         IniFile day(tf.path("Working/Sotra0.ini"));
-        day.writeString("重量单位", "Name", "g");
-        day.writeInteger("重量单位", "Int", 0);
-        day.writeString("能量单位", "Name", "Kcal");
-        day.writeInteger("就餐人数", "Int", 1);
-        day.writeString("重量属性", "Name", "净重");
+        WriteGramDaySettings(day);
 
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
+        w = makeProgramWindow();
+        if (!w) return;
         w->resize(1280, 1000);
         w->show();
         QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "platform/Opener.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#include "support/RecordingOpener.h"
 
 namespace {
 const QString kC0024 = QString::fromUtf8("程序运行异常，重新运行软件或可恢复正常。Error: C0024");
@@ -23,19 +24,6 @@ QString readText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class RecordingOpener final : public Opener {
-public:
-    RecordingOpener() : previous_(setOpener(this)) {}
-    ~RecordingOpener() override { setOpener(previous_); }
-    bool open(const QString& target) override {
-        opened << target;
-        return true;
-    }
-    QStringList opened;
-
-private:
-    Opener* previous_;
-};
 }  // namespace
 
 TEST(ClearAndRemoveFolder, MissingFolderDoesNothing) {

@@ -7,6 +7,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
+#include "platform/IniFile.h"
 
 // nullptr when Options.ini cannot be written.
 inline std::unique_ptr<TSotra30> makeProgramWindow() {
@@ -15,4 +16,13 @@ inline std::unique_ptr<TSotra30> makeProgramWindow() {
     InstallProgramParts(*w);
     w->FormCreate();
     return w;
+}
+
+// Day settings of grams, kilocalories, one diner and net weight.
+inline void WriteGramDaySettings(IniFile& day) {
+    day.writeString("重量单位", "Name", "g");
+    day.writeInteger("重量单位", "Int", 0);
+    day.writeString("能量单位", "Name", "Kcal");
+    day.writeInteger("就餐人数", "Int", 1);
+    day.writeString("重量属性", "Name", "净重");
 }

@@ -16,22 +16,9 @@
 #include "plan/ui/EntryRoadFixture.h"
 #include "platform/DbTable.h"
 #include "platform/Opener.h"
+#include "support/RecordingOpener.h"
 
 namespace {
-
-class RecordingOpener final : public Opener {
-public:
-    RecordingOpener() : previous_(setOpener(this)) {}
-    ~RecordingOpener() override { setOpener(previous_); }
-    bool open(const QString& target) override {
-        opened << target;
-        return true;
-    }
-    QStringList opened;
-
-private:
-    Opener* previous_;
-};
 
 THelpWindow* helpWindow() {
     for (QWidget* t : QApplication::topLevelWidgets())

@@ -31,22 +31,9 @@
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#include "support/RecordingOpener.h"
 
 namespace {
-
-class RecordingOpener final : public Opener {
-public:
-    RecordingOpener() : previous_(setOpener(this)) {}
-    ~RecordingOpener() override { setOpener(previous_); }
-    bool open(const QString& target) override {
-        opened << target;
-        return true;
-    }
-    QStringList opened;
-
-private:
-    Opener* previous_;
-};
 
 // Runs `check` on the modal window the next command opens.
 template <class W, class F>

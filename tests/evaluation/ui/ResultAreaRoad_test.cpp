@@ -15,24 +15,10 @@
 #include "evaluation/ui/TForm_Option.h"
 #include "platform/DbTable.h"
 #include "platform/Opener.h"
+#include "support/RecordingOpener.h"
 #include "plan/ui/EntryRoadFixture.h"
 
 namespace {
-
-class RecordingOpener final : public Opener {
-public:
-    RecordingOpener() : previous_(setOpener(this)) {}
-    ~RecordingOpener() override { setOpener(previous_); }
-    bool open(const QString& target) override {
-        opened << target;
-        return answer;
-    }
-    QStringList opened;
-    bool answer = true;
-
-private:
-    Opener* previous_;
-};
 
 class ResultAreaRoadTest : public EntryRoadFixture {
 protected:

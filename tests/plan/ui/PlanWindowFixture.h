@@ -11,6 +11,7 @@
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/IniFile.h"
+#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -29,11 +30,7 @@ protected:
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
         tf.mkdir("Working");
         IniFile day(tf.path("Working/Sotra0.ini"));
-        day.writeString("重量单位", "Name", "g");
-        day.writeInteger("重量单位", "Int", 0);
-        day.writeString("能量单位", "Name", "Kcal");
-        day.writeInteger("就餐人数", "Int", 1);
-        day.writeString("重量属性", "Name", "净重");
+        WriteGramDaySettings(day);
         writeDaySettings(day);
         w = std::make_unique<TSotra30>();
         ui = &InstallPlanUi(*w);
