@@ -83,6 +83,9 @@ TEST_F(FoodRenamesRoad, FormerAndTypedNamesFindTheFood) {
     // Pinyin initials typed into the grid's new row.
     ASSERT_NO_FATAL_FAILURE(
         enter({QStringLiteral("早餐"), QStringLiteral("红小豆"), EntryWay::Typed, QStringLiteral("hxd"), 50}));
+    // The former name typed into the grid's new row.
+    ASSERT_NO_FATAL_FAILURE(
+        enter({QStringLiteral("早餐"), QStringLiteral("食盐"), EntryWay::Typed, QStringLiteral("精盐"), 5}));
     // The query window's name search lists the food for its former name too.
     QStringList listed;
     EXPECT_TRUE(ListFoods(dm.DBTable_SWCF, QStringLiteral("精盐"), listed));
