@@ -1,6 +1,6 @@
 // A user's road through the food library editor, from the main window wired
-// as the program wires it: copy 番茄, add 馒头 with its values, save, close,
-// and after a restart enter 馒头 in the food entry window.
+// as the program wires it: copy 番茄, add 窝窝头 with its values, save, close,
+// and after a restart enter 窝窝头 in the food entry window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -150,7 +150,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
     settle();
     QTest::mouseClick(f->DBEdit_Name, Qt::LeftButton);
-    typeText(f->DBEdit_Name, "馒头");
+    typeText(f->DBEdit_Name, "窝窝头");
     typeValue(f, "DBEdit30", "223");
     typeValue(f, "DBEdit31", "7");
     EXPECT_EQ(f->DBComboBox1->currentText(), "谷类及制品");
@@ -171,9 +171,9 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     settle();
     EXPECT_EQ(editor(), nullptr);
     EXPECT_TRUE(dm->DBTable_SWCF.Active());
-    EXPECT_TRUE(runState().FoodNameList.contains("馒头"));
+    EXPECT_TRUE(runState().FoodNameList.contains("窝窝头"));
 
-    // After a restart the food entry window finds 馒头 and computes its amount.
+    // After a restart the food entry window finds 窝窝头 and computes its amount.
     stop();
     start();
     EXPECT_TRUE(runState().FoodNameList.contains("*番茄"));
@@ -186,11 +186,11 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     auto* entry = w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn"));
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(entry->Edit1, Qt::LeftButton);
-    typeText(entry->Edit1, "馒头");
+    typeText(entry->Edit1, "窝窝头");
     QTest::keyClick(entry->Edit1, Qt::Key_Return);
     settle();
     ASSERT_GE(entry->StringGrid1->rowCount(), 1);
-    ASSERT_EQ(entry->StringGrid1->item(0, 0)->text(), "馒头");
+    ASSERT_EQ(entry->StringGrid1->item(0, 0)->text(), "窝窝头");
     QTest::mouseClick(entry->StringGrid1->viewport(), Qt::LeftButton, {},
                       entry->StringGrid1->visualItemRect(entry->StringGrid1->item(0, 0)).center());
     QTest::mouseClick(entry->fcImageBtn1, Qt::LeftButton);
@@ -203,7 +203,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     QAbstractItemModel* m = w->DBGrid1->model();
     int row = -1;
     for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 0).data().toString() == "馒头") row = r;
+        if (m->index(r, 0).data().toString() == "窝窝头") row = r;
     ASSERT_GE(row, 0);
     EXPECT_EQ(m->index(row, 2).data().toString(), "446");  // 223 kcal per 100 g × 2
 }
@@ -213,7 +213,7 @@ TEST_F(FoodLibraryRoadTest, AppendOpenCountsTheNewFoods) {
     TForm_SWBase* f = openEditor();
     ASSERT_NE(f, nullptr);
     DbTable& t = f->editor().table();
-    for (const char* name : {"馒头", "番茄", "带鱼", "苹果", "油菜"}) {
+    for (const char* name : {"窝窝头", "番茄", "带鱼", "苹果", "油菜"}) {
         t.Append();
         t.FieldByName("编号").setAsString(kUserFoodCode);
         t.FieldByName("食物名称").setAsString(name);

@@ -199,7 +199,9 @@ TEST_F(FoodQueryRoadTest, HelpItemsOpenTheirTopics) {
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* h = qobject_cast<THelpWindow*>(t); h && h->isVisible()) help = h;
     ASSERT_NE(help, nullptr) << sp.texts().join('|').toStdString();
-    EXPECT_FALSE(help->currentTopic().isEmpty());
+    // Its own topic, not the contents an unknown keyword gets.
+    EXPECT_FALSE(help->indexShown());
+    EXPECT_TRUE(help->TextBrowser_Topic->toPlainText().startsWith("营养查询"));
     help->close();
     f->Notebook1->setCurrentIndex(0);
     f->findChild<QToolButton*>("ToolbarButton971")->click();
