@@ -50,6 +50,7 @@
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
+#include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
@@ -323,6 +324,8 @@ const std::vector<ProgramWindowRow>& programWindows() {
         {"data version window", [](TSotra30& w) { w.menuItem(QStringLiteral("N55"))->trigger(); }},
         {"help window", [](TSotra30& w) { w.menuItem(QStringLiteral("N39_1"))->trigger(); }},
         {"food library editor", [](TSotra30& w) { w.menuItem(QStringLiteral("N_SWBase"))->trigger(); }},
+        {"move window", [](TSotra30& w) { w.menuItem(QStringLiteral("N2_ToSc"))->trigger(); }},
+        {"calculator", [](TSotra30& w) { w.menuItem(QStringLiteral("N30"))->trigger(); }},
         // The food query window (查询 → CX1..) joins the table once it is narrow enough.
     };
     return rows;
@@ -393,6 +396,25 @@ bool onScreenOfSize(const QSize& size) {
     return false;
 }
 
+// Breakfast gets one food as a user types it: the windows that work on a
+// food row open then.
+void enterOneFood(TSotra30& w) {
+    w.findChild<QAbstractButton*>(QStringLiteral("FlatButton_BF"))->click();
+    planUi()->FoodGridDoubleClick();
+    settleFit();
+    const auto editor = [&]() -> QLineEdit* {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLineEdit* e : w.DBGrid1->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    e->insert(QStringLiteral("粗麦粉"));
+    QTest::keyClick(e, Qt::Key_Return);
+    settleFit();
+}
+
 void checkEveryWindowOnScreen(const QSize& size) {
     if (!onScreenOfSize(size)) return;
     TestFolder tf;
@@ -408,6 +430,7 @@ void checkEveryWindowOnScreen(const QSize& size) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->Timer_FTP->stop();
     settleFit();
+    ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
     const QStringList problems = everyWindowProblems(*w);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     w->CloseMainWindow();
