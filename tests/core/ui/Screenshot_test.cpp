@@ -399,6 +399,8 @@ bool onScreenOfSize(const QSize& size) {
 // Breakfast gets one food as a user types it: the windows that work on a
 // food row open then.
 void enterOneFood(TSotra30& w) {
+    // The day's settings first, or the first food asks for them.
+    w.ApplyDayStatus(CopyDefaultsToDay(0));
     w.findChild<QAbstractButton*>(QStringLiteral("FlatButton_BF"))->click();
     planUi()->FoodGridDoubleClick();
     settleFit();
