@@ -8,6 +8,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "library/UserFoodFile.h"
+#include "plan/FoodRenames.h"
 #include "plan/FoodTableLoad.h"
 #include "platform/Prompter.h"
 
@@ -256,7 +257,11 @@ int FoodLibraryEditor::FindFoodByName(const QString& text) {
     // The working table has no mark column: the hits are kept as the filter
     // itself, which lasts until the next search or tree click. The node
     // last shown stays: a food added now still takes its group.
-    table_.setFilter(DbFilter::Contains(kName, text) && DbFilter::NotEqual(kName, QVariant()));
+    // A renamed food is also found by the name it had (稻米 finds 大米).
+    DbFilter match = DbFilter::Contains(kName, text);
+    for (const auto& [former, current] : FoodRenames())
+        if (former.contains(text)) match = match || DbFilter::Equal(kName, current);
+    table_.setFilter(match && DbFilter::NotEqual(kName, QVariant()));
     table_.First();
     const int hits = table_.RecordCount();
     if (hits == 0) prompter().info(QString(), s("没有此食物"));

@@ -151,4 +151,17 @@ TEST_F(FoodLibraryEditorTest, SearchShowsTheMarkedFoods) {
     EXPECT_TRUE(t().IsEmpty());
 }
 
+// A day or a habit keeps the former name of a renamed staple: it still finds the food.
+TEST_F(FoodLibraryEditorTest, SearchFindsRenamedFoodsByTheirFormerName) {
+    ASSERT_EQ(ed->FindFoodByName("精盐"), 1);
+    EXPECT_EQ(text("食物名称"), "食盐");
+    // 水牛乳 still carries the word; the renamed milks come with it.
+    ASSERT_GE(ed->FindFoodByName("牛乳"), 2);
+    QStringList names;
+    for (t().First(); !t().Eof(); t().Next()) names << text("食物名称");
+    EXPECT_TRUE(names.contains("牛奶")) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains("牛奶(脱脂)")) << names.join(' ').toStdString();
+    for (const QString& n : names) EXPECT_TRUE(n.contains("牛乳") || n.startsWith("牛奶")) << n.toStdString();
+}
+
 }  // namespace
