@@ -392,6 +392,9 @@ void PlanUi::buildGrids() {
             if (c >= 2) m->setColumnReadOnly(c, true);
         }
     }
+    // The summary's foods are sums of the days: no cell of them takes an
+    // entry, whatever the grid is bound to first.
+    dm->DataSource_CY7.setReadOnly(true);
     for (DbTableModel* m : {&dm->DataSource_MCY0, &dm->DataSource_MCY7}) {
         m->setColumns({QStringLiteral("饭菜名称"), QStringLiteral("餐别")});
         m->setHeaderData(0, Qt::Horizontal, QStringLiteral("菜肴名称"));
