@@ -358,6 +358,8 @@ IntakePage1View* PlanUi::page1() {
     scroll->setObjectName(QStringLiteral("ScrollBox_Page1"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(page1_);
+    // The sub-page switch stays in view however far the cells scroll.
+    percentPage->layout()->addWidget(page1_->header());
     percentPage->layout()->addWidget(scroll);
     w_.Notebook_Show2->hide();
     // One control answers to the name: the page view's stack.
