@@ -341,7 +341,7 @@ TEST_F(MealSharesRoadTest, PageGeometryFollowsTheAreaSizeAndTheSnacks) {
 }
 
 // The meal column is h + 162 high and shows every meal button and 全日
-// whole at both screen sizes, with and without snacks.
+// whole at both screen sizes, with and without snacks; 汇总 and ⇄ below it.
 TEST_F(MealSharesRoadTest, MealColumnFitsItsButtonsAtBothScreenSizes) {
     for (const QSize size : {QSize(1260, 924), QSize(1004, 668)}) {
         w->resize(size);
@@ -369,6 +369,21 @@ TEST_F(MealSharesRoadTest, MealColumnFitsItsButtonsAtBothScreenSizes) {
                 const QRect inWindow(b->mapTo(w.get(), QPoint(0, 0)), b->size());
                 EXPECT_TRUE(w->rect().contains(inWindow)) << n.toStdString();
             }
+            // 汇总 and ⇄ each whole and apart; below the meal buttons
+            // wherever the panel has a row's room under the column (at
+            // 1024 × 768 three snacks leave none).
+            const QRect hz = w->SpeedButton_HZ->geometry(), move = w->SpeedButton_Move->geometry();
+            const bool room = w->Panel1->height() - 1 - w->CirclePanel1->geometry().bottom() >=
+                              qMax(hz.height(), move.height());
+            EXPECT_TRUE(room || (size.height() < 700 && snacks == 3));
+            for (const QRect& r : {hz, move}) {
+                EXPECT_TRUE(w->Panel1->rect().contains(r));
+                for (const QString& n : room ? buttons : QStringList()) {
+                    auto* b = w->findChild<QWidget*>(n);
+                    EXPECT_FALSE(r.intersects(QRect(b->mapTo(w->Panel1, QPoint(0, 0)), b->size()))) << n.toStdString();
+                }
+            }
+            EXPECT_FALSE(hz.intersects(move));
         }
     }
 }
