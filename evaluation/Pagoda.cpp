@@ -74,6 +74,14 @@ double EdibleFactorOfText(const QString& sbs) {
     return ok && std::isfinite(v) ? v / 100 : 1.0;
 }
 
+EdiblePartLookup WorkingFoodEdibleParts() {
+    return [](const QString& name) -> std::optional<QString> {
+        TDataModule1* dm = DataModule1();
+        if (!dm || !dm->DBTable_SWCF.Active() || !LocateFood(name)) return std::nullopt;
+        return dm->DBTable_SWCF.FieldByName(QStringLiteral("SBS")).asString();
+    };
+}
+
 bool SumFoodGroupRows(DbTable& rows, const FoodGroupBasis& basis, const SoybeanFactors& soy,
                       const EdiblePartLookup& ediblePart, FoodGroupSums& sums) {
     if (!rows.Active()) return true;
@@ -132,12 +140,7 @@ bool SumFoodGroups(FoodGroupSums& sums) {
         prompter().message(s(u"提示"), s(u"汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"),
                            MsgIcon::Information, MbOk, MbOk);
     const SoybeanFactors soy = SoybeanFactors::Load(dm->DBTable_XS);
-    DbTable& foods = dm->DBTable_SWCF;
-    const EdiblePartLookup edible = [&foods](const QString& name) -> std::optional<QString> {
-        if (!foods.Active() || !LocateFood(name)) return std::nullopt;
-        return foods.FieldByName(QStringLiteral("SBS")).asString();
-    };
-    const bool ok = SumFoodGroupRows(dm->DBTable_CY0, basis, soy, edible, sums);
+    const bool ok = SumFoodGroupRows(dm->DBTable_CY0, basis, soy, WorkingFoodEdibleParts(), sums);
     DivideByDiners(sums, basis.diners);
     return ok;
 }
@@ -148,12 +151,31 @@ QString PagodaAmountText(double grams) {
     return grams > 0 ? FloatToText(RoundToDecimals(1, grams)) : QStringLiteral("0");
 }
 
-double PagodaBarValue(const QString& label, double grams) {
+namespace {
+
+// N of a label whose name part (before "\r") ends in "/N"; 1 otherwise.
+int barDivisor(const QString& label) {
     static const QRegularExpression divisor(QStringLiteral("/(\\d+)$"));
-    const QString name = label.section(u'\r', 0, 0);
-    const QRegularExpressionMatch m = divisor.match(name);
+    const QRegularExpressionMatch m = divisor.match(label.section(u'\r', 0, 0));
     const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
-    return RoundHalfEven(n > 0 ? grams / n : grams);
+    return n > 0 ? n : 1;
+}
+
+}  // namespace
+
+double PagodaBarValue(const QString& label, double grams) {
+    return RoundHalfEven(grams / barDivisor(label));
+}
+
+double PagodaAdviceBar(const QString& label) {
+    // "(250-400克)", "(＜6克)", "(<2)", "(700-500毫升)", "(0)".
+    static const QRegularExpression amount(
+        QStringLiteral("\\([<＜]?(\\d+(?:\\.\\d+)?)(?:-(\\d+(?:\\.\\d+)?))?[^)\\d]*\\)$"));
+    const QRegularExpressionMatch m = amount.match(label.section(u'\r', 1));
+    if (!m.hasMatch()) return 0;
+    const double low = TextToFloat(m.captured(1));
+    const double grams = m.captured(2).isEmpty() ? low : (low + TextToFloat(m.captured(2))) / 2;
+    return RoundToDecimals(0, grams / barDivisor(label));
 }
 
 namespace {
@@ -177,7 +199,6 @@ struct Row {
     const char16_t* caption;
     const char16_t* advice;
     const char16_t* label;  // nullptr: no bar
-    double adviceBar;
 };
 
 // Which amount a row shows.
@@ -204,72 +225,72 @@ double amountOf(Amount a, const FoodGroupSums& g) {
 
 const QList<Row>& adultRows() {
     static const QList<Row> rows{
-        {1, u"谷薯类", u"250-400", u"谷薯类/3\r(250-400克)", 108},
-        {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)", 133},
-        {3, u"水果类", u"200-350", u"水果类/2\r(200-350克)", 138},
-        {4, u"畜禽肉", u"40-75", u"畜禽肉类\r(40-75克)", 58},
-        {5, u"水产类", u"40-75", u"水产类\r(40-75克)", 58},
-        {6, u"蛋类", u"40-50", u"蛋类\r(40-50克)", 45},
-        {7, u"奶及奶制品", u"300", u"奶及奶制品/2\r(300克)", 75},
-        {8, u"大豆及坚果", u"25-35", u"大豆及坚果\r(25-35克)", 30},
-        {9, u"油", u"25-30", u"油\r(25-30克)", 28},
-        {10, u"盐", u"<6", u"盐类\r(＜6克)", 6},
+        {1, u"谷薯类", u"250-400", u"谷薯类/3\r(250-400克)"},
+        {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
+        {3, u"水果类", u"200-350", u"水果类/2\r(200-350克)"},
+        {4, u"畜禽肉", u"40-75", u"畜禽肉类\r(40-75克)"},
+        {5, u"水产类", u"40-75", u"水产类\r(40-75克)"},
+        {6, u"蛋类", u"40-50", u"蛋类\r(40-50克)"},
+        {7, u"奶及奶制品", u"300", u"奶及奶制品/2\r(300克)"},
+        {8, u"大豆及坚果", u"25-35", u"大豆及坚果\r(25-35克)"},
+        {9, u"油", u"25-30", u"油\r(25-30克)"},
+        {10, u"盐", u"<6", u"盐类\r(＜6克)"},
     };
     return rows;
 }
 
 const QList<Row>& infantRows(int group) {
     static const QList<Row> one{
-        {1, u"谷类", u"20-75", u"谷薯类\r(20-75克)", 48},
-        {2, u"蔬菜类", u"25-100", u"蔬菜类\r(25-100克)", 63},
-        {3, u"水果类", u"25-100", u"水果类\r(25-100克)", 63},
-        {4, u"肉禽鱼", u"25-75", u"肉禽鱼\r(25-75克)", 50},
-        {5, u"-", u"-", nullptr, 0},
-        {6, u"鸡蛋", u"15-50", u"鸡蛋\r(15-50克)", 33},
-        {7, u"母乳", u"700-500", u"母乳/4\r(700-500毫升)", 150},
-        {8, u"-", u"-", nullptr, 0},
-        {9, u"油", u"0-10", u"油\r(0-10克)", 5},
-        {10, u"盐", u"0", u"盐\r(0)", 0},
+        {1, u"谷类", u"20-75", u"谷薯类\r(20-75克)"},
+        {2, u"蔬菜类", u"25-100", u"蔬菜类\r(25-100克)"},
+        {3, u"水果类", u"25-100", u"水果类\r(25-100克)"},
+        {4, u"肉禽鱼", u"25-75", u"肉禽鱼\r(25-75克)"},
+        {5, u"-", u"-", nullptr},
+        {6, u"鸡蛋", u"15-50", u"鸡蛋\r(15-50克)"},
+        {7, u"母乳", u"700-500", u"母乳/4\r(700-500毫升)"},
+        {8, u"-", u"-", nullptr},
+        {9, u"油", u"0-10", u"油\r(0-10克)"},
+        {10, u"盐", u"0", u"盐\r(0)"},
     };
     static const QList<Row> two{
-        {1, u"谷类", u"50-100", u"谷类\r(50-100克)", 75},
-        {2, u"蔬菜类", u"50-150", u"蔬菜类\r(50-150克)", 100},
-        {3, u"水果类", u"50-150", u"水果类\r(50-150克)", 100},
-        {4, u"肉禽鱼", u"50-75", u"肉禽鱼\r(50-75克)", 63},
-        {5, u"-", u"-", nullptr, 0},
-        {6, u"鸡蛋", u"25-50", u"鸡蛋\r(25-50克)", 38},
-        {7, u"母乳", u"400-600", u"母乳/3\r(400-600克)", 167},
-        {8, u"-", u"-", nullptr, 0},
-        {9, u"油", u"5-15", u"油\r(5-15克)", 10},
-        {10, u"盐", u"0-1.5", u"盐\r(0-1.5)", 2},
+        {1, u"谷类", u"50-100", u"谷类\r(50-100克)"},
+        {2, u"蔬菜类", u"50-150", u"蔬菜类\r(50-150克)"},
+        {3, u"水果类", u"50-150", u"水果类\r(50-150克)"},
+        {4, u"肉禽鱼", u"50-75", u"肉禽鱼\r(50-75克)"},
+        {5, u"-", u"-", nullptr},
+        {6, u"鸡蛋", u"25-50", u"鸡蛋\r(25-50克)"},
+        {7, u"母乳", u"400-600", u"母乳/3\r(400-600克)"},
+        {8, u"-", u"-", nullptr},
+        {9, u"油", u"5-15", u"油\r(5-15克)"},
+        {10, u"盐", u"0-1.5", u"盐\r(0-1.5)"},
     };
     return group == 1 ? one : two;
 }
 
 const QList<Row>& childRows(int group) {
     static const QList<Row> three{
-        {1, u"谷薯类", u"75-125", u"谷类薯类\r(75-125克)", 100},
-        {2, u"蔬菜类", u"100-200", u"蔬菜类\r(100-200克)", 150},
-        {3, u"水果类", u"100-200", u"水果类\r(100-200克)", 150},
-        {4, u"肉禽鱼", u"50-75", u"肉禽鱼类\r(50-75克)", 63},
-        {5, u"-", u"-", nullptr, 0},
-        {6, u"鸡蛋", u"50", u"蛋类\r(50克)", 25},
-        {7, u"奶类", u"350-500", u"奶类/3\r(350-500克)", 142},
-        {8, u"大豆", u"5-15", u"大豆类\r(5-15克)", 10},
-        {9, u"油", u"10-20", u"油脂类\r(10-20克)", 15},
-        {10, u"盐", u"<2", u"盐类\r(<2)", 2},
+        {1, u"谷薯类", u"75-125", u"谷类薯类\r(75-125克)"},
+        {2, u"蔬菜类", u"100-200", u"蔬菜类\r(100-200克)"},
+        {3, u"水果类", u"100-200", u"水果类\r(100-200克)"},
+        {4, u"肉禽鱼", u"50-75", u"肉禽鱼类\r(50-75克)"},
+        {5, u"-", u"-", nullptr},
+        {6, u"鸡蛋", u"50", u"蛋类\r(50克)"},
+        {7, u"奶类", u"350-500", u"奶类/3\r(350-500克)"},
+        {8, u"大豆", u"5-15", u"大豆类\r(5-15克)"},
+        {9, u"油", u"10-20", u"油脂类\r(10-20克)"},
+        {10, u"盐", u"<2", u"盐类\r(<2)"},
     };
     static const QList<Row> four{
-        {1, u"谷薯类", u"100-150", u"谷类薯类\r(100-150克)", 125},
-        {2, u"蔬菜类", u"150-300", u"蔬菜类\r(150-300克)", 225},
-        {3, u"水果类", u"150-250", u"水果类\r(150-250克)", 200},
-        {4, u"肉禽鱼", u"50-75", u"肉禽鱼类\r(50-75克)", 63},
-        {5, u"-", u"-", nullptr, 0},
-        {6, u"鸡蛋", u"50", u"蛋类\r(50克)", 25},
-        {7, u"奶类", u"350-500", u"奶类/3\r(350-500克)", 142},
-        {8, u"大豆（坚果适量）", u"10-20", u"大豆类\r(10-20克)", 15},
-        {9, u"油", u"20-25", u"油脂类\r(20-25克)", 23},
-        {10, u"盐", u"<3", u"盐类\r(<3)", 3},
+        {1, u"谷薯类", u"100-150", u"谷类薯类\r(100-150克)"},
+        {2, u"蔬菜类", u"150-300", u"蔬菜类\r(150-300克)"},
+        {3, u"水果类", u"150-250", u"水果类\r(150-250克)"},
+        {4, u"肉禽鱼", u"50-75", u"肉禽鱼类\r(50-75克)"},
+        {5, u"-", u"-", nullptr},
+        {6, u"鸡蛋", u"50", u"蛋类\r(50克)"},
+        {7, u"奶类", u"350-500", u"奶类/3\r(350-500克)"},
+        {8, u"大豆（坚果适量）", u"10-20", u"大豆类\r(10-20克)"},
+        {9, u"油", u"20-25", u"油脂类\r(20-25克)"},
+        {10, u"盐", u"<3", u"盐类\r(<3)"},
     };
     return group == 3 ? three : four;
 }
@@ -278,66 +299,61 @@ const QList<Row>& childRows(int group) {
 struct MotherTable {
     QList<Row> rows;
     const char16_t* soyLabel;
-    double soyAdvice;
 };
 
 const MotherTable& motherRows(int group) {
     static const MotherTable lactating{{
-                                           {1, u"谷薯和杂豆类", u"300-350", u"谷薯和杂豆类/3\r(300-350克)", 108},
-                                           {2, u"蔬菜类", u"400-500", u"蔬菜类/3\r(400-500克)", 150},
-                                           {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)", 117},
-                                           {4, u"瘦畜禽肉类", u"75-100", u"瘦畜禽肉类\r(75-100克)", 100},
-                                           {5, u"鱼虾类", u"75-100", u"鱼虾类\r(75-100克)", 100},
-                                           {6, u"蛋类", u"50", u"蛋类\r(50克)", 50},
-                                           {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)", 250},
-                                           {8, u"大豆   坚果", u"25    10", nullptr, 0},
-                                           {9, u"油", u"25-30", u"油脂类\r(25-30克)", 30},
-                                           {10, u"盐", u"<6", u"盐类\r(<6)", 6},
+                                           {1, u"谷薯和杂豆类", u"300-350", u"谷薯和杂豆类/3\r(300-350克)"},
+                                           {2, u"蔬菜类", u"400-500", u"蔬菜类/3\r(400-500克)"},
+                                           {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)"},
+                                           {4, u"瘦畜禽肉类", u"75-100", u"瘦畜禽肉类\r(75-100克)"},
+                                           {5, u"鱼虾类", u"75-100", u"鱼虾类\r(75-100克)"},
+                                           {6, u"蛋类", u"50", u"蛋类\r(50克)"},
+                                           {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)"},
+                                           {8, u"大豆   坚果", u"25    10", nullptr},
+                                           {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
+                                           {10, u"盐", u"<6", u"盐类\r(<6)"},
                                        },
-                                       u"大豆\r(25克)",
-                                       25};
+                                       u"大豆\r(25克)"};
     static const MotherTable early{{
-                                       {1, u"谷薯类", u"250-300", u"谷薯类/2\r(250-300克)", 138},
-                                       {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)", 133},
-                                       {3, u"水果类", u"200-350", u"水果类/2\r(200-350克)", 138},
-                                       {4, u"瘦畜禽肉", u"40-65", u"瘦畜禽肉\r(40-65克)", 53},
-                                       {5, u"鱼虾类", u"40-65", u"鱼虾类\r(40-65克)", 53},
-                                       {6, u"蛋类", u"50", u"蛋类\r(50克)", 25},
-                                       {7, u"奶类", u"300", u"奶类/2\r(300克)", 150},
-                                       {8, u"大豆   坚果", u"15    10", nullptr, 0},
-                                       {9, u"油", u"25-30", u"油脂类\r(25-30克)", 28},
-                                       {10, u"盐", u"<6", u"盐类\r(<6)", 6},
+                                       {1, u"谷薯类", u"250-300", u"谷薯类/2\r(250-300克)"},
+                                       {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
+                                       {3, u"水果类", u"200-350", u"水果类/2\r(200-350克)"},
+                                       {4, u"瘦畜禽肉", u"40-65", u"瘦畜禽肉\r(40-65克)"},
+                                       {5, u"鱼虾类", u"40-65", u"鱼虾类\r(40-65克)"},
+                                       {6, u"蛋类", u"50", u"蛋类\r(50克)"},
+                                       {7, u"奶类", u"300", u"奶类/2\r(300克)"},
+                                       {8, u"大豆   坚果", u"15    10", nullptr},
+                                       {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
+                                       {10, u"盐", u"<6", u"盐类\r(<6)"},
                                    },
-                                   u"大豆\r(15克)",
-                                   15};
+                                   u"大豆\r(15克)"};
     static const MotherTable middle{{
-                                        {1, u"谷薯类", u"275-325", u"谷薯类/2\r(275-325克)", 150},
-                                        {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)", 133},
-                                        {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)", 100},
-                                        {4, u"瘦禽畜肉", u"50-75", u"瘦禽畜肉\r(50-75克)", 63},
-                                        {5, u"鱼虾类", u"50-75", u"鱼虾类\r(50-75克)", 63},
-                                        {6, u"蛋类", u"50", u"蛋类\r(50克)", 25},
-                                        {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)", 133},
-                                        {8, u"大豆   坚果", u"20    10", nullptr, 0},
-                                        {9, u"油", u"25-30", u"油脂类\r(25-30克)", 28},
-                                        {10, u"盐", u"<6", u"盐类\r(<6)", 6},
+                                        {1, u"谷薯类", u"275-325", u"谷薯类/2\r(275-325克)"},
+                                        {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
+                                        {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)"},
+                                        {4, u"瘦禽畜肉", u"50-75", u"瘦禽畜肉\r(50-75克)"},
+                                        {5, u"鱼虾类", u"50-75", u"鱼虾类\r(50-75克)"},
+                                        {6, u"蛋类", u"50", u"蛋类\r(50克)"},
+                                        {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)"},
+                                        {8, u"大豆   坚果", u"20    10", nullptr},
+                                        {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
+                                        {10, u"盐", u"<6", u"盐类\r(<6)"},
                                     },
-                                    u"大豆\r(20克)",
-                                    20};
+                                    u"大豆\r(20克)"};
     static const MotherTable late{{
-                                      {1, u"谷薯类", u"300-350", u"谷薯类/3\r(300-350克)", 133},
-                                      {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)", 133},
-                                      {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)", 100},
-                                      {4, u"瘦禽畜肉", u"75-100", u"瘦禽畜肉\r(75-100克)", 88},
-                                      {5, u"鱼虾类", u"75-100", u"鱼虾类\r(75-100克)", 88},
-                                      {6, u"蛋类", u"50", u"蛋类\r(50克)", 25},
-                                      {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)", 133},
-                                      {8, u"大豆   坚果", u"20    10", nullptr, 0},
-                                      {9, u"油", u"25-30", u"油脂类\r(25-30克)", 28},
-                                      {10, u"盐", u"<6", u"盐类\r(<6)", 6},
+                                      {1, u"谷薯类", u"300-350", u"谷薯类/3\r(300-350克)"},
+                                      {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
+                                      {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)"},
+                                      {4, u"瘦禽畜肉", u"75-100", u"瘦禽畜肉\r(75-100克)"},
+                                      {5, u"鱼虾类", u"75-100", u"鱼虾类\r(75-100克)"},
+                                      {6, u"蛋类", u"50", u"蛋类\r(50克)"},
+                                      {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)"},
+                                      {8, u"大豆   坚果", u"20    10", nullptr},
+                                      {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
+                                      {10, u"盐", u"<6", u"盐类\r(<6)"},
                                   },
-                                  u"大豆\r(20克)",
-                                  20};
+                                  u"大豆\r(20克)"};
     switch (group) {
         case 10: return lactating;
         case 11: return early;
@@ -349,8 +365,8 @@ const MotherTable& motherRows(int group) {
 // The amount each row shows by default (1 G … 10 L).
 constexpr std::array<Amount, kPagodaRows> kDefaultAmounts{G, V, F, M, A, E, K, SN, O, L};
 
-void addBar(PagodaPage& page, int k, const QString& label, double grams, double advice) {
-    page.bars.append({label, PagodaBarValue(label, grams), ColorFromBgr(colourOfRow(k)), advice});
+void addBar(PagodaPage& page, int k, const QString& label, double grams) {
+    page.bars.append({label, PagodaBarValue(label, grams), ColorFromBgr(colourOfRow(k)), PagodaAdviceBar(label)});
 }
 
 }  // namespace
@@ -368,7 +384,7 @@ PagodaPage ComputePagodaPage(int group, const FoodGroupSums& sums) {
             page.advice[i] = s(r.advice);
             page.intake[i] = PagodaAmountText(amount[i]);
             special(r);
-            if (r.label) addBar(page, r.k, s(r.label), amount[i], r.adviceBar);
+            if (r.label) addBar(page, r.k, s(r.label), amount[i]);
         }
     };
 
@@ -397,8 +413,8 @@ PagodaPage ComputePagodaPage(int group, const FoodGroupSums& sums) {
                 if (r.k != 8) return;
                 const double soy = amountOf(S, sums), nuts = amountOf(N, sums);
                 page.intake[7] = PagodaAmountText(soy) + QStringLiteral("    ") + PagodaAmountText(nuts);
-                addBar(page, 8, s(t.soyLabel), soy, t.soyAdvice);
-                addBar(page, 8, s(u"坚果\r(10克)"), nuts, 10);
+                addBar(page, 8, s(t.soyLabel), soy);
+                addBar(page, 8, s(u"坚果\r(10克)"), nuts);
             });
             break;
         }

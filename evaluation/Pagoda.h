@@ -49,6 +49,8 @@ FoodGroupBasis ReadFoodGroupBasis(const QString& iniPath);
 using EdiblePartLookup = std::function<std::optional<QString>(const QString& name)>;
 // The edible factor of an SBS text: percent ÷ 100, or 1 when it is no number.
 double EdibleFactorOfText(const QString& sbs);
+// The edible part of a food of the working food table (DBTable_SWCF).
+EdiblePartLookup WorkingFoodEdibleParts();
 
 // Adds every row of `rows` (a workspace food table, whatever its filter;
 // filter and cursor are left as found) to `sums`: 用量 × edible factor (毛重
@@ -88,6 +90,10 @@ QString PagodaAmountText(double grams);
 // The intake bar's value: a label whose name part (before "\r") ends in "/N"
 // shows grams ÷ N; whole number, halves to even.
 double PagodaBarValue(const QString& label, double grams);
+// The advice bar beside it, from the same label: the amount in its brackets
+// (the middle of a range "a-b", the limit of "<x", a single amount) divided
+// as the intake bar is; whole number, halves up. 0 for a label without one.
+double PagodaAdviceBar(const QString& label);
 
 // Both sub-pages for a population group (an unknown group shows the adult's).
 PagodaPage ComputePagodaPage(int group, const FoodGroupSums& sums);

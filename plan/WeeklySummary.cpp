@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "evaluation/Pagoda.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
@@ -237,6 +238,14 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
             }
         }
         ++result.mergedDays;
+        // Under 毛重 the groups take the edible part, as each day's page does.
+        const bool gross = first.weightKind != s(u"净重");
+        const EdiblePartLookup ediblePart = WorkingFoodEdibleParts();
+        auto edibleFactor = [&](const QString& food) {
+            if (!gross) return 1.0;
+            const std::optional<QString> sbs = ediblePart(food);
+            return sbs ? EdibleFactorOfText(*sbs) : 1.0;
+        };
         std::vector<Row> dayRows;
         dayRows.reserve(dayFoods.RecordCount());
         for (dayFoods.First(); !dayFoods.Eof(); dayFoods.Next())
@@ -264,7 +273,8 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
                 prompter().message(kInfoTitle, s(u"数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"),
                                    MsgIcon::Information, MbOk, MbOk);
             else
-                AddToFoodGroups(day, kind, r[nameField].toString(), r[amountField].toDouble(), soy);
+                AddToFoodGroups(day, kind, r[nameField].toString(),
+                                r[amountField].toDouble() * edibleFactor(r[nameField].toString()), soy);
 
             const QString key = mergeKey(r[nameField], r[mealField]);
             const int at = foods.find(key);

@@ -772,8 +772,18 @@ void TSotra30::Panel1Resize() {
     auto inside = [this](int top, int height) { return qMax(0, qMin(top, Panel1->height() - height)); };
     CirclePanel1->setGeometry(0, l.circleTop, w, circleHeight);
     Panel_Box->setGeometry(0, l.circleTop + circleHeight, w, 0);
-    SpeedButton_HZ->setGeometry(0, inside(l.summaryTop, hzHeight), w, hzHeight);
-    SpeedButton_Move->setGeometry(0, inside(l.moveTop, moveHeight), w, moveHeight);
+    const int moveTop = inside(l.moveTop, moveHeight);
+    const int summaryTop = qMin(inside(l.summaryTop, hzHeight), moveTop - hzHeight);
+    if (summaryTop >= l.circleTop + circleHeight) {
+        SpeedButton_HZ->setGeometry(0, summaryTop, w, hzHeight);
+        SpeedButton_Move->setGeometry(0, moveTop, w, moveHeight);
+    } else {
+        // Too low to stack them below the meal column: side by side at the bottom.
+        const int rowHeight = qMax(hzHeight, moveHeight);
+        const int top = qMax(0, Panel1->height() - rowHeight);
+        SpeedButton_HZ->setGeometry(0, top, w / 2, rowHeight);
+        SpeedButton_Move->setGeometry(w / 2, top, w - w / 2, rowHeight);
+    }
     ToolbarButton_Mode->setMaximumHeight(qMax(40, l.modeButtonHeight));
 }
 

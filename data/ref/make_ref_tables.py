@@ -6,7 +6,9 @@ table and the columns whose values could not be confirmed. Run from anywhere:
     python3 data/ref/make_ref_tables.py
 The output is committed; the build reads the TSV files, not this script.
 """
+import math
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SDB = os.path.join(HERE, "..", "sdb")
@@ -348,8 +350,32 @@ PAGODA_GROUPS = [  # letter, group, 类别, factor, animal source
 CR = "\\r"  # stands for one carriage return in the bar labels
 
 
-def adv(group, row, bar, caption, advice, intake, label, value, advice_bar):
-    return [str(group), str(row), str(bar), caption, advice, intake, label.replace("|", CR), value, s(advice_bar)]
+def advice_bar_of(label):
+    """The advice bar a bar label asks for: the amount in its brackets (the
+    middle of a range, the limit of "<x") divided by the N of a name part
+    that ends in "/N", as the intake bar beside it is; whole, halves up."""
+    name, amount = label.split("|")
+    amount = amount.strip("()").replace("克", "").replace("毫升", "").lstrip("<＜")
+    low, _, high = amount.partition("-")
+    grams = (float(low) + float(high or low)) / 2
+    m = re.search(r"/(\d+)$", name)
+    return int(math.floor(grams / (int(m.group(1)) if m else 1) + 0.5))
+
+
+# Advice bars of the design's table that do not follow their own labels,
+# (group, row, bar) -> the design's number; the page shows the label's.
+ADVICE_BAR_CORRECTED = {
+    (0, 7, 1): 75, (2, 10, 1): 2, (3, 6, 1): 25, (4, 6, 1): 25,
+    (10, 3, 1): 117, (10, 4, 1): 100, (10, 5, 1): 100, (10, 7, 1): 250, (10, 9, 1): 30,
+    (11, 6, 1): 25, (12, 6, 1): 25, (13, 1, 1): 133, (13, 6, 1): 25,
+}
+
+
+def adv(group, row, bar, caption, advice, intake, label, value, design_bar):
+    shown = advice_bar_of(label) if label else None
+    if shown != design_bar:
+        assert ADVICE_BAR_CORRECTED.get((group, row, bar)) == design_bar, (group, row, bar, shown, design_bar)
+    return [str(group), str(row), str(bar), caption, advice, intake, label.replace("|", CR), value, s(shown)]
 
 
 def pagoda_rows():

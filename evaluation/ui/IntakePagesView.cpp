@@ -90,6 +90,17 @@ void setPointSize(QWidget* w, double size) {
     w->setFont(f);
 }
 
+// A row panel is at least the row height and never lower than its lines
+// need: a low result area scrolls instead of squeezing the lines together.
+void setRowHeight(QWidget* group, int rowHeight) {
+    int least = 0;
+    if (QLayout* l = group->layout()) {
+        l->invalidate();
+        least = l->minimumSize().height();
+    }
+    group->setMinimumHeight(qMax(rowHeight, least));
+}
+
 // Value cells are smaller than captions: six digits fit a cell and the
 // eight columns a 1024-pixel screen.
 double valueFontSize(int fontSize) {
@@ -205,7 +216,6 @@ void IntakePage0View::applyGeometry(const ResultPageGeometry& g) {
     // The title ends where the first row starts (outer margin and spacing 2 each).
     Panel_T0->setFixedHeight(qMax(12, g.firstTop - 4));
     grid_->setVerticalSpacing(0);
-    for (QWidget* group : groups_) group->setMinimumHeight(g.rowHeight);
     for (int n = 1; n <= kIntakeNutrients; ++n) {
         setPointSize(caption_[n - 1], g.fontSize);
         if (star_[n - 1]) setPointSize(star_[n - 1], g.fontSize);
@@ -215,6 +225,7 @@ void IntakePage0View::applyGeometry(const ResultPageGeometry& g) {
                 cell->parentWidget()->updateGeometry();  // its place's height follows the font
             }
     }
+    for (QWidget* group : groups_) setRowHeight(group, g.rowHeight);
 }
 
 void IntakePage0View::showPage(const IntakePage0& page) {
@@ -260,14 +271,19 @@ void IntakePage0View::releaseClears() {
 
 IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    outer->addLayout(top);
-    Panel_T1 = namedLabel(QStringLiteral("Panel_T1"), this, QStringLiteral("营养素摄入量占推荐值%"));
+    // The title and the sub-page switch in a strip of their own, which the
+    // window may place outside the scrolling cells.
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("Panel_Page1Head"));
+    auto* top = new QHBoxLayout(header_);
+    top->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(header_);
+    Panel_T1 = namedLabel(QStringLiteral("Panel_T1"), header_, QStringLiteral("营养素摄入量占推荐值%"));
     Panel_T1->setAlignment(Qt::AlignCenter);
     top->addWidget(Panel_T1, 1);
     const char* subPages[] = {"数值", "图示", "详细"};
     for (int tag = 0; tag < 3; ++tag) {
-        auto* b = new QToolButton(this);
+        auto* b = new QToolButton(header_);
         b->setObjectName(QStringLiteral("FlatSpeedButton%1").arg(3 + tag));
         b->setText(QString::fromUtf8(subPages[tag]));
         b->setProperty("Tag", tag);
@@ -363,8 +379,8 @@ void IntakePage1View::applyGeometry(const ResultPageGeometry& g) {
     title->setFixedHeight(qMax(12, g.firstTop - (p == Numbers ? 7 : 8)));
     (p == Numbers ? numberGrid_ : detailGrid_)->setVerticalSpacing(0);
     for (QWidget* group : p == Numbers ? numberGroups_ : detailGroups_) {
-        group->setMinimumHeight(g.rowHeight);
         for (QLabel* l : group->findChildren<QLabel*>()) setPointSize(l, g.fontSize);
+        setRowHeight(group, g.rowHeight);
     }
 }
 

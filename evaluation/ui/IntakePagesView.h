@@ -92,6 +92,8 @@ public:
     void setSubPage(SubPage p) { Notebook_Show2->setCurrentIndex(p); }
     SubPage subPage() const { return SubPage(Notebook_Show2->currentIndex()); }
 
+    // The strip of the title Panel_T1 and the sub-page buttons.
+    QWidget* header() const { return header_; }
     QLabel* Panel_T1 = nullptr;
     QLabel* Panel_DRITitle1 = nullptr;
     QLabel* Panel_DRITitle2 = nullptr;
@@ -110,6 +112,7 @@ signals:
     void subPageClicked(int tag);
 
 private:
+    QWidget* header_ = nullptr;
     std::array<QWidget*, 40> numberGroups_{}, detailGroups_{};
     QGridLayout* numberGrid_ = nullptr;
     QGridLayout* detailGrid_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <cmath>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -104,6 +106,7 @@ void MealSharesView::build() {
         shown_ = ui->extraMeals();
         widths_ = SizeMealEnergyPage(shown_);
     }
+    w_.ScrollBox[1]->viewport()->installEventFilter(this);
     relayout();
     // The titles carry the shown day's name.
     if (w_.hooks.UpdateResultPageTitles) w_.hooks.UpdateResultPageTitles();
@@ -177,6 +180,10 @@ bool MealSharesView::eventFilter(QObject* watched, QEvent* event) {
         prompter().message(QString(), CarbohydrateNote(), MsgIcon::Information, MbOk, MbOk);
         return true;
     }
+    // Page 2 follows the width of its box.
+    if (event->type() == QEvent::Resize && built() && watched == w_.ScrollBox[1]->viewport() &&
+        static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width())
+        relayout();
     return QObject::eventFilter(watched, event);
 }
 
@@ -269,28 +276,52 @@ void MealSharesView::sizeMealEnergyPage(const ExtraMealFlags& shown) {
     if (built()) relayout();
 }
 
+double MealSharesView::mealPageScale() const {
+    // A box narrower than the page (a 1024-pixel screen with a snack shown)
+    // narrows the columns so that the meals fit, never below what the
+    // captions need on one line.
+    const int room = w_.ScrollBox[1]->viewport()->width() - 8;
+    if (room <= 0 || room >= widths_.panel8Width) return 1;
+    double s = double(room) / widths_.panel8Width;
+    const std::array<MealGroupPlaces, 3> places = MealGroupPlacesOf(widths_);
+    for (size_t i = 0; i < 3; ++i)
+        for (int snack = 0; snack < 2; ++snack) {
+            if (snack && !shown_[i]) continue;
+            const int c = int(2 * i) + snack;
+            const int width = snack ? places[i].snackCaptionWidth : places[i].captionWidth;
+            for (int r = 1; r <= 3; ++r) {
+                QLabel* caption = nb_[size_t(r + 3 * c - 1)];
+                const int need = caption->fontMetrics().horizontalAdvance(caption->text()) + 8;
+                s = std::max(s, double(need) / width);
+            }
+        }
+    return std::min(1.0, s);
+}
+
 void MealSharesView::relayout() {
     // Page 2.
     const SharePageRows rows = MealEnergyPageRows(expanded_);
     const std::array<MealGroupPlaces, 3> places = MealGroupPlacesOf(widths_);
+    const double scale = mealPageScale();
+    const auto x = [scale](int v) { return int(std::lround(v * scale)); };
     const int bottom = MealEnergyRowTop(rows, 3) + rows.rowHeight;
     const int totalTop = bottom + 6;
-    panel8_->setFixedSize(widths_.panel8Width, totalTop + kTotalHeight + 4);
+    panel8_->setFixedSize(x(widths_.panel8Width), totalTop + kTotalHeight + 4);
     // The box scrolls over the whole panel, also where the Part's range is narrower.
-    w_.ScrollBox[1]->widget()->setMinimumWidth(std::max(widths_.scrollRange, widths_.panel8Width + 8));
-    Panel_T2->setGeometry(0, 0, widths_.panel8Width, kTitleHeight);
+    w_.ScrollBox[1]->widget()->setMinimumWidth(std::max(x(widths_.scrollRange), x(widths_.panel8Width) + 8));
+    Panel_T2->setGeometry(0, 0, x(widths_.panel8Width), kTitleHeight);
     for (size_t i = 0; i < 3; ++i) {
         const MealGroupPlaces& g = places[i];
         // Fixed, as the extra-meal buttons set it: the last one set wins.
-        show_[i]->setFixedSize(g.panelWidth, bottom + 1);
-        show_[i]->move(g.panelLeft, 0);
+        show_[i]->setFixedSize(x(g.panelWidth), bottom + 1);
+        show_[i]->move(x(g.panelLeft), 0);
         for (int snack = 0; snack < 2; ++snack) {
             const int c = int(2 * i) + snack;
-            const int left = snack ? g.snackTitleLeft : g.titleLeft;
-            const int titleWidth = snack ? g.snackTitleWidth : g.titleWidth;
-            const int captionWidth = snack ? g.snackCaptionWidth : g.captionWidth;
-            const int valueLeft = snack ? g.snackValueLeft : g.valueLeft;
-            const int valueWidth = snack ? g.snackValueWidth : g.valueWidth;
+            const int left = x(snack ? g.snackTitleLeft : g.titleLeft);
+            const int titleWidth = x(snack ? g.snackTitleWidth : g.titleWidth);
+            const int captionWidth = x(snack ? g.snackCaptionWidth : g.captionWidth);
+            const int valueLeft = x(snack ? g.snackValueLeft : g.valueLeft);
+            const int valueWidth = x(snack ? g.snackValueWidth : g.valueWidth);
             const bool visible = !snack || shown_[i];
             nt_[size_t(c)]->setGeometry(left, MealTitleTop(rows), titleWidth, MealTitleHeight(rows));
             setPointSize(nt_[size_t(c)], rows.fontSize);

@@ -61,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Horizontal factor of page 2's columns in the box's width (1: the full widths).
+    double mealPageScale() const;
     void buildMealEnergyPage();
     void buildMacroSharePage();
     void relayout();

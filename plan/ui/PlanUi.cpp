@@ -358,6 +358,8 @@ IntakePage1View* PlanUi::page1() {
     scroll->setObjectName(QStringLiteral("ScrollBox_Page1"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(page1_);
+    // The sub-page switch stays in view however far the cells scroll.
+    percentPage->layout()->addWidget(page1_->header());
     percentPage->layout()->addWidget(scroll);
     w_.Notebook_Show2->hide();
     // One control answers to the name: the page view's stack.
@@ -392,6 +394,9 @@ void PlanUi::buildGrids() {
             if (c >= 2) m->setColumnReadOnly(c, true);
         }
     }
+    // The summary's foods are sums of the days: no cell of them takes an
+    // entry, whatever the grid is bound to first.
+    dm->DataSource_CY7.setReadOnly(true);
     for (DbTableModel* m : {&dm->DataSource_MCY0, &dm->DataSource_MCY7}) {
         m->setColumns({QStringLiteral("饭菜名称"), QStringLiteral("餐别")});
         m->setHeaderData(0, Qt::Horizontal, QStringLiteral("菜肴名称"));

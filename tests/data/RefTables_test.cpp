@@ -767,7 +767,7 @@ TEST(RefTables, PagodaTables) {
                                       {10, 11}, {11, 11}, {12, 11}, {13, 11}};
     EXPECT_EQ(bars, wantBars);
     // Advice bars of the adult group, rows 1..10.
-    const int adult[] = {108, 133, 138, 58, 58, 45, 75, 30, 28, 6};
+    const int adult[] = {108, 133, 138, 58, 58, 45, 150, 30, 28, 6};
     for (int k = 0; k < 10; ++k) EXPECT_EQ(a.at(k, u("advice_bar")).toInt(), adult[k]) << k + 1;
     EXPECT_EQ(a.at(9, u("bar_label")), u("盐类\\r(＜6克)"));
     // Lactating: soybean and nut bars side by side in row 8.

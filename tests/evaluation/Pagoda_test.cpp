@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cmath>
 #include <QHash>
 
 #include "core/RunState.h"
@@ -98,10 +99,32 @@ TEST(PagodaNumbers, AmountTextsAndBarValues) {
         {"大豆及坚果", 30.5, 30},               // no line break
     };
     for (const Bar& b : bars) EXPECT_EQ(PagodaBarValue(u(b.label), b.grams), b.value) << b.label;
+
+    // The advice bar takes the label's amount the way the intake bar takes the grams.
+    struct Advice {
+        const char* label;
+        double bar;
+    };
+    const Advice advice[] = {
+        {"奶及奶制品/2\r(300克)", 150},        // a single amount, divided
+        {"谷薯类/3\r(300-350克)", 108},        // the middle of the range: 325 ÷ 3
+        {"肉禽鱼\r(25-75克)", 50},             //
+        {"蔬菜类\r(25-100克)", 63},            // 62.5: halves up
+        {"谷薯类/2\r(250-300克)", 138},        // 137.5
+        {"母乳/4\r(700-500毫升)", 150},        // a range written high to low, in ml
+        {"盐类\r(＜6克)", 6},                  // the limit of "less than"
+        {"盐类\r(<2)", 2},                     //
+        {"盐\r(0-1.5)", 1},                    // 0.75
+        {"盐\r(0)", 0},                        //
+        {"大豆及坚果", 0},                      // no amount
+    };
+    for (const Advice& a : advice) EXPECT_EQ(PagodaAdviceBar(u(a.label)), a.bar) << a.label;
 }
 
-// Every row of every group against the pagoda table of data/ref (the
-// Part's table as data): captions, advice, intake texts, bars in order.
+// Every row of every group against the pagoda table of data/ref: captions,
+// advice, intake texts, bars in order; every advice bar of the table (and
+// so of the page) is the amount its own label names, divided as the label
+// divides the intake.
 TEST(PagodaPage, EveryGroupFollowsThePagodaTable) {
     QFile f(TestFolder::sourcePath("data/ref/PagodaAdvice.tsv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -141,6 +164,17 @@ TEST(PagodaPage, EveryGroupFollowsThePagodaTable) {
         return PagodaAmountText(amount(expr));
     };
 
+    // "name/N\r(a-b克)": (a + b) ÷ 2 ÷ N, halves up; "(<x)" and "(x克)": x ÷ N.
+    auto labelAdvice = [](const QString& label) {
+        const QString name = label.section(u'\r', 0, 0);
+        QString range = label.section(u'\r', 1).remove(u'(').remove(u')');
+        range.remove(u("克")).remove(u("毫升")).remove(u'<').remove(u("＜"));
+        const QStringList ends = range.split(u'-');
+        const double grams = (ends.first().toDouble() + ends.last().toDouble()) / 2;
+        const int n = name.contains(u'/') ? name.section(u'/', -1).toInt() : 1;
+        return std::floor(grams / n + 0.5);
+    };
+
     QHash<int, PagodaPage> pages;
     QHash<int, int> barAt;
     for (const QString& line : lines) {
@@ -162,6 +196,7 @@ TEST(PagodaPage, EveryGroupFollowsThePagodaTable) {
         EXPECT_EQ(b.label, QString(c[col("bar_label")]).replace(QStringLiteral("\\r"), QStringLiteral("\r")));
         EXPECT_EQ(b.intake, std::nearbyint(amount(c[col("bar_value")])));
         EXPECT_EQ(b.advice, c[col("advice_bar")].toDouble());
+        EXPECT_EQ(c[col("advice_bar")].toDouble(), labelAdvice(b.label)) << b.label.toStdString();
     }
     const QHash<int, int> wantBars{{0, 10}, {1, 8}, {2, 8}, {3, 9}, {4, 9}, {10, 11}, {11, 11}, {12, 11}, {13, 11}};
     ASSERT_EQ(pages.size(), wantBars.size());

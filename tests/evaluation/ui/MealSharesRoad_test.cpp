@@ -318,7 +318,9 @@ TEST_F(MealSharesRoadTest, PageGeometryFollowsTheAreaSizeAndTheSnacks) {
         EXPECT_EQ(label("FPanel_YSB9")->font().pointSize(), s.font);
     }
 
-    // Both outer snacks shown: 780 + 2 × 256 wide, every cell inside its panel.
+    // Both outer snacks shown: 780 + 2 × 256 wide where the box has the
+    // room, every cell inside its panel.
+    w->resize(1700, 924);
     for (int i = 1; i <= 3; ++i) {
         auto* b = w->findChild<QToolButton*>(QStringLiteral("JcButton%1").arg(i));
         ASSERT_NE(b, nullptr);
@@ -340,8 +342,41 @@ TEST_F(MealSharesRoadTest, PageGeometryFollowsTheAreaSizeAndTheSnacks) {
     }
 }
 
+// At 1024 × 768 the three main meals of page 2 fit the box beside a snack,
+// their captions on one line; with more snacks the columns narrow as far as
+// the captions allow.
+TEST_F(MealSharesRoadTest, MainMealsFitTheBoxOnASmallScreen) {
+    addMeal("早餐", 500, 15, 20, 75);
+    w->resize(1004, 668);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
+    auto* box = w->findChild<QScrollArea*>("ScrollBox1");
+    for (int snacks = 0; snacks <= 3; ++snacks) {
+        SCOPED_TRACE(snacks);
+        for (int i = 1; i <= 3; ++i) {
+            auto* b = w->findChild<QToolButton*>(QStringLiteral("JcButton%1").arg(i));
+            if ((b->text() == "－") != (i <= snacks)) QTest::mouseClick(b, Qt::LeftButton);
+        }
+        settle();
+        box->horizontalScrollBar()->setValue(0);
+        settle();
+        for (int n = 1; n <= 18; ++n) {
+            QLabel* caption = label(QStringLiteral("FPanel_NB%1").arg(n).toLatin1());
+            if (!caption->isVisible()) continue;
+            EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << n;
+            EXPECT_EQ(caption->height(), label(QStringLiteral("FPanel_YNB%1").arg(n).toLatin1())->height()) << n;
+        }
+        if (snacks > 1) continue;
+        for (const char* n : {"FPanel_NT1", "FPanel_YNB7", "FPanel_NT5", "FPanel_YNB15"}) {
+            QLabel* l = label(n);
+            const QRect r(l->mapTo(box->viewport(), QPoint(0, 0)), l->size());
+            EXPECT_TRUE(box->viewport()->rect().contains(r)) << n;
+        }
+    }
+}
+
 // The meal column is h + 162 high and shows every meal button and 全日
-// whole at both screen sizes, with and without snacks.
+// whole at both screen sizes, with and without snacks; 汇总 and ⇄ below it.
 TEST_F(MealSharesRoadTest, MealColumnFitsItsButtonsAtBothScreenSizes) {
     for (const QSize size : {QSize(1260, 924), QSize(1004, 668)}) {
         w->resize(size);
@@ -369,6 +404,21 @@ TEST_F(MealSharesRoadTest, MealColumnFitsItsButtonsAtBothScreenSizes) {
                 const QRect inWindow(b->mapTo(w.get(), QPoint(0, 0)), b->size());
                 EXPECT_TRUE(w->rect().contains(inWindow)) << n.toStdString();
             }
+            // 汇总 and ⇄ each whole and apart; below the meal buttons
+            // wherever the panel has a row's room under the column (at
+            // 1024 × 768 three snacks leave none).
+            const QRect hz = w->SpeedButton_HZ->geometry(), move = w->SpeedButton_Move->geometry();
+            const bool room = w->Panel1->height() - 1 - w->CirclePanel1->geometry().bottom() >=
+                              qMax(hz.height(), move.height());
+            EXPECT_TRUE(room || (size.height() < 700 && snacks == 3));
+            for (const QRect& r : {hz, move}) {
+                EXPECT_TRUE(w->Panel1->rect().contains(r));
+                for (const QString& n : room ? buttons : QStringList()) {
+                    auto* b = w->findChild<QWidget*>(n);
+                    EXPECT_FALSE(r.intersects(QRect(b->mapTo(w->Panel1, QPoint(0, 0)), b->size()))) << n.toStdString();
+                }
+            }
+            EXPECT_FALSE(hz.intersects(move));
         }
     }
 }

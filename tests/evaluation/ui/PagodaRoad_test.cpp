@@ -228,4 +228,28 @@ TEST_F(PagodaRoadTest, SummaryShowsTheStoredAverageOfTheDays) {
     EXPECT_EQ(chart()->bars()[0].value, 33);
 }
 
+// Under 毛重 the summary sums what the days' pages sum: the edible part.
+TEST_F(PagodaRoadTest, SummaryUnderGrossWeightAveragesTheEdiblePartsTheDaysShow) {
+    QStringList dayGrains;
+    for (int n : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(showDay(n));
+        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(potato.meal));
+        Entry e = potato;  // edible part 94 %
+        e.grams = n == 0 ? 100 : 300;
+        ASSERT_NO_FATAL_FAILURE(enter(e));
+        ASSERT_TRUE(IniFile(DayIniPath(n)).writeString("重量属性", "Name", "毛重"));
+        ASSERT_NO_FATAL_FAILURE(showTab(4));
+        ASSERT_NO_FATAL_FAILURE(showTab(5));
+        dayGrains << cell("FPanel_BTL1");
+    }
+    ASSERT_EQ(dayGrains, QStringList({"94", "282"}));
+
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    EXPECT_EQ(cell("FPanel_BTL1"), "188");  // (94 + 282) ÷ 2, not (100 + 300) ÷ 2
+}
+
 }  // namespace

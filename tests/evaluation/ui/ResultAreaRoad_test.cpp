@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -147,6 +148,93 @@ TEST_F(ResultAreaRoadTest, SubPagesUnderADockedEntryWindowKeepItsLayout) {
     EXPECT_TRUE(w->findChild<BarChart*>("Chart1")->isVisible());
     EXPECT_EQ(w->topPanelHeight(), docked);
     EXPECT_TRUE(entryWindow()->isVisible());
+}
+
+// Page 1's details keep every line readable at both area sizes and under a
+// docked entry window (the cells scroll instead), and the 数值/图示/详细
+// switch stays in view however the cells are scrolled.
+TEST_F(ResultAreaRoadTest, DetailRowsKeepTheirLinesAndTheSwitchStaysInView) {
+    ASSERT_NO_FATAL_FAILURE(breakfastFood());
+    if (entryWindow() && entryWindow()->isVisible()) {
+        QTest::mouseClick(entryWindow()->fcImageBtn2, Qt::LeftButton);  // 关闭
+        settle();
+    }
+    ASSERT_TRUE(!entryWindow() || !entryWindow()->isVisible());
+    clickResultTab(1);
+    ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton5"));  // 详细
+    ASSERT_EQ(w->topPanelHeight(), 290);
+    auto* box = w->findChild<QScrollArea*>("ScrollBox_Page1");
+    ASSERT_NE(box, nullptr);
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        settle();
+        for (int k : {1, 12, 37}) {
+            QWidget* group = w->findChild<QWidget*>(QStringLiteral("Pane_2YB%1").arg(k));
+            ASSERT_NE(group, nullptr);
+            const QList<QLabel*> lines = group->findChildren<QLabel*>();
+            ASSERT_GE(lines.size(), 8);
+            for (QLabel* l : lines) {
+                // Each line as high as its text, inside its row panel, apart from the others.
+                EXPECT_GE(l->height(), l->fontMetrics().height()) << k << " " << l->text().toStdString();
+                EXPECT_TRUE(group->rect().contains(l->geometry())) << k << " " << l->text().toStdString();
+                for (QLabel* o : lines)
+                    if (o != l && o->isVisible() && l->isVisible())
+                        EXPECT_FALSE(o->geometry().intersects(l->geometry()))
+                            << k << " " << l->text().toStdString() << " / " << o->text().toStdString();
+            }
+        }
+        for (int v : {0, box->verticalScrollBar()->maximum()}) {
+            box->verticalScrollBar()->setValue(v);
+            box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+            settle();
+            for (const char* name : {"FlatSpeedButton3", "FlatSpeedButton4", "FlatSpeedButton5"}) {
+                QWidget* b = w->findChild<QWidget*>(name);
+                ASSERT_TRUE(b && b->isVisible()) << name;
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << name << " scrolled to " << v;
+            }
+        }
+    };
+    check("restored");
+    QTest::mouseClick(w->ToolbarButton, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->topPanelHeight(), 350);
+    check("expanded");
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+    ASSERT_NO_FATAL_FAILURE(openEntryWindow());
+    ASSERT_EQ(w->Notebook_SHow->currentIndex(), 1);
+    check("docked");
+}
+
+// Page 0 under a docked entry window: captions and cells keep their lines
+// (the area scrolls), at both screen sizes.
+TEST_F(ResultAreaRoadTest, DockedEntryWindowLeavesPageZeroCaptionsWhole) {
+    for (const QSize size : {QSize(1004, 668), QSize(1260, 924)}) {
+        SCOPED_TRACE(size.width());
+        w->resize(size);
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+        ASSERT_NO_FATAL_FAILURE(openEntryWindow());
+        settle();
+        ASSERT_EQ(w->Notebook_SHow->currentIndex(), 0);
+        ASSERT_LT(w->topPanelHeight(), 290);
+        for (int n : {1, 2, 7, 21, 38}) {
+            QWidget* group = w->findChild<QWidget*>(QStringLiteral("Panel_YY%1").arg(n));
+            ASSERT_NE(group, nullptr);
+            const QList<QLabel*> lines = {group->findChild<QLabel*>(n == 2 ? QStringLiteral("Label_Y1")
+                                                                           : QStringLiteral("Label_YN%1").arg(n)),
+                                          label(QStringLiteral("FPanel_Y%1").arg(n).toLatin1())};
+            for (QLabel* l : lines) {
+                ASSERT_NE(l, nullptr) << n;
+                const QRect r(l->mapTo(group, QPoint(0, 0)), l->size());
+                EXPECT_GE(l->height(), l->fontMetrics().height()) << n << " " << l->text().toStdString();
+                EXPECT_TRUE(group->rect().contains(r)) << n << " " << l->text().toStdString();
+            }
+            const QRect caption(lines[0]->mapTo(group, QPoint(0, 0)), lines[0]->size());
+            const QRect cell(lines[1]->mapTo(group, QPoint(0, 0)), lines[1]->size());
+            EXPECT_FALSE(caption.intersects(cell)) << n;
+        }
+        QTest::mouseClick(entryWindow()->fcImageBtn2, Qt::LeftButton);  // 关闭
+        settle();
+    }
 }
 
 TEST_F(ResultAreaRoadTest, StripKeepsTheTabsCentredAtEveryWidth) {

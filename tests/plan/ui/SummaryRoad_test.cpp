@@ -1,36 +1,64 @@
-// The weekly summary as a user builds it: the same breakfast entered on three
-// days, 汇总 pressed, the summary tab read; then one day switched to another
-// energy unit and 汇总 pressed again.
+// The weekly summary as a user builds it: the same breakfast food entered
+// with a different amount on three days, 汇总 pressed, the summary tab read
+// and typed into; then one day switched to another energy unit and 汇总
+// pressed again.
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
+#include <cmath>
 
 #include "plan/ui/EntryRoadFixture.h"
+#include "platform/DbTable.h"
 #include "platform/IniFile.h"
 
 namespace {
 
 class SummaryRoadTest : public EntryRoadFixture {
 protected:
-    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"),
-                     250};
+    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 0};
 
     void showDay(int n) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
         settle();
         ASSERT_EQ(runState().currentTab, n);
     }
-    void enterDay(int n) {
+    void enterDay(int n, int grams) {
         ASSERT_NO_FATAL_FAILURE(showDay(n));
         ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
         ASSERT_NO_FATAL_FAILURE(chooseMeal(milk.meal));
-        ASSERT_NO_FATAL_FAILURE(enter(milk));
+        Entry e = milk;
+        e.grams = grams;
+        ASSERT_NO_FATAL_FAILURE(enter(e));
+    }
+    // A click on a cell of the food grid, the keys of `text`, Enter.
+    void typeIntoCell(int row, int column, const QString& text) {
+        QTableView* g = w->DBGrid1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, column)).center());
+        settle();
+        ASSERT_EQ(g->currentIndex().row(), row);
+        ASSERT_EQ(g->currentIndex().column(), column);
+        for (const QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
     }
     QStringList pageZero() {
         QStringList out;
         for (int k = 1; k <= 20; ++k)
             if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
         return out;
+    }
+    // Page 0 against an expected page: the same cells filled, each number
+    // within one unit of its last shown digit (each row is rounded before
+    // the days are summed, so a whole-number cell may be one off).
+    static void expectNearlyThePage(const QStringList& shownPage, const QStringList& want) {
+        ASSERT_EQ(shownPage.size(), want.size());
+        for (int i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(QStringLiteral("FPanel_Y%1: %2 for %3").arg(i + 1).arg(shownPage[i], want[i]).toStdString());
+            ASSERT_EQ(shownPage[i].isEmpty(), want[i].isEmpty());
+            if (want[i].isEmpty()) continue;
+            const int decimals = want[i].contains('.') ? int(want[i].section('.', 1).size()) : 0;
+            EXPECT_LE(std::abs(shownPage[i].toDouble() - want[i].toDouble()), std::pow(10.0, -decimals) + 1e-9);
+        }
     }
     void pressSummary() {
         QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
@@ -39,11 +67,19 @@ protected:
 };
 
 TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
-    for (int n : {0, 1, 2}) ASSERT_NO_FATAL_FAILURE(enterDay(n));
+    // Page 0 of a day of 300 g: the average the three days below must give.
+    ASSERT_NO_FATAL_FAILURE(enterDay(0, 300));
     QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
     settle();
-    const QStringList oneDay = pageZero();
-    ASSERT_FALSE(oneDay.join("").remove('0').isEmpty()) << "page 0 shows nothing for a day";
+    const QStringList average = pageZero();
+    ASSERT_FALSE(average.join("").remove('0').isEmpty()) << "page 0 shows nothing for a day";
+    // The same day with 200 g, then 200 g and 500 g on two more days.
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(0, 1, QStringLiteral("200")));
+    ASSERT_EQ(gridText(0, 1), "200");
+    const QStringList firstDay = pageZero();
+    ASSERT_NE(firstDay, average);
+    ASSERT_NO_FATAL_FAILURE(enterDay(1, 200));
+    ASSERT_NO_FATAL_FAILURE(enterDay(2, 500));
 
     pressSummary();
     EXPECT_TRUE(sp.showedText("3日汇总完毕")) << shown();
@@ -53,9 +89,25 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     // One row per food and meal, holding the three days.
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(gridText(0, 0), milk.food);
-    EXPECT_EQ(gridText(0, 1), "750");
-    // Page 0 shows the average day: here each day.
-    EXPECT_EQ(pageZero(), oneDay);
+    EXPECT_EQ(gridText(0, 1), "900");
+    // Page 0 shows the average day.
+    expectNearlyThePage(pageZero(), average);
+
+    // The summary's grid takes no typed amount, from the first moment on.
+    const QString energy = gridText(0, 3);
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(0, 1, QStringLiteral("1000")));
+    EXPECT_EQ(gridText(0, 1), "900");
+    EXPECT_EQ(gridText(0, 3), energy);
+    expectNearlyThePage(pageZero(), average);
+    DbTable stored(QStringLiteral("stored"));
+    stored.setFolder(QStringLiteral("Working"));
+    stored.setTableName(QStringLiteral("Sotra7_s.dat"));
+    stored.Open();
+    ASSERT_EQ(stored.RecordCount(), 1);
+    EXPECT_EQ(stored.FieldByName("用量").asFloat(), 900);
+    stored.Close();
+    EXPECT_TRUE(sp.shown.size() == 1) << shown();
+
     IniFile ini(tf.path("Working/Sotra7.ini"));
     EXPECT_EQ(ini.readString("SotraOption", "Works"), "3");
     EXPECT_EQ(ini.readString("SotraOption", "Page"), "7");
@@ -82,7 +134,8 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     EXPECT_EQ(w->TabControl1->currentIndex(), 0);
     EXPECT_EQ(runState().currentTab, 0);
     EXPECT_EQ(gridText(0, 0), milk.food);  // day 0 shown again, unchanged
-    EXPECT_EQ(gridText(0, 1), "250");
+    EXPECT_EQ(gridText(0, 1), "200");
+    EXPECT_EQ(pageZero().join(" ").toStdString(), firstDay.join(" ").toStdString());
 }
 
 }  // namespace
