@@ -152,7 +152,8 @@ QList<IntakeChartBar> IntakeChartBars(const std::array<double, kIntakeNutrients>
 // A nutrient not measured in any food of the day gets "－" for its intake and
 // percent and no mark: its total of 0 says nothing about the day.
 IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& page0, const ReferenceSet& ref,
-                               const QString& energyUnitName, const MeasuredNutrients& measured = kAllMeasured);
+                               const QString& energyUnitName,
+                               const MeasuredNutrients& measured = kAllMeasured);
 
 // --- Refresh -------------------------------------------------------------------------
 

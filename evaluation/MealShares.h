@@ -42,7 +42,8 @@ enum class MealSharesOutcome {
 
 struct MealSharesPages {
     MealSharesOutcome outcome = MealSharesOutcome::Filled;
-    double total = 0;  // the day's energy per day in the workspace unit, as shown (Mj two decimals, else whole)
+    // The day's energy per day in the workspace unit, as shown (Mj two decimals, else whole).
+    double total = 0;
 
     // Page 2.
     QString totalCaption;      // FLabel3

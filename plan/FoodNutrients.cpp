@@ -215,7 +215,8 @@ NutrientResult ComputeNutrientValues(const FoodContent& food, double amount, int
                 v = v * 4.184;
             v = v / diners;
             // Megajoules keep two decimals: a tenth is 24 kcal, lost on every row.
-            r.values[size_t(k)] = s.energyUnit == QLatin1String("Mj") ? roundTo(2, v) : roundTo(1, roundWhole(v));
+            r.values[size_t(k)] =
+                s.energyUnit == QLatin1String("Mj") ? roundTo(2, v) : roundTo(1, roundWhole(v));
             continue;
         }
         v = v / diners;

@@ -89,8 +89,9 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
         QStringList names;
         for (int n : NutrientsNotHeld(dm->DBTable_SWCF)) names << NutrientName(n);
         if (!names.isEmpty()) {
-            texts->addWidget(label(this, QStringLiteral("Label_NotHeld_Caption"), QStringLiteral("未收录的营养素：")),
-                             r, 0, Qt::AlignTop);
+            texts->addWidget(
+                label(this, QStringLiteral("Label_NotHeld_Caption"), QStringLiteral("未收录的营养素：")), r,
+                0, Qt::AlignTop);
             texts->addWidget(label(this, QStringLiteral("Label_NotHeld"),
                                    names.join(QStringLiteral("、")) +
                                        QStringLiteral("。食物成分表中没有这些营养素的检测值，"

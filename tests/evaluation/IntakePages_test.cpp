@@ -364,6 +364,61 @@ TEST_F(IntakeDayTest, ReferenceEnergyInTheDaysUnit) {
     EXPECT_EQ(cache.texts(true, persons, true, rni, "Kcal", "kJ").reference[1], "8400");
 }
 
+// Which nutrients the day's foods measure: looked up in the food table by
+// name, the rows of a "_" category and unknown foods left out.
+TEST_F(IntakeDayTest, MeasuredNutrientsOfTheDaysFoods) {
+    DbTable table{"DBTable_SWCF"};
+    make(table, FoodCompositionTable().fields, "foods.dat");
+    const auto food = [&](const QString& name, const QList<std::pair<int, double>>& values) {
+        table.Append();
+        table.FieldByName("食物名称").setValue(name);
+        table.FieldByName("SBS").setValue("100");
+        for (auto [n, v] : values) table.Fields(2 + n).setValue(v);
+        table.Post();
+    };
+    // 碘 (n 27) not measured anywhere the day counts; 硒 (n 29) only as a trace.
+    food("早餐食物", {{2, 100}, {27, 3E-10}, {29, 1E-10}, {9, 3E-10}});
+    food("午餐食物", {{2, 80}, {27, 6E-10}, {9, 5E-10}});
+    food("隐藏食物", {{27, 12}, {9, 2}});
+    const QStringList names{"早餐食物", "午餐食物", "隐藏食物"};
+    foods.Append();
+    foods.FieldByName("Name").setValue("隐藏食物");
+    foods.FieldByName("类别").setValue("_隐藏");
+    foods.Post();
+    foods.Append();
+    foods.FieldByName("Name").setValue("没有的食物");
+    foods.Post();
+
+    MeasuredNutrients wanted{};
+    for (int n : {9, 27, 29, 38}) wanted[n - 1] = true;
+    const MeasuredNutrients m = MeasuredNutrientsOfRows(foods, table, names, wanted);
+    EXPECT_FALSE(m[9 - 1]);   // — and () only
+    EXPECT_FALSE(m[27 - 1]);  // — and un; the "_" row's value does not count
+    EXPECT_TRUE(m[29 - 1]);   // Tr is measured
+    EXPECT_FALSE(m[38 - 1]);  // null
+    EXPECT_TRUE(m[3 - 1]);    // not asked: true
+
+    // Through a refresh: page 0 and page 1 say "not measured" for 碘 only.
+    IntakeSources s = sources();
+    s.measured = [&](const MeasuredNutrients& w) { return MeasuredNutrientsOfRows(foods, table, names, w); };
+    view.page = 1;
+    RefreshResultPages(view, 1, 0, s);
+    ASSERT_TRUE(view.page1);
+    const IntakePercentCell& iodine = view.page1->cells[26 - 1];
+    EXPECT_EQ(iodine.intakeText, "－");
+    EXPECT_EQ(iodine.percentText, "－");
+    EXPECT_EQ(iodine.markText, "");
+    EXPECT_EQ(iodine.referenceText, "10");
+    EXPECT_EQ(view.page1->cells[28 - 1].percentText, "");       // 硒: no reference in this person
+    const IntakePercentCell& fibre = view.page1->cells[5 - 1];  // 膳食纤维 null in every food
+    EXPECT_EQ(fibre.percentText, "－");
+    view.page = 0;
+    RefreshResultPages(view, 1, 0, s);
+    EXPECT_EQ(view.page0->intake[27 - 1], "－");
+    EXPECT_EQ(view.page0->intake[29 - 1], "");  // a measured trace: a real 0
+    EXPECT_EQ(view.page0->intake[2 - 1], "2475");
+}
+
 TEST_F(IntakeDayTest, LabelModeUsesTheLabelReferencesAndLeavesTheColumnAlone) {
     runState().referenceMode = 4;
     view.page = 1;

@@ -130,7 +130,9 @@ TEST_F(ReferenceColumnsRoadTest, MissingPersonFileEmptiesReferenceAndUpperLevelT
     for (int n : {2, 8, 20, 29, 31}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(text(QStringLiteral("FPanel_YC%1").arg(n)), "");
-        if (n != 2) EXPECT_EQ(text(QStringLiteral("FPanel_YU%1").arg(n)), "");
+        if (n != 2) {
+            EXPECT_EQ(text(QStringLiteral("FPanel_YU%1").arg(n)), "");
+        }
     }
 
     ASSERT_TRUE(QFile::rename(persons + ".away", persons));
