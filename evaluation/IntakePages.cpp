@@ -1,11 +1,14 @@
 #include "evaluation/IntakePages.h"
 
+#include <QSet>
 #include <cmath>
 
 #include "core/RunState.h"
+#include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
+#include "plan/FoodNutrients.h"
 #include "platform/DbTable.h"
 
 // --- Page 0 --------------------------------------------------------------------------
@@ -26,17 +29,37 @@ const IntakeRowRule& IntakeRowRuleOf(int n) {
     return rules[n - 1];
 }
 
-QString IntakeCellText(int n, double total) {
+namespace {
+
+bool isMegajoule(const QString& energyUnitName) {
+    return energyUnitName == QLatin1String("Mj");
+}
+
+}  // namespace
+
+double RoundEnergyOfUnit(double value, const QString& energyUnitName) {
+    return isMegajoule(energyUnitName) ? RoundToDecimals(2, value) : RoundHalfEven(value);
+}
+
+QString IntakeCellText(int n, double total, const QString& energyUnitName) {
     if (!(total > 0)) return {};
     // A total can only be a marker when a single stored marker reached it.
     if (IsNutrientMarker(total)) return MarkerText(total);
+    if (n == 2) return FloatToText(RoundEnergyOfUnit(total, energyUnitName));
     const int d = IntakeRowRuleOf(n).decimals;
     return FloatToText(d == 0 ? RoundHalfEven(total) : RoundToDecimals(d, total));
 }
 
-IntakePage0 ComputeIntakePage0(const IntakeTotals& totals) {
+IntakePage0 ComputeIntakePage0(const IntakeTotals& totals, const QString& energyUnitName,
+                               const MeasuredNutrients& measured) {
     IntakePage0 p;
-    for (int n = 1; n <= kIntakeNutrients; ++n) p.intake[n - 1] = IntakeCellText(n, totals[n - 1]);
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        p.intake[n - 1] = IntakeCellText(n, totals[n - 1], energyUnitName);
+        if (p.intake[n - 1].isEmpty() && !measured[n - 1]) p.intake[n - 1] = kNotMeasured;
+    }
+    // The caption names the unit these values are in, as ShowDayStatus words it.
+    if (!energyUnitName.isEmpty())
+        p.energyCaption = QStringLiteral("能 量 (") + EnergyUnitAbbrev(energyUnitName) + u')';
     return p;
 }
 
@@ -81,6 +104,102 @@ ReferenceSet ReadReferenceSet(DbTable& ry, bool labelMode) {
     } catch (const DbError&) {
         return {};
     }
+}
+
+QString StoredReferenceEnergyUnit() {
+    const QString unit = ReadEnergyUnitName(OptionsIniPath());
+    return unit.isEmpty() ? QStringLiteral("Kcal") : unit;
+}
+
+ReferenceSet ReferenceInEnergyUnit(ReferenceSet ref, const QString& from, const QString& to) {
+    const double f = EnergyUnitFactor(from), t = EnergyUnitFactor(to);
+    std::optional<double>& e = ref.values[0];
+    if (f == t || !e) return ref;
+    e = RoundEnergyOfUnit(*e / f * t, to);
+    return ref;
+}
+
+ReferenceSet ReadDayReferenceSet(DbTable& ry, bool labelMode, const QString& dayEnergyUnit) {
+    const ReferenceSet ref = ReadReferenceSet(ry, labelMode);
+    if (labelMode) return ref;
+    return ReferenceInEnergyUnit(ref, StoredReferenceEnergyUnit(), dayEnergyUnit);
+}
+
+// --- Nutrients the foods hold ------------------------------------------------------------
+
+bool IsMeasuredContent(const std::optional<double>& content) {
+    if (!content) return false;
+    switch (NutrientMarkerIndex(*content)) {
+        case 3:  // — not measured
+        case 5:  // () estimated from other foods, no value given
+        case 6:  // un cannot be computed
+            return false;
+        default:
+            return true;
+    }
+}
+
+MeasuredNutrients MeasuredNutrientsOfRows(DbTable& rows, DbTable& foods, const QStringList& foodNames,
+                                          const MeasuredNutrients& wanted) {
+    MeasuredNutrients found{};
+    int missing = 0;
+    for (int i = 0; i < kIntakeNutrients; ++i) {
+        found[size_t(i)] = !wanted[size_t(i)];
+        if (wanted[size_t(i)]) ++missing;
+    }
+    if (missing == 0 || !rows.Active() || !foods.Active()) return found;
+    const int nameField = rows.FieldByName(QStringLiteral("Name")).index();
+    const int categoryField = rows.FieldByName(QStringLiteral("类别")).index();
+    QSet<QString> seen;
+    const int n = rows.RecordCount();
+    for (int r = 0; r < n && missing > 0; ++r) {
+        const std::vector<QVariant>& v = rows.rowValues(r);
+        const QString name = size_t(nameField) < v.size() ? v[size_t(nameField)].toString() : QString();
+        const QString category =
+            size_t(categoryField) < v.size() ? v[size_t(categoryField)].toString() : QString();
+        if (name.isEmpty() || category.startsWith(u'_') || seen.contains(name)) continue;
+        seen.insert(name);
+        if (!LocateFood(foods, foodNames, name)) continue;
+        const FoodContent food = ReadFoodContent(foods);
+        for (int i = 0; i < kIntakeNutrients; ++i)
+            if (!found[size_t(i)] && IsMeasuredContent(food.content[size_t(i)])) {
+                found[size_t(i)] = true;
+                --missing;
+            }
+    }
+    return found;
+}
+
+MeasuredNutrients MeasuredNutrientsOfWorkspace(const MeasuredNutrients& wanted) {
+    TDataModule1* m = DataModule1();
+    if (!m) return kAllMeasured;
+    const RunState& rs = runState();
+    DbTable& rows = rs.onSummary() ? m->DBTable_CY7 : m->DBTable_CY0;
+    return MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.FoodNameList, wanted);
+}
+
+QString NutrientName(int n) {
+    if (n <= 1) return QStringLiteral("水分");
+    return QString::fromUtf16(ReferenceFieldNames()[size_t(n - 2)]);
+}
+
+QList<int> NutrientsNotHeld(DbTable& foods) {
+    QList<int> out;
+    if (!foods.Active()) return out;
+    if (foods.Filtered()) foods.clearFilter();
+    std::array<bool, kIntakeNutrients> held{};
+    const int count = foods.RecordCount();
+    const int at = foods.RecNo();
+    for (int r = 1; r <= count; ++r) {
+        foods.setRecNo(r);
+        const FoodContent food = ReadFoodContent(foods);
+        for (int i = 0; i < kIntakeNutrients; ++i)
+            if (!held[size_t(i)] && IsMeasuredContent(food.content[size_t(i)])) held[size_t(i)] = true;
+    }
+    if (at >= 1 && at <= count) foods.setRecNo(at);
+    for (int n = 1; n <= kIntakeNutrients; ++n)
+        if (!held[size_t(n - 1)]) out << n;
+    return out;
 }
 
 // --- Page 1 --------------------------------------------------------------------------
@@ -159,7 +278,7 @@ QList<IntakeChartBar> IntakeChartBars(const std::array<double, kIntakeNutrients>
 }
 
 IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& page0, const ReferenceSet& ref,
-                               const QString& energyUnitName) {
+                               const QString& energyUnitName, const MeasuredNutrients& measured) {
     IntakePage1 p;
     p.energyTitle = EnergyColumnTitle(energyUnitName);
     for (int k = 1; k <= kReferenceValues; ++k) {
@@ -168,10 +287,14 @@ IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& pa
         IntakePercentCell& c = p.cells[k - 1];
         c.hasReference = true;
         c.reference = *r;
-        c.percent = IntakePercent(totals[k], *r);
-        p.percents[k] = c.percent;
         c.intakeText = page0.intake[k];
         c.referenceText = FloatToText(*r);
+        if (!(totals[k] > 0) && !measured[k]) {
+            c.intakeText = c.percentText = kNotMeasured;
+            continue;
+        }
+        c.percent = IntakePercent(totals[k], *r);
+        p.percents[k] = c.percent;
         c.percentText = FloatToText(c.percent);
         c.mark = IntakeMarkOf(c.percent, IntakeUpperBound(k), IntakeLowerBound(k));
         c.markText = IntakeMarkText(c.mark);
@@ -184,15 +307,16 @@ IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& pa
 // --- Refresh -------------------------------------------------------------------------
 
 IntakeResults ComputeIntakeResults(const WorkspaceSums& sums, int page, int days, const ReferenceSet& ref,
-                                   const QString& energyUnitName) {
+                                   const QString& energyUnitName, const MeasuredNutrients& measured) {
     IntakeResults r;
     r.page = page;
     r.days = days;
     r.sums = sums;
     r.energyUnit = energyUnitName;
+    r.measured = measured;
     if (!sums.hasData) return r;
-    if (page >= 0 && page <= 3) r.page0 = ComputeIntakePage0(sums.totals);
-    if (page == 1) r.page1 = ComputeIntakePage1(sums.totals, r.page0, ref, energyUnitName);
+    if (page >= 0 && page <= 3) r.page0 = ComputeIntakePage0(sums.totals, energyUnitName, measured);
+    if (page == 1) r.page1 = ComputeIntakePage1(sums.totals, r.page0, ref, energyUnitName, measured);
     return r;
 }
 
@@ -223,8 +347,18 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const Int
     const bool planPage = view.PlanPageShown();
     if (planPage) view.ClearDayFilters();
     WorkspaceSums sums;
+    MeasuredNutrients measured = kAllMeasured;
     try {
         sums = sources.sums(flag != 0, days);
+        // Only a nutrient without intake can be one the foods do not hold;
+        // asked while the rows are unfiltered, as the sums saw them.
+        if (sums.hasData && page >= 0 && page <= 1 && sources.measured) {
+            MeasuredNutrients wanted{};
+            bool any = false;
+            for (int i = 0; i < kIntakeNutrients; ++i)
+                any |= wanted[size_t(i)] = !(sums.totals[size_t(i)] > 0);
+            if (any) measured = sources.measured(wanted);
+        }
     } catch (...) {
         if (planPage) view.RestoreMealFilters();
         throw;
@@ -237,9 +371,10 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const Int
     const QString iniPath = CurrentDayIniPath();
     if (!planPage) view.ShowCategoryWeight(CategoryWeightOf(sums.edibleWeight, ReadWeightUnitName(iniPath)));
 
+    const QString energyUnit = ReadEnergyUnitName(iniPath);
     ReferenceSet ref;
-    if (page == 1 && sources.persons) ref = ReadReferenceSet(*sources.persons, rs.labelMode());
-    const IntakeResults results = ComputeIntakeResults(sums, page, days, ref, ReadEnergyUnitName(iniPath));
+    if (page == 1 && sources.persons) ref = ReadDayReferenceSet(*sources.persons, rs.labelMode(), energyUnit);
+    const IntakeResults results = ComputeIntakeResults(sums, page, days, ref, energyUnit, measured);
 
     bool ok = true;
     if (page >= 0 && page <= 3) view.ShowIntakePage0(results.page0);

@@ -36,13 +36,30 @@ const IntakeRowRule& IntakeRowRuleOf(int n);
 
 // The text of an intake cell: empty for a total of 0 or below (the cell stays
 // as cleared), a nutrient marker as its text, else the total rounded by the
-// row's rule in the shortest form.
-QString IntakeCellText(int n, double total);
+// row's rule in the shortest form. Energy in Mj keeps two decimals (a whole
+// megajoule is a quarter of a meal).
+QString IntakeCellText(int n, double total, const QString& energyUnitName = {});
+// An energy in a unit as the pages show it: Mj to two decimals, kcal and kJ
+// to a whole number (halves to even).
+double RoundEnergyOfUnit(double value, const QString& energyUnitName);
+
+// What a cell shows for a nutrient that no food of the day has a measured
+// value for (the table does not hold it): "not measured", never "0".
+inline const QString kNotMeasured = QStringLiteral("\uFF0D");
+// Per nutrient n (index n - 1): some summed food has a measured value.
+using MeasuredNutrients = std::array<bool, kIntakeNutrients>;
+inline constexpr MeasuredNutrients kAllMeasured = [] {
+    MeasuredNutrients m{};
+    for (bool& b : m) b = true;
+    return m;
+}();
 
 struct IntakePage0 {
     std::array<QString, kIntakeNutrients> intake;  // FPanel_Y1..FPanel_Y38, index n - 1
+    QString energyCaption;                         // Label_Y1: the unit the values are in
 };
-IntakePage0 ComputeIntakePage0(const IntakeTotals& totals);
+IntakePage0 ComputeIntakePage0(const IntakeTotals& totals, const QString& energyUnitName = {},
+                               const MeasuredNutrients& measured = kAllMeasured);
 
 // --- Reference set ---------------------------------------------------------------------
 
@@ -62,6 +79,18 @@ ReferenceSet ReadReferenceValues(DbTable& ry);
 // Moves `ry` (open on SdbFile/RyRNI.dat) to the person record of the mode and
 // reads its values; not found (or not open): an empty set.
 ReferenceSet ReadReferenceSet(DbTable& ry, bool labelMode);
+
+// The unit the person's reference energy is stored in. The settings dialog
+// stores the energy in the unit it shows and makes that unit the default, so
+// it is Options.ini's [能量单位] Name ("Kcal" when empty). A day opened from a
+// file keeps the unit it was computed in, which may be another.
+QString StoredReferenceEnergyUnit();
+// `ref` with its energy taken from unit `from` into `to` (kcal and kJ whole,
+// Mj two decimals); unchanged when both are the same unit.
+ReferenceSet ReferenceInEnergyUnit(ReferenceSet ref, const QString& from, const QString& to);
+// ReadReferenceSet with the energy in the day's unit. In label mode the NRV
+// set is fixed and taken as it is.
+ReferenceSet ReadDayReferenceSet(DbTable& ry, bool labelMode, const QString& dayEnergyUnit);
 
 // --- Page 1 --------------------------------------------------------------------------
 
@@ -120,8 +149,11 @@ struct IntakeChartSlot {
 const std::array<IntakeChartSlot, 23>& IntakeChartSlots();
 QList<IntakeChartBar> IntakeChartBars(const std::array<double, kIntakeNutrients>& percents);
 
+// A nutrient not measured in any food of the day gets "－" for its intake and
+// percent and no mark: its total of 0 says nothing about the day.
 IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& page0, const ReferenceSet& ref,
-                               const QString& energyUnitName);
+                               const QString& energyUnitName,
+                               const MeasuredNutrients& measured = kAllMeasured);
 
 // --- Refresh -------------------------------------------------------------------------
 
@@ -134,11 +166,13 @@ struct IntakeResults {
     IntakePage0 page0;                 // pages 0 to 3
     std::optional<IntakePage1> page1;  // page 1 only
     QString energyUnit;                // [能量单位] Name of the workspace
+    MeasuredNutrients measured = kAllMeasured;
 };
 
 // The pure part of a pass: page texts from sums and the reference set.
 IntakeResults ComputeIntakeResults(const WorkspaceSums& sums, int page, int days, const ReferenceSet& ref,
-                                   const QString& energyUnitName);
+                                   const QString& energyUnitName,
+                                   const MeasuredNutrients& measured = kAllMeasured);
 
 // Edible weight on the category view: Label18 and the weight text.
 struct CategoryWeightTexts {
@@ -185,15 +219,33 @@ public:
     }
 };
 
+// Which of the `wanted` nutrients (index n - 1) some named food row of
+// `rows` (as filtered; rows of a "_" category left out, as the sums leave
+// them) has a measured value for in the food table: a number or the markers
+// Tr, "..." and "(0)". Null, "—" (not measured), "()" and "un" are not.
+// Nutrients not wanted come back true.
+MeasuredNutrients MeasuredNutrientsOfRows(DbTable& rows, DbTable& foods, const QStringList& foodNames,
+                                          const MeasuredNutrients& wanted);
+// Whether a value of the food table is a measured one.
+bool IsMeasuredContent(const std::optional<double>& content);
+// The nutrients (1..38) that no food of `foods` has a measured value for.
+QList<int> NutrientsNotHeld(DbTable& foods);
+// Display name of nutrient n (1..38): "水分", "能量", … "大豆异黄酮".
+QString NutrientName(int n);
+
 // Where a pass takes its sums and the person's reference values from.
 struct IntakeSources {
     std::function<WorkspaceSums(bool checkFoods, int days)> sums;
     DbTable* persons = nullptr;  // DBTable_Ry on SdbFile/RyRNI.dat
+    // Of the wanted nutrients, those some food of the shown workspace has a
+    // measured value for; unset: every nutrient counts as measured.
+    std::function<MeasuredNutrients(const MeasuredNutrients& wanted)> measured;
 };
-// The data module's workspace and person table.
+// The data module's workspace, food table and person table.
+MeasuredNutrients MeasuredNutrientsOfWorkspace(const MeasuredNutrients& wanted);
 inline IntakeSources DataModuleIntakeSources() {
     return {[](bool checkFoods, int days) { return SumWorkspaceNutrients(checkFoods, days); },
-            &DataModule1()->DBTable_Ry};
+            &DataModule1()->DBTable_Ry, MeasuredNutrientsOfWorkspace};
 }
 
 // Computes the totals and fills `page`; false only when pages 2 and 3 find

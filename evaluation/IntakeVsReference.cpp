@@ -68,7 +68,14 @@ const char* upperField(int n) {
 IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref,
                                                 const DrisRow* row) {
     IntakeVsReferenceTexts t;
-    if (personFile) {
+    if (!personFile) {
+        // No person, no reference: an upper level beside an empty reference
+        // cell would read as the person's.
+        for (int n = 1; n <= kIntakeNutrients; ++n) {
+            t.reference[size_t(n - 1)] = QString();
+            if (upperField(n)) t.upper[size_t(n - 1)] = QString();
+        }
+    } else {
         for (auto& c : t.reference) c = kDash;
         for (int n = 2; n <= kIntakeNutrients; ++n) {
             const std::optional<double>& v = ref.values[size_t(n - 2)];
@@ -139,9 +146,12 @@ bool hasDrisRow(DbTable& rni) {
 
 }  // namespace
 
-bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni) {
+bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni,
+                                  const QString& storedUnit, const QString& dayUnit) {
     const IntakeVsReferenceInputs& l = last_;
-    if (!cached_ || l.personFile != personFile || l.labelMode != labelMode) return false;
+    if (!cached_ || l.personFile != personFile || l.labelMode != labelMode || l.storedUnit != storedUnit ||
+        l.dayUnit != dayUnit)
+        return false;
     const bool found = locatePerson(ry, labelMode);
     if (found != l.personFound || (found && !sameRecord(ry, l.personFields, l.person))) return false;
     const bool row = hasDrisRow(rni);
@@ -149,11 +159,14 @@ bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, 
 }
 
 const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(bool personFile, DbTable& ry, bool labelMode,
-                                                            DbTable& rni) {
-    if (same(personFile, ry, labelMode, rni)) return texts_;
+                                                            DbTable& rni, const QString& storedUnit,
+                                                            const QString& dayUnit) {
+    if (same(personFile, ry, labelMode, rni, storedUnit, dayUnit)) return texts_;
     IntakeVsReferenceInputs in;
     in.personFile = personFile;
     in.labelMode = labelMode;
+    in.storedUnit = storedUnit;
+    in.dayUnit = dayUnit;
     ReferenceSet ref;
     if (locatePerson(ry, labelMode)) {
         try {
@@ -173,6 +186,7 @@ const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(bool personFile, DbT
         readRecord(rni, in.drisFields, in.dris);
         row = ReadDrisRow(rni);
     }
+    if (!labelMode) ref = ReferenceInEnergyUnit(ref, storedUnit, dayUnit);
     texts_ = ComputeIntakeVsReference(in.personFile, ref, row ? &*row : nullptr);
     last_ = std::move(in);
     cached_ = true;

@@ -19,17 +19,21 @@ struct IntakeVsReferenceTexts {
     QString sb9, ysb9;  // FPanel_SB9, FPanel_YSB9
 };
 
-// personFile: SdbFile/RyRNI.dat exists. row: the current DRIs row (nullptr: none open).
+// personFile: SdbFile/RyRNI.dat exists; without it the reference and
+// upper-level cells are emptied together. row: the current DRIs row (nullptr:
+// none open). The energy of `ref` is in the day's unit already.
 IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const ReferenceSet& ref, const DrisRow* row);
 
 class DbTable;
 
 // What the columns are computed from, as the tables hold it: the person file's
-// presence, the mode, the person record (fields and raw values) and the DRIs
-// row. Equal inputs give equal texts.
+// presence, the mode, the energy units (of the stored reference and of the
+// shown day), the person record (fields and raw values) and the DRIs row.
+// Equal inputs give equal texts.
 struct IntakeVsReferenceInputs {
     bool personFile = false;
     bool labelMode = false;
+    QString storedUnit, dayUnit;
     bool personFound = false;
     QStringList personFields;
     QVariantList person;
@@ -45,11 +49,14 @@ class IntakeVsReferenceCache {
 public:
     // Locates the person record in `ry` as ReadReferenceSet does (the cursor
     // moves there) and compares it and the current row of `rni` in place
-    // with the last inputs.
-    const IntakeVsReferenceTexts& texts(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
+    // with the last inputs. The energy goes from `storedUnit` into `dayUnit`
+    // (not in label mode, whose NRV set is fixed).
+    const IntakeVsReferenceTexts& texts(bool personFile, DbTable& ry, bool labelMode, DbTable& rni,
+                                        const QString& storedUnit, const QString& dayUnit);
 
 private:
-    bool same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni);
+    bool same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni, const QString& storedUnit,
+              const QString& dayUnit);
     bool cached_ = false;
     IntakeVsReferenceInputs last_;
     IntakeVsReferenceTexts texts_;

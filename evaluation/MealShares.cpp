@@ -57,13 +57,17 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
     const int days = std::max(1, in.days);
     double sum = 0;
     for (double m : e) sum += m;
-    p.total = RoundHalfEven(sum / days);
+    const QString u = in.unit;
+    // Shown rounded (Mj to two decimals, else whole); every share is taken
+    // against the day's energy itself.
+    const double exact = sum / days;
+    p.total = RoundEnergyOfUnit(exact, u);
     if (!(p.total > 0)) {
         p.outcome = MealSharesOutcome::NoTotal;
         return p;
     }
-    const QString u = in.unit;
-    const QString totalText = whole(p.total) + u'(' + u + u')';
+    const auto energyText = [&u](double v) { return FloatToText(RoundEnergyOfUnit(v, u)); };
+    const QString totalText = energyText(exact) + u'(' + u + u')';
 
     // Page 2: against the day's total when every main meal is there, else
     // against the person's reference energy.
@@ -71,7 +75,7 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
     if (in.allMain) {
         p.totalCaption = in.summary ? QStringLiteral("平均每日能量：") : kAllDayTotal;
         p.totalValue = totalText;
-        base = p.total;
+        base = exact;
     } else {
         p.totalCaption = QStringLiteral("全日参考能量：");
         p.totalValue = in.referenceEnergy + u'(' + u + u')';
@@ -83,7 +87,7 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
         const double meal = e[size_t(kColumnSum[c])];
         if (!(meal > 0)) continue;
         const double d = meal / days;
-        p.value[size_t(c)] = whole(d) + QStringLiteral(" (") + u + u')';
+        p.value[size_t(c)] = energyText(d) + QStringLiteral(" (") + u + u')';
         p.share[size_t(c)] = base ? whole(d / *base * 100) + kPercent : kNoShareValue;
     }
 
@@ -94,7 +98,7 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
         p.unitMissing = true;
         return p;
     }
-    const double kcal = EnergyInKcal(p.total, u);
+    const double kcal = EnergyInKcal(exact, u);
     auto share = [kcal](const QString& grams, double perGram) {
         const auto g = numberIn(grams);
         return g ? MacroEnergyShare(*g, perGram, kcal) : 0;
@@ -117,11 +121,11 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
     return p;
 }
 
-QString ReferenceEnergyText() {
+QString ReferenceEnergyText(const QString& dayEnergyUnit) {
     TDataModule1* dm = DataModule1();
     const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
     if (!dm || !personFile) return kNoShareValue;
-    const ReferenceSet ref = ReadReferenceSet(dm->DBTable_Ry, runState().labelMode());
+    const ReferenceSet ref = ReadDayReferenceSet(dm->DBTable_Ry, runState().labelMode(), dayEnergyUnit);
     return ComputeIntakeVsReference(true, ref, nullptr).reference[1].value_or(kNoShareValue);
 }
 
@@ -133,7 +137,7 @@ MealSharesPages ComputeWorkspaceMealShares(const IntakeResults& r) {
     in.unit = r.energyUnit;
     in.summary = runState().onSummary();
     in.allMain = dm && HasAllMainMeals(in.summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0, &dm->DBISAMSession1);
-    if (!in.allMain) in.referenceEnergy = ReferenceEnergyText();
+    if (!in.allMain) in.referenceEnergy = ReferenceEnergyText(r.energyUnit);
     // The day's intakes as page 0 shows them for 全日: the energy is the
     // day's whatever meal the grids show, so the grams must be too.
     in.protein = IntakeCellText(3, r.sums.dayTotals[2]);

@@ -42,7 +42,8 @@ enum class MealSharesOutcome {
 
 struct MealSharesPages {
     MealSharesOutcome outcome = MealSharesOutcome::Filled;
-    double total = 0;  // the day's energy per day, whole, in the workspace unit
+    // The day's energy per day in the workspace unit, as shown (Mj two decimals, else whole).
+    double total = 0;
 
     // Page 2.
     QString totalCaption;      // FLabel3
@@ -68,8 +69,8 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in);
 // protein, fat and carbohydrate (also what the reports and exports show).
 MealSharesPages ComputeWorkspaceMealShares(const IntakeResults& results);
 // The person's reference energy as page 0's reference column shows it
-// (FPanel_YC2); "－" without the person table or a value.
-QString ReferenceEnergyText();
+// (FPanel_YC2), in the day's energy unit; "－" without the person table or a value.
+QString ReferenceEnergyText(const QString& dayEnergyUnit);
 
 // The energy's share of one macronutrient, whole percent: grams × perGram ÷
 // kcal × 100; below 0.5 is 0, else rounded with halves away from zero.

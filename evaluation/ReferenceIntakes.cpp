@@ -284,7 +284,10 @@ HeightWeightResult EvaluateHeightWeight(const PersonState& p, const std::vector<
     }
     if (a > 11) L = O * S / w;
 
-    r.energy = RoundHalfEven(RoundHalfEven(EnergyToUnit(L, p.energyUnit)) / 10) * 10;
+    // To tens in kcal and kJ; tens of megajoules would be no target at all.
+    const double inUnit = EnergyToUnit(L, p.energyUnit);
+    r.energy =
+        p.energyUnit == 2 ? RoundToDecimals(2, inUnit) : RoundHalfEven(RoundHalfEven(inUnit) / 10) * 10;
     const double E1 = RoundToDecimals(1, L);
     r.protein = RoundToDecimals(1, E1 * 0.15 / 4);
     r.fat = RoundToDecimals(1, E1 * 0.25 / 9);

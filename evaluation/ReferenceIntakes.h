@@ -107,7 +107,7 @@ struct HeightWeightResult {
     std::optional<QString> bmi;         // Edit_BMI; unset: left as it is
     std::optional<QString> evaluation;  // Edit_PJ; unset: left as it is
     bool label13Visible = true;
-    double energy = 0;  // in the energy unit, to tens
+    double energy = 0;  // in the energy unit: to tens in kcal and kJ, two decimals in Mj
     double protein = 0, fat = 0, carbohydrate = 0;
 };
 int EnergyPerKg(int adjustment, int activity1);

@@ -215,8 +215,9 @@ NutrientResult ComputeNutrientValues(const FoodContent& food, double amount, int
             else if (s.energyUnit == QLatin1String("kJ"))
                 v = v * 4.184;
             v = v / diners;
-            v = s.energyUnit == QLatin1String("Mj") ? roundTo(1, v) : roundWhole(v);
-            r.values[size_t(k)] = roundTo(1, v);
+            // Megajoules keep two decimals: a tenth is 24 kcal, lost on every row.
+            r.values[size_t(k)] =
+                s.energyUnit == QLatin1String("Mj") ? roundTo(2, v) : roundTo(1, roundWhole(v));
             continue;
         }
         v = v / diners;

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/DataModule.h"
+#include "evaluation/IntakePages.h"
+
 namespace {
 QLabel* label(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -79,6 +82,23 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
                 Qt::AlignTop);
         if (!row.name) ++numbered;
         ++r;
+    }
+    // The nutrients no food of the table has a measured value for: the
+    // result pages show them as not measured.
+    if (TDataModule1* dm = DataModule1(); dm && dm->DBTable_SWCF.Active()) {
+        QStringList names;
+        for (int n : NutrientsNotHeld(dm->DBTable_SWCF)) names << NutrientName(n);
+        if (!names.isEmpty()) {
+            texts->addWidget(
+                label(this, QStringLiteral("Label_NotHeld_Caption"), QStringLiteral("未收录的营养素：")), r,
+                0, Qt::AlignTop);
+            texts->addWidget(label(this, QStringLiteral("Label_NotHeld"),
+                                   names.join(QStringLiteral("、")) +
+                                       QStringLiteral("。食物成分表中没有这些营养素的检测值，"
+                                                      "结果页上显示为“－”（未检测），不按摄入不足评价。")),
+                             r, 1, 1, 2);
+            ++r;
+        }
     }
     texts->setColumnStretch(1, 1);
     texts->setRowStretch(r, 1);

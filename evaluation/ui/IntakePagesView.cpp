@@ -229,6 +229,7 @@ void IntakePage0View::applyGeometry(const ResultPageGeometry& g) {
 }
 
 void IntakePage0View::showPage(const IntakePage0& page) {
+    if (!page.energyCaption.isEmpty()) SetLabelText(caption_[1], page.energyCaption);
     for (int n = 1; n <= kIntakeNutrients; ++n) {
         if (page.intake[n - 1].isEmpty()) continue;
         intakePending_.reset(n - 1);

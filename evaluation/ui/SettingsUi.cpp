@@ -378,7 +378,8 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     if (!dm || !ui || !ui->page0()) return;
     const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
     const IntakeVsReferenceTexts& t =
-        state.cache.texts(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI);
+        state.cache.texts(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI,
+                          StoredReferenceEnergyUnit(), ReadEnergyUnitName(CurrentDayIniPath()));
     // Applied at every refresh: the refresh before this marked the cells for
     // clearing, and an unchanged text repaints nothing.
     IntakePage0View* page = ui->page0();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "evaluation/IntakeVsReference.h"
 #include "core/TableLayouts.h"
 #include "platform/DbTable.h"
 #include "platform/TextCodec.h"
@@ -14,6 +15,7 @@ TEST(IntakeCellTextTest, RoundingByRow) {
         int n;
         double total;
         const char* text;
+        const char* unit = "Kcal";
     } cases[] = {
         {2, 2500.5, "2500"},                                  // whole numbers: halves to even
         {2, 2501.5, "2502"}, {7, 0.5, "0"},      {1, 0, ""},  // 0 or below leaves the cell empty
@@ -21,8 +23,115 @@ TEST(IntakeCellTextTest, RoundingByRow) {
         {3, 20.0, "20"},                                      // shortest form
         {10, 1.005, "1.01"},                                  // two decimals
         {28, 7.1, "7.1"},    {8, 1E-10, "Tr"},                // a marker shows its text
+        {2, 9414.5, "9414", "kJ"},
+        {2, 7.256, "7.26", "Mj"},                             // megajoules keep two decimals
+        {2, 0.004, "0", "Mj"},
+        {20, 7.256, "7", "Mj"},                               // only the energy row
     };
-    for (const Case& c : cases) EXPECT_EQ(IntakeCellText(c.n, c.total), c.text) << c.n << " " << c.total;
+    for (const Case& c : cases)
+        EXPECT_EQ(IntakeCellText(c.n, c.total, c.unit), c.text) << c.n << " " << c.total << " " << c.unit;
+}
+
+// Page 0's reference and upper-level columns: a stored 0 is "－" on the rows
+// marked for it and "0" elsewhere; an upper level sits in its own
+// nutrient's row and turns to "－" beside a reference of "－".
+TEST(IntakeVsReferenceTest, ZeroDashAndUpperLevelRows) {
+    ReferenceSet ref;
+    for (int k = 1; k <= kReferenceValues; ++k) ref.values[k - 1] = 10.0 + k;
+    ref.values[2 - 1] = 0;  // 蛋白质 (n 3): no zero-dash
+    ref.values[4 - 1] = 0;  // 碳水化合物 (n 5)
+    ref.values[24 - 1] = 0;  // 氯 (n 25)
+    ref.values[28 - 1] = std::nullopt;  // 硒 (n 29): no value
+    ref.values[30 - 1] = 1.5;  // 氟 (n 31)
+    DrisRow row;
+    row.age = "18～";
+    for (const char* f : {"维生素A(UL)", "硒(UL)", "氟(UL)", "钙(UL)"})
+        row.values.insert(QString::fromUtf8(f), 100 + row.values.size());
+    row.values["氟(UL)"] = 3.5;
+    const IntakeVsReferenceTexts t = ComputeIntakeVsReference(true, ref, &row);
+    struct Case {
+        int n;
+        const char* reference;
+        std::optional<const char*> upper;  // unset: the cell keeps its text
+    } const cases[] = {
+        {1, "－", std::nullopt},   // water has no reference
+        {3, "0", std::nullopt},    // 蛋白质 0 stays "0"
+        {5, "－", std::nullopt},   // 碳水化合物 0 is "－"
+        {8, "17", "100"},          // 维生素A and its own upper level
+        {20, "29", "103"},         // 钙
+        {25, "－", std::nullopt},  // 氯 0 is "－"; no upper level ever
+        {29, "－", "－"},          // 硒 without value: its upper level goes too
+        {31, "1.5", "3.5"},        // 氟(UL) in the fluoride row
+        {21, "30", std::nullopt},  // 磷: the row holds no 磷(UL): the cell keeps its text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(t.reference[c.n - 1], QString::fromUtf8(c.reference));
+        if (c.upper)
+            EXPECT_EQ(t.upper[c.n - 1], QString::fromUtf8(*c.upper));
+        else
+            EXPECT_FALSE(t.upper[c.n - 1]) << t.upper[c.n - 1]->toStdString();
+    }
+    EXPECT_EQ(t.sb9, "1岁以上人群推荐比例");
+}
+
+// Without the person file the reference and upper-level cells are emptied
+// together; the carbohydrate target still follows the DRIs row.
+TEST(IntakeVsReferenceTest, WithoutThePersonFileBothColumnsAreEmpty) {
+    ReferenceSet ref;
+    for (auto& v : ref.values) v = 5.0;
+    DrisRow row;
+    row.age = "0.5～";
+    row.values.insert("维生素A(UL)", 600);
+    const IntakeVsReferenceTexts t = ComputeIntakeVsReference(false, ref, &row);
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(t.reference[n - 1], QString());
+    }
+    for (int n : {8, 9, 16, 26, 29, 31, 38}) EXPECT_EQ(t.upper[n - 1], QString()) << n;
+    EXPECT_FALSE(t.upper[25 - 1]);  // 氯 has no upper-level cell
+    EXPECT_EQ(t.ysb9, "85 (AI)");
+}
+
+// The person's energy is stored in the unit of the last settings dialog; a
+// day shows it in its own unit.
+TEST(ReferenceUnitTest, EnergyTakenIntoTheDaysUnit) {
+    struct Case {
+        double stored;
+        const char *from, *to;
+        double shown;
+    } const cases[] = {
+        {9414, "kJ", "Kcal", 2250},      // 2249.98
+        {2250, "Kcal", "kJ", 9414},
+        {2250, "Kcal", "Mj", 9.41},      // two decimals
+        {9.41, "Mj", "Kcal", 2249},      // 2249.04
+        {10770, "kJ", "Mj", 10.77},
+        {2574.46, "Kcal", "Kcal", 2574.46},  // one unit: as stored
+        {2250, "", "Kcal", 2250},        // no default unit is kcal
+    };
+    for (const Case& c : cases) {
+        ReferenceSet ref;
+        ref.values[0] = c.stored;
+        ref.values[1] = 65.0;
+        const ReferenceSet out = ReferenceInEnergyUnit(ref, c.from, c.to);
+        EXPECT_DOUBLE_EQ(*out.values[0], c.shown) << c.stored << " " << c.from << " → " << c.to;
+        EXPECT_EQ(out.values[1], 65.0);  // nothing else converts
+    }
+    ReferenceSet none;
+    EXPECT_FALSE(ReferenceInEnergyUnit(none, "kJ", "Kcal").values[0]);
+}
+
+// What counts as a measured value of the food table.
+TEST(MeasuredNutrientsTest, MarkersThatSayNothingWasMeasured) {
+    struct Case {
+        std::optional<double> v;
+        bool measured;
+    } const cases[] = {
+        {std::nullopt, false}, {3E-10, false}, {5E-10, false}, {6E-10, false},  // —, (), un
+        {1E-10, true},         {2E-10, true},  {4E-10, true},                   // Tr, ..., (0)
+        {0.0, true},           {12.5, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsMeasuredContent(c.v), c.measured) << c.v.value_or(-1);
 }
 
 TEST(IntakePercentTest, PercentsAndMarksAtTheBounds) {
@@ -113,6 +222,8 @@ protected:
         folder.mkdir("Working");
         folder.mkdir("SdbFile");
         folder.write("Working/Sotra0.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n[重量单位]\r\nName=g\r\n"));
+        // The reference energy was stored by a dialog set to kJ.
+        folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n"));
         runState().currentTab = 0;
         runState().currentMeal = "全日";
         runState().referenceMode = 2;
@@ -174,7 +285,7 @@ protected:
                     o.summary = runState().onSummary();
                     return SumWorkspaceRows(foods, dishes, o, {});
                 },
-                &persons};
+                &persons, {}};
     }
 };
 
@@ -227,6 +338,85 @@ TEST_F(IntakeDayTest, PageOnePercentsMarksAndChart) {
     EXPECT_EQ(p.chart[0].value, 110.0);
     EXPECT_EQ(p.chart[22].value, 0.0);
     EXPECT_EQ(runState().intakePercents[2], 89.8);
+}
+
+// A kJ day against a reference stored by a dialog set to kcal: the energy
+// row judges kJ against kJ, and the column follows when the unit changes.
+TEST_F(IntakeDayTest, ReferenceEnergyInTheDaysUnit) {
+    folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=Kcal\r\n"));
+    view.page = 1;
+    RefreshResultPages(view, 1, 0, sources());
+    ASSERT_TRUE(view.page1);
+    const IntakePercentCell& energy = view.page1->cells[0];
+    EXPECT_EQ(energy.referenceText, "9414");
+    EXPECT_EQ(energy.percentText, "26.3");  // 2475 / 9414
+    EXPECT_EQ(energy.markText, "↓");
+    EXPECT_EQ(view.page1->cells[1].referenceText, "65");  // protein as stored
+
+    // Page 0's column through the cache: the same person, two day units.
+    DbTable rni;
+    IntakeVsReferenceCache cache;
+    EXPECT_EQ(cache.texts(true, persons, false, rni, "Kcal", "kJ").reference[1], "9414");
+    EXPECT_EQ(cache.texts(true, persons, false, rni, "Kcal", "Kcal").reference[1], "2250");
+    EXPECT_EQ(cache.texts(true, persons, false, rni, "kJ", "Kcal").reference[1], "538");  // 2250 kJ
+    EXPECT_EQ(cache.texts(true, persons, false, rni, "kJ", "Mj").reference[1], "2.25");
+    // Label mode keeps its fixed NRV set as it is.
+    EXPECT_EQ(cache.texts(true, persons, true, rni, "Kcal", "kJ").reference[1], "8400");
+}
+
+// Which nutrients the day's foods measure: looked up in the food table by
+// name, the rows of a "_" category and unknown foods left out.
+TEST_F(IntakeDayTest, MeasuredNutrientsOfTheDaysFoods) {
+    DbTable table{"DBTable_SWCF"};
+    make(table, FoodCompositionTable().fields, "foods.dat");
+    const auto food = [&](const QString& name, const QList<std::pair<int, double>>& values) {
+        table.Append();
+        table.FieldByName("食物名称").setValue(name);
+        table.FieldByName("SBS").setValue("100");
+        for (auto [n, v] : values) table.Fields(2 + n).setValue(v);
+        table.Post();
+    };
+    // 碘 (n 27) not measured anywhere the day counts; 硒 (n 29) only as a trace.
+    food("早餐食物", {{2, 100}, {27, 3E-10}, {29, 1E-10}, {9, 3E-10}});
+    food("午餐食物", {{2, 80}, {27, 6E-10}, {9, 5E-10}});
+    food("隐藏食物", {{27, 12}, {9, 2}});
+    const QStringList names{"早餐食物", "午餐食物", "隐藏食物"};
+    foods.Append();
+    foods.FieldByName("Name").setValue("隐藏食物");
+    foods.FieldByName("类别").setValue("_隐藏");
+    foods.Post();
+    foods.Append();
+    foods.FieldByName("Name").setValue("没有的食物");
+    foods.Post();
+
+    MeasuredNutrients wanted{};
+    for (int n : {9, 27, 29, 38}) wanted[n - 1] = true;
+    const MeasuredNutrients m = MeasuredNutrientsOfRows(foods, table, names, wanted);
+    EXPECT_FALSE(m[9 - 1]);   // — and () only
+    EXPECT_FALSE(m[27 - 1]);  // — and un; the "_" row's value does not count
+    EXPECT_TRUE(m[29 - 1]);   // Tr is measured
+    EXPECT_FALSE(m[38 - 1]);  // null
+    EXPECT_TRUE(m[3 - 1]);    // not asked: true
+
+    // Through a refresh: page 0 and page 1 say "not measured" for 碘 only.
+    IntakeSources s = sources();
+    s.measured = [&](const MeasuredNutrients& w) { return MeasuredNutrientsOfRows(foods, table, names, w); };
+    view.page = 1;
+    RefreshResultPages(view, 1, 0, s);
+    ASSERT_TRUE(view.page1);
+    const IntakePercentCell& iodine = view.page1->cells[26 - 1];
+    EXPECT_EQ(iodine.intakeText, "－");
+    EXPECT_EQ(iodine.percentText, "－");
+    EXPECT_EQ(iodine.markText, "");
+    EXPECT_EQ(iodine.referenceText, "10");
+    EXPECT_EQ(view.page1->cells[28 - 1].percentText, "");       // 硒: no reference in this person
+    const IntakePercentCell& fibre = view.page1->cells[5 - 1];  // 膳食纤维 null in every food
+    EXPECT_EQ(fibre.percentText, "－");
+    view.page = 0;
+    RefreshResultPages(view, 1, 0, s);
+    EXPECT_EQ(view.page0->intake[27 - 1], "－");
+    EXPECT_EQ(view.page0->intake[29 - 1], "");  // a measured trace: a real 0
+    EXPECT_EQ(view.page0->intake[2 - 1], "2475");
 }
 
 TEST_F(IntakeDayTest, LabelModeUsesTheLabelReferencesAndLeavesTheColumnAlone) {

@@ -41,6 +41,14 @@ TEST(MealShares, MealEnergyPage) {
         {"a day in kJ (8368 = 2000 kcal)", {2092, 3347.2, 2928.8}, 1, "kJ", true, false, "",
          {"2092 (kJ)", "", "3347 (kJ)", "", "2929 (kJ)", ""}, {"25 ％", "", "40 ％", "", "35 ％", ""},
          "全日总能量：", "8368(kJ)", 101},
+        // Megajoules keep two decimals, and the shares are of 5.25, not of 5.
+        {"a day in Mj", {1.25, 2.1, 1.9}, 1, "Mj", true, false, "",
+         {"1.25 (Mj)", "", "2.1 (Mj)", "", "1.9 (Mj)", ""}, {"24 ％", "", "40 ％", "", "36 ％", ""},
+         "全日总能量：", "5.25(Mj)", 101},
+        // 270 / 2000.49 is 13.497 %: against the shown 2000 it would be 13.5, 14.
+        {"shares of the day's energy, not of its shown total", {270, 1000, 730.49}, 1, "Kcal", true, false, "",
+         {"270 (Kcal)", "", "1000 (Kcal)", "", "730 (Kcal)", ""}, {"13 ％", "", "50 ％", "", "37 ％", ""},
+         "全日总能量：", "2000(Kcal)", 101},
         // 3503.5 / 7 = 500.5 shows 500: rounding the sum first would give 501.
         {"the summary of 7 days divides before rounding", {3503.5, 5600, 4900}, 7, "Kcal", true, true, "",
          {"500 (Kcal)", "", "800 (Kcal)", "", "700 (Kcal)", ""}, {"25 ％", "", "40 ％", "", "35 ％", ""},
@@ -115,7 +123,11 @@ TEST(MealShares, MacronutrientPage) {
         {"60 g, 70 g, 300 g of 2000 kcal: 31.5 rounds up, 56 left", {500, 800, 700}, "Kcal", "60", "70", "300",
          "12 ％", "32 ％", "56 ％", true},
         {"the same day in kJ", {2092, 3347.2, 2928.8}, "kJ", "60", "70", "300", "12 ％", "32 ％", "56 ％", true},
-        {"the same day in Mj", {2.092, 3.3472, 2.9288}, "Mj", "15", "17.5", "75", "3 ％", "8 ％", "16 ％", false},
+        {"the same day in Mj: shares of the 8.368 MJ, not of 8", {2.092, 3.3472, 2.9288}, "Mj", "15", "17.5", "75",
+         "3 ％", "8 ％", "15 ％", false},
+        // 62.5 g × 4 and 70 g × 9 of 2000.49 kcal: 12.497 and 31.49, not 12.5 and 31.5.
+        {"shares of the day's energy, not of its shown total", {270, 1000, 730.49}, "Kcal", "62.5", "70", "300",
+         "12 ％", "31 ％", "57 ％", true},
         {"the carbohydrate share when the remainder allows it", {500, 800, 700}, "Kcal", "60", "50", "250",
          "12 ％", "23 ％", "50 ％", false},
         {"protein and fat above 100 % leave 0, not below", {500, 800, 700}, "Kcal", "200", "150", "100", "40 ％",

@@ -197,6 +197,22 @@ TEST(ReferenceIntakes, HeightAndWeightEvaluation) {
     PersonState kj = byHeight("男", 30, 175, 70);
     kj.energyUnit = 1;  // round(2574.46 × 4.184) = 10772 → 10770
     EXPECT_EQ(ComputeReferenceIntakes(kj, shippedTables()).box[0], "10770");
+    // Megajoules keep two decimals: 10.7715, not tens of MJ.
+    PersonState mj = byHeight("男", 30, 175, 70);
+    mj.energyUnit = 2;
+    EXPECT_EQ(ComputeReferenceIntakes(mj, shippedTables()).box[0], "10.77");
+
+    // Heavier than the standard weight: the energy scales by S / w
+    // (2574.46 × 70 / 80 = 2252.65), and the split follows it.
+    const ReferenceBoxes heavy = ComputeReferenceIntakes(byHeight("男", 30, 175, 80), shippedTables());
+    EXPECT_EQ(heavy.box[0], "2250");
+    EXPECT_EQ(heavy.box[1], "84.5");   // 2252.7 × 0.15 / 4
+    EXPECT_EQ(heavy.box[2], "62.6");   // 62.575, halves away from zero
+    EXPECT_EQ(heavy.box[3], "309.7");  // 309.746
+    EXPECT_EQ(heavy.heightWeight->bmi, "26.1");
+    EXPECT_EQ(heavy.heightWeight->evaluation, "超重");
+    mj.weight = 80;  // 2252.65 kcal = 9.4251 MJ
+    EXPECT_EQ(ComputeReferenceIntakes(mj, shippedTables()).box[0], "9.43");
 
     const HeightWeightResult small =
         EvaluateHeightWeight(byHeight("女", 18, 125, 40), shippedTables().standards);
@@ -228,6 +244,8 @@ TEST(ReferenceIntakes, HeightAndWeightEvaluation) {
         EvaluateHeightWeight(byHeight("男", 12, 150, 42.5, 2), shippedTables().standards);
     EXPECT_DOUBLE_EQ(boy.standardWeight, 42.5);  // TZ_SD 42.49 to one decimal
     EXPECT_DOUBLE_EQ(boy.energy, 2720);          // 42.5 × 50 × 1.28 × 42.5 / 42.5
+    // The same boy at 50 kg: 2720 × 42.5 / 50 = 2312.
+    EXPECT_DOUBLE_EQ(EvaluateHeightWeight(byHeight("男", 12, 150, 50, 2), shippedTables().standards).energy, 2310);
     EXPECT_EQ(EnergyPerKg(7, 0), 32);
 }
 

@@ -350,11 +350,13 @@ TEST_F(ResultAreaRoadTest, EverySettingsItemRefusesOnTheSummary) {
 }
 
 TEST_F(ResultAreaRoadTest, CancelledSettingsReselectTheStoredPersonsDrisRow) {
+    // A stored child of 7: the DRIs row of age 7 is record 9 (age + 2).
     ASSERT_TRUE(dm.FindPersonByName(QStringLiteral("Names")));
-    const int stored = [&] {
-        auto text = [&](const char* f) { return dm.DBTable_Ry.FieldByName(QString::fromUtf8(f)).asString().trimmed(); };
-        return RniRecordNo(!text("孕妇").isEmpty(), !text("乳母").isEmpty(), text("孕期"), text("年龄").toDouble());
-    }();
+    dm.DBTable_Ry.Edit();
+    dm.DBTable_Ry.FieldByName(QStringLiteral("年龄")).setAsString(QStringLiteral("7"));
+    for (const char* f : {"孕妇", "乳母", "孕期"}) dm.DBTable_Ry.FieldByName(QString::fromUtf8(f)).setAsString({});
+    dm.DBTable_Ry.Post();
+    const int stored = 9;
     ASSERT_TRUE(dm.DBTable_RNI.Active());
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -362,7 +364,7 @@ TEST_F(ResultAreaRoadTest, CancelledSettingsReselectTheStoredPersonsDrisRow) {
         ASSERT_NE(d, nullptr);
         seen = true;
         // What a page may leave behind: another row of the DRIs table.
-        dm.DBTable_RNI.setRecNo(stored == 5 ? 6 : 5);
+        dm.DBTable_RNI.setRecNo(5);
         d->fcImageBtn_Del->click();
     });
     w->menuItem(QStringLiteral("N_RYSZ2"))->trigger();
