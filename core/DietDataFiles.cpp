@@ -265,8 +265,8 @@ bool holdsDays(const QString& source, int kind) {
 // meal, which stays when its foods are deleted; nor is the grid's empty
 // entry row. A table that cannot be read counts as holding foods.
 bool dayHoldsFoods(int n) {
-    const QString path =
-        existingIn(workingFolder(), runState().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+    const QString path = existingIn(
+        workingFolder(), runState().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
     if (path.isEmpty()) return false;
     try {
         DbTable t;
@@ -781,8 +781,9 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
         // The archive could not be written where the user wanted it (or its
         // file list not in the system's temporary folder): a full disk as a rule.
         if (archiveError == TBackupFile::errWriteArchive || archiveError == TBackupFile::errTempFile)
-            prompter().error(QString(), kDiskError + QStringLiteral("\r文件“%1”没有写成：磁盘已满或不能写入。")
-                                                         .arg(QDir::toNativeSeparators(target)));
+            prompter().error(QString(),
+                             kDiskError + QStringLiteral("\r文件“%1”没有写成：磁盘已满或不能写入。")
+                                              .arg(QDir::toNativeSeparators(target)));
         else
             prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
         return false;

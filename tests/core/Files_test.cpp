@@ -13,9 +13,9 @@
 #include "core/Unit_Pub_files.h"
 #include "platform/Opener.h"
 #include "platform/WriteFailure.h"
+#include "support/RecordingOpener.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
-#include "support/RecordingOpener.h"
 
 namespace {
 const QString kC0024 = QString::fromUtf8("程序运行异常，重新运行软件或可恢复正常。Error: C0024");

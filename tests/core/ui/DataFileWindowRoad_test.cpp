@@ -163,7 +163,8 @@ TEST_F(DataFileWindowRoad, OpeningIntoAnEmptiedDayAsksNothing) {
     ASSERT_NO_FATAL_FAILURE(selectDay(1));
     ASSERT_NO_FATAL_FAILURE(food(kBreakfast, "黄瓜", "黄瓜", 100));
     // 删除 from the grid's menu on the food's row.
-    const QPoint at = w->DBGrid1->visualRect(w->DBGrid1->model()->index(lastGridRowOf(QStringLiteral("黄瓜")), 0)).center();
+    const QPoint at =
+        w->DBGrid1->visualRect(w->DBGrid1->model()->index(lastGridRowOf(QStringLiteral("黄瓜")), 0)).center();
     w->setFocus();
     settle();
     QTest::mousePress(w->DBGrid1->viewport(), Qt::RightButton, {}, at);
