@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include "core/DataModule.h"
 #include "core/OldLayouts.h"
@@ -154,6 +155,17 @@ void deleteSaveCopies() {
     }
 }
 
+// Workspaces other than n that were opened from `file` ask for a name at
+// their next save instead of writing over what n just saved there.
+void askNameOfOthersSharing(const QString& file, int n) {
+    const QString saved = QDir::cleanPath(QFileInfo(withoutExtension(file)).absoluteFilePath());
+    for (int m = 0; m <= 7; ++m) {
+        const QString& name = runState().dataFileNames[size_t(m)];
+        if (m != n && !name.isEmpty() && QDir::cleanPath(QFileInfo(name).absoluteFilePath()) == saved)
+            WriteDialogFlag(QStringLiteral("1"), m);
+    }
+}
+
 // --- Received files --------------------------------------------------------------
 
 bool hasField(const DbFieldList& layout, const QString& name, bool numeric) {
@@ -248,10 +260,39 @@ bool holdsDays(const QString& source, int kind) {
     return days > 0;
 }
 
+// Whether workspace n has a named food in Working/, whatever the shown
+// filters. Dish rows alone are no data: list mode makes a header dish per
+// meal, which stays when its foods are deleted; nor is the grid's empty
+// entry row. A table that cannot be read counts as holding foods.
+bool dayHoldsFoods(int n) {
+    const QString path = existingIn(
+        workingFolder(), runState().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+    if (path.isEmpty()) return false;
+    try {
+        DbTable t;
+        t.setFolder(workingFolder());
+        t.setTableName(QFileInfo(path).fileName());
+        t.Open();
+        t.setFilter(DbFilter::NotEqual(QStringLiteral("Name"), QVariant()));
+        return t.RecordCount() > 0;
+    } catch (const DbError&) {
+        return true;
+    }
+}
+
+// Whether a changed workspace has anything to save: a day whose foods were
+// all deleted, or whose settings alone changed, has not.
+bool changedDayHoldsFoods() {
+    const bool week = ReadSaveMode().mode == 1;
+    for (int n = 0; n <= 6; ++n)
+        if ((week || ReadSaveAlter(n) == 1) && dayHoldsFoods(n)) return true;
+    return false;
+}
+
 // Asks whether to save changed days first; false when the user wanted a save
 // that was not done (cancelled or failed): the caller then stops.
 bool saveChangesFirst() {
-    if (!AnyWorkspaceChanged()) return true;
+    if (!AnyWorkspaceChanged() || !changedDayHoldsFoods()) return true;
     if (prompter().message(kPromptTitle, QStringLiteral("数据已更改，是否保存？"), MsgIcon::Warning, MbYes | MbNo,
                            MbYes) != MbYes)
         return true;
@@ -700,6 +741,16 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     }
     removeSaveLeftovers(folderOf(target), QFileInfo(target).fileName());
 
+    // The archive's own box speaks English and names no file: its error code
+    // decides what is said below.
+    int archiveError = TBackupFile::errNone;
+    struct ErrorHook {
+        TBackupFile& archive;
+        std::function<void(TBackupFile&, int, const QString&)> saved = archive.OnError;
+        ~ErrorHook() { archive.OnError = saved; }
+    } hook{archive};
+    archive.OnError = [&archiveError](TBackupFile&, int code, const QString&) { archiveError = code; };
+
     // Packed beside the target, which is replaced only by a complete archive.
     bool ok = false;
     try {
@@ -727,7 +778,14 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
         return false;
     }
     if (!ok) {
-        prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
+        // The archive could not be written where the user wanted it (or its
+        // file list not in the system's temporary folder): a full disk as a rule.
+        if (archiveError == TBackupFile::errWriteArchive || archiveError == TBackupFile::errTempFile)
+            prompter().error(QString(),
+                             kDiskError + QStringLiteral("\r文件“%1”没有写成：磁盘已满或不能写入。")
+                                              .arg(QDir::toNativeSeparators(target)));
+        else
+            prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
         return false;
     }
     if (workspaceView().EntryWindowOpen()) workspaceView().CloseEntryWindows();
@@ -747,6 +805,9 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     // point leaves it as it was. (Sorted by meal it comes back with the
     // reload of the saved file.)
     w.DisableWorkspaceControls();
+    // The copy walks the day meal by meal through the meal buttons.
+    const int modeShown = rs.entryMode;
+    const QString mealShown = rs.currentMeal;
     ClearDayFilters();
     // Copies of an earlier save that did not finish are no use to this one.
     deleteSaveCopies();
@@ -776,12 +837,23 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
         said = true;
     }
     if (!ok && !said) prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
-    if (ok) deleteSaveCopies();
+    // The copies are of no use after a failed save either, and on a full
+    // disk they hold the space the next try needs.
+    deleteSaveCopies();
+
+    if (ok) askNameOfOthersSharing(target, n);
 
     if (ok && kind == kDayKind && !noReload) {
         SaveMarks marks;
         OpenDataFileFromMenu(target, kOpenItem, true);
         dataFileView().SelectAllDay(rs.onSummary() ? ReadDayWorks(7) : 1);
+    } else if (!rs.onSummary()) {
+        // Not shown again from the file (a failed save, a meal, a save at
+        // close): the day as the user left it, not at the copy's last meal.
+        rs.entryMode = modeShown;
+        w.EntryModeChanged(modeShown);
+        w.PressButton(MealButtonName(mealShown));
+        w.SelectMeal(mealShown);
     }
     w.EnableWorkspaceControls();
     // A file that was not written leaves the day marked as changed.

@@ -73,6 +73,18 @@ void fatalDataError(const QString& code) {
     view().CloseMainWindow();
 }
 
+// Rows of the open day food table whatever its filter: a second component
+// on the same file has none.
+int dayFoodRowCount() {
+    const DbTable& shown = dm().DBTable_CY0;
+    if (!shown.Active()) return 0;
+    DbTable all;
+    all.setFolder(shown.folder());
+    all.setTableName(shown.tableName());
+    all.Open();
+    return all.RecordCount();
+}
+
 void markDayChanged() {
     const MarkDayChangedResult r = MarkDayChanged();
     if (r.statusPanel2) view().SetStatusPanel(2, *r.statusPanel2);
@@ -322,7 +334,10 @@ int OpenCurrentDay(const QString& folder, int a) {
     RunState& rs = runState();
     if (!OpenDayTables(folder, rs.workspacePrefix() + QString::number(rs.currentTab))) return 1;
     view().BindGrids(rs.onSummary());
-    if (dm().DBTable_CY0.IsEmpty()) {
+    // The meal filter of the day shown before may hide every row of this one:
+    // the day counts as empty only when it holds no rows at all, or its
+    // numbers would never be shown.
+    if (dayFoodRowCount() == 0) {
         view().ClearResultCharts();
         rs.leftPage = 0;
         view().ShowLeftPage(0);
@@ -357,8 +372,12 @@ void ShowFilePathStatus() {
     const QString& name = rs.dataFileNames[size_t(tab)];
     if (name.isEmpty()) return;
     view().SetCaption(fileNamePart(name));
-    view().SetStatusPanel(4, QStringLiteral(" 文件路径: ") + name +
-                                 (rs.labelMode() ? QStringLiteral(".ybq") : QStringLiteral(".dtx")));
+    // The name is kept without its extension; the file on disk says which
+    // letter case the extension has.
+    const QString withExtension = name + (rs.labelMode() ? QStringLiteral(".ybq") : QStringLiteral(".dtx"));
+    const QFileInfo fi(withExtension);
+    const QString onDisk = FindPathNoCase(fi.absolutePath(), fi.fileName());
+    view().SetStatusPanel(4, QStringLiteral(" 文件路径: ") + (onDisk.isEmpty() ? withExtension : onDisk));
 }
 
 void PageControl1Change(int page) {

@@ -19,6 +19,7 @@
 
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 
 namespace {
 
@@ -254,10 +255,11 @@ public:
         file_ = std::make_unique<QSaveFile>(path);
         pos_ = 0;
         chunkInVolume = false;
+        full_ = writeFailsAt(path);
         return file_->open(QIODevice::WriteOnly);
     }
     bool write(const char* p, qint64 n) {
-        if (!file_ || file_->write(p, n) != n) return false;
+        if (!file_ || full_ || file_->write(p, n) != n) return false;
         pos_ += n;
         return true;
     }
@@ -281,6 +283,7 @@ public:
 private:
     std::unique_ptr<QSaveFile> file_;
     qint64 pos_ = 0;
+    bool full_ = false;  // the full-disk seam: the file opens, no byte gets written
 };
 
 struct PackItem {

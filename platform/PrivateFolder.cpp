@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/WriteFailure.h"
+
 namespace {
 
 bool lstatOf(const QString& path, struct stat& st) {
@@ -28,6 +30,7 @@ bool MakePrivateFolder(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
     struct stat st {};
     if (!lstatOf(path, st)) {
+        if (writeFailsAt(path)) return false;
         // mkdir applies the umask, which may only take bits away from 0700.
         if (::mkdir(p.constData(), 0700) != 0) return false;
         return true;

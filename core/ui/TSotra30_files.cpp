@@ -68,11 +68,14 @@ void TSotra30::CheckSaveMenu() {
 void TSotra30::SetRecentFilesMenu(const QStringList& captions) {
     N_ReOpenMenu->clear();
     for (int i = 0; i < captions.size(); ++i) {
-        auto* a = new QAction(captions[i], N_ReOpenMenu);
-        a->setObjectName(QStringLiteral("N_ReOpen%1").arg(i));
-        // No mnemonic: the caption is the path the click opens.
-        a->setText(captions[i]);
         const QString caption = captions[i];
+        // The caption "0& <path>" read as menu text underlines the blank and
+        // eats every "&" of the path: shown is the number as the mnemonic
+        // and the path as it is.
+        QString path = caption.mid(caption.indexOf(u' ') + 1);
+        path.replace(u'&', QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 ").arg(i) + path, N_ReOpenMenu);
+        a->setObjectName(QStringLiteral("N_ReOpen%1").arg(i));
         connect(a, &QAction::triggered, this, [caption] { runCommand([&] { N_ReOpenClick(caption); }); });
         N_ReOpenMenu->addAction(a);
     }

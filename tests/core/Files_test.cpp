@@ -12,9 +12,10 @@
 
 #include "core/Unit_Pub_files.h"
 #include "platform/Opener.h"
+#include "platform/WriteFailure.h"
+#include "support/RecordingOpener.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
-#include "support/RecordingOpener.h"
 
 namespace {
 const QString kC0024 = QString::fromUtf8("程序运行异常，重新运行软件或可恢复正常。Error: C0024");
@@ -74,16 +75,19 @@ TEST(EnsureSubfolder, CreatesOneLevelOrReportsC0024) {
     EXPECT_EQ(sp.shown[0].buttons, int(MbOk));
 }
 
-TEST(EnsureSubfolder, ReadOnlyProgramFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+TEST(EnsureSubfolder, FullProgramFolderReportsC0024AndKeepsExistingFolders) {
     TestFolder tf;
     ScriptedPrompter sp;
-    QFile::setPermissions(tf.root(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    tf.mkdir("Working");
+    setWriteFailureBelow(tf.root());
     const bool made = EnsureSubfolder("Temp_");
-    QFile::setPermissions(tf.root(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool existing = EnsureSubfolder("Working");
+    setWriteFailureBelow({});
     EXPECT_FALSE(made);
-    EXPECT_TRUE(sp.showedText(kC0024));
+    EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_")));
+    EXPECT_TRUE(existing) << "a folder that is there needs no space";
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].text, kC0024);
 }
 
 TEST(CopyFileTo, CopiesWholeContentAndReportsFailures) {

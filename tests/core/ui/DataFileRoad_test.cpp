@@ -234,7 +234,7 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     emit w->PopupMenu_File->aboutToShow();
     const QList<QAction*> recent = w->N_ReOpenMenu->actions();
     ASSERT_EQ(recent.size(), 1);
-    EXPECT_EQ(recent[0]->text(), QStringLiteral("0& ") + file);
+    EXPECT_EQ(recent[0]->text(), QStringLiteral("&0 ") + file);
     IniFile(DayIniPath(0)).writeString(QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("改"));
     sp.buttonAnswers = {MbOk};  // overwrite the filled days
     recent[0]->trigger();
@@ -319,7 +319,7 @@ TEST_F(DataFileRoadTest, LabelModeSavesAndOpensYbq) {
     EXPECT_EQ(stored(0).foods, day0.foods);
     EXPECT_EQ(runState().dataFileNames[0], file);
     EXPECT_EQ(ReadSaveAlter(0), 0);
-    EXPECT_TRUE(w->statusPanelText(4).endsWith(QStringLiteral(".ybq")));
+    EXPECT_EQ(w->statusPanelText(4), QStringLiteral(" 文件路径: ") + file + QStringLiteral(".Ybq"));
 }
 
 TEST_F(DataFileRoadTest, FailedSaveAtCloseKeepsTheChangesAndTheWindow) {

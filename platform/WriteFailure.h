@@ -1,0 +1,12 @@
+#pragma once
+// Test seam for a full disk: while set, every folder made and every archive
+// written below one folder fails as it would on a full disk, for root too
+// (root writes through file modes, so a read-only folder proves nothing in a
+// test run as root). Table files have dbSetWriteFailure and settings files
+// IniFile::setWriteFailure.
+#include <QString>
+
+// Everything below `folder` fails from now on; an empty folder ends it.
+void setWriteFailureBelow(const QString& folder);
+// Whether a write of `path` fails under the seam.
+bool writeFailsAt(const QString& path);
