@@ -191,11 +191,19 @@ int EnergyPerKg(int adjustment, int activity1) {
 }
 
 std::optional<StandardRow> StandardRowOf(const std::vector<StandardRow>& rows, const QString& sex, int age) {
-    if (age == 0) return std::nullopt;
     const bool girl = sex == QStringLiteral("女");
     if (!girl && sex != QStringLiteral("男")) return std::nullopt;
+    const auto key = [girl](const StandardRow& r) { return girl ? r.age0 : r.age1; };
+    if (age <= 0) {
+        // The table starts at one year, and a key of 0 marks the other sex's
+        // rows: a baby takes the youngest row of its own sex.
+        std::optional<StandardRow> youngest;
+        for (const StandardRow& r : rows)
+            if (key(r) > 0 && (!youngest || key(r) < key(*youngest))) youngest = r;
+        return youngest;
+    }
     for (const StandardRow& r : rows)
-        if ((girl ? r.age0 : r.age1) == age) return r;
+        if (key(r) == age) return r;
     return std::nullopt;
 }
 

@@ -111,7 +111,8 @@ struct HeightWeightResult {
     double protein = 0, fat = 0, carbohydrate = 0;
 };
 int EnergyPerKg(int adjustment, int activity1);
-// Rows whose key column equals the age; a key of 0 never matches.
+// The row of the sex whose key column equals the age; at age 0 the youngest
+// row of that sex (a key of 0 marks the other sex's rows and never matches).
 std::optional<StandardRow> StandardRowOf(const std::vector<StandardRow>& rows, const QString& sex, int age);
 HeightWeightResult EvaluateHeightWeight(const PersonState& p, const std::vector<StandardRow>& standards);
 

@@ -254,8 +254,8 @@ bool FoodLibraryEditor::SetMarker(const QString& field, int marker) {
 int FoodLibraryEditor::FindFoodByName(const QString& text) {
     PostPending();
     // The working table has no mark column: the hits are kept as the filter
-    // itself, which lasts until the next search or tree click.
-    node_.reset();
+    // itself, which lasts until the next search or tree click. The node
+    // last shown stays: a food added now still takes its group.
     table_.setFilter(DbFilter::Contains(kName, text) && DbFilter::NotEqual(kName, QVariant()));
     table_.First();
     const int hits = table_.RecordCount();

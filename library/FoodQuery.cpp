@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Unit_Pub_numbers.h"
+#include "plan/FoodRenames.h"
 #include "platform/DbTable.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool ListFoods(DbTable& foods, const QString& t, QStringList& out) {
     for (const QVariant& v : foods.columnValues(kName)) {
         if (v.isNull()) continue;
         const QString name = v.toString();
-        if (category || t == s("全部") || name.contains(t)) out << name;
+        if (category || t == s("全部") || name.contains(t) || FormerFoodName(name).contains(t)) out << name;
     }
     return !category && t != s("全部") && !out.isEmpty();
 }

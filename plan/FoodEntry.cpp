@@ -8,6 +8,7 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "plan/FoodRenames.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -266,10 +267,12 @@ bool FoodEntry::SearchClick(const QString& text) {
 
 bool FoodEntry::FindFood(const QString& text) {
     // The name is compared in code, so quotes, '%' and '_' are plain characters.
+    // A renamed food is also found by the name it had before.
     t_.foods->clearFilter();
     QStringList hits;
     for (const QString& name : collectNames())
-        if (name.contains(text, Qt::CaseSensitive)) hits << name;
+        if (name.contains(text, Qt::CaseSensitive) || FormerFoodName(name).contains(text, Qt::CaseSensitive))
+            hits << name;
     if (hits.isEmpty()) {
         rows_.clear();
         prompter().message(kInformation, QStringLiteral("没有此食物"), MsgIcon::Information, MbOk, MbOk);

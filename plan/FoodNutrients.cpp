@@ -13,6 +13,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "plan/FoodRenames.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
@@ -341,8 +342,8 @@ void RecalcCurrentFoodByFactor(int factor) {
 
 // --- Lookups --------------------------------------------------------------------
 
-bool LocateFood(DbTable& foods, const QStringList& names, const QString& name) {
-    if (foods.Filtered()) foods.clearFilter();
+namespace {
+bool locateExact(DbTable& foods, const QStringList& names, const QString& name) {
     const auto& index = nameIndex(names);
     const auto it = index.constFind(name.toCaseFolded());
     if (it == index.constEnd()) return false;
@@ -351,6 +352,15 @@ bool LocateFood(DbTable& foods, const QStringList& names, const QString& name) {
     // The list no longer matches the table (a nameless record, another
     // spelling first): look the exact name up in the table itself.
     return foods.Locate(kFoodName, name);
+}
+}  // namespace
+
+bool LocateFood(DbTable& foods, const QStringList& names, const QString& name) {
+    if (foods.Filtered()) foods.clearFilter();
+    if (locateExact(foods, names, name)) return true;
+    // Saved under a name the shipped table has since replaced.
+    const QString current = CurrentFoodName(name);
+    return !current.isEmpty() && locateExact(foods, names, current);
 }
 
 bool LocateFood(const QString& name) {
@@ -480,8 +490,9 @@ int appendFoodsContaining(DbTable& foods, DbTable& list, const QString& text, QS
     DbBulkWrite tx(list);
     for (foods.First(); !foods.Eof(); foods.Next()) {
         const QString n = name.asString();
-        // A plain substring test: quotes, '%', '_' and '*' are characters.
-        if (!n.contains(text)) continue;
+        // A plain substring test of the name or the name it had before;
+        // quotes, '%', '_' and '*' are characters.
+        if (!n.contains(text) && !FormerFoodName(n).contains(text)) continue;
         if (listed) {
             if (listed->contains(n)) continue;
             listed->insert(n);

@@ -85,7 +85,8 @@ bool RecalcCurrentFood(const QString& weightUnitName);
 void RecalcCurrentFoodByFactor(int factor);
 
 // Positions DBTable_SWCF on the food of that exact name (the list position
-// gives the record number; a stale list falls back to a search).
+// gives the record number; a stale list falls back to a search). A food the
+// shipped table has renamed is also found by its former name.
 bool LocateFood(const QString& name);
 bool LocateFood(DbTable& foods, const QStringList& names, const QString& name);
 // LocateFood with the message for a food that is not there.
@@ -106,7 +107,8 @@ bool SearchFoodsByName(const QString& text, int target);
 // Lists the foods whose names contain any of `names` (in that order).
 void SearchFoodsByNames(const QStringList& names);
 // Appends a pick-list row (BH, Name, 类别1..3) to `list` for every record of
-// `foods` whose 食物名称 contains `text` as plain text; returns the count.
+// `foods` whose 食物名称, or the former name of a renamed food, contains
+// `text` as plain text; returns the count.
 int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text);
 
 // The entries whose leading characters have the pattern's letters as pinyin

@@ -805,6 +805,18 @@ int DbTable::currentRow() const {
 // ---------------------------------------------------------------------------
 // Cursor
 
+// Marks the table as changing the rows of its view for a scope.
+class RowChangeMark {
+public:
+    explicit RowChangeMark(DbTable& t) : t_(t) { ++t_.changingRows_; }
+    ~RowChangeMark() { --t_.changingRows_; }
+    RowChangeMark(const RowChangeMark&) = delete;
+    RowChangeMark& operator=(const RowChangeMark&) = delete;
+
+private:
+    DbTable& t_;
+};
+
 void DbTable::checkBrowseMode() {
     if (state_ == DbState::Edit || state_ == DbState::Insert) {
         if (modified_)
@@ -826,6 +838,7 @@ void DbTable::moveTo(int index, bool fireScroll) {
 
 void DbTable::First() {
     requireActive();
+    if (ChangingRows()) return;
     checkBrowseMode();
     sync();
     bof_ = true;
@@ -835,6 +848,7 @@ void DbTable::First() {
 
 void DbTable::Last() {
     requireActive();
+    if (ChangingRows()) return;
     checkBrowseMode();
     sync();
     eof_ = true;
@@ -844,6 +858,7 @@ void DbTable::Last() {
 
 void DbTable::Next() {
     requireActive();
+    if (ChangingRows()) return;
     checkBrowseMode();
     sync();
     if (eof_) return;
@@ -858,6 +873,7 @@ void DbTable::Next() {
 
 void DbTable::Prior() {
     requireActive();
+    if (ChangingRows()) return;
     checkBrowseMode();
     sync();
     if (bof_) return;
@@ -879,6 +895,7 @@ int DbTable::RecNo() const {
 
 void DbTable::setRecNo(int recNo) {
     requireActive();
+    if (ChangingRows()) return;
     checkBrowseMode();
     sync();
     if (recNo < 1 || recNo > int(view_.size())) return;
@@ -896,6 +913,7 @@ bool DbTable::Locate(const QString& field, const QVariant& value) { return Locat
 
 bool DbTable::Locate(const DbFilter& where) {
     requireActive();
+    if (ChangingRows()) return false;
     checkBrowseMode();
     sync();
     // Compile `where` with the view's own condition in front.
@@ -981,8 +999,10 @@ void DbTable::setFieldValue(DbField& f, const QVariant& v) {
 
 void DbTable::Append() {
     requireActive();
+    if (ChangingRows()) return;
     checkBrowseMode();
     sync();
+    RowChangeMark mark(*this);
     const int row = int(view_.size());
     emit rowAboutToBeInserted(row);
     state_ = DbState::Insert;
@@ -996,7 +1016,7 @@ void DbTable::Append() {
 
 void DbTable::Edit() {
     requireActive();
-    if (state_ == DbState::Edit || state_ == DbState::Insert) return;
+    if (ChangingRows() || state_ == DbState::Edit || state_ == DbState::Insert) return;
     sync();
     if (view_.empty()) {
         Append();
@@ -1009,9 +1029,12 @@ void DbTable::Edit() {
 
 void DbTable::Post() {
     requireActive();
-    if (state_ != DbState::Edit && state_ != DbState::Insert) return;
+    if (ChangingRows() || (state_ != DbState::Edit && state_ != DbState::Insert)) return;
     if (BeforePost) BeforePost(*this);
     sync();
+    // A grid told of the new row moves its current row before the post is
+    // done; its handler must not post the same buffer again.
+    std::optional<RowChangeMark> mark(std::in_place, *this);
     const int n = FieldCount();
     if (state_ == DbState::Insert) {
         qint64 id;
@@ -1069,19 +1092,25 @@ void DbTable::Post() {
         }
     }
     modified_ = false;
+    mark.reset();
     if (AfterPost) AfterPost(*this);
 }
 
 void DbTable::Cancel() {
+    if (ChangingRows()) return;
     if (state_ == DbState::Insert) {
-        const int row = insertRow_;
-        emit rowAboutToBeRemoved(row);
-        state_ = DbState::Browse;
-        insertRow_ = -1;
-        emit rowRemoved(row);
-        bof_ = view_.empty();
-        eof_ = view_.empty();
-        loadCurrent();
+        {
+            // The insert row leaves the grid: its handler must not post it.
+            RowChangeMark mark(*this);
+            const int row = insertRow_;
+            emit rowAboutToBeRemoved(row);
+            state_ = DbState::Browse;
+            insertRow_ = -1;
+            emit rowRemoved(row);
+            bof_ = view_.empty();
+            eof_ = view_.empty();
+            loadCurrent();
+        }
         scrolled();
     } else if (state_ == DbState::Edit) {
         state_ = DbState::Browse;
@@ -1092,6 +1121,7 @@ void DbTable::Cancel() {
 
 void DbTable::Delete() {
     requireActive();
+    if (ChangingRows()) return;
     if (state_ == DbState::Insert) {
         Cancel();
         return;

@@ -4,6 +4,11 @@
 //
 // Failures raise DbError. Moving the cursor while editing posts a changed row
 // (or cancels an unchanged one); closing cancels.
+//
+// While a post, a cancel or an append changes the rows a grid shows, the
+// signals it sends may reach handlers that move the cursor (a grid's
+// current-row handler) and so post again. Such calls are refused: moves,
+// posts and other row changes made meanwhile do nothing.
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -144,6 +149,8 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return modified_; }
+    // True while a post, cancel or append changes the view (see above).
+    bool ChangingRows() const { return changingRows_ > 0; }
 
     int FieldCount() const { return int(fields_.size()); }
     DbField& Fields(int i);
@@ -200,6 +207,7 @@ signals:
 private:
     friend class DbField;
     friend class DbBulkWrite;
+    friend class RowChangeMark;
     using Row = std::vector<QVariant>;
     using RowPtr = std::shared_ptr<const Row>;
 
@@ -244,6 +252,7 @@ private:
     bool bof_ = true, eof_ = true;
     bool stale_ = false;
     bool refiltering_ = false;
+    int changingRows_ = 0;  // RowChangeMark scopes
 
     RowPtr cur_;    // the current row as stored (browse state)
     Row buf_;       // the edit buffer (edit and insert states)

@@ -154,6 +154,7 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !table_ || !index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
     if (holds_ > 0) return false;  // held rows are not the table's
     DbTable& t = *table_;
+    if (t.ChangingRows()) return false;  // the row is being posted
     const int row = index.row();
     const int field = columns_[size_t(index.column())];
     try {

@@ -184,6 +184,10 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         m->insertAction(about, a);
         return a;
     };
+    // "帮助" opens the help file on its contents; the web items below need an address.
+    QObject::connect(add("N_Help", "帮助"), &QAction::triggered, &w,
+                     [] { runCommand([] { ShowHelpKeyword(QString()); }); });
+    m->insertSeparator(about);
     // Items that open a web page and the settings key of their address.
     struct Web {
         const char* name;

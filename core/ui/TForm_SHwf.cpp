@@ -1,11 +1,13 @@
 #include "core/ui/TForm_SHwf.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/ui/HelpWindow.h"
+#include "platform/CommandGuard.h"
 #include "platform/Opener.h"
 
 namespace {
@@ -18,7 +20,8 @@ TForm_SHwf::TForm_SHwf(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("售后服务"));
     setModal(true);
     auto* v = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("使用中遇到问题时，请先查看“帮助”中的说明。\n"
+    auto* text = new QLabel(QStringLiteral("使用中遇到问题时，请点击下面的“查看帮助”（或工具栏的“帮助”▸“帮助”），\n"
+                                           "那里有各窗口的用途、操作步骤和提示信息的含义。\n"
                                            "反馈问题时请写明程序版本（“帮助”▸“关于...”）和操作步骤。"),
                             this);
     text->setObjectName(QStringLiteral("Label1"));
@@ -37,10 +40,17 @@ TForm_SHwf::TForm_SHwf(QWidget* parent) : QDialog(parent) {
     };
     Label7 = link("Label7", kAddr1);
     Label3 = link("Label3", kAddr2);
+    auto* help = new QPushButton(QStringLiteral("查看帮助"), this);
+    help->setObjectName(QStringLiteral("Button_Help"));
+    connect(help, &QPushButton::clicked, this, [] { runCommand([] { ShowHelpKeyword(QString()); }); });
     auto* back = new QPushButton(QStringLiteral("返回"), this);
     back->setObjectName(QStringLiteral("Button_Back"));
     connect(back, &QPushButton::clicked, this, &QDialog::accept);
-    v->addWidget(back, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(back);
+    v->addLayout(buttons);
 }
 
 bool TForm_SHwf::eventFilter(QObject* watched, QEvent* e) {

@@ -162,8 +162,15 @@ TForm_Upshow::TForm_Upshow(TSotra30& main)
         Label2->hide();
     } else {
         Panel_Top->hide();
-        Label1->setText(QStringLiteral("目前没有发现新版本。"));
-        Label2->setText(QStringLiteral("打开自动升级后，程序启动时会检查新版本，发现新版本时会提示升级。"));
+        if (ReadUpdateServer(ReadOptionInteger(kOption, QStringLiteral("DataServer"), 0)).host.isEmpty()) {
+            // Nothing was checked: there is no server to ask.
+            Label1->setText(QStringLiteral("没有设置升级服务器，无法检查是否有新版本。"));
+            Label2->setText(
+                QStringLiteral("升级服务器由软件提供方在 Options.ini 的 [UpdateServer0]～[UpdateServer2] 中设置。"));
+        } else {
+            Label1->setText(QStringLiteral("目前没有发现新版本。"));
+            Label2->setText(QStringLiteral("打开自动升级后，程序启动时会检查新版本，发现新版本时会提示升级。"));
+        }
         ImageBtn1->hide();
         ImageBtn2->setText(QStringLiteral("取消"));
     }
@@ -197,7 +204,7 @@ void TForm_Upshow::StartUpdater() {
 
 TForm_Option_UPData::TForm_Option_UPData(TSotra30& main, UpdateUi& ui)
     : SlidingPopup(main, {300, 5, 11, 144, false}, QStringLiteral("Form_Option_UPData"),
-                   QStringLiteral("文件保存模式")),
+                   QStringLiteral("自动升级设置")),
       ui_(ui) {
     auto* v = new QVBoxLayout(body_);
     auto* box = new QGroupBox(QStringLiteral("自动升级开关"), body_);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -116,10 +118,33 @@ SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& obj
     });
 }
 
+int SlidingPopup::slideDistance() const {
+    int h = height_;
+    while (!(g_.inclusive ? h >= g_.endHeight : h > g_.endHeight)) h += g_.step;
+    return h - height_;
+}
+
+void SlidingPopup::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Where the slide ends, frame included (the layout may need more height
+    // than the slide gives). A main window near the top or off the screen
+    // must not take the pop-up with it.
+    const QRect f = frameGeometry();
+    const int frameExtra = f.height() - height();
+    const QRect end(f.left(), f.top() - pendingSlide_, f.width(),
+                    qMax(f.height(), height_ + pendingSlide_ + frameExtra));
+    const QRect screen = w_.screen()->availableGeometry();
+    const int dx = qBound(screen.left(), end.left(), qMax(screen.left(), screen.right() + 1 - end.width())) - end.left();
+    const int dy = qBound(screen.top(), end.top(), qMax(screen.top(), screen.bottom() + 1 - end.height())) - end.top();
+    if (dx != 0 || dy != 0) move(x() + dx, y() + dy);
+}
+
 int SlidingPopup::run() {
+    pendingSlide_ = slideDistance();
     if (WaitScale() <= 0) {
-        height_ = g_.endHeight;
-        move(x(), y() - g_.endHeight);
+        height_ += pendingSlide_;
+        move(x(), y() - pendingSlide_);
+        pendingSlide_ = 0;
     } else {
         Timer_JSszON->start();
     }

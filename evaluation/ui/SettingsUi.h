@@ -45,10 +45,15 @@ protected:
     // The OK work of the pop-up.
     virtual void ok() = 0;
     void keyPressEvent(QKeyEvent* e) override;
+    // Moves the pop-up so that it ends its slide whole on the screen.
+    void showEvent(QShowEvent* e) override;
 
 private:
+    // How far the slide-in moves the pop-up up.
+    int slideDistance() const;
     Geometry g_;
     int height_ = 5;
+    int pendingSlide_ = 0;  // what the slide-in still moves up
 };
 
 class TForm_Option_JcRs : public SlidingPopup {

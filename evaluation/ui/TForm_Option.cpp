@@ -1,6 +1,7 @@
 #include "evaluation/ui/TForm_Option.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +89,11 @@ const int kBoxTags[kReferenceBoxes] = {1,  2,  3,  4,  5,  6,  7,  8,  16, 16, 9
 
 const QString kTitle = QStringLiteral("运行提示");
 
+QString autoOpenHint(bool on) {
+    return on ? QStringLiteral("选择自动打开后，在启动软件或变更\n工作区时，会自动打开本设置窗口。")
+              : QStringLiteral("启动软件或变更工作区，不自动打开本窗口");
+}
+
 }  // namespace
 
 // --- Creation ------------------------------------------------------------------------------------
@@ -130,6 +136,9 @@ void TForm_Option::buildCalcPage() {
     auto* mv = new QVBoxLayout(mode);
     RadioButton1 = named(new QRadioButton(QStringLiteral("带量食谱"), mode), "RadioButton1");
     RadioButton2 = named(new QRadioButton(QStringLiteral("食材列表"), mode), "RadioButton2");
+    RadioButton1->setToolTip(QStringLiteral("在“带量食谱”模式下，可做三餐食谱，有“菜肴名称”\n与“菜肴配料”两个录入框。"));
+    RadioButton2->setToolTip(
+        QStringLiteral("在“食材列表”模式下，仅可录入菜肴配料，没有\n“菜肴名称”栏，用于快速进行营养分析。"));
     mv->addWidget(RadioButton1);
     mv->addWidget(RadioButton2);
     row1->addWidget(mode);
@@ -198,7 +207,7 @@ void TForm_Option::buildCalcPage() {
         }
         // From showing on, the main window's entry mode follows at once.
         const int wanted = RadioButton1->isChecked() ? DishMode : ListMode;
-        if (!loading_ && runState().entryMode != wanted) w_.ToggleEntryMode();
+        if (entryModeFollows_ && runState().entryMode != wanted) w_.ToggleEntryMode();
     });
     connect(RadioGroup2_2, &QButtonGroup::idClicked, this, [this](int id) { ShowEnergyCaption(id); });
 }
@@ -242,6 +251,10 @@ void TForm_Option::buildPersonPage() {
         g0->addWidget(w, r++, 1);
     }
     g0->addWidget(Button_JSBZTZ, r++, 1);
+    for (QWidget* w : {static_cast<QWidget*>(SpinEdit_RS), static_cast<QWidget*>(SpinEdit_Age),
+                       static_cast<QWidget*>(ComboBox_XB), static_cast<QWidget*>(SpinEdit_SG),
+                       static_cast<QWidget*>(SpinEdit_TZ)})
+        w->installEventFilter(this);
     auto* act = named(new QGroupBox(QStringLiteral("劳动强度"), p0), "GroupBox5");
     auto* av = new QVBoxLayout(act);
     for (int i = 0; i < 4; ++i) {
@@ -368,7 +381,14 @@ void TForm_Option::buildPersonPage() {
     SWMC_CheckListBox = named(new QListWidget(p4), "SWMC_CheckListBox");
     YYXM_ListBox = named(new QListWidget(p4), "YYXM_ListBox");
     BitBtn1 = named(new QPushButton(QStringLiteral("还原"), p4), "BitBtn1");
-    h4->addWidget(SWMC_CheckListBox);
+    // Energy is on every label: shown ticked, in the unit of the calculation page.
+    auto* items = new QVBoxLayout;
+    CKLabel1 = named(new QCheckBox(QStringLiteral("能量(Kcal)"), p4), "CKLabel1");
+    CKLabel1->setChecked(true);
+    CKLabel1->setEnabled(false);
+    items->addWidget(CKLabel1);
+    items->addWidget(SWMC_CheckListBox);
+    h4->addLayout(items);
     h4->addWidget(YYXM_ListBox);
     h4->addWidget(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_Option::BitBtn1Click);
@@ -414,7 +434,7 @@ void TForm_Option::buildReferencePage() {
     FlatPanel55 = named(new QLabel(page), "FlatPanel55");
     CheckBox_AutoJS = named(new QCheckBox(QStringLiteral("自动计算"), page), "CheckBox_AutoJS");
     SpeButton1 = named(new QPushButton(QStringLiteral("修 改"), page), "SpeButton1");
-    SpeButton1->setProperty("Tag", 0);
+    setEditTag(0);
     SpeButton2 = named(new QPushButton(QStringLiteral("重新获取"), page), "SpeButton2");
     Label13 = named(new QLabel(page), "Label13");
     Label13->hide();
@@ -490,6 +510,7 @@ void TForm_Option::buildSystemPage() {
     v->addWidget(up);
     CheckBox3 = named(new QCheckBox(page), "CheckBox3");
     CheckBox4 = named(new QCheckBox(page), "CheckBox4");
+    CheckBox4->setToolTip(QStringLiteral("在录入食物时，若发现餐别\n设置有误，则提示之。"));
     CheckBox3->hide();
     CheckBox4->hide();
     ComboBox_Ime = named(new QComboBox(page), "ComboBox_Ime");
@@ -503,6 +524,13 @@ void TForm_Option::buildSystemPage() {
     cv->addWidget(RadioButton_CYLRMode1);
     cv->addWidget(RadioButton_CYLRMode2);
     v->addWidget(cy);
+    // The main window's dish entry way, changed through its own menu items.
+    connect(RadioButton_CYLRMode1, &QRadioButton::clicked, this, [this] {
+        if (QAction* a = w_.menuItem(QStringLiteral("N_Mov1_2"))) a->trigger();
+    });
+    connect(RadioButton_CYLRMode2, &QRadioButton::clicked, this, [this] {
+        if (QAction* a = w_.menuItem(QStringLiteral("N_Mov1_1"))) a->trigger();
+    });
     v->addStretch(1);
     connect(CheckBox_UPData, &QCheckBox::clicked, this, &TForm_Option::CheckBox_UPDataClick);
     connect(CheckBox_Window, &QCheckBox::clicked, this, touched);
@@ -514,6 +542,9 @@ void TForm_Option::buildButtons() {
     auto* panel = named(new QWidget(this), "Panel_Buttons");
     auto* h = new QHBoxLayout(panel);
     CheckBox_Auto = named(new QCheckBox(QStringLiteral("自动打开设置窗口"), panel), "CheckBox_Auto");
+    CheckBox_Auto->setToolTip(autoOpenHint(false));
+    connect(CheckBox_Auto, &QCheckBox::toggled, this,
+            [this](bool on) { CheckBox_Auto->setToolTip(autoOpenHint(on)); });
     ProgressBar1 = named(new QProgressBar(panel), "ProgressBar1");
     ProgressBar1->hide();
     ToolbarButton971 = named(new QToolButton(panel), "ToolbarButton971");
@@ -690,6 +721,16 @@ void TForm_Option::showHeightWeight(const HeightWeightResult& hw) {
     Label13->setVisible(hw.label13Visible);
 }
 
+void TForm_Option::showEvaluationOfPerson() {
+    // A stored standard weight may belong to another age or height; the
+    // boxes show what the person as shown gives.
+    const HeightWeightResult hw = EvaluateHeightWeight(person(), tables_.standards);
+    lastHw_ = hw;
+    Edit_BZTZ->setText(hw.standardWeightText);
+    if (hw.bmi) Edit_BMI->setText(*hw.bmi);
+    if (hw.evaluation) Edit_PJ->setText(*hw.evaluation);
+}
+
 void TForm_Option::ComputeReferenceIntakes() {
     showBoxes(::ComputeReferenceIntakes(person(), tables_));
 }
@@ -738,22 +779,12 @@ void TForm_Option::LoadPersonStatus() {
                                                            QStringLiteral("Float"), QStringLiteral("1.0")),
                                           &ok);
             ShowPersonRecord(dm->DBTable_Ry, p, ok ? iw : 1.0);
-            // The method-1 evaluation texts as stored with the person.
-            DbTable& ry = dm->DBTable_Ry;
-            const auto show = [&](const char* field, QLineEdit* box) {
-                DbField* f = ry.Active() && !ry.IsEmpty() ? ry.FindField(QString::fromUtf8(field)) : nullptr;
-                if (f && !f->isNull())
-                    box->setText(f->type() == DbFieldType::String ? f->asString().trimmed()
-                                                                  : FloatToText(f->asFloat()));
-            };
-            show("BZTZ", Edit_BZTZ);
-            show("BMI", Edit_BMI);
-            show("健康评价", Edit_PJ);
         }
     } else {
         ::LoadPersonStatus(CurrentDayIniPath(), calcMethod_, p);
     }
     setPerson(p);
+    showEvaluationOfPerson();
     ageGroupRules(p.ageGroup);
     method1AgeRules();
 }
@@ -762,8 +793,12 @@ void TForm_Option::FormShow() {
     loading_ = true;
     SelectResultPage(w_, 0);
     CenterResultPanels(w_);
-    entryModeAtShow_ = ReadMDbBox();
+    // The mode the grids are in; from here on the buttons switch it at once
+    // (also when method 4 below forces 带量食谱).
+    entryModeAtShow_ = runState().entryMode == DishMode ? 1 : 0;
     (entryModeAtShow_ == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
+    entryModeFollows_ = true;
+    (runState().dishEntryNormal ? RadioButton_CYLRMode2 : RadioButton_CYLRMode1)->setChecked(true);
     RadioButton_CYLRMode1->setEnabled(RadioButton1->isChecked());
     RadioButton_CYLRMode2->setEnabled(RadioButton1->isChecked());
     LoadCalcSettings();
@@ -866,8 +901,7 @@ void TForm_Option::ShowCarbCorrectionNotes() {
 }
 
 void TForm_Option::ShowEnergyCaption(int unit) {
-    // The energy item of the label list (CKLabel1).
-    setProperty("CKLabel1", QStringLiteral("能量(") + EnergyUnitName(unit) + u')');
+    CKLabel1->setText(QStringLiteral("能量(") + EnergyUnitName(unit) + u')');
 }
 
 void TForm_Option::FillNrvItems() {
@@ -1004,13 +1038,19 @@ void TForm_Option::SpinEdit_AgeChange() {
     personChanged();
 }
 
+void TForm_Option::setEditTag(int tag) {
+    SpeButton1->setProperty("Tag", tag);
+    SpeButton1->setToolTip(tag == 1 ? QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。")
+                                    : QStringLiteral("点击进入修改参考摄入量状态"));
+}
+
 bool TForm_Option::editMode() const {
     return SpeButton1->property("Tag").toInt() == 1;
 }
 
 void TForm_Option::BeginEditIntakes() {
     SpeButton1->setText(QStringLiteral("保存修改"));
-    SpeButton1->setProperty("Tag", 1);
+    setEditTag(1);
     Panel_XGRNI->setStyleSheet(QStringLiteral("#Panel_XGRNI { background: #FF4F4F; }"));
     for (QLineEdit* e : Edit_RN) {
         e->setReadOnly(false);
@@ -1020,7 +1060,7 @@ void TForm_Option::BeginEditIntakes() {
 
 void TForm_Option::EndEditIntakes() {
     SpeButton1->setText(QStringLiteral("修 改"));
-    SpeButton1->setProperty("Tag", 0);
+    setEditTag(0);
     Panel_XGRNI->setStyleSheet(QString());
     for (QLineEdit* e : Edit_RN) {
         e->setReadOnly(true);
@@ -1086,6 +1126,13 @@ bool TForm_Option::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The method-1 person: diners → age → sex → height → weight → diners.
+            QWidget* const ring[] = {SpinEdit_RS, SpinEdit_Age, ComboBox_XB, SpinEdit_SG, SpinEdit_TZ};
+            for (int i = 0; i < 5; ++i)
+                if (watched == ring[i]) {
+                    ring[(i + 1) % 5]->setFocus();
+                    return true;
+                }
             for (int n = 0; n < kReferenceBoxes; ++n) {
                 if (watched != Edit_RN[n]) continue;
                 const int t = Edit_RN[n]->property("Tag").toInt();
@@ -1137,7 +1184,7 @@ void TForm_Option::Page95Control1Change(int page) {
             ShowCarbCorrectionNotes();
             if (editMode()) {
                 SpeButton1->setText(QStringLiteral("修改参考摄入量"));
-                SpeButton1->setProperty("Tag", 0);
+                setEditTag(0);
             }
             break;
         case 1:

@@ -99,6 +99,7 @@ public:
     // Method 4.
     QListWidget *SWMC_CheckListBox = nullptr, *YYXM_ListBox = nullptr;
     QPushButton* BitBtn1 = nullptr;
+    QCheckBox* CKLabel1 = nullptr;  // energy, in the chosen unit
     // Reference page.
     std::array<QLineEdit*, kReferenceBoxes> Edit_RN{};
     QLabel *Label_RN1 = nullptr, *Label_RN3 = nullptr, *Label_RN4 = nullptr, *FlatPanel55 = nullptr;
@@ -146,6 +147,8 @@ private:
     PersonState person() const;
     void showBoxes(const ReferenceBoxes& b);
     void showHeightWeight(const HeightWeightResult& hw);
+    // Standard weight, BMI and evaluation of the method-1 person as shown.
+    void showEvaluationOfPerson();
     void ComputeReferenceIntakes();
     void LoadStoredIntakes();
     // Recomputes after a person change (when shown and automatic).
@@ -158,6 +161,8 @@ private:
     void BeginEditIntakes();
     void EndEditIntakes();
     bool editMode() const;
+    // SpeButton1's tag (1 in edit mode) and its hint.
+    void setEditTag(int tag);
     void ageGroupRules(int index);
     void method1AgeRules();
     bool dayEmpty();
@@ -180,6 +185,7 @@ private:
     int entryModeAtShow_ = 1;
     QString mealAtShow_;
     bool loading_ = false;
+    bool entryModeFollows_ = false;  // the entry-mode buttons switch the main window
     ReferenceTables tables_;
     SettingsSnapshot snapshot_;
     std::optional<HeightWeightResult> lastHw_;

@@ -3,6 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,9 +63,14 @@ class FoodGridModel : public DbTableModel {
 public:
     using DbTableModel::DbTableModel;
     QStringList titles;
+    // "固定食物名称列": the names stand in the row header, which does not
+    // scroll sideways, in place of column 0.
+    bool fixedName = false;
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles.size())
             return titles[section];
+        if (o == Qt::Vertical && fixedName && role == Qt::DisplayRole && table() && table()->Active())
+            return table()->valueAt(section, fieldOfColumn(0));
         return DbTableModel::headerData(section, o, role);
     }
     QVariant data(const QModelIndex& index, int role) const override {
@@ -119,10 +128,31 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     small->addWidget(del, 1, 0);
     small->addWidget(cancel, 1, 1);
     lv->addLayout(small);
-    auto* legend = named(new QLabel(s("符号说明： Tr 微量  ... 未检出  — 未检测  (0) 估计零值  () 估计数值  un 不能计算"),
-                                    left),
-                         "Panel1");
-    legend->setWordWrap(true);
+    // The marker legend; a click folds or opens it.
+    auto* legend = named(new QFrame(left), "Panel1");
+    legend->setFrameShape(QFrame::StyledPanel);
+    auto* lg = new QGridLayout(legend);
+    lg->setContentsMargins(4, 2, 4, 2);
+    lg->addWidget(new QLabel(s("符号说明："), legend), 0, 0, 1, 2);
+    legendEntries_ = new QWidget(legend);
+    auto* entries = new QGridLayout(legendEntries_);
+    entries->setContentsMargins(0, 0, 0, 0);
+    const char* legendItems[][3] = {
+        {" Tr ", "微量", "微量：低于目前应用的检测方法的检出限或未检出。"},
+        {"···", "未检出", "未检出 (此为2002版的标注方法)"},
+        {"－", "未检测", "未检测：理论上食物中应该存在一定量的该种成分，但未实际检测。"},
+        {"(0)", "估计零值", "估计零值：理论上估计不存在该营养素，未实际检测。"},
+        {"()", "估计数值", "估计数值：参照相同或相似食物的给出值，未实际检测。"},
+        {"un", "不能计算", "不能计算"},
+    };
+    for (int k = 0; k < 6; ++k) {
+        auto* entry = named(new QLabel(s(legendItems[k][0]) + u' ' + s(legendItems[k][1]), legendEntries_),
+                            QStringLiteral("Label_FH%1").arg(k + 1));
+        entry->setToolTip(s(legendItems[k][2]));
+        entries->addWidget(entry, k / 2, k % 2);
+    }
+    lg->addWidget(legendEntries_, 1, 0, 1, 2);
+    legend->installEventFilter(this);
     lv->addWidget(legend);
 
     auto* right = new QSplitter(Qt::Vertical, body);
@@ -141,12 +171,23 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     right->addWidget(DBGrid1);
-    auto* scroll = new QScrollArea(right);
+    // The edit panel under its title, which stays when the panel folds.
+    auto* editArea = new QWidget(right);
+    auto* ev = new QVBoxLayout(editArea);
+    ev->setContentsMargins(0, 0, 0, 0);
+    ev->setSpacing(0);
+    Label_EditPanel = named(new QLabel(s(" 食物数据编辑框(双击鼠标开/关)"), editArea), "Label_EditPanel");
+    Label_EditPanel->setFrameShape(QFrame::StyledPanel);
+    Label_EditPanel->installEventFilter(this);
+    ev->addWidget(Label_EditPanel);
+    auto* scroll = new QScrollArea(editArea);
     scroll->setWidgetResizable(true);
     Panel_Edit = named(new QWidget(scroll), "Panel_Edit");
     scroll->setWidget(Panel_Edit);
-    right->addWidget(scroll);
+    ev->addWidget(scroll, 1);
+    right->addWidget(editArea);
     buildEditPanel(Panel_Edit);
     body->addWidget(left);
     body->addWidget(right);
@@ -253,8 +294,10 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
         });
     });
     connect(DBComboBox1, &QComboBox::activated, this, [this] { runCommand([this] { DBComboBox1Change(); }); });
-    // Enter in the name box moves on to the lists and the edible part.
+    // Enter in the name box moves on to the lists and the edible part (the
+    // lists pass it on in eventFilter).
     connect(DBEdit_Name, &QLineEdit::returnPressed, DBComboBox1, qOverload<>(&QWidget::setFocus));
+    for (QComboBox* b : {DBComboBox1, DBComboBox2, DBComboBox3}) b->installEventFilter(this);
     auto listEdited = [this](QComboBox* box, const char* field) {
         connect(box, &QComboBox::activated, this, [this, box, field] {
             runCommand([&] {
@@ -373,8 +416,9 @@ void TForm_SWBase::FormActivate() {
         if (c - 1 < columnBoxes.size()) columnBoxes[c - 1]->setChecked(on);
     }
     const QString fix = ReadOptionString(QStringLiteral("SwCf"), QStringLiteral("GridFix"));
-    if (QAction* a = findChild<QAction*>(QStringLiteral("N_GridSwMC")))
-        a->setChecked(fix == QLatin1String("1") || fix.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    const bool fixed = fix == QLatin1String("1") || fix.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    if (QAction* a = findChild<QAction*>(QStringLiteral("N_GridSwMC"))) a->setChecked(fixed);
+    setNameColumnFixed(fixed);
     setPanelOpen(false);
     AfterScroll();
 }
@@ -423,8 +467,10 @@ void TForm_SWBase::showRow() {
 
 void TForm_SWBase::syncGridRow() {
     const int row = editor_->table().Active() ? editor_->table().currentRow() : -1;
+    int column = 0;  // the first shown one
+    while (column + 1 < model_->columnCount() && DBGrid1->isColumnHidden(column)) ++column;
     showing_ = true;
-    if (row >= 0) DBGrid1->setCurrentIndex(model_->index(row, 0));
+    if (row >= 0) DBGrid1->setCurrentIndex(model_->index(row, column));
     DBGrid1->viewport()->update();
     showing_ = false;
 }
@@ -554,11 +600,22 @@ void TForm_SWBase::DBComboBox1Change() {
 
 void TForm_SWBase::N_GridSwMCClick() {
     QAction* a = findChild<QAction*>(QStringLiteral("N_GridSwMC"));
+    const bool fixed = a && a->isChecked();
+    setNameColumnFixed(fixed);
     WriteOptionString(QStringLiteral("SwCf"), QStringLiteral("GridFix"),
-                      a && a->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+                      fixed ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TForm_SWBase::setNameColumnFixed(bool fixed) {
+    model_->fixedName = fixed;
+    DBGrid1->setColumnHidden(0, fixed);
+    DBGrid1->verticalHeader()->setSectionResizeMode(fixed ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+    if (model_->rowCount() > 0) emit model_->headerDataChanged(Qt::Vertical, 0, model_->rowCount() - 1);
+    syncGridRow();
 }
 
 bool TForm_SWBase::eventFilter(QObject* watched, QEvent* event) {
+    if (!DBGrid1 || !Label_EditPanel) return QDialog::eventFilter(watched, event);  // still being built
     // The file panel opens the current file's folder.
     if (watched == StatusPanel0 && event->type() == QEvent::MouseButtonRelease) {
         const QString folder = QFileInfo(editor_->currentFile()).absolutePath();
@@ -566,9 +623,37 @@ bool TForm_SWBase::eventFilter(QObject* watched, QEvent* event) {
             prompter().error(QString(), s("路径错误！"));
         return true;
     }
-    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if ((watched == DBGrid1->viewport() || watched == Label_EditPanel) &&
+        event->type() == QEvent::MouseButtonDblClick) {
         setPanelOpen(!Panel_Edit->parentWidget()->parentWidget()->isVisible());
         return true;
+    }
+    // The wheel over the grid moves the current row, as Down and Up do.
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::Wheel) {
+        const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (dy != 0) {
+            QKeyEvent key(QEvent::KeyPress, dy < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+            QCoreApplication::sendEvent(DBGrid1, &key);
+        }
+        return true;
+    }
+    if (watched->objectName() == QLatin1String("Panel1") && event->type() == QEvent::MouseButtonRelease) {
+        legendEntries_->setVisible(!legendEntries_->isVisible());
+        return true;
+    }
+    // Enter in a category list moves on: group, sub-group, pagoda group, edible part.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget* next = watched == DBComboBox1   ? static_cast<QWidget*>(DBComboBox2)
+                            : watched == DBComboBox2 ? static_cast<QWidget*>(DBComboBox3)
+                            : watched == DBComboBox3 ? static_cast<QWidget*>(valueBoxes.value(0))
+                                                     : nullptr;
+            if (next) {
+                next->setFocus();
+                return true;
+            }
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -40,6 +40,7 @@ public:
     QPushButton* SpeedButton_CZ = nullptr;
     QTableView* DBGrid1 = nullptr;
     QWidget* Panel_Edit = nullptr;
+    QLabel* Label_EditPanel = nullptr;  // the panel's title
     QLabel* Label_Title = nullptr;  // "食物名称：" + name
     QLabel* Label_Rec = nullptr;    // "食物分类：" + n/count
     QLineEdit* DBEdit_Name = nullptr;
@@ -88,12 +89,14 @@ private:
     void markEdited();
     void valueEdited(int index);
     void saveCommand();
+    void setNameColumnFixed(bool fixed);
 
     std::unique_ptr<FoodLibraryEditor> editor_;
     FoodGridModel* model_ = nullptr;
     bool loaded_ = false;
     bool showing_ = false;  // filling the boxes: their change events do nothing
     QString markerField_;   // the value box the marker menu was opened on
+    QWidget* legendEntries_ = nullptr;  // the legend's symbols, folded by a click
 };
 
 // Opens the editor over `parent` (window-modal, freed when it closes);

@@ -28,6 +28,7 @@
 #include "core/ui/HelpWindow.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/ui/TSotra30.h"
 #include "core/Unit_Pub_numbers.h"
 #include "library/PagodaPicture.h"
 #include "library/RtfReader.h"
@@ -159,6 +160,10 @@ TForm_YYCX::TForm_YYCX(TDataModule1& dm, int page, QWidget* parent) : QDialog(pa
     buildGuidePages();
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     dm_.DBTable_SWCF.clearFilter();
+    // Closing forgets the file the program was started with.
+    connect(this, &QDialog::finished, this, [this] {
+        if (auto* main = qobject_cast<TSotra30*>(parentWidget())) main->arguments.clear();
+    });
     runCommand([&] { ShowPage(qBound(0, page, 7)); });
 }
 
@@ -302,7 +307,8 @@ void TForm_YYCX::buildPage2() {
         w->setEnabled(false);
     top->addStretch();
     v->addLayout(top);
-    auto* ages = new QHBoxLayout;
+    // Two rows of nine: one row of eighteen is wider than a 1024 screen.
+    auto* ages = new QGridLayout;
     const QStringList captions = split("0～|0.5～|1～|2～|3～|4～|5～|6～|7～|8～|9～|10～|11～|14～|18～|50～|65～|80～");
     auto* ageGroup = new QButtonGroup(page);
     for (int i = 0; i < captions.size(); ++i) {
@@ -310,7 +316,7 @@ void TForm_YYCX::buildPage2() {
         b->setCheckable(true);
         ageGroup->addButton(b);
         NLButton << b;
-        ages->addWidget(b);
+        ages->addWidget(b, i / 9, i % 9);
         connect(b, &QPushButton::clicked, this, [this, i] { runCommand([&] { SelectAgeGroup(i); }); });
     }
     v->addLayout(ages);
@@ -428,6 +434,13 @@ void TForm_YYCX::buildPage3() {
         queryFood_ = ListBox1->item(row)->text();
         Edit_SWMC->setText(queryFood_);
         findChild<QLabel*>(QStringLiteral("Label_LB"))->setText(queryCategory_);
+        // On the comparison page another hit reruns the query for it.
+        if (PageXSSW->currentIndex() == 1)
+            runCommand([this] {
+                findChild<QLabel*>(QStringLiteral("Label43"))->setText(s("相似食物营养成分"));
+                StrGrid_Xs2->setRowCount(0);
+                FindSimilar();
+            });
     });
     connect(go, &QPushButton::clicked, this, [this] { runCommand([this] { FindSimilar(); }); });
     connect(ListBox2, &QListWidget::itemClicked, this, [this] { runCommand([this] { ListBox2Click(); }); });
@@ -607,6 +620,8 @@ void TForm_YYCX::SearchQueryFood() {
         prompter().warn(QString(), s("请输入食物名称"));
         return;
     }
+    findChild<QLabel*>(QStringLiteral("Label42"))->setText(s("待查食物营养成分"));
+    findChild<QLabel*>(QStringLiteral("Label43"))->setText(s("相似食物营养成分"));
     StrGrid_Xs1->setRowCount(0);
     StrGrid_Xs2->setRowCount(0);
     ListBox1->clear();
@@ -655,6 +670,8 @@ void TForm_YYCX::FindSimilar() {
         SimilarFoods(dm_.DBTable_SWCF, queryFood_, queryCategory_, fields, queryValues_, RxSpinEdit1->value());
     ListBox2->clear();
     ListBox2->addItems(similar);
+    if (QListWidgetItem* hit = ListBox1->currentItem())
+        findChild<QLabel*>(QStringLiteral("Label42"))->setText(hit->text() + s("营养成分"));
     Label40->setText(similar.isEmpty() ? s("未查到相似食物") : s("相似食物查询结果:"));
 }
 

@@ -43,6 +43,24 @@ TEST(HelpCHM, EveryKeywordTheWindowsLookUpHasItsTopic) {
     EXPECT_TRUE(text(chm.readObject("/index.html")).contains(QStringLiteral("帮助目录")));
 }
 
+// Every topic of the index is more than a sentence: its keyword as title,
+// what the window or command is for, and its steps.
+TEST(HelpCHM, EveryTopicSaysWhatItIsForAndItsSteps) {
+    HelpCHM chm(kBuilt);
+    ASSERT_TRUE(chm.isOpen());
+    ASSERT_GE(chm.index().size(), 33);
+    for (const HelpIndexEntry& e : chm.index()) {
+        const QString page = text(chm.readObject(e.local));
+        SCOPED_TRACE(e.keyword.toStdString());
+        const qsizetype title = page.indexOf(QStringLiteral("<h2>") + e.keyword.trimmed() + QStringLiteral("</h2>"));
+        ASSERT_GE(title, 0);
+        const qsizetype steps = page.indexOf(QStringLiteral("<h3>操作步骤</h3>"));
+        ASSERT_GT(steps, title);
+        EXPECT_TRUE(page.mid(title, steps - title).contains(QStringLiteral("<p>")));  // what it is for
+        EXPECT_GE(page.mid(steps).count(QStringLiteral("<li>")), 2);
+    }
+}
+
 TEST(HelpCHM, KeywordMatching) {
     HelpCHM chm(kBuilt);
     ASSERT_TRUE(chm.isOpen());

@@ -96,7 +96,7 @@ TEST(DishLibrary, IngredientNutrientsComeFromTheFoodTable) {
         const char* food;
         double grams;
     } cases[] = {
-        {"0米饭", "稻米(粳,标一)", 100},
+        {"0米饭", "大米(粳,标一)", 100},
         {"7小米粥", "小米", 50},
         {"1红烧肉", "猪五花肉", 250},
     };

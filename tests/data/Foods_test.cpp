@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "plan/FoodNutrients.h"
+#include "plan/FoodRenames.h"
 #include "platform/TextCodec.h"
 #include "support/TestFolder.h"
 
@@ -411,4 +413,35 @@ TEST(Foods, VitaminEIsTocopherolEquivalents) {
     ASSERT_TRUE(withGamma.contains("大豆油"));
     // Soybean oil is mostly γ-tocopherol: α alone would be about half the value.
     EXPECT_GT(QLocale::c().toDouble(byName["大豆油"][y38]), 1.5 * source["大豆油"].value("323"));
+}
+
+// Staples carry the name people type, the variant in brackets; the former
+// name is gone from the table but still leads to the food, and the typed
+// name's pinyin initials find it.
+TEST(Foods, StaplesGoByTheNamePeopleType) {
+    const QHash<QString, QStringList> byName = foodsByName();
+    const QList<std::pair<QString, QString>> renames = FoodRenames();
+    QStringList currents;
+    for (const auto& [former, current] : renames) {
+        EXPECT_TRUE(byName.contains(current)) << current.toStdString();
+        EXPECT_FALSE(byName.contains(former)) << former.toStdString();
+        EXPECT_EQ(CurrentFoodName(former), current);
+        EXPECT_EQ(FormerFoodName(current), former);
+        currents << current;
+    }
+    for (const char* staple : {"大米(籼,标一)", "红薯(红心)", "红小豆", "食盐", "牛奶"})
+        EXPECT_TRUE(currents.contains(QString::fromUtf8(staple))) << staple;
+    EXPECT_EQ(CurrentFoodName(QStringLiteral("大米(籼,标一)")), QString());
+    EXPECT_EQ(CurrentFoodName(QStringLiteral("稻米")), QString());  // exact names only
+
+    QStringList names;
+    for (const QStringList& r : foods().rows) names << r.value(1);
+    struct Case {
+        const char* typed;
+        const char* food;
+    } cases[] = {{"dm", "大米(籼,标一)"}, {"hs", "红薯(红心)"}, {"hxd", "红小豆"}, {"sy", "食盐"}, {"nn", "牛奶"}};
+    for (const Case& c : cases) {
+        const QStringList hits = MatchNamesByInitials(names, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(hits.contains(QString::fromUtf8(c.food))) << c.typed << ": " << hits.join(' ').toStdString();
+    }
 }

@@ -209,10 +209,20 @@ TEST(ReferenceIntakes, HeightAndWeightEvaluation) {
     EXPECT_EQ(girl.heightWeight->bmi, "");
     EXPECT_EQ(girl.heightWeight->evaluation, "-");
 
-    // Age 0: rows keyed 0 belong to the other sex and never match.
-    EXPECT_FALSE(StandardRowOf(shippedTables().standards, "男", 0));
-    EXPECT_DOUBLE_EQ(EvaluateHeightWeight(byHeight("男", 0, 60, 6), shippedTables().standards).standardWeight,
-                     0);
+    // Age 0: the youngest row of the person's own sex (rows keyed 0 belong
+    // to the other sex); no age factor, L = S × k.
+    struct Baby {
+        const char* sex;
+        double standardWeight;  // TZ_SD of age 1 to one decimal
+        double energy;          // S × (adjustment + 30) to tens
+    } const babies[] = {{"男", 10.1, 390}, {"女", 9.4, 310}};  // 10.1 × 39, 9.4 × 33
+    for (const Baby& b : babies) {
+        SCOPED_TRACE(b.sex);
+        const HeightWeightResult hw = EvaluateHeightWeight(byHeight(b.sex, 0, 60, 6), shippedTables().standards);
+        EXPECT_DOUBLE_EQ(hw.standardWeight, b.standardWeight);
+        EXPECT_DOUBLE_EQ(hw.energy, b.energy);
+    }
+    EXPECT_FALSE(StandardRowOf(shippedTables().standards, "其它", 0));
     // Boy of 12, 中体力: k = 50, O = S × 50 × 1.28, × S / w.
     const HeightWeightResult boy =
         EvaluateHeightWeight(byHeight("男", 12, 150, 42.5, 2), shippedTables().standards);

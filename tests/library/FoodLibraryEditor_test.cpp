@@ -61,9 +61,9 @@ TEST_F(FoodLibraryEditorTest, NewFoodTakesTheGroupDefaults) {
     ed->ShowNode(FoodSubGroupNode(0, 1));
     ASSERT_EQ(ed->selectedNode()->text, "稻米");
     ed->AppendFood();
-    t().FieldByName("食物名称").setAsString("馒头");
+    t().FieldByName("食物名称").setAsString("窝窝头");
     ed->PostPending();
-    ASSERT_TRUE(locate("馒头"));
+    ASSERT_TRUE(locate("窝窝头"));
     EXPECT_EQ(text("编号"), kUserFoodCode);
     EXPECT_EQ(text("SBS"), "100");
     EXPECT_EQ(text("类别1"), "谷类及制品");
@@ -74,9 +74,9 @@ TEST_F(FoodLibraryEditorTest, NewFoodTakesTheGroupDefaults) {
 
 TEST_F(FoodLibraryEditorTest, MarkersSurviveASaveAndReopen) {
     ed->AppendFood();
-    t().FieldByName("食物名称").setAsString("馒头");
+    t().FieldByName("食物名称").setAsString("窝窝头");
     ed->PostPending();
-    ASSERT_TRUE(locate("馒头"));
+    ASSERT_TRUE(locate("窝窝头"));
     ASSERT_TRUE(ed->SetMarker("Y48", 4));
     EXPECT_EQ(FormatNutrientValue(t().FieldByName("Y48").value()), "(0)");
     ASSERT_TRUE(ed->Save());
@@ -84,7 +84,7 @@ TEST_F(FoodLibraryEditorTest, MarkersSurviveASaveAndReopen) {
     EXPECT_EQ(RememberedUserFoodFile(), DefaultUserFoodFile());
 
     ASSERT_TRUE(ed->Load());
-    ASSERT_TRUE(locate("馒头"));
+    ASSERT_TRUE(locate("窝窝头"));
     EXPECT_EQ(text("Y48"), "4E-10");
     struct Case {
         QVariant v;
@@ -96,7 +96,7 @@ TEST_F(FoodLibraryEditorTest, MarkersSurviveASaveAndReopen) {
 
 TEST_F(FoodLibraryEditorTest, AFailedSaveKeepsTheChangesAndTheWindow) {
     ed->AppendFood();
-    t().FieldByName("食物名称").setAsString("馒头");
+    t().FieldByName("食物名称").setAsString("窝窝头");
     dbSetWriteFailure(true);
     EXPECT_THROW(ed->PostPending(), DbError);  // the post itself fails
     dbSetWriteFailure(false);
@@ -113,14 +113,14 @@ TEST_F(FoodLibraryEditorTest, AFailedSaveKeepsTheChangesAndTheWindow) {
 // After "新建" the old file keeps its foods: a later "保存" asks for a name.
 TEST_F(FoodLibraryEditorTest, NewLeavesNoCurrentFile) {
     ed->AppendFood();
-    t().FieldByName("食物名称").setAsString("馒头");
+    t().FieldByName("食物名称").setAsString("窝窝头");
     ASSERT_TRUE(ed->Save());
     const QByteArray saved = tf.read("UserFile/用户食物成分库.Cfk");
 
     sp.buttonAnswers = {0};
     sp.fileAnswers = {tf.path("UserFile/copy.Cfk")};
     ASSERT_TRUE(ed->NewFile());
-    EXPECT_FALSE(locate("馒头"));
+    EXPECT_FALSE(locate("窝窝头"));
     EXPECT_TRUE(ed->currentFile().isEmpty());
     EXPECT_TRUE(QFile::exists(tf.path("UserFile/copy.Cfk")));
     sp.fileAnswers = {};  // the dialog is cancelled
@@ -131,14 +131,14 @@ TEST_F(FoodLibraryEditorTest, NewLeavesNoCurrentFile) {
 // Closing without saving rebuilds the shared table from the file as it was.
 TEST_F(FoodLibraryEditorTest, CloseRebuildsTheSharedTable) {
     ed->AppendFood();
-    t().FieldByName("食物名称").setAsString("馒头");
+    t().FieldByName("食物名称").setAsString("窝窝头");
     ASSERT_TRUE(ed->Save());
     ed->AppendFood();
     t().FieldByName("食物名称").setAsString("带鱼");
     ed->PostPending();
     sp.buttonAnswers = {MbNo};
     ASSERT_TRUE(ed->Close());
-    EXPECT_TRUE(runState().FoodNameList.contains("馒头"));
+    EXPECT_TRUE(runState().FoodNameList.contains("窝窝头"));
     EXPECT_FALSE(runState().FoodNameList.contains("带鱼"));
     EXPECT_TRUE(dm.DBTable_SWCF.Active());
 }

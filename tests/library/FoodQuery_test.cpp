@@ -54,9 +54,6 @@ TEST_F(FoodQueryTest, FoodListsAndValues) {
 
 TEST_F(FoodQueryTest, RankingSkipsMarkersAndKeepsTableOrderOnTies) {
     const QString g = "药食两用食物及其它";
-    foods().setFilter(DbFilter::Equal("类别1", g));
-    const int before = foods().RecordCount();
-    foods().clearFilter();
     addFood("甲", g, 28, 900.0);
     addFood("乙", g, 28, 900.0);
     addFood("丙", g, 28, 3E-10);
@@ -68,21 +65,68 @@ TEST_F(FoodQueryTest, RankingSkipsMarkersAndKeepsTableOrderOnTies) {
     EXPECT_EQ(r.top[1].name, "乙");
     EXPECT_EQ(r.top[0].value, "900");
     for (const RankRow& row : r.bottom) EXPECT_FALSE(QStringList({"丙", "丁", "戊"}).contains(row.name));
-    // Fewer foods than asked: the top list takes them all, the bottom list stays empty.
-    const Ranking all = RankFoodsByNutrient(foods(), 28, g, before + 10, 20);
-    EXPECT_LE(all.top.size(), before + 2);
+
+    // Fewer foods than asked: the top list takes every food of the group with
+    // a positive value, and the bottom list stays empty.
+    QStringList positive;
+    foods().setFilter(DbFilter::Equal("类别1", g));
+    for (foods().First(); !foods().Eof(); foods().Next())
+        if (foods().Fields(28).asFloat() > 1E-9) positive << foods().FieldByName("食物名称").asString();
+    foods().clearFilter();
+    ASSERT_GE(positive.size(), 3);
+    const Ranking all = RankFoodsByNutrient(foods(), 28, g, positive.size() + 10, 20);
+    QStringList listed;
+    for (const RankRow& row : all.top) listed << row.name;
+    EXPECT_EQ(listed.size(), positive.size());
+    positive.sort();
+    listed.sort();
+    EXPECT_EQ(listed, positive);
     EXPECT_TRUE(all.bottom.isEmpty());
 
-    const Ranking iron = RankFoodsByNutrient(foods(), 28, "全部", 20, 20);
-    EXPECT_EQ(iron.top.size(), 20);
-    EXPECT_EQ(iron.bottom.size(), 20);
-    EXPECT_GE(iron.top[0].value.toDouble(), iron.top[19].value.toDouble());
-    EXPECT_LE(iron.bottom[0].value.toDouble(), iron.bottom[19].value.toDouble());
     struct Case {
         int field;
         const char* header;
     } headers[] = {{28, "含量(mg)"}, {4, "含量(Kcal)"}, {5, "含量(g)"}, {10, "含量(μg)"}, {29, "含量(μg)"}, {22, "含量(mg)"}};
     for (const Case& c : headers) EXPECT_EQ(RankHeader(c.field), QString::fromUtf8(c.header)) << c.field;
+}
+
+// The lists over the whole table, checked against the table row by row: each
+// listed value is the food's own, the lists are ordered, and no food left out
+// has a value beyond the list's end (markers and zeros never count).
+TEST_F(FoodQueryTest, RankingListsTheExtremesOfTheWholeTable) {
+    for (const int field : {28, 4, 22}) {
+        SCOPED_TRACE(field);
+        QHash<QString, double> values;  // every food with a positive value
+        for (foods().First(); !foods().Eof(); foods().Next()) {
+            const DbField& f = foods().Fields(field);
+            const QString name = foods().FieldByName("食物名称").asString();
+            if (!f.isNull() && f.asFloat() > 6E-10 && !name.isEmpty()) values.insert(name, f.asFloat());
+        }
+        ASSERT_GT(values.size(), 60);
+        const Ranking r = RankFoodsByNutrient(foods(), field, "全部", 20, 30);
+        ASSERT_EQ(r.top.size(), 20);
+        ASSERT_EQ(r.bottom.size(), 30);
+        auto check = [&](const QList<RankRow>& list, bool highest) {
+            QSet<QString> in;
+            for (int i = 0; i < list.size(); ++i) {
+                const RankRow& row = list[i];
+                ASSERT_TRUE(values.contains(row.name)) << row.name.toStdString();
+                EXPECT_EQ(row.value.toDouble(), values[row.name]) << row.name.toStdString();
+                if (i > 0) {
+                    const double prev = list[i - 1].value.toDouble(), cur = row.value.toDouble();
+                    EXPECT_TRUE(highest ? prev >= cur : prev <= cur) << i;
+                }
+                in.insert(row.name);
+            }
+            EXPECT_EQ(in.size(), list.size());  // no food twice
+            const double edge = list.last().value.toDouble();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                if (!in.contains(it.key()))
+                    EXPECT_TRUE(highest ? it.value() <= edge : it.value() >= edge) << it.key().toStdString();
+        };
+        check(r.top, true);
+        check(r.bottom, false);
+    }
 }
 
 TEST_F(FoodQueryTest, ReferencePanels) {

@@ -126,7 +126,7 @@ protected:
 
 TEST_F(UserFoodFileTest, ReadsAFileOfAnIndependentWriter) {
     const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
-                                           {userFood("馒头", 40), userFood("带鱼", 70, "鱼虾蟹贝类")}));
+                                           {userFood("窝窝头", 40), userFood("带鱼", 70, "鱼虾蟹贝类")}));
     const OpenUserFoodResult r = OpenUserFoodFile(file, foods(), UserFoodMode::Open);
     EXPECT_TRUE(r.tableOpen);
     EXPECT_FALSE(r.refused);
@@ -148,7 +148,7 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
     for (int i = 0; i < 38; ++i) values << std::optional<double>(i * 1.5);
     values[19] = 4E-10;          // 钙: (0)
     values[25] = std::nullopt;   // 碘: empty
-    addUserFood("馒头", values);
+    addUserFood("窝窝头", values);
     const QString path = tf.path("UserFile/用户食物成分库.Cfk");
     ASSERT_TRUE(WriteUserFoodFile(foods().filePath(), path));
     EXPECT_TRUE(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden).size() == 1);
@@ -156,7 +156,7 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
     const QJsonObject read = QJsonDocument::fromJson(python({"read-archive", path})).object();
     ASSERT_EQ(read["rows"].toArray().size(), 1);  // built-in foods are not written
     const QJsonObject row = read["rows"].toArray()[0].toObject();
-    EXPECT_EQ(row["食物名称"].toString(), "馒头");
+    EXPECT_EQ(row["食物名称"].toString(), "窝窝头");
     EXPECT_EQ(row["编号"].toString(), kUserFoodCode);
     EXPECT_EQ(row["Y48"].toDouble(), 4E-10);
     EXPECT_TRUE(row["Y54"].isNull());
@@ -165,7 +165,7 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
 
     const OpenUserFoodResult r = OpenUserFoodFile(path, foods(), UserFoodMode::Open);
     EXPECT_EQ(r.merge.appended, 1);
-    ASSERT_TRUE(locate("馒头"));
+    ASSERT_TRUE(locate("窝窝头"));
     EXPECT_EQ(foods().FieldByName("Y48").asString(), "4E-10");
     EXPECT_TRUE(foods().FieldByName("Y54").isNull());
     EXPECT_DOUBLE_EQ(value("Y66"), 37 * 1.5);
@@ -174,7 +174,7 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
 
 TEST_F(UserFoodFileTest, AFailedWriteKeepsTheOldFile) {
     const QString path = tf.write("UserFile/mine.Cfk", "old contents");
-    addUserFood("馒头", {1.0});
+    addUserFood("窝窝头", {1.0});
     dbSetWriteFailure(true);
     EXPECT_THROW(WriteUserFoodFile(foods().filePath(), path), DbError);
     dbSetWriteFailure(false);
@@ -187,11 +187,11 @@ TEST_F(UserFoodFileTest, AFailedWriteKeepsTheOldFile) {
 // Each hostile file is refused as a whole: a message, and the working food
 // table is the built-in one (Open) or as it was (Append).
 TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
-    const QByteArray good = pythonTable(FoodEditorTable().fields, {userFood("馒头", 1)});
+    const QByteArray good = pythonTable(FoodEditorTable().fields, {userFood("窝窝头", 1)});
     DbFieldList wrong = FoodEditorTable().fields;
     wrong[5].type = DbFieldType::String;  // a value column holding text
     wrong[5].size = 10;
-    QJsonArray wrongRow = userFood("馒头", 1);
+    QJsonArray wrongRow = userFood("窝窝头", 1);
     wrongRow[5] = QStringLiteral("x");
     struct Case {
         const char* what;
@@ -201,7 +201,7 @@ TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
         {"entry named like the working table", rawArchive({{"C:\\Temp_\\Foods.dat", good}})},
         {"extra file", rawArchive({{"TempFoodb.dat", good}, {"readme.txt", "hello"}})},
         {"entry twice", rawArchive({{"TempFoodb.dat", good}, {"TEMPFOODB.DAT", good}})},
-        {"trigger", rawArchive({{"TempFoodb.dat", pythonTable(FoodEditorTable().fields, {userFood("馒头", 1)},
+        {"trigger", rawArchive({{"TempFoodb.dat", pythonTable(FoodEditorTable().fields, {userFood("窝窝头", 1)},
                                                               true)}})},
         {"wrong schema", rawArchive({{"TempFoodb.dat", pythonTable(wrong, {wrongRow})}})},
         {"not a table", rawArchive({{"TempFoodb.dat", "SQLite format 3 but not really"}})},
@@ -217,7 +217,7 @@ TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
             EXPECT_TRUE(r.refused) << c.what;
             EXPECT_TRUE(sp.showedText("数据错误，打开文件失败")) << c.what;
             EXPECT_EQ(foods().RecordCount(), builtIn) << c.what;
-            EXPECT_FALSE(locate("馒头")) << c.what;
+            EXPECT_FALSE(locate("窝窝头")) << c.what;
         }
     }
     foods().Close();
@@ -229,7 +229,7 @@ TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
 // 3 new and 2 existing foods appended with the answers of each row.
 TEST_F(UserFoodFileTest, AppendAsksAboutDuplicates) {
     const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
-                                           {userFood("馒头", 1), userFood("番茄", 2), userFood("带鱼", 3),
+                                           {userFood("窝窝头", 1), userFood("番茄", 2), userFood("带鱼", 3),
                                             userFood("苹果", 4), userFood("油菜", 5)}));
     struct Case {
         const char* what;
@@ -267,7 +267,7 @@ TEST_F(UserFoodFileTest, AppendAsksAboutDuplicates) {
 
 TEST_F(UserFoodFileTest, OpenWarnsAboutDuplicatesAndKeepsThem) {
     const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
-                                           {userFood("番茄", 2), userFood("苹果", 4), userFood("馒头", 1)}));
+                                           {userFood("番茄", 2), userFood("苹果", 4), userFood("窝窝头", 1)}));
     sp.buttonAnswers = {1};  // "取消提示" at the first warning
     const OpenUserFoodResult r = OpenUserFoodFile(file, foods(), UserFoodMode::Open);
     EXPECT_EQ(r.merge.appended, 1);

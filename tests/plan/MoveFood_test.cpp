@@ -51,8 +51,8 @@ TEST_F(MoveFoodTest, TreeOffersTheNamedDishesOfTheSixMeals) {
 TEST_F(MoveFoodTest, SourceIsTheStoredRowShownAtThatPlace) {
     DbTable& f = dm->DBTable_CY0;
     f.clearFilter();
-    addFood(f, "牛乳", "早餐", "早餐早餐食谱", 250.0);
-    addFood(f, "牛乳", "早餐", "早餐早餐食谱", 100.0);
+    addFood(f, "牛奶", "早餐", "早餐早餐食谱", 250.0);
+    addFood(f, "牛奶", "早餐", "早餐早餐食谱", 100.0);
     f.Append();  // the blank row after an amount
 
     const std::optional<MoveFoodSource> second = MoveFoodAt(f, 1);
@@ -61,7 +61,7 @@ TEST_F(MoveFoodTest, SourceIsTheStoredRowShownAtThatPlace) {
     EXPECT_EQ(f.RecordCount(), 2);
     f.setRecNo(2);
     EXPECT_EQ(second->id, f.viewIds()[1]);
-    EXPECT_EQ(second->name, "牛乳");
+    EXPECT_EQ(second->name, "牛奶");
     EXPECT_EQ(second->meal, "早餐");
 
     f.Append();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <functional>
 
@@ -407,4 +408,70 @@ TEST_F(ModelFixture, AnotherComponentBusyWithItsOwnRowFollowsToo) {
     EXPECT_EQ(cell(model, 0, 0), "b");
     EXPECT_EQ(cell(model, 0, 1), "20");
     EXPECT_EQ(other.FieldByName("Name").asString(), "b");
+}
+
+// A grid whose current-row handler moves the table to the row it shows, as
+// the windows' grids do. The model's row signals reach that handler in the
+// middle of a post, a cancel or a delete; it must neither post the row a
+// second time nor store a row being cancelled.
+TEST_F(ModelFixture, AGridFollowingItsCurrentRowCannotPostTwice) {
+    struct Case {
+        const char* what;
+        std::function<void(QItemSelectionModel&, DbTableModel&)> change;
+        QStringList file;  // every row of the file afterwards
+        QStringList view;  // the breakfast rows the grid shows
+    } cases[] = {
+        {"a new row that leaves the view",
+         [&](QItemSelectionModel& sel, DbTableModel& m) {
+             t.Append();
+             t.FieldByName("Name").setValue("x");
+             t.FieldByName("餐别").setValue("午餐");
+             sel.setCurrentIndex(m.index(2, 0), QItemSelectionModel::ClearAndSelect);
+             t.Post();
+         },
+         {"a", "b", "x"},
+         {"a", "b"}},
+        {"a typed new row cancelled",
+         [&](QItemSelectionModel& sel, DbTableModel& m) {
+             t.Append();
+             t.FieldByName("Name").setValue("y");
+             sel.setCurrentIndex(m.index(2, 0), QItemSelectionModel::ClearAndSelect);
+             t.Cancel();
+         },
+         {"a", "b"},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.clearFilter();
+        t.EmptyTable();
+        add("a", 1, "早餐");
+        add("b", 2, "早餐");
+        t.setFilter(DbFilter::Equal("餐别", "早餐"));
+        DbTableModel model(&t);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QItemSelectionModel sel(&model);
+        int moves = 0;
+        QObject::connect(&sel, &QItemSelectionModel::currentRowChanged, [&](const QModelIndex& cur) {
+            if (!cur.isValid() || t.currentRow() == cur.row()) return;
+            ++moves;
+            t.setRecNo(cur.row() + 1);
+        });
+        c.change(sel, model);
+        const int movesDuringChange = moves;
+        EXPECT_EQ(t.State(), DbState::Browse);
+        EXPECT_EQ(model.rowCount(), c.view.size());
+        // The cursor is on a row of the view and the table can move on.
+        EXPECT_GE(t.currentRow(), 0);
+        EXPECT_LT(t.currentRow(), c.view.size());
+        QStringList view;
+        for (t.First(); !t.Eof(); t.Next()) view << t.FieldByName("Name").asString();
+        EXPECT_EQ(view, c.view);
+        t.clearFilter();
+        QStringList file;
+        for (t.First(); !t.Eof(); t.Next()) file << t.FieldByName("Name").asString();
+        EXPECT_EQ(file, c.file);
+        // The grid did try to move while the rows changed.
+        EXPECT_GT(movesDuringChange, 0);
+    }
 }

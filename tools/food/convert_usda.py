@@ -181,7 +181,7 @@ def read_mapping(path):
 
 
 # Foods written to the source check file besides the first food of every 类别1.
-CHECK_EXTRA = ["精盐", "香蕉", "鸡蛋(白皮)", "猪肉(肥瘦)", "胡萝卜(红)", "大豆油", "牛乳", "对虾"]
+CHECK_EXTRA = ["食盐", "香蕉", "鸡蛋(白皮)", "猪肉(肥瘦)", "胡萝卜(红)", "大豆油", "牛奶", "对虾"]
 
 
 def main():

@@ -8,11 +8,13 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <array>
 #include <cstdio>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/backup.h"
 #include "plan/FoodNutrients.h"
 #include "platform/DbFilter.h"
@@ -124,6 +126,103 @@ void createEmpty(DbTable& t, const QString& folder, const QString& name, const T
     t.CreateTable();
 }
 
+// Foods a kitchen makes from table foods (data/food/derived.tsv): per 100 g
+// of the finished food, the ingredients' nutrients summed and divided by the
+// finished weight. "水" is added water. Water is what the finished weight
+// holds beyond the ingredients' dry matter, so steaming, boiling and frying
+// losses count as water. A nutrient no ingredient measures stays unmeasured;
+// no cooking losses of vitamins are applied.
+void addDerivedFoods(const QString& source, const QString& foodsFile) {
+    QList<QStringList> rows = readTsv(source);
+    if (rows.isEmpty()) fail(source + " has no header");
+    const QStringList header = rows.takeFirst();
+    if (header != QStringList{QStringLiteral("食物名称"), QStringLiteral("编号"), QStringLiteral("类别1"),
+                              QStringLiteral("类别2"), QStringLiteral("类别3"), QStringLiteral("成品重量"),
+                              QStringLiteral("原料名称"), QStringLiteral("用量")})
+        fail(source + ": unexpected header");
+    struct Derived {
+        QStringList head;  // name, code, 类别1..3, finished weight
+        QList<QPair<QString, double>> parts;
+    };
+    QList<Derived> list;
+    for (const QStringList& row : rows) {
+        if (row.size() != 8) fail(source + ": a row without eight cells");
+        if (list.isEmpty() || list.last().head.first() != row[0]) {
+            for (const Derived& d : list)
+                if (d.head.first() == row[0]) fail(source + ": the rows of " + row[0] + " are apart");
+            list.append({row.mid(0, 6), {}});
+        } else if (list.last().head != row.mid(0, 6)) {
+            fail(source + ": rows of " + row[0] + " disagree");
+        }
+        bool ok = false;
+        const double g = row[7].toDouble(&ok);
+        if (!ok || g <= 0) fail(source + ": bad amount " + row[7]);
+        list.last().parts.append({row[6], g});
+    }
+
+    DbTable foods;
+    applyLayout(foods, FoodCompositionTable());
+    foods.setFolder(QFileInfo(foodsFile).absolutePath() + u'/');
+    foods.setTableName(QFileInfo(foodsFile).fileName());
+    foods.Open();
+    constexpr int kCount = 38;  // Y29..Y66; Y29 is water
+    const QString water = QStringLiteral("水");
+    const double unmeasured = 3e-10;
+    QList<QStringList> made;
+    QList<std::array<double, kCount>> values;
+    for (const Derived& d : list) {
+        const QString& name = d.head[0];
+        bool ok = false;
+        const double finished = d.head[5].toDouble(&ok);
+        if (!ok || finished <= 0) fail(source + ": bad finished weight of " + name);
+        if (foods.Locate(QStringLiteral("食物名称"), name)) fail(source + ": " + name + " is a table food");
+        if (foods.Locate(QStringLiteral("编号"), d.head[1])) fail(source + ": code " + d.head[1] + " is taken");
+        std::array<double, kCount> sum{};
+        std::array<bool, kCount> measured{};
+        double total = 0;
+        for (const auto& [part, grams] : d.parts) {
+            total += grams;
+            if (part == water) {
+                sum[0] += grams;
+                measured[0] = true;
+                continue;
+            }
+            if (!foods.Locate(QStringLiteral("食物名称"), part)) fail(source + ": no food " + part);
+            for (int k = 0; k < kCount; ++k) {
+                DbField& f = foods.FieldByName(nutrientFieldName(k + 29));
+                if (f.isNull() || IsNutrientMarker(f.asFloat())) continue;
+                sum[size_t(k)] += f.asFloat() * grams / 100;
+                measured[size_t(k)] = true;
+            }
+        }
+        // What the finished weight lacks of the raw weight went off as water.
+        sum[0] -= total - finished;
+        if (sum[0] < 0 || sum[0] >= finished) fail(source + ": the finished weight of " + name + " does not fit");
+        std::array<double, kCount> per100{};
+        for (int k = 0; k < kCount; ++k)
+            per100[size_t(k)] = measured[size_t(k)] ? RoundToDecimals(4, sum[size_t(k)] / finished * 100) : unmeasured;
+        made.append(d.head);
+        values.append(per100);
+    }
+    {
+        DbBulkWrite bulk(foods);
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            foods.Append();
+            foods.FieldByName(QStringLiteral("编号")).setAsString(made[i][1]);
+            foods.FieldByName(QStringLiteral("食物名称")).setAsString(made[i][0]);
+            foods.FieldByName(QStringLiteral("SBS")).setAsString(QStringLiteral("100"));
+            for (int k = 0; k < kCount; ++k)
+                foods.FieldByName(nutrientFieldName(k + 29)).setAsFloat(values[i][size_t(k)]);
+            foods.FieldByName(QStringLiteral("类别1")).setAsString(made[i][2]);
+            foods.FieldByName(QStringLiteral("类别2")).setAsString(made[i][3]);
+            foods.FieldByName(QStringLiteral("类别3")).setAsString(made[i][4]);
+            foods.Post();
+        }
+        bulk.commit();
+    }
+    foods.Close();
+}
+
 // The sample dish library: the amounts of data/dishes/dishes.tsv; every
 // ingredient's nutrients come from the food table (library basis: whole
 // dish, kcal, net weight) and every dish total from the data module's own
@@ -229,6 +328,9 @@ int main(int argc, char** argv) {
         if (!archive.isEmpty()) archives[archive].append(target);
     }
 
+    if (foodsFile.isEmpty()) fail("the manifest names no food table");
+    addDerivedFoods(dataDir + QStringLiteral("food/derived.tsv"), foodsFile);
+
     for (auto it = archives.cbegin(); it != archives.cend(); ++it) {
         const QString archive = outDir + it.key();
         QDir().mkpath(QFileInfo(archive).absolutePath());
@@ -241,7 +343,6 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("packing %1 failed (error %2)").arg(archive).arg(error));
     }
 
-    if (foodsFile.isEmpty()) fail("the manifest names no food table");
     makeDishLibrary(dataDir + QStringLiteral("dishes/dishes.tsv"), foodsFile, outDir);
 
     // The guideline texts are shipped as they are.

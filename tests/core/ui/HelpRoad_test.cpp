@@ -1,8 +1,10 @@
 // The help menu, the file menu's help items, the about box and the
 // calculator item, driven through the window as the program wires it.
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QSet>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -12,6 +14,8 @@
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TForm_Readme.h"
 #include "core/ui/TForm_SHwf.h"
+#include "library/ui/TForm_SWBase.h"
+#include "library/ui/TForm_YYCX.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "platform/DbTable.h"
@@ -136,7 +140,7 @@ TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
     for (QAction* a : w->PopupMenu_Hehp->actions())
         if (!a->isSeparator()) order << a->objectName();
     EXPECT_EQ(order,
-              (QStringList{"N12", "N25", "N5", "N36", "N42", "N21", "N16", "N20", "N41", "N55", "N30"}));
+              (QStringList{"N_Help", "N12", "N25", "N5", "N36", "N42", "N21", "N16", "N20", "N41", "N55", "N30"}));
 
     // After-sales: a link without an address is hidden; one with an address opens it.
     ASSERT_TRUE(WriteOptionString("WebAddress", "Feedback", "https://example.org/fb"));
@@ -167,10 +171,10 @@ TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
     sp.shown.clear();
 
     ASSERT_NO_FATAL_FAILURE(enter(
-        {QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 50}));
-    const int row = lastGridRowOf(QStringLiteral("牛乳"));
+        {QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 50}));
+    const int row = lastGridRowOf(QStringLiteral("牛奶"));
     // The amount moved the cursor on to the next row; back to the food.
-    ASSERT_TRUE(dm.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛乳")));
+    ASSERT_TRUE(dm.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛奶")));
     action("N30")->trigger();
     settle();
     EXPECT_EQ(starts, QList<double>{50});
@@ -256,4 +260,108 @@ TEST_F(HelpRoad, HelpOverAModalDialogBelongsToIt) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->parentWidget(), w.get());
     EXPECT_EQ(ShowHelpKeyword(QStringLiteral("保存数据")), h);
+}
+
+// "帮助" of the help menu opens the help on its contents with the first
+// steps; the after-sales window points there and opens it too.
+TEST_F(HelpRoad, HelpItemAndAfterSalesOpenTheContents) {
+    emit w->PopupMenu_Hehp->aboutToShow();
+    QAction* help = action("N_Help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), "帮助");
+    EXPECT_TRUE(help->isVisible());  // no web address needed
+    help->trigger();
+    settle();
+    THelpWindow* h = helpWindow();
+    ASSERT_NE(h, nullptr) << shown();
+    EXPECT_TRUE(h->indexShown());
+    EXPECT_TRUE(topicText().startsWith("帮助目录")) << topicText().toStdString();
+    EXPECT_TRUE(topicText().contains("使用入门"));
+    EXPECT_GE(h->ListBox_Index->count(), 33);
+    h->close();
+    settle();
+
+    bool opened = false;
+    onModal<TForm_SHwf>([&](TForm_SHwf* f) {
+        auto* label = f->findChild<QLabel*>("Label1");
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().contains("查看帮助"));
+        auto* b = f->findChild<QPushButton*>("Button_Help");
+        ASSERT_NE(b, nullptr);
+        b->click();
+        settle();
+        THelpWindow* over = helpWindow();
+        ASSERT_NE(over, nullptr);
+        opened = over->indexShown() && topicText().startsWith("帮助目录");
+    });
+    action("N16")->trigger();
+    settle();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// Every help item of every window opens the topic of its own caption: not
+// the contents an unknown keyword gets, and each a topic that gives the
+// window's steps.
+TEST_F(HelpRoad, EveryWindowsHelpItemsOpenTheirOwnTopics) {
+    QMap<QString, QString> topicOf;  // caption -> topic
+    auto check = [&](QMenu* menu, const char* where) {
+        ASSERT_NE(menu, nullptr) << where;
+        int items = 0;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->menu()) continue;
+            ++items;
+            const std::string what = std::string(where) + " " + a->text().toStdString();
+            a->trigger();
+            settle();
+            THelpWindow* h = helpWindow();
+            ASSERT_NE(h, nullptr) << what << shown();
+            EXPECT_FALSE(h->indexShown()) << what;
+            EXPECT_TRUE(topicText().startsWith(a->text().trimmed())) << what << ": " << topicText().left(20).toStdString();
+            EXPECT_TRUE(topicText().contains("操作步骤")) << what;
+            topicOf.insert(a->text(), h->currentTopic());
+        }
+        EXPECT_GE(items, 5) << where;
+    };
+    check(w->findChild<QMenu*>("N39Menu"), "file menu");
+
+    bool settings = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TForm_Option*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no settings dialog";
+        settings = true;
+        check(d->PopupMenu_Help, "settings");
+        QMetaObject::invokeMethod(d, "reject");
+    });
+    action("N_RYSZ1")->trigger();
+    settle();
+    EXPECT_TRUE(settings);
+
+    action("N_SWBase")->trigger();
+    settle();
+    TForm_SWBase* editor = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TForm_SWBase*>(t); e && e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr) << shown();
+    check(editor->PopupMenu_Help, "food library");
+    editor->close();
+    settle();
+
+    action("CX1")->trigger();
+    settle();
+    TForm_YYCX* query = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* q = qobject_cast<TForm_YYCX*>(t); q && q->isVisible()) query = q;
+    ASSERT_NE(query, nullptr) << shown();
+    check(query->findChild<QMenu*>("PopupMenu_Help"), "query");
+    query->close();
+    settle();
+
+    EXPECT_EQ(topicOf.size(), 22);
+    EXPECT_EQ(QSet<QString>(topicOf.cbegin(), topicOf.cend()).size(), topicOf.size());  // one topic each
+    // The same check passes nothing the file does not know.
+    ShowHelpKeyword(QStringLiteral("没有这个主题"));
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_TRUE(helpWindow()->indexShown());
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }

@@ -3,9 +3,29 @@
 // control of the main road is inside the window, the food grid shows rows to
 // work with and page 0 shows all of its columns. Screenshots go to
 // build/screenshots/ for review. Skipped without an X server.
+//
+// ScreenFit opens each window of the program on a screen of 1280×1024 and
+// of 1024×768 and checks that the window and every control in it (each page
+// of its tabs) lie on the screen. Without a screen of that size the test
+// runs itself again on an offscreen screen of that size (geometry only).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -30,7 +50,9 @@
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
+#include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
+#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -167,4 +189,261 @@ TEST(Screenshot, MainWindowWithFoodEntryDocked) {
     w.CloseMainWindow();
 }
 
+// --- Every window on both screens ----------------------------------------------------------
+
+// A control a user reads or works: what lies inside spin boxes, combo boxes,
+// tab bars and scroll bars belongs to its owner.
+bool isControl(const QWidget* c) {
+    if (c->objectName().startsWith(QLatin1String("qt_"))) return false;
+    const QWidget* p = c->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
+        qobject_cast<const QTabBar*>(p) || qobject_cast<const QScrollBar*>(c) || qobject_cast<const QHeaderView*>(c))
+        return false;
+    if (auto* l = qobject_cast<const QLabel*>(c)) return !l->text().trimmed().isEmpty() || !l->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+           qobject_cast<const QComboBox*>(c) || qobject_cast<const QLineEdit*>(c) ||
+           qobject_cast<const QAbstractItemView*>(c) || qobject_cast<const QTabBar*>(c) ||
+           qobject_cast<const QTextEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c);
+}
+
+// Whether a parent cuts off part of `c` on the way up to `win`. What lies in
+// a scroll area's viewport is reached by scrolling: from there the scroll
+// area itself counts.
+bool cutOff(const QWidget* c, const QWidget* win) {
+    QRect r = c->rect();
+    const QWidget* x = c;
+    while (x != win) {
+        const QWidget* p = x->parentWidget();
+        if (!p) return true;
+        r.translate(x->pos());
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p) {
+            x = area;
+            r = area->rect();
+            continue;
+        }
+        if (!p->rect().contains(r)) return true;
+        x = p;
+    }
+    return false;
+}
+
+QString describe(const QWidget* c, const QWidget* win) {
+    const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(c)) text = b->text();
+    if (auto* l = qobject_cast<const QLabel*>(c)) text = l->text().left(20);
+    const QRect r(c->mapTo(win, QPoint(0, 0)), c->size());
+    return QStringLiteral("%1 \"%2\" at %3,%4 %5×%6")
+        .arg(name, text)
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+void settleFit() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// What does not fit: the window on its screen, then each control as shown now.
+QStringList fitProblemsNow(QWidget* win, const QString& where, bool window = true) {
+    QStringList out;
+    const QRect screen = win->screen()->availableGeometry();
+    const QRect f = win->frameGeometry();
+    if (window && !screen.contains(f))
+        out << QStringLiteral("%1: window at %2,%3 %4×%5 on a screen of %6×%7")
+                   .arg(where)
+                   .arg(f.x())
+                   .arg(f.y())
+                   .arg(f.width())
+                   .arg(f.height())
+                   .arg(screen.width())
+                   .arg(screen.height());
+    for (QWidget* c : win->findChildren<QWidget*>())
+        if (c->window() == win && c->isVisibleTo(win) && isControl(c) && cutOff(c, win))
+            out << where + QStringLiteral(": ") + describe(c, win);
+    return out;
+}
+
+// The same on every page of the window's tabs and stacked pages.
+QStringList fitProblems(QWidget* win, bool everyPage) {
+    QStringList out = fitProblemsNow(win, QStringLiteral("as opened"));
+    if (!everyPage) return out;
+    for (QTabWidget* tabs : win->findChildren<QTabWidget*>()) {
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i)) continue;
+            tabs->setCurrentIndex(i);
+            settleFit();
+            const QString tab = tabs->objectName() + u' ' + tabs->tabText(i);
+            out << fitProblemsNow(win, tab, false);
+            for (QStackedWidget* stack : tabs->widget(i)->findChildren<QStackedWidget*>()) {
+                if (!stack->isVisibleTo(win)) continue;
+                const int page = stack->currentIndex();
+                for (int k = 0; k < stack->count(); ++k) {
+                    stack->setCurrentIndex(k);
+                    settleFit();
+                    out << fitProblemsNow(win, tab + QStringLiteral(", %1 page %2").arg(stack->objectName()).arg(k),
+                                          false);
+                }
+                stack->setCurrentIndex(page);
+            }
+        }
+        tabs->setCurrentIndex(was);
+        settleFit();
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+void closeWindow(QWidget* win) {
+    if (auto* d = qobject_cast<QDialog*>(win))
+        d->reject();
+    else
+        win->close();
+}
+
+struct ProgramWindowRow {
+    const char* name;
+    std::function<void(TSotra30&)> open;  // opens it as the user does
+    bool everyPage = true;
+};
+
+// Each window of the program and the command that opens it. The main window
+// is checked as it starts.
+const std::vector<ProgramWindowRow>& programWindows() {
+    static const std::vector<ProgramWindowRow> rows = {
+        {"settings dialog", [](TSotra30& w) { w.menuItem(QStringLiteral("N_RYSZ1"))->trigger(); }},
+        {"weight basis pop-up", [](TSotra30& w) { w.StatusBarPro1Click(0); }},
+        {"diners pop-up", [](TSotra30& w) { w.StatusBarPro1Click(1); }},
+        {"save mode pop-up", [](TSotra30& w) { w.StatusBarPro1Click(2); }},
+        {"update pop-up", [](TSotra30& w) { w.StatusBarPro1Click(3); }},
+        {"update window", [](TSotra30& w) { w.ToolButton_UpData->click(); }},
+        {"about box", [](TSotra30& w) { w.menuItem(QStringLiteral("N41"))->trigger(); }},
+        {"after-sales window", [](TSotra30& w) { w.menuItem(QStringLiteral("N16"))->trigger(); }},
+        {"data version window", [](TSotra30& w) { w.menuItem(QStringLiteral("N55"))->trigger(); }},
+        {"help window", [](TSotra30& w) { w.menuItem(QStringLiteral("N39_1"))->trigger(); }},
+        {"food library editor", [](TSotra30& w) { w.menuItem(QStringLiteral("N_SWBase"))->trigger(); }},
+        {"move window", [](TSotra30& w) { w.menuItem(QStringLiteral("N2_ToSc"))->trigger(); }},
+        {"calculator", [](TSotra30& w) { w.menuItem(QStringLiteral("N30"))->trigger(); }},
+        // The food query window (查询 → CX1..) joins the table once it is narrow enough.
+    };
+    return rows;
+}
+
+// Opens each window of the table and collects what does not fit.
+QStringList everyWindowProblems(TSotra30& w) {
+    QStringList out;
+    for (const QString& p : fitProblems(&w, false)) out << QStringLiteral("main window, ") + p;
+    for (const ProgramWindowRow& row : programWindows()) {
+        const QString name = QString::fromUtf8(row.name);
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m) return;
+            seen = true;
+            for (const QString& p : fitProblems(m, row.everyPage)) out << name + QStringLiteral(", ") + p;
+            closeWindow(m);
+        });
+        row.open(w);
+        settleFit();
+        if (!seen)  // a window that is not modal
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->isVisible() && !before.contains(t) && t != &w && !qobject_cast<QMenu*>(t)) {
+                    seen = true;
+                    for (const QString& p : fitProblems(t, row.everyPage)) out << name + QStringLiteral(", ") + p;
+                    closeWindow(t);
+                }
+        if (!seen) out << name + QStringLiteral(": did not open");
+        settleFit();
+    }
+    return out;
+}
+
+// True when this process has the screen; otherwise runs the current test in
+// a child process on an offscreen screen of `size` and reports its outcome.
+bool onScreenOfSize(const QSize& size) {
+    if (QGuiApplication::primaryScreen()->size() == size) return true;
+    if (!qEnvironmentVariableIsEmpty("SOTRA_SCREEN_FIT")) {
+        ADD_FAILURE() << "the offscreen screen was not set to " << size.width() << "×" << size.height();
+        return false;
+    }
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("{\"screens\": [{\"name\": \"fit\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                           "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+    f.close();
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("SOTRA_SCREEN_FIT"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(t->test_suite_name()), QLatin1String(t->name()))});
+    EXPECT_TRUE(child.waitForFinished(240000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    return false;
+}
+
+// Breakfast gets one food as a user types it: the windows that work on a
+// food row open then.
+void enterOneFood(TSotra30& w) {
+    // The day's settings first, or the first food asks for them.
+    w.ApplyDayStatus(CopyDefaultsToDay(0));
+    w.findChild<QAbstractButton*>(QStringLiteral("FlatButton_BF"))->click();
+    planUi()->FoodGridDoubleClick();
+    settleFit();
+    const auto editor = [&]() -> QLineEdit* {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLineEdit* e : w.DBGrid1->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    e->insert(QStringLiteral("粗麦粉"));
+    QTest::keyClick(e, Qt::Key_Return);
+    settleFit();
+}
+
+void checkEveryWindowOnScreen(const QSize& size) {
+    if (!onScreenOfSize(size)) return;
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    ASSERT_TRUE(tf.copyBaseData());
+    // The update window and pop-up with automatic update on.
+    ASSERT_TRUE(WriteOptionInteger("Option", "UpData", 1));
+    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    ASSERT_NE(w, nullptr);
+    w->Timer_FTP->stop();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->Timer_FTP->stop();
+    settleFit();
+    ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
+    const QStringList problems = everyWindowProblems(*w);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    w->CloseMainWindow();
+}
+
 }  // namespace
+
+TEST(ScreenFit, EveryWindowAt1280x1024) {
+    checkEveryWindowOnScreen(QSize(1280, 1024));
+}
+
+TEST(ScreenFit, EveryWindowAt1024x768) {
+    checkEveryWindowOnScreen(QSize(1024, 768));
+}

@@ -838,7 +838,7 @@ TEST_F(ProgramWindowTest, AnAmountShowsTheSaveModeInTheStatusBar) {
     WriteOptionInteger("Option", "SaveDefault", 1);
     listMode("FlatButton_BF");
     addDish(dm.DBTable_MCY0, "早餐", "早餐食谱");
-    addFood(dm.DBTable_CY0, "稻米(籼,标一)", "早餐", "早餐早餐食谱");
+    addFood(dm.DBTable_CY0, "大米(籼,标一)", "早餐", "早餐早餐食谱");
     ASSERT_EQ(w->statusPanelText(2), " 保存模式:");
     QAbstractItemModel* m = w->DBGrid1->model();
     ASSERT_TRUE(m->setData(m->index(0, 1), 50));

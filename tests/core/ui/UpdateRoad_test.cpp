@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -200,8 +202,10 @@ TEST_F(UpdateRoad, RestartStartRunsNoCheck) {
     SilentServer silent;
     options({"UpData=1", "Reset=88"}, silent.port(), "");
     ASSERT_NO_FATAL_FAILURE(start());
+    // The timer's handler has run once it fired: a check would be running now.
+    QSignalSpy fired(w->Timer_FTP, &QTimer::timeout);
     ASSERT_NO_FATAL_FAILURE(fireTimerSoon());
-    QTest::qWait(100);
+    ASSERT_TRUE(fired.wait(5000));
     EXPECT_FALSE(w->Timer_FTP->isActive());
     EXPECT_FALSE(ui().checker.running());
     EXPECT_FALSE(silent.connected());
@@ -291,6 +295,62 @@ TEST_F(UpdateRoad, UpdateWindowWithoutADownloadPage) {
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
+TEST_F(UpdateRoad, UpdateWindowSaysWhenNoServerIsSet) {
+    struct Case {
+        const char* what;
+        bool server;
+        const char* label1;
+    } const cases[] = {
+        {"no server", false, "没有设置升级服务器，无法检查是否有新版本。"},
+        {"server set", true, "目前没有发现新版本。"},
+    };
+    options({"UpData=1"}, 0, "");
+    const QString section = QStringLiteral("UpdateServer%1").arg(ReadOptionInteger("Option", "DataServer", 0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteOptionString(section, "Host", c.server ? "127.0.0.1" : "");
+        QString shown;
+        bool upgrade = true;
+        onModal<TForm_Upshow>([&](TForm_Upshow* f) {
+            shown = f->Label1->text();
+            upgrade = f->ImageBtn1->isVisible();
+            f->ImageBtn2->click();
+        });
+        QTest::mouseClick(w->ToolButton_UpData, Qt::LeftButton);
+        EXPECT_EQ(shown, QString::fromUtf8(c.label1));
+        EXPECT_FALSE(upgrade);
+    }
+}
+
+TEST_F(UpdateRoad, StatusBarPopUpsEndWholeOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QRect screen = w->screen()->availableGeometry();
+    // Main windows partly above and partly below the screen.
+    const int tops[] = {37 - w->height(), screen.bottom() - 100};
+    for (int top : tops) {
+        w->move(screen.left() + 10, top);
+        settle();
+        for (int panel = 0; panel <= 3; ++panel) {
+            SCOPED_TRACE(testing::Message() << "top " << top << ", panel " << panel);
+            QRect at;
+            QString title;
+            QTimer::singleShot(0, [&] {
+                QWidget* p = QApplication::activeModalWidget();
+                ASSERT_NE(p, nullptr);
+                at = p->frameGeometry();
+                title = p->windowTitle();
+                p->findChild<QPushButton*>("fcImageBtn_Del")->click();
+            });
+            QTest::mouseClick(w->StatusBarPro1->panel(panel), Qt::LeftButton);
+            EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "×" << at.height();
+            if (panel == 3) {
+                EXPECT_EQ(title, "自动升级设置");
+            }
+        }
+    }
+}
+
 TEST_F(UpdateRoad, PopupSwitchesOnAndChoosesTheServer) {
     // The shipped settings: DataServer 2 (服务器Ⅲ), update off.
     ASSERT_EQ(ReadOptionInteger("Option", "DataServer", -1), 2);
@@ -300,7 +360,7 @@ TEST_F(UpdateRoad, PopupSwitchesOnAndChoosesTheServer) {
     bool seen = false;
     onModal<TForm_Option_UPData>([&](TForm_Option_UPData* p) {
         seen = true;
-        EXPECT_EQ(p->windowTitle(), "文件保存模式");
+        EXPECT_EQ(p->windowTitle(), "自动升级设置");
         EXPECT_EQ(p->RadioGroup2->checkedId(), 1);
         EXPECT_TRUE(p->Server[2]->isChecked());
         for (QAbstractButton* b : p->Server) EXPECT_FALSE(b->isEnabled());

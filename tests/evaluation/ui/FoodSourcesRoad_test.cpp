@@ -47,7 +47,7 @@ TEST_P(FoodSourcesModes, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     ASSERT_NO_FATAL_FAILURE(setMode(GetParam()));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(
-        enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+        enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
     ASSERT_NO_FATAL_FAILURE(clickAllDay());
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
 
@@ -124,7 +124,7 @@ TEST_F(FoodSourcesRoad, AnOptionsFileThatCannotBeWrittenIsSaidOnceNotAtEveryRefr
     IniFile::setWriteFailure(OptionsIniPath());
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(
-        enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+        enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
     ASSERT_NO_FATAL_FAILURE(clickAllDay());
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(
@@ -140,7 +140,7 @@ TEST_F(FoodSourcesRoad, AnOptionsFileThatCannotBeWrittenIsSaidOnceNotAtEveryRefr
 // The summary's totals are averages per day; the shares compare them with
 // the summed rows, so they must be multiplied back by the days.
 TEST_F(FoodSourcesRoad, SummaryOfTwoDaysComparesSumsWithSums) {
-    const Entry milk{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250};
+    const Entry milk{bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250};
     const Entry rice{lc, QStringLiteral("米饭(蒸,籼米)"), EntryWay::Button, QStringLiteral("米饭"), 150};
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));

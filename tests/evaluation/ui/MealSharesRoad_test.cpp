@@ -68,7 +68,7 @@ protected:
         DbTable& f = dm.DBTable_CY0;
         f.Append();
         f.FieldByName("BH").setValue("1001");
-        f.FieldByName("Name").setValue("牛乳");
+        f.FieldByName("Name").setValue("牛奶");
         f.FieldByName("用量").setValue(100.0);
         f.FieldByName("餐别").setValue(meal);
         f.FieldByName("关联").setValue(meal + meal + "食谱");

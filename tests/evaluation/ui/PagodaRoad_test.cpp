@@ -26,8 +26,8 @@ struct PaintCounter : QObject {
 
 class PagodaRoadTest : public EntryRoadFixture {
 protected:
-    const Entry rice{QStringLiteral("早餐"), QStringLiteral("稻米(粳,标一)"), EntryWay::Button,
-                     QStringLiteral("稻米"), 150};
+    const Entry rice{QStringLiteral("早餐"), QStringLiteral("大米(粳,标一)"), EntryWay::Button,
+                     QStringLiteral("大米"), 150};
     const Entry potato{QStringLiteral("早餐"), QStringLiteral("马铃薯"), EntryWay::Button,
                        QStringLiteral("马铃薯"), 100};
 

@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -32,6 +35,27 @@ namespace {
 
 void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Whether a user can get at `w`: shown, and inside each parent up to `top`;
+// the content of a scroll area counts as inside (it scrolls into view).
+bool reachable(const QWidget* w, const QWidget* top) {
+    if (!w->isVisibleTo(top)) return false;
+    QRect r(QPoint(0, 0), w->size());
+    for (const QWidget* c = w; c != top;) {
+        const QWidget* p = c->parentWidget();
+        if (!p) return false;
+        auto* area = qobject_cast<const QScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p && area->widget() == c) {
+            r = QRect(QPoint(0, 0), area->size());
+            c = area;
+            continue;
+        }
+        r.translate(c->pos());
+        if (!QRect(QPoint(0, 0), p->size()).contains(r)) return false;
+        c = p;
+    }
+    return true;
 }
 
 class FoodQueryRoadTest : public ::testing::Test {
@@ -175,12 +199,122 @@ TEST_F(FoodQueryRoadTest, HelpItemsOpenTheirTopics) {
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* h = qobject_cast<THelpWindow*>(t); h && h->isVisible()) help = h;
     ASSERT_NE(help, nullptr) << sp.texts().join('|').toStdString();
-    EXPECT_FALSE(help->currentTopic().isEmpty());
+    // Its own topic, not the contents an unknown keyword gets.
+    EXPECT_FALSE(help->indexShown());
+    EXPECT_TRUE(help->TextBrowser_Topic->toPlainText().startsWith("营养查询"));
     help->close();
     f->Notebook1->setCurrentIndex(0);
     f->findChild<QToolButton*>("ToolbarButton971")->click();
     EXPECT_EQ(f->Notebook1->currentIndex(), 4);
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// Similar foods: the comparison labels follow the food searched and the food
+// compared; a click on another hit while the comparison shows reruns the
+// query for it. Closing forgets the file the program was started with.
+TEST_F(FoodQueryRoadTest, ComparisonFollowsTheSearchedFood) {
+    w->arguments = QStringList{tf.path("UserFile/start.Dtx")};
+    TForm_YYCX* f = open("CX4");
+    ASSERT_NE(f, nullptr);
+    auto* label42 = f->findChild<QLabel*>("Label42");
+    auto* label43 = f->findChild<QLabel*>("Label43");
+    f->Edit_SWMC->setText("苹果");
+    QTest::keyClick(f->Edit_SWMC, Qt::Key_Return);
+    settle();
+    ASSERT_GT(f->ListBox1->count(), 1);
+    const QString first = f->ListBox1->item(0)->text();
+    QTest::mouseClick(f->findChild<QPushButton*>("fcImageBtn1"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(label42->text(), first + "营养成分");
+    ASSERT_GT(f->ListBox2->count(), 0);
+    const QString like = f->ListBox2->item(0)->text();
+    QTest::mouseClick(f->ListBox2->viewport(), Qt::LeftButton, {},
+                      f->ListBox2->visualItemRect(f->ListBox2->item(0)).center());
+    settle();
+    EXPECT_EQ(f->PageXSSW->currentIndex(), 1);
+    EXPECT_EQ(label43->text(), like + "营养成分");
+    EXPECT_GT(f->StrGrid_Xs2->rowCount(), 0);
+
+    // Another hit, clicked while the comparison shows: its similar foods.
+    int other = -1;
+    for (int i = 1; i < f->ListBox1->count() && other < 0; ++i)
+        if (groupOf(f->ListBox1->item(i)->text()) != groupOf(first) ||
+            energyOf(f->ListBox1->item(i)->text()) != energyOf(first))
+            other = i;
+    ASSERT_GE(other, 0);
+    const QString second = f->ListBox1->item(other)->text();
+    QTest::mouseClick(f->ListBox1->viewport(), Qt::LeftButton, {},
+                      f->ListBox1->visualItemRect(f->ListBox1->item(other)).center());
+    settle();
+    EXPECT_EQ(label42->text(), second + "营养成分");
+    EXPECT_EQ(label43->text(), "相似食物营养成分");
+    EXPECT_EQ(f->StrGrid_Xs2->rowCount(), 0);
+    ASSERT_GT(f->StrGrid_Xs1->rowCount(), 0);
+    EXPECT_EQ(f->StrGrid_Xs1->item(0, 1)->text().toDouble(), energyOf(second));
+    const double e = energyOf(second);
+    for (int i = 0; i < f->ListBox2->count(); ++i) {
+        const QString name = f->ListBox2->item(i)->text();
+        EXPECT_NE(name, second);
+        EXPECT_EQ(groupOf(name), groupOf(second)) << name.toStdString();
+        EXPECT_GT(energyOf(name), 0.8 * e) << name.toStdString();
+        EXPECT_LT(energyOf(name), 1.2 * e) << name.toStdString();
+    }
+
+    // A new search starts the labels over.
+    f->Edit_SWMC->setText("番茄");
+    QTest::keyClick(f->Edit_SWMC, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(label42->text(), "待查食物营养成分");
+    EXPECT_EQ(label43->text(), "相似食物营养成分");
+
+    EXPECT_FALSE(w->arguments.isEmpty());
+    QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton6"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w->arguments.isEmpty());
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// The window fits a screen of 1024 × 768 and one of 1280 × 1024 (less the
+// frame and a panel): at both sizes every control of every page and tab lies
+// on the window or in a scroll area.
+TEST_F(FoodQueryRoadTest, EveryControlIsReachableAtBothScreenSizes) {
+    TForm_YYCX* f = open("CX1");
+    ASSERT_NE(f, nullptr);
+    for (const QSize size : {QSize(1004, 668), QSize(1260, 924)}) {
+        SCOPED_TRACE(size.width());
+        f->resize(size);
+        settle();
+        ASSERT_EQ(f->size(), size) << f->minimumSizeHint().width() << "×" << f->minimumSizeHint().height();
+        for (int page = 0; page < 8; ++page) {
+            f->ShowPage(page);
+            settle();
+            QWidget* shown = f->Notebook1->currentWidget();
+            QList<QTabWidget*> tabs = shown->findChildren<QTabWidget*>();
+            if (auto* t = qobject_cast<QTabWidget*>(shown)) tabs << t;
+            const int sheets = tabs.isEmpty() ? 1 : tabs[0]->count();
+            for (int sheet = 0; sheet < sheets; ++sheet) {
+                if (!tabs.isEmpty()) tabs[0]->setCurrentIndex(sheet);
+                settle();
+                int checked = 0;
+                for (QWidget* c : f->findChildren<QWidget*>()) {
+                    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                                         qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractItemView*>(c) ||
+                                         qobject_cast<QAbstractSpinBox*>(c) ||
+                                         (qobject_cast<QLabel*>(c) && !c->objectName().isEmpty());
+                    if (!control || !c->isVisibleTo(f) || qobject_cast<QLineEdit*>(c->parentWidget()) ||
+                        qobject_cast<QAbstractSpinBox*>(c->parentWidget()) ||
+                        qobject_cast<QComboBox*>(c->parentWidget()))
+                        continue;
+                    if (c->parentWidget() && c->parentWidget()->inherits("QTabBar")) continue;
+                    ++checked;
+                    EXPECT_TRUE(reachable(c, f)) << "page " << page << " sheet " << sheet << ": "
+                                                 << c->metaObject()->className() << " "
+                                                 << c->objectName().toStdString();
+                }
+                EXPECT_GT(checked, 5) << "page " << page;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ protected:
 TEST_F(DayRoadTest, ThreeMealsByEveryWayMatchTheFoodTable) {
     const QString bf = QStringLiteral("早餐"), lc = QStringLiteral("午餐"), sp_ = QStringLiteral("晚餐");
     const QList<Entry> breakfast = {
-        {bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
+        {bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
         {bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::DoubleClick, QStringLiteral("鸡蛋"), 50},
         {bf, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40},
         {bf, QStringLiteral("苹果"), EntryWay::ListEnter, QStringLiteral("苹果"), 120},
@@ -130,7 +130,7 @@ TEST_F(DayRoadTest, DishModeDayWithAddedDishesFilesEachFoodUnderItsDish) {
         QString dish;  // the dish the food belongs to; a new one is added first
     };
     const QList<Step> steps = {
-        {{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
+        {{bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
          QStringLiteral("早餐食谱")},
         {{bf, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40},
          QStringLiteral("早餐食谱")},

@@ -202,7 +202,7 @@ TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {
     ASSERT_EQ(dishRows(), 1);
     EXPECT_EQ(w->DBGrid_M->model()->index(0, 0).data().toString(), "冬瓜排骨汤");
     const QList<Ingredient> rows = foodRows();
-    const QList<std::pair<QString, QString>> want = {{"冬瓜", "150"}, {"猪排骨", "95"}, {"姜", "2.5"}, {"精盐", "2.5"}};
+    const QList<std::pair<QString, QString>> want = {{"冬瓜", "150"}, {"猪排骨", "95"}, {"姜", "2.5"}, {"食盐", "2.5"}};
     ASSERT_EQ(rows.size(), want.size());
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].food, want[i].first);
@@ -359,7 +359,7 @@ TEST_F(DishEntryRoad, ALibraryDishTotalsAsItsFoodsEnteredByHand) {
         {"午餐", "鸡蛋(红皮)", EntryWay::Button, "鸡蛋", 100},
         {"午餐", "大豆油", EntryWay::Button, "大豆油", 10},
         {"午餐", "白砂糖", EntryWay::Button, "白砂糖", 5},
-        {"午餐", "精盐", EntryWay::Button, "精盐", 2},
+        {"午餐", "食盐", EntryWay::Button, "食盐", 2},
     };
     ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
     for (const Entry& e : foods) ASSERT_NO_FATAL_FAILURE(enter(e));

@@ -21,7 +21,7 @@ namespace {
 class EntryCommandsTest : public EntryRoadFixture {
 protected:
     const QString bf = QStringLiteral("早餐");
-    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"),
+    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"),
                      250};
 
     QAction* item(const char* name) { return w->menuItem(QString::fromLatin1(name)); }
@@ -97,7 +97,7 @@ TEST_F(EntryCommandsTest, DoubleClickOnTheDishGridAddsADishBesideTheCurrentOne) 
     // The first dish keeps its food; the new one is ready for its own.
     TDataModule1& d = *DataModule1();
     d.DBTable_CY0.clearFilter();
-    ASSERT_TRUE(d.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛乳")));
+    ASSERT_TRUE(d.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛奶")));
     EXPECT_EQ(d.DBTable_CY0.FieldByName(QStringLiteral("关联")).asString(), "早餐早餐食谱");
     EXPECT_TRUE(w->DBGrid1->hasFocus() || focusedGridEditor());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
@@ -277,7 +277,7 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     w->grid_S->popup(QPoint(0, 0));
     settle();
     w->grid_S->hide();
-    EXPECT_EQ(item("N2_ToSc")->text(), "“牛乳” 移到其它菜肴中");
+    EXPECT_EQ(item("N2_ToSc")->text(), "“牛奶” 移到其它菜肴中");
     ASSERT_TRUE(item("N2_ToSc")->isEnabled());
     item("N2_ToSc")->trigger();
     settle();
@@ -293,7 +293,7 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     QTest::mouseClick(delFood, Qt::LeftButton);
     settle();
     ASSERT_EQ(sp.shown.size(), 1);
-    EXPECT_EQ(sp.shown[0].text, "确定删除“牛乳”吗？");
+    EXPECT_EQ(sp.shown[0].text, "确定删除“牛奶”吗？");
     EXPECT_GE(lastGridRowOf(milk.food), 0);
 
     // The dish button asks, then takes the dish with its foods.
@@ -325,7 +325,7 @@ TEST_F(EntryCommandsTest, DeleteTakesThePressedRow) {
     ASSERT_NO_FATAL_FAILURE(enter(milk));
     ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("香蕉"), EntryWay::Button, QStringLiteral("香蕉"), 120}));
     const int banana = lastGridRowOf(QStringLiteral("香蕉"));
-    const int milkRow = lastGridRowOf(QStringLiteral("牛乳"));
+    const int milkRow = lastGridRowOf(QStringLiteral("牛奶"));
     ASSERT_GE(banana, 0);
     ASSERT_GE(milkRow, 0);
     // Away from the grid first, so that no editor is open.
@@ -339,7 +339,7 @@ TEST_F(EntryCommandsTest, DeleteTakesThePressedRow) {
     w->grid_S->hide();
     item("N2_Del")->trigger();
     settle();
-    EXPECT_EQ(lastGridRowOf(QStringLiteral("牛乳")), -1) << shown();
+    EXPECT_EQ(lastGridRowOf(QStringLiteral("牛奶")), -1) << shown();
     EXPECT_GE(lastGridRowOf(QStringLiteral("香蕉")), 0);
 }
 

@@ -26,7 +26,7 @@ protected:
 TEST_F(EntryRepaintTest, AnAmountRepaintsItsRowNotTheOtherFoods) {
     const QString bf = QStringLiteral("早餐");
     const QList<Entry> foods = {
-        {bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
+        {bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
         {bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::DoubleClick, QStringLiteral("鸡蛋"), 50},
         {bf, QStringLiteral("苹果"), EntryWay::ListEnter, QStringLiteral("苹果"), 120},
     };

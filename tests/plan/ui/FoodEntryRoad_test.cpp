@@ -229,7 +229,7 @@ TEST_F(FoodEntryRoadTest, FoodFoundEnteredAndAmountTypedShowsInGridAndPages) {
 }
 
 TEST_F(FoodEntryRoadTest, NameWithPercentSignIsFoundAndEntered) {
-    const QString food = QStringLiteral("牛乳(脂肪1%)");
+    const QString food = QStringLiteral("牛奶(脂肪1%)");
     const QString energy = expectedEnergy(food, 150);
     ASSERT_EQ(energy, "63");
 

@@ -115,7 +115,7 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
         ASSERT_NO_FATAL_FAILURE(setMode(c.mode));
         ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
         sp.shown.clear();
-        const Entry milk{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250};
+        const Entry milk{bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250};
         ASSERT_NO_FATAL_FAILURE(enter(milk));
 
         QString caption, header;
@@ -147,7 +147,7 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
 
         const QString link = c.mode == ListMode ? "早餐早餐食谱**" : "早餐早餐食谱";
         EXPECT_EQ(lines(dayFoods()),
-                  lines({"牛乳|250|早餐|" + link, "香蕉|120|早餐|" + link, "燕麦片|40|早餐|" + link}));
+                  lines({"牛奶|250|早餐|" + link, "香蕉|120|早餐|" + link, "燕麦片|40|早餐|" + link}));
         EXPECT_FALSE(runState().dishRenameOff);
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     }
@@ -262,7 +262,7 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         ASSERT_TRUE(WriteOptionInteger("CYBase", "XZZL", c.xzzl));
         ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
         ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-        const Entry milk{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250};
+        const Entry milk{bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250};
         ASSERT_NO_FATAL_FAILURE(enter(milk));
         sp.shown.clear();
 
@@ -288,7 +288,7 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
 
         const QString link = "早餐" + dishA;
         EXPECT_EQ(lines(dayFoods()),
-                  lines({"牛乳|250|早餐|" + link, QString("猪肉(瘦)|") + c.pork + "|早餐|" + link,
+                  lines({"牛奶|250|早餐|" + link, QString("猪肉(瘦)|") + c.pork + "|早餐|" + link,
                          QString("大白菜|") + c.cabbage + "|早餐|" + link}));
         dm.DBTable_MCY0.clearFilter();
         ASSERT_EQ(dm.DBTable_MCY0.RecordCount(), 1);
@@ -304,9 +304,9 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     for (const Entry& e :
-         {Entry{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250},
+         {Entry{bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
           Entry{bf, QStringLiteral("鸡蛋(白皮)"), EntryWay::Button, QStringLiteral("鸡蛋"), 50},
-          Entry{bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 100}})
+          Entry{bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 100}})
         ASSERT_NO_FATAL_FAILURE(enter(e));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
     ASSERT_NO_FATAL_FAILURE(
@@ -319,14 +319,14 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
     ASSERT_FALSE(dayEnergy.isEmpty());
 
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_EQ(gridText(2, 0), "牛乳");
+    ASSERT_EQ(gridText(2, 0), "牛奶");
     ASSERT_EQ(gridText(2, 1), "100");
     QStringList lunchDishes, breakfastDishes;
     QString before, onMeal, onEmptyMeal, onDish;
     bool enabledOnMeal = true, enabledOnEmptyMeal = true, stillOpenAfterMealDblClick = false;
     ModalDriver<TForm_SwMove> move(w.get(), [&](TForm_SwMove& f) {
         EXPECT_EQ(f.windowTitle(), "食物移动");
-        EXPECT_EQ(f.Label_Name->text(), "牛乳");
+        EXPECT_EQ(f.Label_Name->text(), "牛奶");
         before = f.Label_LB->text();
         EXPECT_FALSE(f.fcImageBtn1->isEnabled());
         QStringList meals;
@@ -366,8 +366,8 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
 
     // The day is rewritten grouped by meal: the moved row now with lunch.
     EXPECT_EQ(lines(dayFoods()),
-              lines({"牛乳|250|早餐|早餐早餐食谱", "鸡蛋(白皮)|50|早餐|早餐早餐食谱",
-                     "牛乳|100|午餐|午餐午餐食谱", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱"}));
+              lines({"牛奶|250|早餐|早餐早餐食谱", "鸡蛋(白皮)|50|早餐|早餐早餐食谱",
+                     "牛奶|100|午餐|午餐午餐食谱", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱"}));
     EXPECT_EQ(w->Panel_CB->text(), "全日");
     EXPECT_EQ(energy->text(), dayEnergy);
     EXPECT_EQ(ReadOptionString("SotraOption", "SaveAlter0"), "1");
@@ -380,7 +380,7 @@ TEST_F(PickListsTest, MoveRefusesTheOwnMealAndSurvivesAFailedWrite) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(
-        enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+        enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
     ASSERT_NO_FATAL_FAILURE(
         enter({lc, QStringLiteral("米饭(蒸,籼米)"), EntryWay::Button, QStringLiteral("米饭"), 150}));
@@ -425,7 +425,7 @@ TEST_F(PickListsTest, MoveRefusesTheOwnMealAndSurvivesAFailedWrite) {
     ASSERT_NO_FATAL_FAILURE(openMoveFor(0));
     ASSERT_TRUE(second.seen());
     EXPECT_EQ(lines(dayFoods()),
-              lines({"牛乳|250|午餐|午餐午餐食谱**", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱**"}));
+              lines({"牛奶|250|午餐|午餐午餐食谱**", "米饭(蒸,籼米)|150|午餐|午餐午餐食谱**"}));
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 

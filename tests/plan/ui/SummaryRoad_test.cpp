@@ -12,7 +12,7 @@ namespace {
 
 class SummaryRoadTest : public EntryRoadFixture {
 protected:
-    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"),
+    const Entry milk{QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"),
                      250};
 
     void showDay(int n) {

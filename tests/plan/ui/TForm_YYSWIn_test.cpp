@@ -232,7 +232,7 @@ TEST_F(FoodWindowTest, NamedControlsCaptionsAndTree) {
     const QStringList cereals = foodsWhere("类别1", "谷类及制品", false);
     ASSERT_FALSE(cereals.isEmpty());
     EXPECT_EQ(gridNames(), recentFirst(cereals));
-    EXPECT_EQ(gridNames().first(), "稻米(籼,标一)");  // head of the shipped recent list
+    EXPECT_EQ(gridNames().first(), "大米(籼,标一)");  // head of the shipped recent list
 }
 
 TEST_F(FoodWindowTest, TreeNodesListTheirCategory) {
@@ -274,7 +274,7 @@ TEST_F(FoodWindowTest, NameSearchIsPlainSubstringWithRecentFirst) {
         const char* text;
         QStringList mustHave;
     } cases[] = {
-        {"%", {"100%果汁", "牛乳(脂肪1%)"}},
+        {"%", {"100%果汁", "牛奶(脂肪1%)"}},
         {"'", {"豆腐'干"}},
         {"_", {"A_B豆浆"}},
         {"A_B", {"A_B豆浆"}},
@@ -355,15 +355,15 @@ TEST_F(FoodWindowTest, EnterIntoEmptyDayThenAmountComputesRow) {
     EXPECT_EQ(recent.first(), "小麦(冬)");
     EXPECT_EQ(recent.count("小麦(冬)"), 1);
     EXPECT_EQ(recent.size(), kRecentFoodsStored);
-    search("稻米(籼");
-    pick("稻米(籼,标一)");
+    search("大米(籼");
+    pick("大米(籼,标一)");
     form->fcImageBtn1->click();
     recent = storedRecent();
-    EXPECT_EQ(recent.mid(0, 2), QStringList({"稻米(籼,标一)", "小麦(冬)"}));
-    EXPECT_EQ(recent.count("稻米(籼,标一)"), 1);
+    EXPECT_EQ(recent.mid(0, 2), QStringList({"大米(籼,标一)", "小麦(冬)"}));
+    EXPECT_EQ(recent.count("大米(籼,标一)"), 1);
     // The list shows the new order at the next search.
     search("(");
-    EXPECT_EQ(gridNames().mid(0, 2), QStringList({"稻米(籼,标一)", "小麦(冬)"}));
+    EXPECT_EQ(gridNames().mid(0, 2), QStringList({"大米(籼,标一)", "小麦(冬)"}));
 }
 
 TEST_F(FoodWindowTest, EmptyOrTextAmountWritesNothing) {
