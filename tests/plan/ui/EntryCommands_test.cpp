@@ -282,7 +282,7 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     item("N2_ToSc")->trigger();
     settle();
     EXPECT_TRUE(move.seen());
-    EXPECT_EQ(moving, "牛乳");
+    EXPECT_EQ(moving, "牛奶");
 
     // The food button asks for a named row; No keeps it, Yes deletes it.
     TDataModule1& d = *DataModule1();

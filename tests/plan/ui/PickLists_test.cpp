@@ -158,7 +158,7 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
 TEST_F(PickListsTest, InitialsListEachMatchingFoodOnce) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛乳"), EntryWay::Button, QStringLiteral("牛乳"), 250}));
+    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
     const struct {
         const char* typed;
         QStringList mustHold;
