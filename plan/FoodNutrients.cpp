@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -475,7 +476,11 @@ QStringList MatchNamesByInitials(const QStringList& names, const QString& patter
     return out;
 }
 
-int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text) {
+namespace {
+
+// `listed`: names already in the list, which are not added again (several
+// typed initials match names that contain one another, 苹果 and 苹果(去皮)).
+int appendFoodsContaining(DbTable& foods, DbTable& list, const QString& text, QSet<QString>* listed) {
     if (foods.Filtered()) foods.clearFilter();
     DbField& code = foods.FieldByName(QStringLiteral("编号"));
     DbField& name = foods.FieldByName(kFoodName);
@@ -489,6 +494,10 @@ int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text) {
         // A plain substring test of the name or the name it had before;
         // quotes, '%', '_' and '*' are characters.
         if (!n.contains(text) && !FormerFoodName(n).contains(text)) continue;
+        if (listed) {
+            if (listed->contains(n)) continue;
+            listed->insert(n);
+        }
         list.Append();
         list.FieldByName(QStringLiteral("BH")).setValue(code.value());
         list.FieldByName(QStringLiteral("Name")).setAsString(n);
@@ -500,6 +509,12 @@ int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text) {
     }
     tx.commit();
     return hits;
+}
+
+}  // namespace
+
+int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text) {
+    return appendFoodsContaining(foods, list, text, nullptr);
 }
 
 bool SearchFoodsByName(const QString& text, int target) {
@@ -524,7 +539,8 @@ bool SearchFoodsByName(const QString& text, int target) {
 
 void SearchFoodsByNames(const QStringList& names) {
     TDataModule1& m = dm();
-    for (const QString& n : names) AppendFoodsContaining(m.DBTable_SWCF, m.DBTable_CX, n);
+    QSet<QString> listed;
+    for (const QString& n : names) appendFoodsContaining(m.DBTable_SWCF, m.DBTable_CX, n, &listed);
 }
 
 bool SearchFoodByText(const QString& text) {

@@ -1,5 +1,7 @@
 #include "plan/LibraryDishSearch.h"
 
+#include <QSet>
+
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
@@ -26,7 +28,8 @@ void showPickList() {
 }
 
 // Appends every library dish whose Name contains text; returns the count.
-int appendDishesContaining(const QString& text) {
+// `listed`: names already in the list, which are not added again.
+int appendDishesContaining(const QString& text, QSet<QString>* listed = nullptr) {
     DbTable& lib = dm().DBTable_CyBaseM;
     DbTable& list = dm().DBTable_CX;
     if (!lib.Active() || !list.Active()) return 0;
@@ -36,6 +39,10 @@ int appendDishesContaining(const QString& text) {
     for (lib.First(); !lib.Eof(); lib.Next()) {
         const QString n = lib.FieldByName(QStringLiteral("Name")).asString();
         if (!n.contains(text)) continue;
+        if (listed) {
+            if (listed->contains(n)) continue;
+            listed->insert(n);
+        }
         list.Append();
         list.FieldByName(QStringLiteral("Name")).setAsString(n);
         list.FieldByName(QStringLiteral("类别1")).setValue(lib.FieldByName(QStringLiteral("类别")).value());
@@ -62,7 +69,8 @@ bool SearchLibraryDishes(const QString& text, QString& found, bool& focus) {
 }
 
 void ListLibraryDishesByNames(const QStringList& names) {
-    for (const QString& n : names) appendDishesContaining(n);
+    QSet<QString> listed;
+    for (const QString& n : names) appendDishesContaining(n, &listed);
 }
 
 void FindLibraryDish(const QString& name, QString& found, bool& focus) {

@@ -15,7 +15,8 @@ void FindLibraryDish(const QString& name, QString& found, bool& focus);
 // the pick list; one match is found at once, several show the pick list.
 // Returns whether any dish matched.
 bool SearchLibraryDishes(const QString& text, QString& found, bool& focus);
-// The same listing for each name in order (a dish may be listed twice).
+// The same listing for each name in order, each dish once (names that
+// contain one another match the same dishes).
 void ListLibraryDishesByNames(const QStringList& names);
 
 // 搜索录入 after Enter on a dish name: find, ask "录入"/"不录入", and on

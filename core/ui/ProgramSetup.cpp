@@ -1,5 +1,7 @@
 #include "core/ui/ProgramSetup.h"
 
+#include "core/DataModule.h"
+#include "core/Workspaces.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
 #include "core/ui/UpdateUi.h"
@@ -9,6 +11,7 @@
 #include "evaluation/ui/PagodaView.h"
 #include "evaluation/ui/ResultAreaUi.h"
 #include "evaluation/ui/SettingsUi.h"
+#include "evaluation/ui/TForm_Option.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanUi.h"
@@ -36,4 +39,89 @@ void InstallProgramParts(TSotra30& window) {
     InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
     InstallUpdateUi(window);
+    // A hook left unset makes its command do nothing without a word: say so
+    // where the developer looks.
+    for (const QString& name : UnsetProgramHooks(window)) qCritical("Program setup left %s unset", qPrintable(name));
+}
+
+const QStringList& HooksAwaitingUnbuiltParts() {
+    // The dish library window: "编辑" of both dish entry windows opens it.
+    static const QStringList waiting{QStringLiteral("TForm_YYCyName.openDishLibrary"),
+                                     QStringLiteral("TForm_CYName.openDishLibrary")};
+    return waiting;
+}
+
+QStringList UnsetProgramHooks(const TSotra30& window) {
+    struct Hook {
+        const char* name;
+        bool set;
+    };
+    const Sotra30Hooks& h = window.hooks;
+    QList<Hook> hooks{
+        {"hooks.SaveDayByTab", bool(h.SaveDayByTab)},
+        {"hooks.SaveWeek", bool(h.SaveWeek)},
+        {"hooks.OpenDataFileAt", bool(h.OpenDataFileAt)},
+        {"hooks.PostWorkspaceEdits", bool(h.PostWorkspaceEdits)},
+        {"hooks.SelectMeal", bool(h.SelectMeal)},
+        {"hooks.LoadExtraMealButtons", bool(h.LoadExtraMealButtons)},
+        {"hooks.ArrangeMealButtons", bool(h.ArrangeMealButtons)},
+        {"hooks.ApplyWorkspaceExtraMeals", bool(h.ApplyWorkspaceExtraMeals)},
+        {"hooks.FlatSpeedButton_Mov1Click", bool(h.FlatSpeedButton_Mov1Click)},
+        {"hooks.EntryWindowOpen", bool(h.EntryWindowOpen)},
+        {"hooks.CloseEntryWindows", bool(h.CloseEntryWindows)},
+        {"hooks.ClearResultPanels", bool(h.ClearResultPanels)},
+        {"hooks.ClearResultCharts", bool(h.ClearResultCharts)},
+        {"hooks.RefreshResultPages", bool(h.RefreshResultPages)},
+        {"hooks.UpdateResultPageTitles", bool(h.UpdateResultPageTitles)},
+        {"hooks.ShowIntakeVsReference", bool(h.ShowIntakeVsReference)},
+        {"hooks.SetResultAreaSize", bool(h.SetResultAreaSize)},
+        {"hooks.CollectFoodCategories", bool(h.CollectFoodCategories)},
+        {"hooks.ShowCategoryButtons", bool(h.ShowCategoryButtons)},
+        {"hooks.OpenOptionsDialog", bool(h.OpenOptionsDialog)},
+        {"hooks.ApplyDefaultSettings", bool(h.ApplyDefaultSettings)},
+        {"hooks.StatusPanelClick", bool(h.StatusPanelClick)},
+        {"hooks.UnpackBaseData", bool(h.UnpackBaseData)},
+        {"hooks.OpenUserFoodFile", bool(h.OpenUserFoodFile)},
+        {"hooks.SelectRniRecord", bool(h.SelectRniRecord)},
+        {"hooks.LoadFoodNames", bool(h.LoadFoodNames)},
+        {"hooks.LoadDishNames", bool(h.LoadDishNames)},
+        {"hooks.ShowUpdateForm", bool(h.ShowUpdateForm)},
+        {"hooks.AbortUpdateCheck", bool(h.AbortUpdateCheck)},
+        {"hooks.ShowReadme", bool(h.ShowReadme)},
+        {"OptionHelpLookup", bool(OptionHelpLookup)},
+        {"workspaceHooks().BuildWeeklySummary", bool(workspaceHooks().BuildWeeklySummary)},
+        {"workspaceHooks().CloseSummaryTab", bool(workspaceHooks().CloseSummaryTab)},
+    };
+    const PlanUi* plan = planUi();
+    hooks << Hook{"planUi()", plan != nullptr};
+    if (plan) {
+        // runCalculator stays unset on purpose: unset means the calculator dialog.
+        hooks << Hook{"plan.createFoodEntryWindow", bool(plan->createFoodEntryWindow)}
+              << Hook{"plan.createQuickEntryWindow", bool(plan->createQuickEntryWindow)}
+              << Hook{"plan.createDishEntryWindow", bool(plan->createDishEntryWindow)}
+              << Hook{"plan.showOtherPage", bool(plan->showOtherPage)}
+              << Hook{"plan.showPagodaComparison", bool(plan->showPagodaComparison)}
+              << Hook{"plan.clearOtherPanels", bool(plan->clearOtherPanels)}
+              << Hook{"plan.clearOtherCharts", bool(plan->clearOtherCharts)}
+              << Hook{"plan.sizeMealEnergyPage", bool(plan->sizeMealEnergyPage)}
+              << Hook{"plan.showPickList", bool(plan->showPickList)}
+              << Hook{"plan.showQuickEntry", bool(plan->showQuickEntry)}
+              << Hook{"plan.showMoveFood", bool(plan->showMoveFood)}
+              << Hook{"plan.showDishNameEntry", bool(plan->showDishNameEntry)}
+              << Hook{"plan.findLibraryDish", bool(plan->findLibraryDish)};
+    }
+    const TDataModule1* dm = DataModule1();
+    hooks << Hook{"DataModule1()", dm != nullptr};
+    if (dm) {
+        hooks << Hook{"dm.RecalcCurrentFood", bool(dm->RecalcCurrentFood)}
+              << Hook{"dm.RequireWeightUnit", bool(dm->RequireWeightUnit)}
+              << Hook{"dm.RecalcDayFoods", bool(dm->RecalcDayFoods)}
+              << Hook{"dm.AddFoodToQuickList", bool(dm->AddFoodToQuickList)};
+    }
+    QStringList unset;
+    for (const Hook& hook : hooks) {
+        const QString name = QString::fromLatin1(hook.name);
+        if (!hook.set && !HooksAwaitingUnbuiltParts().contains(name)) unset << name;
+    }
+    return unset;
 }

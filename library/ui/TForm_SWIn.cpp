@@ -81,6 +81,9 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
     connect(Btn_SWBase, &QPushButton::clicked, this, &FoodPickerWindow::OpenSWBase);
     connect(Btn_Close, &QPushButton::clicked, this, &FoodPickerWindow::CloseClick);
     runState().dishRenameOff = true;
+    // Both pickers open the editor themselves: the ingredient picker is made
+    // by the dish library window, which has nothing else to give it.
+    openFoodLibrary = [this] { OpenFoodLibraryEditor(this); };
 }
 
 FoodPickerWindow::~FoodPickerWindow() = default;
@@ -170,7 +173,6 @@ TForm_SWIn* OpenGeneralFoodPicker(QWidget* parent, FoodEntryHost& host, int targ
     if (!dm) return nullptr;
     runState().pickTarget = target;
     auto* w = new TForm_SWIn(*dm, host, parent);
-    w->openFoodLibrary = [w] { OpenFoodLibraryEditor(w); };
     w->setWindowModality(Qt::ApplicationModal);
     w->open();
     return w;

@@ -25,7 +25,7 @@ public:
     ~FoodPickerWindow() override;
 
     FoodPicker& picker() { return *picker_; }
-    // Opens the food library editor; set by the library part.
+    // Opens the food library editor (modal); the window sets it itself.
     std::function<void()> openFoodLibrary;
 
     QTreeWidget* fcTreeView1 = nullptr;

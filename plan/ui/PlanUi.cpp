@@ -1434,6 +1434,7 @@ PlanUi& InstallPlanUi(TSotra30& w) {
     h.UnpackBaseData = [] { return ::UnpackBaseData(); };
     h.OpenUserFoodFile = [] { ::OpenUserFoodFile(); };
     h.LoadFoodNames = [] { LoadWorkingFoodNames(); };
+    h.LoadDishNames = [] { ::LoadDishNames(); };
     return *ui;
 }
 

@@ -129,7 +129,11 @@ void TForm_SwMove::TreeView1Click() {
         Label_LB->setText(dish->name);
         fcImageBtn1->setEnabled(true);
     } else {
-        Label_LB->clear();
+        // A meal is no target: say what is, so 确定 does not stay off unexplained.
+        const int m = item->data(0, kMealIndexRole).toInt();
+        const bool hasDishes = m >= 0 && m < tree_.size() && !tree_[m].dishes.isEmpty();
+        Label_LB->setText(hasDishes ? QStringLiteral("请选择") + item->text(0) + QStringLiteral("中的一个菜肴")
+                                    : item->text(0) + QStringLiteral("中没有可移入的菜肴"));
     }
 }
 

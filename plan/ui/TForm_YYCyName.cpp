@@ -102,6 +102,9 @@ DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* 
     right->addWidget(Btn_Close);
     main->addLayout(right, 1);
     bar_ = std::make_unique<ProgressBarSink>(ProgressBar1);
+    // Enter belongs to the box or list that has the focus; in the modal
+    // window a default button would take it a second time.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
     connect(SpeedButton_CZ, &QPushButton::clicked, this, &DishEntryPanel::SpeedButton_CZClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &DishEntryPanel::SpeedButton_CZClick);
@@ -145,10 +148,7 @@ bool DishEntryPanel::FormShow() {
     } else {
         FSButton[16]->setChecked(true);
     }
-    const int count = StringGrid1->rowCount();
-    Label_Count->setText(docked ? categoryCaption_ + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" 种")
-                                : QStringLiteral("  ") + categoryCaption_ + QStringLiteral(":  ") +
-                                      QString::number(count) + QStringLiteral(" 种菜肴"));
+    showCount(categoryCaption_);
     applyTotalChoice(ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) != 1);
     if (!docked) Edit1->setFocus();
     return ok;
@@ -188,12 +188,15 @@ void DishEntryPanel::CategoryClick(int button) {
         showNames(entry_->ButtonDBAppend(category));
         SelectCurrent();
     });
-    const int count = StringGrid1->rowCount();
-    FSButton[button]->setToolTip(QStringLiteral(" 此类菜肴数量：") + QString::number(count) + u' ');
+    FSButton[button]->setToolTip(QStringLiteral(" 此类菜肴数量：") + QString::number(StringGrid1->rowCount()) + u' ');
+    showCount(caption);
+}
+
+void DishEntryPanel::showCount(const QString& caption) {
+    const QString count = QString::number(StringGrid1->rowCount());
     Label_Count->setText(kind_ == DishEntry::Kind::Docked
-                             ? caption + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" 种")
-                             : QStringLiteral("  ") + caption + QStringLiteral(":  ") + QString::number(count) +
-                                   QStringLiteral(" 种菜肴"));
+                             ? caption + QStringLiteral(": ") + count + QStringLiteral(" 种")
+                             : QStringLiteral("  ") + caption + QStringLiteral(":  ") + count + QStringLiteral(" 种菜肴"));
 }
 
 void DishEntryPanel::SpeedButton_CZClick() {
@@ -204,6 +207,8 @@ void DishEntryPanel::SpeedButton_CZClick() {
     runCommand([&] { hits = entry_->FindDish(text); });
     if (text.isEmpty()) return;
     showNames(hits);
+    // The count follows the list: no category is chosen now, the text is.
+    showCount(QStringLiteral("“") + text + QStringLiteral("”"));
     if (!hits.isEmpty() && kind_ == DishEntry::Kind::Docked) StringGrid1->setFocus();
 }
 

@@ -66,6 +66,8 @@ protected:
 private:
     void buildButtons();
     void showNames(const QStringList& names);
+    // The count text under `caption` (a category, or the searched text).
+    void showCount(const QString& caption);
     void showSelected();
     void applyTotalChoice(bool setTotal);
 

@@ -339,6 +339,12 @@ TEST_F(StoreDishTest, StoredDishIsOfferedForATypedDishName) {
     EXPECT_EQ(view.pickLists, 1);
     EXPECT_EQ(runState().pickListKind, 2);
     EXPECT_EQ(column(cx, "Name"), QStringList({"红烧鸡块", "红烧鸡块'_%"}));
+    // By initials both names match, and the first is part of the second:
+    // each dish is still listed once.
+    FindLibraryDish("hsjk", found, focus);
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(view.pickLists, 2);
+    EXPECT_EQ(column(cx, "Name"), QStringList({"红烧鸡块", "红烧鸡块'_%"}));
 
     // No library file: said so, nothing found.
     removeLibrary();

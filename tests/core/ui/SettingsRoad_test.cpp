@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -42,7 +43,11 @@ protected:
     std::unique_ptr<RecordingWindow> w;
     mode_t savedMask = ::umask(022);
 
-    void SetUp() override { ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target"; }
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
+        // A day without settings takes the defaults instead of the dialog.
+        ASSERT_TRUE(IniFile(tf.path("Options.ini")).writeInteger("Option", "WindowsOnOff", 0));
+    }
 
     void TearDown() override {
         IniFile::setWriteFailure({});
@@ -69,10 +74,7 @@ protected:
         runState().programFolder = tf.root();
         dm = std::make_unique<TDataModule1>();
         w = std::make_unique<RecordingWindow>();
-        InstallDataFiles(*w);
-        w->hooks.OpenOptionsDialog = [this](int) {
-            w->ApplyDayStatus(CopyDefaultsToDay(runState().currentTab));
-        };
+        InstallProgramParts(*w);
         w->FormCreate();
         w->show();
         QApplication::processEvents();

@@ -574,51 +574,53 @@ TEST_F(MainWindowTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
 }
 
 // The food table, the name lists and the shell registration wait for the
-// first frame, but never past what needs them.
+// first frame, but never past what needs them. The program's own setup on
+// the build's base data: the lists are what the later commands search.
 TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
-    QStringList steps;
+    ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+    // The defaults instead of the settings dialog when the day shows none.
+    ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+    auto loaded = [this] {
+        const RunState& rs = runState();
+        return !rs.FoodNameList.isEmpty() && rs.DishNameList.contains(QStringLiteral("红烧肉")) &&
+               dm.DBTable_SWCF.Active();
+    };
     auto make = [&](const QStringList& args = {}) {
-        steps.clear();
+        runState().FoodNameList.clear();
+        runState().DishNameList.clear();
         w = std::make_unique<TestWindow>();
         w->arguments = args;
-        w->hooks.OpenUserFoodFile = [&] { steps << "foods"; };
-        w->hooks.LoadFoodNames = [&] { steps << "food names"; };
-        w->hooks.LoadDishNames = [&] { steps << "dish names"; };
-        w->hooks.OpenOptionsDialog = [&](int) { steps << "settings"; };
-        w->hooks.OpenDataFileAt = [&](const QString& f) {
-            steps << "open " + f;
-            return true;
-        };
+        InstallProgramParts(*w);
         w->FormCreate();
     };
-    const QStringList finished{"foods", "food names", "dish names"};
 
     make();
-    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_FALSE(loaded());
     EXPECT_FALSE(w->startFinished());
-    w->SetStatusPanel(0, " 重量属性: 净重");  // no settings dialog at activation
+    w->SetStatusPanel(0, " 重量属性: 净重");  // no settings at activation
     w->show();
-    for (int i = 0; i < 20 && steps.isEmpty(); ++i) QApplication::processEvents();
-    EXPECT_EQ(steps, finished) << "after the first frame";
-    w->FinishStart();
-    EXPECT_EQ(steps, finished) << "only once";
+    for (int i = 0; i < 20 && !loaded(); ++i) QApplication::processEvents();
+    EXPECT_TRUE(loaded()) << "after the first frame";
+    EXPECT_TRUE(w->startFinished());
     w->CloseMainWindow();
 
     make();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(w.get(), &key);
-    EXPECT_EQ(steps, finished) << "before the first key";
+    EXPECT_TRUE(loaded()) << "before the first key";
     w->CloseMainWindow();
 
     make();
-    w->FormActivate();  // the day shows no settings
-    EXPECT_EQ(steps, finished + QStringList{"settings"});
+    w->FormActivate();  // the day shows no settings: the defaults are applied
+    EXPECT_TRUE(loaded()) << "before the settings";
+    EXPECT_FALSE(w->statusPanelText(0).isEmpty());
     w->CloseMainWindow();
 
     make({QStringLiteral("day.Dtx")});
     w->FormShow();
-    EXPECT_EQ(steps, finished + QStringList{"open day.Dtx"});
+    EXPECT_TRUE(loaded()) << "before the file is opened";
     w->CloseMainWindow();
+    sp.shown.clear();  // the missing file was said
 
     // A day left with rows is summed on the first frame: nothing waits.
     {
@@ -632,7 +634,7 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
     }
     w.reset();
     make();
-    EXPECT_EQ(steps, finished);
+    EXPECT_TRUE(loaded());
     w->CloseMainWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "EntryRoadFixture.h"
+#include "ModalDriver.h"
 #include "core/TableLayouts.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/DbFilter.h"
@@ -138,16 +139,56 @@ TEST_F(DishEntryRoad, ListsTheShippedLibraryByCategory) {
     EXPECT_EQ(listed(), (QStringList{"小米粥", "绿豆粥", "南瓜粥"}));
     EXPECT_EQ(panel()->Label_Count->text(), "粥羹类: 3 种");
 
-    typeText(panel()->Edit1, QStringLiteral("豆腐"));
-    QTest::keyClick(panel()->Edit1, Qt::Key_Return);
+    // Typed into the focused box, Enter searches; the count follows the hits.
+    QTest::mouseClick(panel()->Edit1, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), panel()->Edit1);
+    typeText(QApplication::focusWidget(), QStringLiteral("豆腐"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
     EXPECT_EQ(listed(), (QStringList{"麻婆豆腐", "皮蛋豆腐"}));
+    EXPECT_EQ(panel()->Label_Count->text(), "“豆腐”: 2 种");
     panel()->Edit1->clear();
     typeText(panel()->Edit1, QStringLiteral("比萨"));
     QTest::keyClick(panel()->Edit1, Qt::Key_Return);
     settle();
     EXPECT_TRUE(listed().isEmpty());
-    EXPECT_EQ(sp.texts().value(0), " 没有此菜肴");
+    EXPECT_EQ(sp.texts(), QStringList{" 没有此菜肴"});
+    EXPECT_EQ(panel()->Label_Count->text(), "“比萨”: 0 种");
+}
+
+// The modal window: Enter in the search box searches once and shows the
+// hits (no button of the window takes the Enter as well).
+TEST_F(DishEntryRoad, ModalWindowSearchesOnEnter) {
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    QStringList hits;
+    QString count, emptyCount;
+    QStringList messages;
+    ModalDriver<TForm_CYName> drive(w.get(), [&](TForm_CYName& f) {
+        DishEntryPanel* p = f.panel;
+        // The window manager's part: the new window becomes the active one.
+        QApplication::setActiveWindow(&f);
+        EXPECT_EQ(QApplication::focusWidget(), p->Edit1);
+        typeText(QApplication::focusWidget(), QStringLiteral("豆腐"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int r = 0; r < p->StringGrid1->rowCount(); ++r) hits << p->StringGrid1->item(r, 0)->text();
+        count = p->Label_Count->text();
+        p->Edit1->setFocus();
+        p->Edit1->clear();
+        typeText(p->Edit1, QStringLiteral("比萨"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        messages = sp.texts();
+        emptyCount = p->Label_Count->text();
+        EXPECT_TRUE(f.isVisible());
+        QTest::mouseClick(p->Btn_Close, Qt::LeftButton);
+    });
+    planUi()->DBGrid_MEditButtonClick();
+    settle();
+    ASSERT_TRUE(drive.seen());
+    EXPECT_EQ(hits, (QStringList{"麻婆豆腐", "皮蛋豆腐"}));
+    EXPECT_EQ(count, "  “豆腐”:  2 种菜肴");
+    EXPECT_EQ(messages, QStringList{"没有这种菜肴"});
+    EXPECT_EQ(emptyCount, "  “比萨”:  0 种菜肴");
 }
 
 TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {

@@ -12,6 +12,8 @@
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/ModalDriver.h"
 #include "plan/ui/TForm_SwList.h"
+#include "plan/ui/TForm_SwMove.h"
+#include "plan/ui/TForm_YYCyName.h"
 #include "platform/DbSession.h"
 
 namespace {
@@ -118,11 +120,17 @@ TEST_F(EntryCommandsTest, DockedFoodWindowSurvivesModeSwitchFoldAndOtherEntryBut
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(openEntryWindow());
 
-    // 编辑 folds the panel, the window stays; 录入食物 shows it again.
-    entryWindow()->openFoodLibrary = nullptr;
+    // 编辑 folds the panel and opens the food library editor, the window
+    // stays; 录入食物 shows it again.
     QTest::mouseClick(entryWindow()->Btn_SWBase, Qt::LeftButton);
     settle();
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
+    QWidget* editor = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("Form_SWBase") && t->isVisible()) editor = t;
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+    settle();
     QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
     settle();
     ASSERT_NE(entryWindow(), nullptr);
@@ -130,23 +138,7 @@ TEST_F(EntryCommandsTest, DockedFoodWindowSurvivesModeSwitchFoldAndOtherEntryBut
     EXPECT_TRUE(w->Panel_SWLR->isVisible());
     EXPECT_EQ(w->Btn_LRsw->property("Tag").toInt(), 1);
 
-    // 速录食物 without its window: the food window stays docked.
-    PlanUi& ui = *planUi();
-    ui.createQuickEntryWindow = nullptr;
-    QTest::mouseClick(w->Btn_SLsw, Qt::LeftButton);
-    settle();
-    ASSERT_NE(entryWindow(), nullptr);
-    EXPECT_TRUE(entryWindow()->isVisible());
-    EXPECT_TRUE(w->Panel_SWLR->isVisible());
-    EXPECT_EQ(w->Btn_LRsw->property("Tag").toInt(), 1);
-    EXPECT_EQ(w->Btn_SLsw->property("Tag").toInt(), 0);
-
-    // With its window: it takes the panel, and 录入食物 takes it back.
-    ui.createQuickEntryWindow = [](QWidget* parent) {
-        auto* q = new QWidget(parent);
-        q->setObjectName(QStringLiteral("Form_YYQSwlr"));
-        return q;
-    };
+    // 速录食物 takes the panel, and 录入食物 takes it back.
     QTest::mouseClick(w->Btn_SLsw, Qt::LeftButton);
     settle();
     EXPECT_EQ(entryWindow(), nullptr);
@@ -276,16 +268,21 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     QTest::keyClick(focusedGridEditor(), Qt::Key_Escape);
     settle();
 
-    // 食物移到... opens its window.
-    int moves = 0;
-    planUi()->showMoveFood = [&moves] { ++moves; };
+    // 食物移到... opens its window on the food.
+    QString moving;
+    ModalDriver<TForm_SwMove> move(w.get(), [&moving](TForm_SwMove& f) {
+        moving = f.Label_Name->text();
+        QTest::mouseClick(f.fcImageBtn_Del, Qt::LeftButton);
+    });
     w->grid_S->popup(QPoint(0, 0));
     settle();
     w->grid_S->hide();
     EXPECT_EQ(item("N2_ToSc")->text(), "“牛奶” 移到其它菜肴中");
     ASSERT_TRUE(item("N2_ToSc")->isEnabled());
     item("N2_ToSc")->trigger();
-    EXPECT_EQ(moves, 1);
+    settle();
+    EXPECT_TRUE(move.seen());
+    EXPECT_EQ(moving, "牛奶");
 
     // The food button asks for a named row; No keeps it, Yes deletes it.
     TDataModule1& d = *DataModule1();
@@ -314,10 +311,10 @@ TEST_F(EntryCommandsTest, GridCommandsAndDeleteButtons) {
     QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
     settle();
     sp.shown.clear();
-    int dishWindows = 0;
-    planUi()->showDishNameEntry = [&dishWindows] { ++dishWindows; };
+    ModalDriver<TForm_CYName> dishWindow(w.get(), [](TForm_CYName&) {});
     planUi()->DBGrid_MEditButtonClick();
-    EXPECT_EQ(dishWindows, 0);
+    settle();
+    EXPECT_FALSE(dishWindow.seen());
     EXPECT_TRUE(sp.showedText(QStringLiteral("请点击左边餐别按钮，选择餐别。"))) << shown();
 }
 

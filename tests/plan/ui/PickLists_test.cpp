@@ -153,6 +153,40 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
     }
 }
 
+// Typed initials match names that contain one another (猪肉馅 and
+// 猪肉馅(肥)); the pick list holds each food once.
+TEST_F(PickListsTest, InitialsListEachMatchingFoodOnce) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
+    const struct {
+        const char* typed;
+        QStringList mustHold;
+    } cases[] = {
+        {"zrx", {"猪肉馅", "猪肉馅(肥)", "猪肉馅(瘦)"}},
+        {"pg", {"苹果", "苹果(去皮)", "苹果干"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QStringList listed;
+        ModalDriver<TForm_SwList> pick(w.get(), [&](TForm_SwList& f) {
+            listed = listNames(f);
+            QTest::mouseClick(f.fcImageBtn_Del, Qt::LeftButton);
+        });
+        QLineEdit* editor = focusedGridEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->clear();
+        typeText(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(pick.seen()) << shown();
+        for (const QString& food : c.mustHold) EXPECT_TRUE(listed.contains(food)) << food.toStdString();
+        QStringList once = listed;
+        once.removeDuplicates();
+        EXPECT_EQ(listed, once);
+    }
+}
+
 // A dish of the library picked from "选择菜肴" replaces the current dish of
 // the meal with its ingredients; names with quotes, '%' and '_' are plain
 // text (the dish whose name only a pattern would match stays out).
@@ -288,8 +322,8 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
     ASSERT_EQ(gridText(2, 0), "牛奶");
     ASSERT_EQ(gridText(2, 1), "100");
     QStringList lunchDishes, breakfastDishes;
-    QString before, onMeal, onDish;
-    bool enabledOnMeal = true, stillOpenAfterMealDblClick = false;
+    QString before, onMeal, onEmptyMeal, onDish;
+    bool enabledOnMeal = true, enabledOnEmptyMeal = true, stillOpenAfterMealDblClick = false;
     ModalDriver<TForm_SwMove> move(w.get(), [&](TForm_SwMove& f) {
         EXPECT_EQ(f.windowTitle(), "食物移动");
         EXPECT_EQ(f.Label_Name->text(), "牛奶");
@@ -301,7 +335,11 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
         EXPECT_EQ(meals, (QStringList{"早餐", "午餐", "晚餐", "早加餐", "午加餐", "晚加餐"}));
         breakfastDishes = dishesOf(f, bf);
         lunchDishes = dishesOf(f, lc);
-        // A meal node offers nothing to move into, by click or double click.
+        // A meal node offers nothing to move into, by click or double click,
+        // and the label says why.
+        clickNode(f, node(f, QStringLiteral("晚餐")));
+        enabledOnEmptyMeal = f.fcImageBtn1->isEnabled();
+        onEmptyMeal = f.Label_LB->text();
         clickNode(f, node(f, lc));
         enabledOnMeal = f.fcImageBtn1->isEnabled();
         onMeal = f.Label_LB->text();
@@ -320,7 +358,9 @@ TEST_F(PickListsTest, MoveTakesExactlyTheChosenRowIntoTheOtherMealsDish) {
     EXPECT_TRUE(breakfastDishes.isEmpty()) << breakfastDishes.join(",").toStdString();
     EXPECT_EQ(lunchDishes, QStringList{"午餐食谱"});
     EXPECT_FALSE(enabledOnMeal);
-    EXPECT_EQ(onMeal, "");
+    EXPECT_EQ(onMeal, "请选择午餐中的一个菜肴");
+    EXPECT_FALSE(enabledOnEmptyMeal);
+    EXPECT_EQ(onEmptyMeal, "晚餐中没有可移入的菜肴");
     EXPECT_TRUE(stillOpenAfterMealDblClick);
     EXPECT_EQ(onDish, "午餐食谱");
 

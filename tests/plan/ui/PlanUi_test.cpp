@@ -176,13 +176,7 @@ TEST_F(PlanUiTest, ExtraMealButtonsFollowTheSettings) {
 }
 
 TEST_F(PlanUiTest, EntryPanelDocksOneWindowAndClosesAgain) {
-    int made = 0;
-    ui->createFoodEntryWindow = [&made](QWidget* parent) {
-        ++made;
-        auto* f = new QWidget(parent);
-        f->setObjectName("Form_YYswIn");
-        return f;
-    };
+    auto made = [this] { return w->findChildren<QWidget*>("Form_YYswIn").size(); };
     // With the whole day shown nothing docks.
     button("FlatButton_0")->click();
     w->Btn_LRsw->click();
@@ -192,7 +186,7 @@ TEST_F(PlanUiTest, EntryPanelDocksOneWindowAndClosesAgain) {
     button("FlatButton_BF")->click();
     w->Btn_LRsw->click();
     ASSERT_TRUE(ui->EntryWindowOpen());
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(made(), 1);
     EXPECT_EQ(ui->dockedWindow()->parentWidget(), w->Panel_SWLR);
     EXPECT_TRUE(w->Panel_SWLR->isVisible());
     EXPECT_FALSE(w->tTabSet_Show->isVisible());
@@ -203,6 +197,8 @@ TEST_F(PlanUiTest, EntryPanelDocksOneWindowAndClosesAgain) {
     // Pressed again: closed, the layout comes back.
     w->Btn_LRsw->click();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(made(), 0);
     EXPECT_FALSE(ui->EntryWindowOpen());
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
     EXPECT_TRUE(w->tTabSet_Show->isVisible());

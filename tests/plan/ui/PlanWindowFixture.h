@@ -1,5 +1,5 @@
 #pragma once
-// The real main window with the plan part installed, on a program folder
+// The program's main window wired by the program's setup, on a program folder
 // with the build's base data and day 0 set to grams, kilocalories, one
 // diner and net weight.
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ protected:
         IniFile day(tf.path("Working/Sotra0.ini"));
         WriteGramDaySettings(day);
         writeDaySettings(day);
-        w = std::make_unique<TSotra30>();
-        ui = &InstallPlanUi(*w);
-        w->FormCreate();
+        w = makeProgramWindow();
+        ASSERT_NE(w, nullptr);
+        ui = planUi();
         w->show();
         QCoreApplication::processEvents();
     }
