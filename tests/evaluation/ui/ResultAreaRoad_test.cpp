@@ -177,10 +177,11 @@ TEST_F(ResultAreaRoadTest, DetailRowsKeepTheirLinesAndTheSwitchStaysInView) {
                 // Each line as high as its text, inside its row panel, apart from the others.
                 EXPECT_GE(l->height(), l->fontMetrics().height()) << k << " " << l->text().toStdString();
                 EXPECT_TRUE(group->rect().contains(l->geometry())) << k << " " << l->text().toStdString();
-                for (QLabel* o : lines)
+                for (QLabel* o : lines) {
                     if (o != l && o->isVisible() && l->isVisible())
                         EXPECT_FALSE(o->geometry().intersects(l->geometry()))
                             << k << " " << l->text().toStdString() << " / " << o->text().toStdString();
+                }
             }
         }
         for (int v : {0, box->verticalScrollBar()->maximum()}) {
