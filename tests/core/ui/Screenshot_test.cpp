@@ -326,7 +326,7 @@ const std::vector<ProgramWindowRow>& programWindows() {
         {"food library editor", [](TSotra30& w) { w.menuItem(QStringLiteral("N_SWBase"))->trigger(); }},
         {"move window", [](TSotra30& w) { w.menuItem(QStringLiteral("N2_ToSc"))->trigger(); }},
         {"calculator", [](TSotra30& w) { w.menuItem(QStringLiteral("N30"))->trigger(); }},
-        // The food query window (查询 → CX1..) joins the table once it is narrow enough.
+        {"food query window", [](TSotra30& w) { w.menuItem(QStringLiteral("CX1"))->trigger(); }},
     };
     return rows;
 }
