@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -459,6 +462,42 @@ TEST_F(MainWindowTest, StoredGeometryIsFittedToTheScreen) {
         EXPECT_LE(w->topPanelHeight(), g.height());
         w.reset();
     }
+}
+
+// Under umask 000 the start still writes the file association (whose Exec
+// line starts a program) and the registry file writable by the owner
+// alone, folders included; an association left open by such a run is closed.
+TEST_F(MainWindowTest, FilesWrittenAtStartAreOwnerWritableWhateverTheUmask) {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_TRUE(data.startsWith(tf.path(""))) << data.toStdString();
+    auto written = [&] {
+        QStringList paths{config + "/Sotra", config + "/Sotra/Registry.ini"};
+        for (const char* folder : {"/mime", "/mime/packages", "/applications"}) {
+            paths << data + folder;
+            for (const QString& f : QDir(data + folder).entryList(QDir::Files)) paths << data + folder + "/" + f;
+        }
+        return paths;
+    };
+    auto othersMayWrite = [](const QString& p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) != 0 || (st.st_mode & 022) != 0;
+    };
+    const mode_t before = ::umask(0);
+    start();
+    w->FinishStart();
+    ::umask(before);
+    const QStringList paths = written();
+    ASSERT_EQ(paths.size(), 7) << paths.join(' ').toStdString();  // a package and a desktop entry
+    for (const QString& p : paths) EXPECT_FALSE(othersMayWrite(p)) << p.toStdString();
+
+    const QString desktop = paths.last();
+    ASSERT_TRUE(desktop.endsWith(".desktop"));
+    ASSERT_EQ(::chmod(QFile::encodeName(desktop).constData(), 0666), 0);
+    w.reset();
+    start();
+    w->FinishStart();
+    EXPECT_FALSE(othersMayWrite(desktop));
 }
 
 TEST(FitWindowPosition, KeepsWhatFitsAndMovesTheRestOntoTheArea) {
