@@ -144,6 +144,20 @@ WindowPosition ReadWindowPosition() {
     return p;
 }
 
+WindowPosition FitWindowPosition(const WindowPosition& stored, const QRect& available, const QSize& minimum) {
+    WindowPosition p = stored;
+    // In 64 bits: the stored numbers may be anything an int holds.
+    auto fit = [](qint64 v, qint64 low, qint64 high) { return int(qBound(low, v, qMax(low, high))); };
+    p.width = fit(stored.width, qMin(minimum.width(), available.width()), available.width());
+    p.height = fit(stored.height, qMin(minimum.height(), available.height()), available.height());
+    p.width = qMax(p.width, minimum.width());
+    p.height = qMax(p.height, minimum.height());
+    p.left = fit(stored.left, available.left(), qint64(available.left()) + available.width() - p.width);
+    p.top = fit(stored.top, available.top(), qint64(available.top()) + available.height() - p.height);
+    p.splitter = fit(stored.splitter, 0, p.height);
+    return p;
+}
+
 bool WriteWindowPosition(const WindowPosition& pos, int entryMode) {
     const QString w = QStringLiteral("Windows");
     bool ok = WriteOptionInteger(w, QStringLiteral("Top"), pos.top);

@@ -4,6 +4,7 @@
 // texts and the registration of the file types and registry values. The
 // window asks these and shows the answers.
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // --- Entry mode ----------------------------------------------------------------
@@ -76,6 +77,10 @@ struct WindowPosition {
 bool WindowPositionSaved();
 // [Windows] Top, Left, Width, Height, Splitter with the defaults above.
 WindowPosition ReadWindowPosition();
+// The stored position made to fit `available` (the screen's free area): the
+// size at most the area's (never below `minimum`), the window inside it,
+// the splitter within the window's height. Options.ini is text anyone can edit.
+WindowPosition FitWindowPosition(const WindowPosition& stored, const QRect& available, const QSize& minimum);
 // Writes them and [MDbBox] MDBase (0 in list mode, 1 otherwise).
 bool WriteWindowPosition(const WindowPosition& pos, int entryMode);
 

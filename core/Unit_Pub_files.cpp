@@ -146,10 +146,13 @@ QString desktopString(const QString& s) {
     return out;
 }
 
+// The desktop's files of the association: writable by the owner alone,
+// whatever the umask (the entry's Exec line starts a program).
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    if (!MakeOwnerWritableFolders(QFileInfo(path).absolutePath())) return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    DropOthersWrite(f.handle());
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
@@ -161,7 +164,10 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
 // tells whether it was written. Start-up registers the file types every time.
 bool writeIfChanged(const QString& path, const QByteArray& bytes, bool& changed) {
     QFile old(path);
-    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes) return true;
+    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes) {
+        DropOthersWrite(path);  // left open by a run under another umask
+        return true;
+    }
     changed = true;
     return writeAtomically(path, bytes);
 }

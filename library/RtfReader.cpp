@@ -33,8 +33,13 @@ public:
         RtfResult r;
         if (in_.size() > kMaxRtfBytes) return fail(r, QStringLiteral("too large"));
         if (!in_.startsWith("{\\rtf")) return fail(r, QStringLiteral("not RTF"));
+        // One edit for the whole text: a view of the document lays it out
+        // when the edit ends, not once per run of text.
+        if (doc_) cursor_.beginEditBlock();
         while (pos_ < in_.size() && error_.isEmpty()) step();
         flush();
+        endRun();
+        if (doc_) cursor_.endEditBlock();
         if (error_.isEmpty() && depth() != 0) error_ = QStringLiteral("truncated");
         r.ok = error_.isEmpty();
         r.error = error_;
@@ -261,13 +266,46 @@ private:
         f.setFontUnderline(st().underline);
         f.setFontPointSize(st().halfPoints / 2.0);
         if (st().colour > 0 && st().colour < colours_.size()) f.setForeground(colours_[st().colour]);
-        cursor_.insertText(shown, f);
+        // Text in one style goes in at once. Past the bound of style runs
+        // the rest keeps the last style: each run costs the layout.
+        if (runs_ >= kMaxRtfStyleRuns) f = runFormat_;
+        if (inRun_ && f == runFormat_) {
+            runText_ += shown;
+            return;
+        }
+        endRun();
+        runFormat_ = f;
+        runText_ = shown;
+        inRun_ = true;
+        ++runs_;
+    }
+    void endRun() {
+        if (inRun_) {
+            // A paragraph longer than the bound goes on in a new block: a
+            // view lays out a block at once, and the blocks one by one.
+            QStringView rest(runText_);
+            while (!rest.isEmpty()) {
+                if (blockChars_ >= kMaxRtfBlockChars) {
+                    cursor_.insertBlock();
+                    blockChars_ = 0;
+                }
+                const QStringView part = rest.left(kMaxRtfBlockChars - blockChars_);
+                cursor_.insertText(part.toString(), runFormat_);
+                blockChars_ += part.size();
+                rest = rest.mid(part.size());
+            }
+        }
+        runText_.clear();
+        inRun_ = false;
     }
     void paragraph() {
         if (st().skip) return;
         flush();
         plain_ += u'\n';
-        if (doc_) cursor_.insertBlock();
+        if (!doc_) return;
+        endRun();
+        cursor_.insertBlock();
+        blockChars_ = 0;
     }
 
     const QByteArray& in_;
@@ -280,6 +318,11 @@ private:
     int codepage_ = 1252;
     int skipCount_ = 0;
     QByteArray pending_;
+    QString runText_;  // text in runFormat_ not yet in the document
+    QTextCharFormat runFormat_;
+    bool inRun_ = false;
+    int runs_ = 0;
+    qsizetype blockChars_ = 0;  // characters in the document's current block
     QString plain_;
     QString error_;
 };

@@ -11,6 +11,15 @@ class QTextDocument;
 
 inline constexpr qsizetype kMaxRtfBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxRtfDepth = 64;
+// Styles of at most this many runs of text are kept (our texts have a few
+// dozen); the text after them keeps the last style. A text view lays out
+// each run on its own, slowly, and a long word of many runs in time square
+// in their number.
+inline constexpr int kMaxRtfStyleRuns = 500;
+// A paragraph longer than this goes on in a new block of the document (the
+// plain text stays one paragraph): a view lays out a block at once, so a
+// text of one huge paragraph would hold the window.
+inline constexpr qsizetype kMaxRtfBlockChars = 4096;
 
 struct RtfResult {
     bool ok = false;
@@ -18,6 +27,8 @@ struct RtfResult {
     QString plainText;  // paragraphs and lines as "\n", tabs as "\t"
 };
 
-// Reads `rtf` into `doc` (cleared first; may be null). A damaged or hostile
-// text stops where the fault is: what was read before stays, ok is false.
+// Reads `rtf` into `doc` (cleared first; may be null) in one edit. A damaged
+// or hostile text stops where the fault is: what was read before stays, ok
+// is false. Build into a document no view shows yet and then set it: a
+// view follows every insertion into its own document.
 RtfResult ReadRtf(const QByteArray& rtf, QTextDocument* doc);

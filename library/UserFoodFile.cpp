@@ -6,12 +6,16 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
 #include "platform/DbTable.h"
@@ -64,6 +68,53 @@ void copyNamed(DbTable& src, DbTable& dst, const QList<QPair<QString, QString>>&
     for (const auto& [to, from] : map) dst.FieldByName(to).setAsFloat(src.FieldByName(from).asFloat());
 }
 
+// The nutrient values (1..38) that a row of `layout` gives, as the merge
+// writes them: nullopt where nothing is written.
+using FoodValues = std::array<std::optional<double>, 38>;
+FoodValues valuesOf(DbTable& src, FoodFileLayout layout) {
+    FoodValues v;
+    auto byPosition = [&](int first, int count) {
+        for (int k = 0; k < count; ++k)
+            if (const DbField& f = src.Fields(first + k); !f.isNull()) v[size_t(k)] = f.asFloat();
+    };
+    auto named = [&](const QList<QPair<QString, QString>>& map) {
+        for (const auto& [to, from] : map) v[size_t(to.mid(1).toInt() - 29)] = src.FieldByName(from).asFloat();
+    };
+    switch (layout) {
+        case FoodFileLayout::Current:
+            byPosition(3, 38);
+            break;
+        case FoodFileLayout::OldWithTaste:
+            byPosition(26, 8);
+            named(OldFoodColumnMap());
+            named(laterNutrients());
+            break;
+        case FoodFileLayout::Old:
+            byPosition(25, 8);
+            named(OldFoodColumnMap());
+            break;
+        case FoodFileLayout::Incompatible:
+        case FoodFileLayout::Invalid:
+            break;
+    }
+    return v;
+}
+
+bool hasControl(QStringView text) {
+    for (const QChar c : text) {
+        switch (c.category()) {
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 void copyTexts(DbTable& src, DbTable& dst, std::initializer_list<const char*> names) {
     for (const char* n : names) dst.FieldByName(s(n)).setAsString(src.FieldByName(s(n)).asString());
 }
@@ -80,6 +131,42 @@ bool acceptedEntry(const QString& lowerName) {
 }
 
 }  // namespace
+
+// --- What a food can hold ---------------------------------------------------------
+
+double MaxFoodValue(int nutrient) {
+    switch (nutrient) {
+        case 2:  // energy, kcal
+            return 1000;
+        case 1: case 3: case 4: case 5: case 6:  // water, protein, fat, carbohydrate, fibre: g
+            return 100;
+        case 8: case 9: case 11: case 15: case 18: case 27: case 29: case 32: case 34: case 37:  // μg
+            return 1e8;
+        default:  // mg
+            return nutrient >= 1 && nutrient <= 38 ? 1e5 : 0;
+    }
+}
+
+bool FoodValueFits(int nutrient, double value) {
+    return std::isfinite(value) && value >= 0 && value <= MaxFoodValue(nutrient);
+}
+
+bool EdiblePartFits(const QString& sbs) {
+    const QString t = sbs.trimmed();
+    if (t.isEmpty()) return true;
+    bool ok = false;
+    const double v = TextToFloat(t, &ok);
+    // Text that is no number is no amount either; it was always kept.
+    return !ok || (std::isfinite(v) && v >= 0 && v <= 100);
+}
+
+bool FoodNameFits(const QString& name) { return !hasControl(name); }
+
+QString FoodValueRefusedText(int nutrient) {
+    return s("数值超出食物可能含有的范围（每100克0～%1），未采用。").arg(FloatToText(MaxFoodValue(nutrient)));
+}
+
+QString FoodNameRefusedText() { return s("食物名称不能含有换行、制表等控制字符，未采用。"); }
 
 QString DefaultUserFoodFile() { return runState().path(s("UserFile/用户食物成分库.Cfk")); }
 
@@ -173,7 +260,7 @@ StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out) {
     if (!QDir().mkpath(root + QStringLiteral("checked"))) return StageResult::Refused;
     const QString checked = root + QStringLiteral("checked/") + QFileInfo(table).fileName();
     try {
-        out.layout = ClassifyFoodLayout(importTableFile(table, checked));
+        out.layout = ClassifyFoodLayout(importTableFile(table, checked, kMaxUserFoodRows));
     } catch (const DbError&) {
         return StageResult::Refused;
     }
@@ -191,6 +278,19 @@ QStringList ListFoodNames(DbTable& table) {
     return names;
 }
 
+bool UserFoodsFit(DbTable& source, FoodFileLayout layout) {
+    for (source.First(); !source.Eof(); source.Next()) {
+        if (source.FieldByName(s("食物名称")).isNull()) continue;  // merged as an empty row
+        for (const char* text : {"编号", "食物名称", "类别1", "类别2", "类别3"})
+            if (!FoodNameFits(source.FieldByName(s(text)).asString())) return false;
+        if (!EdiblePartFits(source.FieldByName(QStringLiteral("SBS")).asString())) return false;
+        const FoodValues v = valuesOf(source, layout);
+        for (int n = 1; n <= 38; ++n)
+            if (v[size_t(n - 1)] && !FoodValueFits(n, *v[size_t(n - 1)])) return false;
+    }
+    return true;
+}
+
 MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, FoodFileLayout layout) {
     MergeResult r;
     if (layout == FoodFileLayout::Invalid) {
@@ -202,7 +302,7 @@ MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, Foo
         const QStringList l = ListFoodNames(target);
         return QSet<QString>(l.begin(), l.end());
     }();
-    bool skipAll = false, noWarnings = false;
+    bool skipAll = false, noWarnings = false, toldIncompatible = false;
     DbBulkWrite bulk(target);
     for (source.First(); !source.Eof(); source.Next()) {
         DbField& nameField = source.FieldByName(s("食物名称"));
@@ -230,24 +330,14 @@ MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, Foo
         target.Append();
         if (!nameField.isNull()) {
             copyTexts(source, target, {"编号", "食物名称", "SBS"});
-            switch (layout) {
-                case FoodFileLayout::Current:
-                    copyByPosition(source, 3, target, 3, 38);
-                    break;
-                case FoodFileLayout::OldWithTaste:
-                    copyByPosition(source, 26, target, 3, 8);
-                    MapOldFoodColumns(source, target);
-                    copyNamed(source, target, laterNutrients());
-                    break;
-                case FoodFileLayout::Old:
-                    copyByPosition(source, 25, target, 3, 8);
-                    MapOldFoodColumns(source, target);
-                    break;
-                case FoodFileLayout::Incompatible:
-                case FoodFileLayout::Invalid:
-                    prompter().warn(QString(), s("此版本数据不兼容，请与客服联系解决。"));
-                    break;
+            if (layout == FoodFileLayout::Incompatible) {
+                // Every row of such a file is alike: one message says it.
+                if (!toldIncompatible) prompter().warn(QString(), s("此版本数据不兼容，请与客服联系解决。"));
+                toldIncompatible = true;
             }
+            const FoodValues v = valuesOf(source, layout);
+            for (int n = 1; n <= 38; ++n)
+                if (v[size_t(n - 1)]) target.Fields(2 + n).setAsFloat(*v[size_t(n - 1)]);
             copyTexts(source, target, {"类别1", "类别2", "类别3"});
         }
         target.Post();
@@ -345,6 +435,12 @@ OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFo
     source.Open();
     if (QFileInfo(staged.table).fileName().toLower() == kOldUserFoodTableFile)
         source.setFilter(DbFilter::Equal(s("编号"), kUserFoodCode));
+    if (!UserFoodsFit(source, staged.layout)) {
+        source.Close();
+        prompter().error(QString(), kDataError);
+        r.refused = true;
+        return r;
+    }
     r.merge = MergeFoodTable(source, target, mode == UserFoodMode::Open ? MergeMode::Open : MergeMode::Append,
                              staged.layout);
     source.Close();

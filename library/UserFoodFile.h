@@ -23,6 +23,27 @@ inline const QString kUserFoodTableFile = QStringLiteral("TempFoodb.dat");
 inline const QString kOldUserFoodTableFile = QStringLiteral("userfdb.dat");
 // A received user food file never unpacks to more than this.
 inline constexpr qint64 kMaxUserFoodFileBytes = 32 * 1024 * 1024;
+// Nor holds more rows than this (as a day file): narrow rows pass the byte bound.
+inline constexpr qint64 kMaxUserFoodRows = 100000;
+
+// --- What a food can hold ---------------------------------------------------------
+
+// The largest value per 100 g edible part of nutrient n (1..38, the order of
+// the Y fields): what 100 g can hold in the nutrient's unit (g 100, mg 1e5,
+// μg 1e8); energy 1000 kcal (fat, the richest, gives 9 per gram).
+double MaxFoodValue(int nutrient);
+// A finite value from 0 to MaxFoodValue (the marker values included).
+bool FoodValueFits(int nutrient, double value);
+// The edible part (SBS): a number in it lies from 0 to 100.
+bool EdiblePartFits(const QString& sbs);
+// A name without control or format characters (line breaks, NUL, bidi
+// controls) and without line or paragraph separators: each name is one
+// line of the quick lists and one cell of the grids.
+bool FoodNameFits(const QString& name);
+// The message when a typed value does not fit.
+QString FoodValueRefusedText(int nutrient);
+// The message when a typed name does not fit.
+QString FoodNameRefusedText();
 
 // UserFile/用户食物成分库.Cfk below the program folder.
 QString DefaultUserFoodFile();
@@ -64,8 +85,9 @@ struct StagedUserFoods {
 enum class StageResult { Missing, Staged, Refused };
 // Unpacks `file`. Only the entry names of a user food file are accepted
 // (tempfoodb.dat/.idx, userfdb.dat/.idx, each once, no ".." part); more than
-// kMaxUserFoodFileBytes, a table that fails the import or a layout of kind
-// Invalid refuses the whole file. Nothing outside the private folder changes.
+// kMaxUserFoodFileBytes or kMaxUserFoodRows, a table that fails the import or
+// a layout of kind Invalid refuses the whole file. Nothing outside the
+// private folder changes.
 StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out);
 
 // --- Merging ----------------------------------------------------------------------------
@@ -81,11 +103,16 @@ struct MergeResult {
 // Every 食物名称 of the table in table order (its filter is switched off).
 QStringList ListFoodNames(DbTable& table);
 
+// Whether every food of `source`'s view fits: its name, edible part and the
+// values it would give (FoodNameFits, EdiblePartFits, FoodValueFits).
+bool UserFoodsFit(DbTable& source, FoodFileLayout layout);
+
 // Copies the foods of `source` (open, positioned by the caller's filter) into
 // `target` (open, food composition layout), asking and warning about
 // duplicates as the mode says, in one transaction. Shows
 // "追加完毕\r（n个食物已追加）" after an append that added foods and was not
-// stopped. A table-layer failure rolls the target back and raises.
+// stopped; "此版本数据不兼容，请与客服联系解决。" once for a file of the
+// incompatible layout. A table-layer failure rolls the target back and raises.
 MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, FoodFileLayout layout);
 
 // Copies every food of `source`'s view into `target` (TempFoodb layout):
@@ -107,8 +134,8 @@ struct OpenUserFoodResult {
 };
 // Rebuilds (Open) or extends (Append) the working food table as `target` with
 // the foods of the user food file `file` (missing: nothing to merge, no
-// message). A refused file shows "数据错误，打开文件失败. " and leaves the
-// table as it was.
+// message). A refused file (UserFoodsFit false included) shows
+// "数据错误，打开文件失败. " and leaves the table as it was.
 OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFoodMode mode);
 
 // --- Writing ------------------------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "plan/FoodEntry.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -9,6 +7,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "plan/FoodRenames.h"
+#include "plan/QuickLists.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -176,26 +175,6 @@ const QuickRule kQuickRules[8] = {
      u"在[油糖调味品及其他类]中已经存在！"},
 };
 
-// Lines of a GBK text file; false when it cannot be read.
-bool readLines(const QString& path, QStringList& lines) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QString text = fromGbk(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return true;
-}
-
-bool writeLines(const QString& path, const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& l : lines) bytes += toGbk(l) + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(bytes);
-    return f.commit();
-}
-
 }  // namespace
 
 int FoodQuickListGroup(const QString& category1, const QString& category2) {
@@ -345,10 +324,10 @@ void FoodEntry::EnterFood(const QString& name) {
 bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1, const QString& category2) {
     const int group = FoodQuickListGroup(category1, category2);
     if (group == 0 || name.isEmpty()) return false;
-    const QString path = runState().path(QStringLiteral("SdbFile/QLr%1.txt").arg(group));
-    QStringList lines;
-    // A list file that cannot be read is left alone rather than replaced by one name.
-    if (!readLines(path, lines)) return false;
+    // A list file that is missing or refused is left alone rather than replaced by one name.
+    std::optional<QStringList> read = ReadQuickList(group);
+    if (!read) return false;
+    QStringList& lines = *read;
     if (lines.contains(name, Qt::CaseInsensitive)) {
         if (runState().pickTarget == 1)
             prompter().message(kWarning,
@@ -358,7 +337,7 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
         return false;
     }
     lines << name;
-    return writeLines(path, lines);
+    return WriteQuickList(group, lines);
 }
 
 void FoodEntry::RequestFold() {

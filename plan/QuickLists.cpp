@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "plan/FoodEntry.h"
 #include "plan/FoodNutrients.h"
+#include "platform/BoundedFile.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -24,7 +25,9 @@ const char16_t* const kTitles[kQuickListCount] = {
 const char16_t* const kMissing[kQuickListCount] = {u"丢失!",   u"没发现!", u"没发现!", u"没发现!",
                                                    u"丢失!",   u"没发现!", u"没发现!", u"丢失!"};
 
-bool writeQuickList(int k, const QStringList& lines) {
+}  // namespace
+
+bool WriteQuickList(int k, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& l : lines) bytes += toGbk(l) + "\r\n";
     // Written aside and renamed: a failed write leaves the old list whole.
@@ -36,6 +39,8 @@ bool writeQuickList(int k, const QStringList& lines) {
     }
     return f.commit();
 }
+
+namespace {
 
 QString text(DbTable& t, const QString& field) {
     DbField* f = t.FindField(field);
@@ -89,20 +94,37 @@ QString QuickListMissingText(int k) {
     return QStringLiteral("文件QLr%1.txt").arg(k) + QString::fromUtf16(kMissing[k - 1]);
 }
 
-std::optional<QStringList> ReadQuickList(int k) {
-    QFile f(QuickListPath(k));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QString all = fromGbk(f.readAll());
+QString QuickListRefusedText(int k) {
+    return QStringLiteral("文件QLr%1.txt过大或不是普通文件，未读入。").arg(k);
+}
+
+QuickListFile LoadQuickListFile(int k) {
+    QuickListFile out;
+    const BoundedRead r = ReadFileBounded(QuickListPath(k), kMaxQuickListBytes);
+    if (r.status == BoundedReadStatus::Missing) return out;
+    out.state = QuickListState::Refused;
+    if (r.status != BoundedReadStatus::Ok || r.bytes.count('\n') > kMaxQuickListLines) return out;
+    QString all = fromGbk(r.bytes);
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = all.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    out.state = QuickListState::Read;
+    out.lines = std::move(lines);
+    return out;
+}
+
+std::optional<QStringList> ReadQuickList(int k) {
+    QuickListFile f = LoadQuickListFile(k);
+    if (f.state != QuickListState::Read) return std::nullopt;
+    return std::move(f.lines);
 }
 
 QuickGrid LoadQuickGrid() {
     QuickGrid g;
     for (int k = 1; k <= kQuickListCount; ++k) {
-        g.columns[size_t(k - 1)] = ReadQuickList(k);
+        QuickListFile f = LoadQuickListFile(k);
+        g.states[size_t(k - 1)] = f.state;
+        if (f.state == QuickListState::Read) g.columns[size_t(k - 1)] = std::move(f.lines);
         if (const auto& c = g.columns[size_t(k - 1)]) g.rows = std::max(g.rows, int(c->size()));
     }
     return g;
@@ -129,7 +151,7 @@ QList<int> AddToQuickLists(const QString& name, const QString& category1, const 
         std::optional<QStringList> lines = ReadQuickList(k);
         if (!lines || lines->contains(name, Qt::CaseInsensitive)) continue;
         lines->append(name);
-        if (writeQuickList(k, *lines)) written << k;
+        if (WriteQuickList(k, *lines)) written << k;
     }
     return written;
 }
@@ -149,7 +171,7 @@ QuickDeleteResult DeleteQuickListName(int k, int row, const QString& name) {
     int at = row >= 0 && row < lines->size() && lines->at(row) == name ? row : int(lines->indexOf(name));
     if (at < 0 || name.isEmpty()) return QuickDeleteResult::NotFound;
     lines->removeAt(at);
-    return writeQuickList(k, *lines) ? QuickDeleteResult::Deleted : QuickDeleteResult::Failed;
+    return WriteQuickList(k, *lines) ? QuickDeleteResult::Deleted : QuickDeleteResult::Failed;
 }
 
 bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& host) {

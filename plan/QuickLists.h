@@ -12,6 +12,10 @@ class FoodEntryHost;
 
 inline constexpr int kQuickListCount = 8;
 inline constexpr int kQuickListMinRows = 20;
+// A list beyond either bound is refused (never read, never rewritten): a
+// food table holds a few thousand names of at most 30 bytes.
+inline constexpr qint64 kMaxQuickListBytes = 1024 * 1024;
+inline constexpr int kMaxQuickListLines = 20000;
 
 // SdbFile/QLr<k>.txt below the program folder (k = 1..8).
 QString QuickListPath(int k);
@@ -20,13 +24,25 @@ QString QuickListTitle(int k);
 // The message for a missing list file k.
 QString QuickListMissingText(int k);
 
-// The lines of list k; nullopt when the file does not exist or cannot be read.
+// The message for list file k refused by its bounds or unreadable.
+QString QuickListRefusedText(int k);
+
+enum class QuickListState { Read, Missing, Refused };
+struct QuickListFile {
+    QuickListState state = QuickListState::Missing;
+    QStringList lines;  // when Read
+};
+// List file k read within its bounds.
+QuickListFile LoadQuickListFile(int k);
+// The lines of list k; nullopt when the file is missing or refused.
 std::optional<QStringList> ReadQuickList(int k);
 
-// The eight lists as the grid shows them: a missing file leaves its column
-// out (nullopt) and the rows follow from the files that exist.
+// The eight lists as the grid shows them: a missing or refused file leaves
+// its column out (nullopt, the state says why) and the rows follow from the
+// files that were read.
 struct QuickGrid {
     std::array<std::optional<QStringList>, kQuickListCount> columns;
+    std::array<QuickListState, kQuickListCount> states{};
     int rows = kQuickListMinRows;
 };
 QuickGrid LoadQuickGrid();
@@ -37,13 +53,16 @@ int QuickListRows();
 QList<int> QuickListGroups(const QString& category1, const QString& category2);
 
 // Appends `name` to every list of its groups that does not hold it yet (in
-// any letter case). Returns the lists that were rewritten; a missing or
-// unwritable file is left as it is.
+// any letter case). Returns the lists that were rewritten; a missing,
+// refused or unwritable file is left as it is.
 QList<int> AddToQuickLists(const QString& name, const QString& category1, const QString& category2);
 // AddToQuickLists for the current row of the data module's pick list DBTable_CX.
 QList<int> AddPickedFoodToQuickLists();
 
 enum class QuickDeleteResult { Deleted, NotFound, Failed };
+// Writes list k aside and renames it over the old one; false when that failed.
+bool WriteQuickList(int k, const QStringList& lines);
+
 // Deletes `name` from list k: line `row` while it still holds the name,
 // otherwise the first line that does. The file is replaced only when the
 // whole new text was written.

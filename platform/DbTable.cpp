@@ -1296,6 +1296,18 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
             throw refuse(QStringLiteral("layout does not match its field list"));
     }
 
+    if (maxRows >= 0) {
+        // Counted first: a file of a million narrow rows is refused before any is copied.
+        StmtHandle beyond;
+        if (sqlite3_prepare_v2(in.db, "SELECT id FROM sotra_rows LIMIT 1 OFFSET ?", -1, &beyond.st, nullptr) !=
+            SQLITE_OK)
+            throw refuse(QStringLiteral("rows unreadable"));
+        sqlite3_bind_int64(beyond.st, 1, maxRows);
+        const int rc = sqlite3_step(beyond.st);
+        if (rc == SQLITE_ROW) throw refuse(QStringLiteral("too many rows"));
+        if (rc != SQLITE_DONE) throw refuse(QStringLiteral("rows unreadable"));
+    }
+
     // Rows go into a fresh file beside the target, which then replaces it.
     const QString targetPath = QFileInfo(target).absoluteFilePath();
     if (dbSession().isOpen(targetPath)) throw DbError(QStringLiteral("%1: table is in use").arg(target));

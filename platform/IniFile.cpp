@@ -333,6 +333,8 @@ bool IniFile::save() {
         error_ = f.errorString();
         return false;
     }
+    // Settings and the registry file: nobody else may rewrite them, whatever the umask.
+    DropOthersWrite(f.handle());
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         error_ = f.errorString();
         f.cancelWriting();

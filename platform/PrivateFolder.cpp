@@ -54,3 +54,25 @@ void ClosePrivateFolderFiles(const QString& folder) {
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         MatchFolderPrivacy(dir.filePath(name));
 }
+
+bool MakeOwnerWritableFolders(const QString& path) {
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    struct stat st {};
+    // An existing folder is the user's to set; a link to a folder still serves.
+    if (lstatOf(clean, st)) return QFileInfo(clean).isDir();
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !QFileInfo(parent).isDir() && !MakeOwnerWritableFolders(parent)) return false;
+    // mkdir applies the umask, which may only take bits away from 0755.
+    return ::mkdir(QFile::encodeName(clean).constData(), 0755) == 0 || QFileInfo(clean).isDir();
+}
+
+void DropOthersWrite(int fd) {
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 022) != 0) ::fchmod(fd, st.st_mode & 07755);
+}
+
+void DropOthersWrite(const QString& filePath) {
+    struct stat st {};
+    if (!lstatOf(filePath, st) || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+    if ((st.st_mode & 022) != 0) ::chmod(QFile::encodeName(filePath).constData(), st.st_mode & 07755);
+}

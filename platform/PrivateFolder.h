@@ -18,3 +18,15 @@ void MatchFolderPrivacy(const QString& filePath);
 // Closes the plain files of a private folder of ours (one level): for folders
 // that earlier runs left open.
 void ClosePrivateFolderFiles(const QString& folder);
+
+// Files and folders the program writes into the user's configuration and
+// desktop folders: writable by the owner alone whatever the umask (a
+// desktop entry's Exec line starts a program).
+//
+// Makes the missing folders of `path` with mode 0755 (existing ones stay
+// as they are). False when it is missing and cannot be made.
+bool MakeOwnerWritableFolders(const QString& path);
+// Takes group and other write from the open file `fd` (before it is renamed into place).
+void DropOthersWrite(int fd);
+// The same for an existing file of this user.
+void DropOthersWrite(const QString& filePath);

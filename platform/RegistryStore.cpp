@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool RegistryStore::keyExists(const QString& key) const {
 
 bool RegistryStore::createKey(const QString& key) {
     if (normalKey(key).isEmpty()) return false;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    MakeOwnerWritableFolders(QFileInfo(path_).absolutePath());
     return IniFile(path_).addSection(sectionOf(key));
 }
 
@@ -110,7 +111,7 @@ std::optional<QString> RegistryStore::readString(const QString& key, const QStri
 
 bool RegistryStore::writeString(const QString& key, const QString& name, const QString& value) {
     if (normalKey(key).isEmpty() || name.isEmpty()) return false;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    MakeOwnerWritableFolders(QFileInfo(path_).absolutePath());
     return IniFile(path_).writeString(sectionOf(key), keyOf(name), valueOf(value));
 }
 

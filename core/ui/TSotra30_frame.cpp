@@ -793,7 +793,9 @@ void TSotra30::SaveWindowPosition() {
 }
 
 void TSotra30::RestoreWindowPosition() {
-    const WindowPosition p = ReadWindowPosition();
+    WindowPosition p = ReadWindowPosition();
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        p = FitWindowPosition(p, s->availableGeometry(), minimumSize());
     setGeometry(p.left, p.top, p.width, p.height);
     setTopPanelHeight(p.splitter);
 }

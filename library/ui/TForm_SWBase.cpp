@@ -288,7 +288,14 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
     connect(DBEdit_Name, &QLineEdit::textEdited, this, [this](const QString& text) {
         runCommand([&] {
             if (!editor_->BeginEdit()) return showRow();
-            editor_->table().FieldByName(s("食物名称")).setAsString(text);
+            DbField& name = editor_->table().FieldByName(s("食物名称"));
+            if (!FoodNameFits(text)) {
+                // A pasted or composed line break or control would split the lists.
+                DBEdit_Name->setText(name.asString());
+                prompter().warn(QString(), FoodNameRefusedText());
+                return;
+            }
+            name.setAsString(text);
             Label_Title->setText(s("食物名称：") + text);
             markEdited();
         });
@@ -494,14 +501,25 @@ void TForm_SWBase::valueEdited(int i) {
     const QString text = valueBoxes[i]->text().trimmed();
     DbField& f = t.FieldByName(fieldOfBox(i));
     if (i == 0) {
+        if (!EdiblePartFits(text)) {
+            valueBoxes[i]->setText(f.asString());
+            prompter().warn(QString(), s("食部应为0～100之间的数值，未采用。"));
+            return;
+        }
         f.setAsString(text);
     } else if (text.isEmpty()) {
         f.clear();
     } else {
         bool ok = false;
         const double v = TextToFloat(text, &ok);
-        if (ok) f.setAsFloat(v);
-        else valueBoxes[i]->setText(FormatNutrientValue(f.value()));  // not a number: the old value stays
+        if (ok && FoodValueFits(i, v)) {
+            f.setAsFloat(v);
+        } else {
+            valueBoxes[i]->setText(FormatNutrientValue(f.value()));  // the old value stays
+            // Not a number keeps the old value silently, as it always did.
+            if (ok) prompter().warn(QString(), FoodValueRefusedText(i));
+            return;
+        }
     }
     markEdited();
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -690,8 +692,15 @@ void TForm_YYCX::ListBox2Click() {
 bool TForm_YYCX::loadRtf(QTextBrowser* view, const QString& file) {
     const QString path = FindPathNoCase(runState().programFolder, QStringLiteral("XsznText/") + file);
     QFile f(path);
-    if (path.isEmpty() || f.size() > kMaxRtfBytes || !f.open(QIODevice::ReadOnly)) return false;
-    ReadRtf(f.readAll(), view->document());
+    if (path.isEmpty() || !QFileInfo(path).isFile() || f.size() > kMaxRtfBytes || !f.open(QIODevice::ReadOnly))
+        return false;
+    // Built apart, then shown: the view lays the whole text out once.
+    auto* doc = new QTextDocument(view);
+    ReadRtf(f.read(kMaxRtfBytes + 1), doc);
+    const QPointer<QTextDocument> old = view->document();
+    view->setDocument(doc);
+    // An earlier text of ours goes; the view's own first document stays with it.
+    if (old && old != doc && old->parent() == view) old->deleteLater();
     return true;
 }
 

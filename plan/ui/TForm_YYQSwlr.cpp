@@ -53,6 +53,8 @@ void QuickListGrid::FillQuickGrid() {
     for (int c = 0; c < kQuickListCount; ++c) {
         if (const auto& lines = lists.columns[size_t(c)])
             fillColumn(c, *lines);
+        else if (lists.states[size_t(c)] == QuickListState::Refused)
+            prompter().message(QString(), QuickListRefusedText(c + 1), MsgIcon::Warning, MbOk, MbOk);
         else
             prompter().message(QString(), QuickListMissingText(c + 1), MsgIcon::None, MbOk, MbOk);
     }

@@ -9,12 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <zlib.h>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/backup.h"
 #include "library/UserFoodFile.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
@@ -226,6 +229,36 @@ TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(QDir(tf.path("Temp_")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
+// The row cap of a received file, at its bound and one row past it.
+TEST_F(UserFoodFileTest, RowCapIsCheckedBeforeAnythingIsMerged) {
+    QTemporaryDir dir;
+    const QString table = dir.path() + QStringLiteral("/TempFoodb.dat");
+    DbSession::createFile(table, FoodEditorTable().fields);
+    DbTable t;
+    t.setFolder(dir.path() + u'/');
+    t.setTableName(QStringLiteral("TempFoodb.dat"));
+    t.Open();
+    auto grow = [&](qint64 to) {
+        DbBulkWrite bulk(t);
+        while (t.RecordCount() < to) {
+            t.Append();
+            t.Post();
+        }
+        bulk.commit();
+    };
+    ASSERT_TRUE(QDir().mkpath(tf.path(QStringLiteral("UserFile"))));
+    for (const qint64 rows : {kMaxUserFoodRows, kMaxUserFoodRows + 1}) {
+        grow(rows);
+        const QString file = tf.path(QStringLiteral("UserFile/rows%1.Cfk").arg(rows));
+        TBackupFile archive;
+        ASSERT_TRUE(archive.BackupFiles({table}, file));
+        StagedUserFoods staged;
+        EXPECT_EQ(StageUserFoodFile(file, staged),
+                  rows <= kMaxUserFoodRows ? StageResult::Staged : StageResult::Refused)
+            << rows;
+    }
+}
+
 // 3 new and 2 existing foods appended with the answers of each row.
 TEST_F(UserFoodFileTest, AppendAsksAboutDuplicates) {
     const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
@@ -292,7 +325,8 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
         f << dbString("类别1", 18) << dbString("类别2", 16) << dbString("类别3", 10);
         return f;
     };
-    // Every value is 1000 + its field number, so each target names its source.
+    // Every value is its field number / 10 (within what a food can hold), so
+    // each target names its source.
     auto row = [](const DbFieldList& f, const QString& code, const QString& name) {
         QJsonArray r;
         for (int i = 0; i < f.size(); ++i) {
@@ -300,7 +334,7 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
             if (n == "编号") r.append(code);
             else if (n == "食物名称") r.append(name);
             else if (f[i].type == DbFieldType::String) r.append(n == "类别1" ? "蔬菜类及其制品" : "x");
-            else r.append(1000 + i);
+            else r.append(i / 10.0);
         }
         return r;
     };
@@ -312,8 +346,8 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
     OpenUserFoodFile(file, foods(), UserFoodMode::Open);
     EXPECT_EQ(foods().RecordCount(), builtIn + 1);  // built-in rows of the old file are not merged
     ASSERT_TRUE(locate("韭菜"));
-    auto src = [&](const QString& name) { return 1000.0 + dbFieldIndex(withTaste, name); };
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(value(nutrientFieldName(29 + k)), 1000.0 + 26 + k) << k;
+    auto src = [&](const QString& name) { return dbFieldIndex(withTaste, name) / 10.0; };
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(value(nutrientFieldName(29 + k)), (26 + k) / 10.0) << k;
     for (const auto& [to, from] : OldFoodColumnMap()) EXPECT_EQ(value(to), src(from)) << to.toStdString();
     EXPECT_EQ(value("Y37"), src("Y56"));
     EXPECT_EQ(value("Y39"), src("维生素K"));
@@ -329,8 +363,8 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
     OpenUserFoodFile(cfkOf(pythonTable(plain, {row(plain, kUserFoodCode, "皮蛋")}), "userfdb.dat"), foods(),
                      UserFoodMode::Open);
     ASSERT_TRUE(locate("皮蛋"));
-    EXPECT_EQ(value("Y29"), 1000.0 + 25);
-    EXPECT_EQ(value("Y40"), 1000.0 + dbFieldIndex(plain, "Y37"));
+    EXPECT_EQ(value("Y29"), 25 / 10.0);
+    EXPECT_EQ(value("Y40"), dbFieldIndex(plain, "Y37") / 10.0);
     EXPECT_TRUE(foods().FieldByName("Y37").isNull());
 
     const DbFieldList odd = oldLayout(false, true);

@@ -60,6 +60,41 @@ TEST_F(QuickListsTest, RowsFollowTheLongestExistingList) {
     }
 }
 
+// A list is read only within its bounds; beyond them (or when it is no plain
+// file) it is refused, and adding a food leaves it exactly as it was.
+TEST_F(QuickListsTest, ListsBeyondTheirBoundsAreRefusedAndNeverRewritten) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QuickListState state;
+    };
+    const QByteArray name = toGbk(u"小米\r\n");
+    const Case cases[] = {
+        {"lines at the bound", QByteArray("\r\n").repeated(kMaxQuickListLines), QuickListState::Read},
+        {"one line more", QByteArray("\r\n").repeated(kMaxQuickListLines + 1), QuickListState::Refused},
+        {"bytes at the bound", QByteArray(kMaxQuickListBytes - name.size(), 'x') + name, QuickListState::Read},
+        {"one byte more", QByteArray(kMaxQuickListBytes - name.size() + 1, 'x') + name, QuickListState::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("SdbFile/QLr1.txt", c.bytes);
+        EXPECT_EQ(LoadQuickListFile(1).state, c.state);
+        EXPECT_EQ(LoadQuickGrid().states[0], c.state);
+        EXPECT_EQ(AddToQuickLists("黍米", "谷类及制品", "").isEmpty(), c.state == QuickListState::Refused);
+        if (c.state == QuickListState::Refused) {
+            EXPECT_FALSE(ReadQuickList(1).has_value());
+            EXPECT_EQ(bytes(1), c.bytes);
+        }
+    }
+    // A link to a device never ends: refused without reading.
+    QFile::remove(folder.path("SdbFile/QLr1.txt"));
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.path("SdbFile/QLr1.txt")));
+    EXPECT_EQ(LoadQuickListFile(1).state, QuickListState::Refused);
+    EXPECT_TRUE(AddToQuickLists("黍米", "谷类及制品", "").isEmpty());
+    QFile::remove(folder.path("SdbFile/QLr1.txt"));
+    EXPECT_EQ(LoadQuickListFile(1).state, QuickListState::Missing);
+}
+
 TEST_F(QuickListsTest, MissingFileMessages) {
     EXPECT_EQ(QuickListMissingText(1), "文件QLr1.txt丢失!");
     EXPECT_EQ(QuickListMissingText(2), "文件QLr2.txt没发现!");

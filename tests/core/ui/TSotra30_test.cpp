@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <climits>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -409,7 +414,14 @@ TEST_F(MainWindowTest, ClosingDuringTheUpdateCheck) {
 TEST_F(MainWindowTest, WindowPositionIsKept) {
     tf.write("Options.ini", "[Option]\r\nWindow=1\r\n");
     start();
-    EXPECT_EQ(w->geometry(), QRect(1, 1, 973, 730));
+    // 973 × 730 at 1,1 where the screen has room; a narrower screen (the
+    // offscreen one is 800 wide) gets a window as wide as itself.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(avail.height(), 731);
+    if (avail.width() > 973)
+        EXPECT_EQ(w->geometry(), QRect(1, 1, 973, 730));
+    else
+        EXPECT_EQ(w->geometry(), QRect(avail.left(), 1, avail.width(), 730));
     EXPECT_EQ(w->topPanelHeight(), 290);  // the result area starts restored
 
     w->setGeometry(40, 50, 900, 700);
@@ -427,6 +439,90 @@ TEST_F(MainWindowTest, WindowPositionIsKept) {
     w.reset();
     tf.write("Options.ini", "[Option]\r\nWindow=1\r\n");
     EXPECT_EQ(ReadWindowPosition().splitter, 236);
+}
+
+// Options.ini is text anyone can edit: whatever it holds, the window opens
+// on the screen and no larger than it.
+TEST_F(MainWindowTest, StoredGeometryIsFittedToTheScreen) {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const char* cases[] = {
+        "Top=0\r\nLeft=0\r\nWidth=2147483647\r\nHeight=2147483647\r\nSplitter=2147483647",
+        "Top=-2147483648\r\nLeft=-2147483648\r\nWidth=-5\r\nHeight=0\r\nSplitter=-9",
+        "Top=5000\r\nLeft=9000\r\nWidth=700\r\nHeight=600\r\nSplitter=300",
+        "Top=2147483647\r\nLeft=2147483647\r\nWidth=2147483647\r\nHeight=1\r\nSplitter=0",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        tf.write("Options.ini", QByteArray("[Option]\r\nWindow=1\r\n[Windows]\r\n") + c + "\r\n");
+        start();
+        const QRect g = w->geometry();
+        EXPECT_TRUE(avail.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        EXPECT_GE(g.width(), 680);
+        EXPECT_GE(g.height(), 600);
+        EXPECT_LE(w->topPanelHeight(), g.height());
+        w.reset();
+    }
+}
+
+// Under umask 000 the start still writes the file association (whose Exec
+// line starts a program) and the registry file writable by the owner
+// alone, folders included; an association left open by such a run is closed.
+TEST_F(MainWindowTest, FilesWrittenAtStartAreOwnerWritableWhateverTheUmask) {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_TRUE(data.startsWith(tf.path(""))) << data.toStdString();
+    auto written = [&] {
+        QStringList paths{config + "/Sotra", config + "/Sotra/Registry.ini"};
+        for (const char* folder : {"/mime", "/mime/packages", "/applications"}) {
+            paths << data + folder;
+            for (const QString& f : QDir(data + folder).entryList(QDir::Files)) paths << data + folder + "/" + f;
+        }
+        return paths;
+    };
+    auto othersMayWrite = [](const QString& p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) != 0 || (st.st_mode & 022) != 0;
+    };
+    const mode_t before = ::umask(0);
+    start();
+    w->FinishStart();
+    ::umask(before);
+    const QStringList paths = written();
+    ASSERT_EQ(paths.size(), 7) << paths.join(' ').toStdString();  // a package and a desktop entry
+    for (const QString& p : paths) EXPECT_FALSE(othersMayWrite(p)) << p.toStdString();
+
+    const QString desktop = paths.last();
+    ASSERT_TRUE(desktop.endsWith(".desktop"));
+    ASSERT_EQ(::chmod(QFile::encodeName(desktop).constData(), 0666), 0);
+    w.reset();
+    start();
+    w->FinishStart();
+    EXPECT_FALSE(othersMayWrite(desktop));
+}
+
+TEST(FitWindowPosition, KeepsWhatFitsAndMovesTheRestOntoTheArea) {
+    const QRect area(0, 30, 1920, 1050);  // below a 30-pixel panel
+    const QSize least(680, 600);
+    struct Case {
+        WindowPosition stored, fitted;
+    } cases[] = {
+        {{1, 1, 973, 730, 236}, {30, 1, 973, 730, 236}},        // top below the panel
+        {{50, 10, 1900, 1100, 290}, {30, 10, 1900, 1050, 290}},  // the shipped values
+        {{0, 0, INT_MAX, INT_MAX, INT_MAX}, {30, 0, 1920, 1050, 1050}},
+        {{INT_MIN, INT_MIN, -5, 0, -9}, {30, 0, 680, 600, 0}},
+        {{5000, 9000, 700, 600, 300}, {480, 1220, 700, 600, 300}},
+        {{INT_MAX, INT_MAX, 800, 700, 236}, {380, 1120, 800, 700, 236}},
+    };
+    for (const Case& c : cases) {
+        const WindowPosition p = FitWindowPosition(c.stored, area, least);
+        EXPECT_EQ(QRect(p.left, p.top, p.width, p.height), QRect(c.fitted.left, c.fitted.top, c.fitted.width,
+                                                                c.fitted.height))
+            << c.stored.left << "," << c.stored.top << " " << c.stored.width << "x" << c.stored.height;
+        EXPECT_EQ(p.splitter, c.fitted.splitter);
+    }
+    // A screen smaller than the window's least size: the least size, at the area's corner.
+    const WindowPosition small = FitWindowPosition({1, 1, 973, 730, 236}, QRect(0, 0, 640, 480), least);
+    EXPECT_EQ(QRect(small.left, small.top, small.width, small.height), QRect(0, 0, 680, 600));
 }
 
 TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {

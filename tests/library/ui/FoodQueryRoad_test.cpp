@@ -1,6 +1,10 @@
 // The query window from the main window's query menu, page by page, as a
 // user goes through it.
 #include <gtest/gtest.h>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QSignalSpy>
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +30,7 @@
 #include "core/RunState.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
+#include "library/RtfReader.h"
 #include "library/ui/TForm_YYCX.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
@@ -182,6 +187,39 @@ TEST_F(FoodQueryRoadTest, GuidelineMenuOpensOnItsPage) {
     EXPECT_EQ(f->Notebook1->currentIndex(), 7);
     EXPECT_TRUE(f->RxRichEdit3->toPlainText().contains("素食人群"));
     EXPECT_EQ(w->findChild<QMenu*>("PopupMenu_cx")->property("Tag").toInt(), 7);
+}
+
+// A guideline text of one huge paragraph of short styled runs ({\b x}{\i y}
+// repeated) shows whole: built apart and shown in one change of the view,
+// the paragraph cut into blocks the view lays out one by one, the styles of
+// the first runs kept and the rest in the last style.
+TEST_F(FoodQueryRoadTest, GuidelineTextOfManyStyledRunsIsBuiltApart) {
+    const int runs = 16000;
+    tf.write("XsznText/Sszn01.rtf", "{\\rtf1\\ansi " + QByteArray("{\\b x}{\\i y}").repeated(runs) + "}");
+    TForm_YYCX* f = open("N31");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Notebook1->currentIndex(), 4);
+    QSignalSpy changes(f->RxRichEdit1, &QTextEdit::textChanged);
+    // "返回《中国居民膳食指南》" loads the same file again.
+    QTest::mouseClick(f->TransparentButton[0], Qt::LeftButton);
+    settle();
+    EXPECT_LE(changes.size(), 1);
+    QTextDocument* doc = f->RxRichEdit1->document();
+    EXPECT_EQ(doc->toPlainText().remove(u'\n'), QString("xy").repeated(runs));
+    EXPECT_EQ(doc->blockCount(), (2 * runs + kMaxRtfBlockChars - 1) / kMaxRtfBlockChars);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) EXPECT_LE(b.length() - 1, kMaxRtfBlockChars);
+    QTextCursor c(doc);
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    c.setPosition(2);
+    EXPECT_TRUE(c.charFormat().fontItalic());
+    // Past the bound of style runs everything keeps the last style.
+    c.setPosition(2 * kMaxRtfStyleRuns + 1);
+    EXPECT_TRUE(c.charFormat().fontItalic());
+    c.setPosition(2 * runs);
+    EXPECT_TRUE(c.charFormat().fontItalic());
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Normal);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
 }
 
 // The help menu looks its item up in help.chm; the button itself shows the guidelines.

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
@@ -266,6 +267,49 @@ TEST_F(QuickEntryRoadTest, FoodFoundByATypedFragmentJoinsItsList) {
             EXPECT_EQ(listFile(k), others[k]) << k;
         }
     }
+}
+
+// Hostile list files: 20 MB of empty lines, a link to /dev/zero, 30000 short
+// lines and 5 MB of random bytes. "速录" refuses each with a message and
+// shows the other lists; a food typed into the day leaves its refused list
+// byte for byte as it was.
+TEST_F(QuickEntryRoadTest, HostileListFilesAreRefusedWithAMessage) {
+    QByteArray random(5 * 1024 * 1024, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : random) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x);
+    }
+    tf.write("SdbFile/QLr1.txt", QByteArray("\r\n").repeated(10 * 1024 * 1024));
+    QFile::remove(tf.path("SdbFile/QLr2.txt"));
+    ASSERT_TRUE(QFile::link("/dev/zero", tf.path("SdbFile/QLr2.txt")));
+    tf.write("SdbFile/QLr3.txt", QByteArray("a\r\n").repeated(30000));
+    tf.write("SdbFile/QLr4.txt", random);
+    const QStringList kept = listFile(5);
+
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("晚餐")));
+    ASSERT_NO_FATAL_FAILURE(openDocked());
+    QTableWidget* g = docked()->StringGrid1;
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_TRUE(sp.showedText(QStringLiteral("文件QLr%1.txt过大或不是普通文件，未读入。").arg(k))) << k << shown();
+        EXPECT_EQ(g->item(0, k - 1), nullptr) << k;
+    }
+    EXPECT_EQ(sp.shown.size(), 4) << shown();
+    EXPECT_EQ(g->rowCount(), std::max<int>(20, int(kept.size())));
+    EXPECT_EQ(g->item(0, 4)->text(), kept.first());
+
+    // 胡萝卜(小) belongs to list 4 (根菜类): entered by a typed name, it is not
+    // appended to the random bytes.
+    QTest::mouseClick(docked()->fcImageBtn2, Qt::LeftButton);
+    settle();
+    QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(enter({QStringLiteral("晚餐"), QStringLiteral("胡萝卜(小)"), EntryWay::Typed,
+                                   QStringLiteral("胡萝卜(小)"), 50}));
+    EXPECT_EQ(QFileInfo(tf.path("SdbFile/QLr4.txt")).size(), random.size());
+    EXPECT_EQ(tf.read("SdbFile/QLr4.txt"), random);
+    EXPECT_TRUE(QFileInfo(tf.path("SdbFile/QLr2.txt")).isSymLink());
 }
 
 // Opened from the dish library for an ingredient row (EntryRequestTag 1):
