@@ -70,18 +70,6 @@ QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* into, const char* name, co
     return g;
 }
 
-QString boxCaption(int n) {
-    static const char* const c[kReferenceBoxes] = {
-        "能量(kcal)",     "蛋白质(g)",     "脂肪(g)",         "碳水化合物(g)", "膳食纤维(g)",  "胆固醇(mg)",
-        "维生素A(μgRAE)", "维生素D(μg)",   "维生素E(mgα-TE)", "维生素K(μg)",   "维生素B1(mg)", "维生素B2(mg)",
-        "维生素B6(mg)",   "维生素B12(μg)", "维生素C(mg)",     "泛酸(mg)",      "叶酸(μgDFE)",  "烟酸(mgNE)",
-        "钙(mg)",         "磷(mg)",        "钾(mg)",          "钠(mg)",        "镁(mg)",       "氯(mg)",
-        "铁(mg)",         "碘(μg)",        "锌(mg)",          "硒(μg)",        "铜(mg)",       "氟(mg)",
-        "铬(μg)",         "锰(mg)",        "钼(μg)",          "烟酰胺(mg)",    "胆碱(mg)",     "生物素(μg)",
-        "大豆异黄酮(mg)"};
-    return QString::fromUtf8(c[n - 1]);
-}
-
 // Enter in box n moves to the box of tag + 1 (from tag 27 back to the first).
 const int kBoxTags[kReferenceBoxes] = {1,  2,  3,  4,  5,  6,  7,  8,  16, 16, 9,  10, 11,
                                        12, 15, 13, 13, 14, 17, 18, 19, 20, 21, 21, 22, 27,
@@ -412,7 +400,7 @@ void TForm_Option::buildReferencePage() {
     auto* g = new QGridLayout(Panel_XGRNI);
     for (int n = 1; n <= kReferenceBoxes; ++n) {
         const int row = (n - 1) / 3, col = ((n - 1) % 3) * 3;
-        g->addWidget(new QLabel(boxCaption(n), Panel_XGRNI), row, col);
+        g->addWidget(new QLabel(ReferenceBoxCaption(n), Panel_XGRNI), row, col);
         auto* e = new QLineEdit(Panel_XGRNI);
         e->setObjectName(QStringLiteral("Edit_RN%1").arg(n));
         e->setProperty("Tag", kBoxTags[n - 1]);
@@ -1239,7 +1227,7 @@ bool TForm_Option::savePerson() {
     if (!dm) return true;
     const PersonSaveResult r = SavePersonIntakes(dm->DBTable_Ry, person(), Edit_PJ->text(), lastHw_, boxes());
     if (r.badBox != 0) {
-        prompter().message(kTitle, QStringLiteral("参考摄入量数值错误：") + boxCaption(r.badBox),
+        prompter().message(kTitle, QStringLiteral("参考摄入量数值错误：") + ReferenceBoxCaption(r.badBox),
                            MsgIcon::Warning, MbOk, MbOk);
         Page95Control1->setCurrentIndex(2);
         Edit_RN[r.badBox - 1]->setFocus();
@@ -1255,128 +1243,129 @@ bool TForm_Option::savePerson() {
     return true;
 }
 
+OptionOkInput TForm_Option::okInput() const {
+    OptionOkInput in;
+    in.method = calcMethod_;
+    in.autoRni = CheckBox_AutoJS->isChecked();
+    in.editMode = editMode();
+    in.weekChosen = RadioButton_Mode2->isChecked();
+    in.saveMode = runState().saveMode;
+    in.dayTabs = w_.TabCount();
+    in.boxes = boxes();
+    return in;
+}
+
 void TForm_Option::fcImageBtn1Click() {
-    RunState& rs = runState();
-    TDataModule1* dm = DataModule1();
-    // The reference boxes are checked before anything is written.
-    if (const int bad = FirstBadBox(boxes()); bad != 0 && !CheckBox_AutoJS->isChecked()) {
-        prompter().message(kTitle, QStringLiteral("参考摄入量数值错误：") + boxCaption(bad), MsgIcon::Warning,
-                           MbOk, MbOk);
+    const OptionOkPlan plan = EvaluateOptionOk(okInput());
+    if (plan.badBox != 0) {
+        prompter().message(kTitle, plan.refusal, MsgIcon::Warning, MbOk, MbOk);
         Page95Control1->setCurrentIndex(2);
-        Edit_RN[bad - 1]->setFocus();
+        Edit_RN[plan.badBox - 1]->setFocus();
         return;
     }
     bool closeNow = true;
-    const bool ok = runCommand([&] {
-        if (calcMethod_ == 4) {
-            // The mode first: the day reopened below is then the label workspace.
-            rs.referenceMode = 4;
-            ApplyLabelLayout(w_);
-            ComputeReferenceIntakes();
-            if (dm) dm->FindPersonByName(QStringLiteral("Yybq"));
-            savePerson();
-            if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
-            w_.ShowIntakeVsReference();
-        } else {
-            if (dm && QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
-                OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
-                dm->FindPersonByName(QStringLiteral("Names"));
-            rs.referenceMode = calcMethod_;
-            if (w_.TabCount() == 1) ApplyDietLayout(w_);
-        }
-        w_.DisableWorkspaceControls();
-        ClearDayFilters();
-        ReopenCurrentDay();
-        const bool saved = saveAll();
-        w_.EnableWorkspaceControls();
-        rs.referenceMode = calcMethod_;
-        if (!saved) {
-            closeNow = false;
-            return;
-        }
-        std::vector<int> days;
-        if (calcMethod_ != 4) {
-            if (editMode()) {
-                EndEditIntakes();
-                if (!savePerson()) {
-                    closeNow = false;
-                    return;
-                }
-            }
-            if (CheckBox_AutoJS->isChecked())
-                ComputeReferenceIntakes();
-            else
-                LoadStoredIntakes();
-            if (!savePerson()) {
-                closeNow = false;
-                return;
-            }
-            if (CheckBox_AutoJS->isChecked()) {
-                ComputeReferenceIntakes();
-                if (calcMethod_ != 1) {
-                    personOk_ = true;
-                } else if (!personOk_) {
-                    const int answer = UserDlg1(QStringLiteral("\r人员状况设置异常，确定设置正确吗？"),
-                                                {QStringLiteral("确定"), QStringLiteral("返回")});
-                    if (answer == 0) personOk_ = true;
-                }
-            }
-            if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
-            w_.ShowIntakeVsReference();
-            if (personOk_) days = DaysOfSaveMode(RadioButton_Mode2->isChecked() || rs.saveMode == 1);
-        }
-        // Every day whose computation keys changed is recomputed too.
-        for (int n : DaysWithChangedComputation(snapshot_))
-            if (std::find(days.begin(), days.end(), n) == days.end()) days.push_back(n);
-        if (!days.empty()) {
-            ProgressBarSink bar(ProgressBar1);
-            w_.DisableWorkspaceControls();
-            try {
-                RecalcDaysOrRestore(days, snapshot_, &bar);
-            } catch (...) {
-                // The days not recomputed have their files back; cancelling
-                // now must not undo the days that were.
-                w_.EnableWorkspaceControls();
-                ProgressBar1->hide();
-                snapshot_ = TakeSettingsSnapshot();
-                throw;
-            }
-            ProgressBar1->hide();
-            w_.EnableWorkspaceControls();
-            if (DayHasData(rs.currentTab)) {
-                w_.SelectAllDay(1);
-                MarkDayChanged();
-            }
-        }
-        w_.EntryModeChanged(ReadMDbBox() == 1 ? DishMode : ListMode);
-        const SystemSaveResult y = SaveSystemSettings(state());
-        if (!y.ok && QFileInfo::exists(OptionsIniPath())) {
-            prompter().message(kTitle, QStringLiteral("设置保存失败：") + OptionsIniPath(), MsgIcon::Critical,
-                               MbOk, MbOk);
-            closeNow = false;
-            return;
-        }
-        if (y.ok) {
-            rs.saveMode = y.saveMode;
-            for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
-                if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setText(y.nLSave1Caption);
-            w_.SetStatusPanel(2, y.statusPanel2);
-            w_.SetStatusPanel(3, y.statusPanel3);
-            if (y.updateOn) {
-                w_.Timer_FTP->start();
-            } else {
-                w_.updateButtonImage = 13;
-                if (w_.hooks.AbortUpdateCheck) w_.hooks.AbortUpdateCheck();
-            }
-            if (y.extraMealsWritten) {
-                if (w_.hooks.LoadExtraMealButtons) w_.hooks.LoadExtraMealButtons();
-                if (w_.hooks.ArrangeMealButtons) w_.hooks.ArrangeMealButtons();
-            }
-        }
-    });
+    const bool ok = runCommand([&] { closeNow = applyOk(plan); });
     if (!ok || !closeNow) return;
     snapshot_ = TakeSettingsSnapshot();
     accept();
+}
+
+bool TForm_Option::applyOk(const OptionOkPlan& plan) {
+    RunState& rs = runState();
+    TDataModule1* dm = DataModule1();
+    if (plan.labelLayout) {
+        // The mode first: the day reopened below is then the label workspace.
+        rs.referenceMode = plan.referenceMode;
+        ApplyLabelLayout(w_);
+        ComputeReferenceIntakes();
+        if (dm) dm->FindPersonByName(plan.personRecord);
+        savePerson();
+        if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
+        w_.ShowIntakeVsReference();
+    } else {
+        if (dm && QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
+            OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
+            dm->FindPersonByName(plan.personRecord);
+        rs.referenceMode = plan.referenceMode;
+        if (plan.dietLayout) ApplyDietLayout(w_);
+    }
+    w_.DisableWorkspaceControls();
+    ClearDayFilters();
+    ReopenCurrentDay();
+    const bool saved = saveAll();
+    w_.EnableWorkspaceControls();
+    rs.referenceMode = plan.referenceMode;
+    if (!saved) return false;
+    if (!plan.labelLayout) {
+        if (plan.endEdit) {
+            EndEditIntakes();
+            if (!savePerson()) return false;
+        }
+        if (plan.computeIntakes)
+            ComputeReferenceIntakes();
+        else
+            LoadStoredIntakes();
+        if (!savePerson()) return false;
+        if (plan.computeIntakes) ComputeReferenceIntakes();  // it sets personOk_ from the person
+        if (plan.personAlwaysOk)
+            personOk_ = true;
+        else if (plan.askPersonWhenNotOk && !personOk_ &&
+                 UserDlg1(plan.personQuestion, {QStringLiteral("确定"), QStringLiteral("返回")}) == 0)
+            personOk_ = true;
+        if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
+        w_.ShowIntakeVsReference();
+    }
+    const std::vector<int> days = OptionOkDays(plan, personOk_, DaysWithChangedComputation(snapshot_));
+    if (!days.empty()) recalcDays(days);
+    w_.EntryModeChanged(ReadMDbBox() == 1 ? DishMode : ListMode);
+    const SystemSaveResult y = SaveSystemSettings(state());
+    const OptionOkSystem sys = EvaluateSystemSave(y, QFileInfo::exists(OptionsIniPath()), OptionsIniPath());
+    if (!sys.refusal.isEmpty()) {
+        prompter().message(kTitle, sys.refusal, MsgIcon::Critical, MbOk, MbOk);
+        return false;
+    }
+    if (sys.apply) applySystemSave(y);
+    return true;
+}
+
+void TForm_Option::recalcDays(const std::vector<int>& days) {
+    RunState& rs = runState();
+    ProgressBarSink bar(ProgressBar1);
+    w_.DisableWorkspaceControls();
+    try {
+        RecalcDaysOrRestore(days, snapshot_, &bar);
+    } catch (...) {
+        // The days not recomputed have their files back; cancelling
+        // now must not undo the days that were.
+        w_.EnableWorkspaceControls();
+        ProgressBar1->hide();
+        snapshot_ = TakeSettingsSnapshot();
+        throw;
+    }
+    ProgressBar1->hide();
+    w_.EnableWorkspaceControls();
+    if (DayHasData(rs.currentTab)) {
+        w_.SelectAllDay(1);
+        MarkDayChanged();
+    }
+}
+
+void TForm_Option::applySystemSave(const SystemSaveResult& y) {
+    runState().saveMode = y.saveMode;
+    for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
+        if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setText(y.nLSave1Caption);
+    w_.SetStatusPanel(2, y.statusPanel2);
+    w_.SetStatusPanel(3, y.statusPanel3);
+    if (y.updateOn) {
+        w_.Timer_FTP->start();
+    } else {
+        w_.updateButtonImage = 13;
+        if (w_.hooks.AbortUpdateCheck) w_.hooks.AbortUpdateCheck();
+    }
+    if (y.extraMealsWritten) {
+        if (w_.hooks.LoadExtraMealButtons) w_.hooks.LoadExtraMealButtons();
+        if (w_.hooks.ArrangeMealButtons) w_.hooks.ArrangeMealButtons();
+    }
 }
 
 void TForm_Option::fcImageBtn_DelClick() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "evaluation/OptionOk.h"
 #include "evaluation/OptionStorage.h"
 #include "evaluation/ReferenceIntakes.h"
 
@@ -172,6 +173,11 @@ private:
     bool saveAll();
     // Saves the person and the boxes; false (reported) when a box is not a number.
     bool savePerson();
+    // OK: the boxes' values, then the steps of the plan; false keeps the dialog up.
+    OptionOkInput okInput() const;
+    bool applyOk(const OptionOkPlan& plan);
+    void recalcDays(const std::vector<int>& days);
+    void applySystemSave(const SystemSaveResult& y);
     void FormClose();
 
     TSotra30& w_;
