@@ -121,8 +121,9 @@ TEST_F(FoodQueryTest, RankingListsTheExtremesOfTheWholeTable) {
             EXPECT_EQ(in.size(), list.size());  // no food twice
             const double edge = list.last().value.toDouble();
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
-                if (!in.contains(it.key()))
+                if (!in.contains(it.key())) {
                     EXPECT_TRUE(highest ? it.value() <= edge : it.value() >= edge) << it.key().toStdString();
+                }
             }
         };
         check(r.top, true);

@@ -178,9 +178,10 @@ TEST_F(ResultAreaRoadTest, DetailRowsKeepTheirLinesAndTheSwitchStaysInView) {
                 EXPECT_GE(l->height(), l->fontMetrics().height()) << k << " " << l->text().toStdString();
                 EXPECT_TRUE(group->rect().contains(l->geometry())) << k << " " << l->text().toStdString();
                 for (QLabel* o : lines) {
-                    if (o != l && o->isVisible() && l->isVisible())
+                    if (o != l && o->isVisible() && l->isVisible()) {
                         EXPECT_FALSE(o->geometry().intersects(l->geometry()))
                             << k << " " << l->text().toStdString() << " / " << o->text().toStdString();
+                    }
                 }
             }
         }
