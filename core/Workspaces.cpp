@@ -586,12 +586,14 @@ WorkspaceSortResult SortCurrentWorkspace() {
     DbTable& dishes = summary ? d.DBTable_MCY7 : d.DBTable_MCY0;
     DbTable& foods = summary ? d.DBTable_CY7 : d.DBTable_CY0;
     if (r.error.isEmpty() && dishes.Active() && foods.Active()) {
-        if (!rewritten) return {WorkspaceSortResult::NoWorkingCopies,
-                                QStringLiteral("could not make the working copies for sorting")};
+        if (!rewritten)
+            return {WorkspaceSortResult::NoWorkingCopies,
+                    QStringLiteral("could not make the working copies for sorting")};
         return r;
     }
 
-    for (DbTable* t : {&d.DBTable_MCY0, &d.DBTable_CY0, &d.DBTable_MCY7, &d.DBTable_CY7, &d.DBSave_MCY, &d.DBSave_CY})
+    for (DbTable* t :
+         {&d.DBTable_MCY0, &d.DBTable_CY0, &d.DBTable_MCY7, &d.DBTable_CY7, &d.DBSave_MCY, &d.DBSave_CY})
         t->Close();
     for (const QString& f : files) {
         const QString copy = aside.filePath(QFileInfo(f).fileName());

@@ -156,9 +156,9 @@ bool ReloadCurrentDay();
 struct WorkspaceSortResult {
     enum Outcome {
         Sorted,
-        NotCopiedAside,    // nothing was changed
-        NoWorkingCopies,   // ReloadCurrentDay made no staging copies; the day keeps its rows
-        RolledBack,        // files restored, tables closed: the workspace must be shown again
+        NotCopiedAside,   // nothing was changed
+        NoWorkingCopies,  // ReloadCurrentDay made no staging copies; the day keeps its rows
+        RolledBack,       // files restored, tables closed: the workspace must be shown again
     };
     Outcome outcome = Sorted;
     QString error;  // the table layer's text, for the log; empty when nothing failed

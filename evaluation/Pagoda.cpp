@@ -197,7 +197,7 @@ unsigned colourOfRow(int k) {
 
 // One bar of a row: its label and which amount feeds it.
 struct Bar {
-    QString label;  // "\r" breaks the line
+    QString label;   // "\r" breaks the line
     QString amount;  // letters of the shipped table: "G", "S+N", …
 };
 
@@ -220,7 +220,8 @@ const std::map<int, GroupTable>& groupTables() {
         const QStringList head = lines.value(0).split(u'\t');
         const auto col = [&](const char* name) { return head.indexOf(QLatin1String(name)); };
         const int group = col("group"), row = col("row"), bar = col("bar"), caption = col("caption"),
-                  advice = col("advice"), intake = col("intake"), label = col("bar_label"), value = col("bar_value");
+                  advice = col("advice"), intake = col("intake"), label = col("bar_label"),
+                  value = col("bar_value");
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QStringList c = lines[i].split(u'\t');
             const int k = c.value(row).toInt();

@@ -536,7 +536,8 @@ CarbohydrateTargetTexts CarbohydrateTarget(const QString& age, CarbohydrateTarge
     const bool band = key == CarbohydrateTargetKey::AgeBand;
     const QString suffix = band ? QStringLiteral("～") : QString();
     const QString ai = band ? QStringLiteral(" (AI)") : QStringLiteral("(AI)");
-    if (age == QLatin1String("0") + suffix) return {QStringLiteral("0～0.5岁推荐值"), QLatin1String("60") + ai};
+    if (age == QLatin1String("0") + suffix)
+        return {QStringLiteral("0～0.5岁推荐值"), QLatin1String("60") + ai};
     if (age == QLatin1String("0.5") + suffix)
         return {QStringLiteral("0.5～1岁推荐值"), QLatin1String("85") + ai};
     return {QStringLiteral("1岁以上人群推荐比例"), QStringLiteral("50～65 ％")};
