@@ -1,7 +1,9 @@
 #include "core/Workspaces.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
@@ -557,6 +559,50 @@ bool ReloadCurrentDay() {
     dm().DBSave_CY.Close();
     markDayChanged();
     return copied;
+}
+
+WorkspaceSortResult SortCurrentWorkspace() {
+    RunState& rs = runState();
+    TDataModule1& d = dm();
+    const bool summary = rs.onSummary();
+    const QString name = summary ? kSummaryName : rs.workspacePrefix() + QString::number(rs.currentTab);
+    const QStringList files{rs.path(kWorking + name + QStringLiteral("_M.dat")),
+                            rs.path(kWorking + name + QStringLiteral("_s.dat"))};
+    QTemporaryDir aside(rs.path(QStringLiteral("Temp_/sort-XXXXXX")));
+    bool copied = aside.isValid();
+    for (const QString& f : files)
+        copied = copied && (!QFileInfo::exists(f) || QFile::copy(f, aside.filePath(QFileInfo(f).fileName())));
+    if (!copied)
+        return {WorkspaceSortResult::NotCopiedAside,
+                QStringLiteral("could not copy the workspace aside before sorting")};
+
+    WorkspaceSortResult r;
+    bool rewritten = false;
+    try {
+        rewritten = ReloadCurrentDay();
+    } catch (const DbError& e) {
+        r.error = QString::fromUtf8(e.what());
+    }
+    DbTable& dishes = summary ? d.DBTable_MCY7 : d.DBTable_MCY0;
+    DbTable& foods = summary ? d.DBTable_CY7 : d.DBTable_CY0;
+    if (r.error.isEmpty() && dishes.Active() && foods.Active()) {
+        if (!rewritten)
+            return {WorkspaceSortResult::NoWorkingCopies,
+                    QStringLiteral("could not make the working copies for sorting")};
+        return r;
+    }
+
+    for (DbTable* t :
+         {&d.DBTable_MCY0, &d.DBTable_CY0, &d.DBTable_MCY7, &d.DBTable_CY7, &d.DBSave_MCY, &d.DBSave_CY})
+        t->Close();
+    for (const QString& f : files) {
+        const QString copy = aside.filePath(QFileInfo(f).fileName());
+        if (!QFileInfo::exists(copy)) continue;
+        QFile::remove(f);
+        QFile::copy(copy, f);
+    }
+    r.outcome = WorkspaceSortResult::RolledBack;
+    return r;
 }
 
 bool CopyDayToTempByMeal(int tab, const QString& kind) {

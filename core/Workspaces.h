@@ -148,6 +148,22 @@ void fcImageBtn1Click();
 // Rewrites the current workspace with its rows grouped by meal; false when
 // the working copies could not be made (the day then keeps its rows).
 bool ReloadCurrentDay();
+
+// "排序整理数据" on the shown workspace. The sort empties the day's tables and
+// refills them, so the table files are copied aside first; when a table write
+// fails on the way (or the tables end up closed), every table is closed and
+// the copies are put back.
+struct WorkspaceSortResult {
+    enum Outcome {
+        Sorted,
+        NotCopiedAside,   // nothing was changed
+        NoWorkingCopies,  // ReloadCurrentDay made no staging copies; the day keeps its rows
+        RolledBack,       // files restored, tables closed: the workspace must be shown again
+    };
+    Outcome outcome = Sorted;
+    QString error;  // the table layer's text, for the log; empty when nothing failed
+};
+WorkspaceSortResult SortCurrentWorkspace();
 // Copies workspace tab (kind "当日": every meal; else that meal) to Temp_
 // staging tables; false when the tables could not be opened or emptied.
 bool CopyDayToTempByMeal(int tab, const QString& kind);

@@ -90,16 +90,9 @@ IntakeVsReferenceTexts ComputeIntakeVsReference(bool personFile, const Reference
                     t.upper[size_t(n - 1)] = FloatToText((*row)[QString::fromUtf8(f)]);
     }
     const QString age = row ? row->age.trimmed() : QString();
-    if (age == QStringLiteral("0～")) {
-        t.sb9 = QStringLiteral("0～0.5岁推荐值");
-        t.ysb9 = QStringLiteral("60 (AI)");
-    } else if (age == QStringLiteral("0.5～")) {
-        t.sb9 = QStringLiteral("0.5～1岁推荐值");
-        t.ysb9 = QStringLiteral("85 (AI)");
-    } else {
-        t.sb9 = QStringLiteral("1岁以上人群推荐比例");
-        t.ysb9 = QStringLiteral("50～65 ％");
-    }
+    const CarbohydrateTargetTexts carb = CarbohydrateTarget(age, CarbohydrateTargetKey::AgeBand);
+    t.sb9 = carb.caption;
+    t.ysb9 = carb.value;
     for (int n = 1; n <= kIntakeNutrients; ++n)
         if (upperField(n) && t.reference[size_t(n - 1)] == kDash) t.upper[size_t(n - 1)] = kDash;
     return t;

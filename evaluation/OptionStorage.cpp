@@ -454,16 +454,9 @@ PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QStr
     if (ageText.isEmpty()) {
         if (DbField* f = ry.FindField(QStringLiteral("年龄"))) ageText = f->asString().trimmed();
     }
-    if (ageText == QLatin1String("0")) {
-        r.sb9 = QStringLiteral("0～0.5岁推荐值");
-        r.ysb9 = QStringLiteral("60(AI)");
-    } else if (ageText == QLatin1String("0.5")) {
-        r.sb9 = QStringLiteral("0.5～1岁推荐值");
-        r.ysb9 = QStringLiteral("85(AI)");
-    } else {
-        r.sb9 = QStringLiteral("1岁以上人群推荐比例");
-        r.ysb9 = QStringLiteral("50～65 ％");
-    }
+    const CarbohydrateTargetTexts carb = CarbohydrateTarget(ageText, CarbohydrateTargetKey::PersonAge);
+    r.sb9 = carb.caption;
+    r.ysb9 = carb.value;
     return r;
 }
 

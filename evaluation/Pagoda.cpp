@@ -2,12 +2,14 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <map>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "evaluation/IntakePages.h"
+#include "evaluation/PagodaAdviceTsv.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -193,235 +195,110 @@ unsigned colourOfRow(int k) {
     return kOtherColour;
 }
 
-// One row of a group table: texts of the numbers page and the bar.
+// One bar of a row: its label and which amount feeds it.
+struct Bar {
+    QString label;   // "\r" breaks the line
+    QString amount;  // letters of the shipped table: "G", "S+N", …
+};
+
+// One row of a group table: texts of the numbers page and its bars.
 struct Row {
-    int k;
-    const char16_t* caption;
-    const char16_t* advice;
-    const char16_t* label;  // nullptr: no bar
+    int k = 0;
+    QString caption, advice;
+    QString intake;  // "G", "M+A", "S    N" (two amounts side by side), "-" (none)
+    QList<Bar> bars;
 };
 
-// Which amount a row shows.
-enum Amount { G, V, F, M, A, E, K, SN, O, L, MA, S, N };
+using GroupTable = std::array<Row, kPagodaRows>;
 
-double amountOf(Amount a, const FoodGroupSums& g) {
-    switch (a) {
-        case G: return g[kGrains];
-        case V: return g[kVegetables];
-        case F: return g[kFruit];
-        case M: return g[kMeat];
-        case A: return g[kFish];
-        case E: return g[kEggs];
-        case K: return g[kMilk];
-        case SN: return g[kSoybeans] + g[kNuts];
-        case O: return g[kOils];
-        case L: return g[kSalt];
-        case MA: return g[kMeat] + g[kFish];
-        case S: return g[kSoybeans];
-        case N: return g[kNuts];
-    }
-    return 0;
+// The shipped advice table, compiled in (see CMakeLists.txt): one line per bar,
+// a row without a bar has bar 0.
+const std::map<int, GroupTable>& groupTables() {
+    static const std::map<int, GroupTable> tables = [] {
+        std::map<int, GroupTable> t;
+        const QStringList lines = QString::fromUtf8(kPagodaAdviceTsv).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList head = lines.value(0).split(u'\t');
+        const auto col = [&](const char* name) { return head.indexOf(QLatin1String(name)); };
+        const int group = col("group"), row = col("row"), bar = col("bar"), caption = col("caption"),
+                  advice = col("advice"), intake = col("intake"), label = col("bar_label"),
+                  value = col("bar_value");
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList c = lines[i].split(u'\t');
+            const int k = c.value(row).toInt();
+            if (k < 1 || k > kPagodaRows) continue;
+            Row& r = t[c.value(group).toInt()][size_t(k - 1)];
+            r.k = k;
+            r.caption = c.value(caption);
+            r.advice = c.value(advice);
+            r.intake = c.value(intake);
+            if (c.value(bar).toInt() > 0)
+                r.bars.append({c.value(label).replace(QLatin1String("\\r"), QLatin1String("\r")),
+                               c.value(value).section(u'/', 0, 0)});
+        }
+        return t;
+    }();
+    return tables;
 }
 
-const QList<Row>& adultRows() {
-    static const QList<Row> rows{
-        {1, u"谷薯类", u"250-400", u"谷薯类/3\r(250-400克)"},
-        {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
-        {3, u"水果类", u"200-350", u"水果类/2\r(200-350克)"},
-        {4, u"畜禽肉", u"40-75", u"畜禽肉类\r(40-75克)"},
-        {5, u"水产类", u"40-75", u"水产类\r(40-75克)"},
-        {6, u"蛋类", u"40-50", u"蛋类\r(40-50克)"},
-        {7, u"奶及奶制品", u"300", u"奶及奶制品/2\r(300克)"},
-        {8, u"大豆及坚果", u"25-35", u"大豆及坚果\r(25-35克)"},
-        {9, u"油", u"25-30", u"油\r(25-30克)"},
-        {10, u"盐", u"<6", u"盐类\r(＜6克)"},
-    };
-    return rows;
-}
-
-const QList<Row>& infantRows(int group) {
-    static const QList<Row> one{
-        {1, u"谷类", u"20-75", u"谷薯类\r(20-75克)"},
-        {2, u"蔬菜类", u"25-100", u"蔬菜类\r(25-100克)"},
-        {3, u"水果类", u"25-100", u"水果类\r(25-100克)"},
-        {4, u"肉禽鱼", u"25-75", u"肉禽鱼\r(25-75克)"},
-        {5, u"-", u"-", nullptr},
-        {6, u"鸡蛋", u"15-50", u"鸡蛋\r(15-50克)"},
-        {7, u"母乳", u"700-500", u"母乳/4\r(700-500毫升)"},
-        {8, u"-", u"-", nullptr},
-        {9, u"油", u"0-10", u"油\r(0-10克)"},
-        {10, u"盐", u"0", u"盐\r(0)"},
-    };
-    static const QList<Row> two{
-        {1, u"谷类", u"50-100", u"谷类\r(50-100克)"},
-        {2, u"蔬菜类", u"50-150", u"蔬菜类\r(50-150克)"},
-        {3, u"水果类", u"50-150", u"水果类\r(50-150克)"},
-        {4, u"肉禽鱼", u"50-75", u"肉禽鱼\r(50-75克)"},
-        {5, u"-", u"-", nullptr},
-        {6, u"鸡蛋", u"25-50", u"鸡蛋\r(25-50克)"},
-        {7, u"母乳", u"400-600", u"母乳/3\r(400-600克)"},
-        {8, u"-", u"-", nullptr},
-        {9, u"油", u"5-15", u"油\r(5-15克)"},
-        {10, u"盐", u"0-1.5", u"盐\r(0-1.5)"},
-    };
-    return group == 1 ? one : two;
-}
-
-const QList<Row>& childRows(int group) {
-    static const QList<Row> three{
-        {1, u"谷薯类", u"75-125", u"谷类薯类\r(75-125克)"},
-        {2, u"蔬菜类", u"100-200", u"蔬菜类\r(100-200克)"},
-        {3, u"水果类", u"100-200", u"水果类\r(100-200克)"},
-        {4, u"肉禽鱼", u"50-75", u"肉禽鱼类\r(50-75克)"},
-        {5, u"-", u"-", nullptr},
-        {6, u"鸡蛋", u"50", u"蛋类\r(50克)"},
-        {7, u"奶类", u"350-500", u"奶类/3\r(350-500克)"},
-        {8, u"大豆", u"5-15", u"大豆类\r(5-15克)"},
-        {9, u"油", u"10-20", u"油脂类\r(10-20克)"},
-        {10, u"盐", u"<2", u"盐类\r(<2)"},
-    };
-    static const QList<Row> four{
-        {1, u"谷薯类", u"100-150", u"谷类薯类\r(100-150克)"},
-        {2, u"蔬菜类", u"150-300", u"蔬菜类\r(150-300克)"},
-        {3, u"水果类", u"150-250", u"水果类\r(150-250克)"},
-        {4, u"肉禽鱼", u"50-75", u"肉禽鱼类\r(50-75克)"},
-        {5, u"-", u"-", nullptr},
-        {6, u"鸡蛋", u"50", u"蛋类\r(50克)"},
-        {7, u"奶类", u"350-500", u"奶类/3\r(350-500克)"},
-        {8, u"大豆（坚果适量）", u"10-20", u"大豆类\r(10-20克)"},
-        {9, u"油", u"20-25", u"油脂类\r(20-25克)"},
-        {10, u"盐", u"<3", u"盐类\r(<3)"},
-    };
-    return group == 3 ? three : four;
-}
-
-// Groups 10..13: row 8 has two bars (soybeans, then nuts), given apart.
-struct MotherTable {
-    QList<Row> rows;
-    const char16_t* soyLabel;
-};
-
-const MotherTable& motherRows(int group) {
-    static const MotherTable lactating{{
-                                           {1, u"谷薯和杂豆类", u"300-350", u"谷薯和杂豆类/3\r(300-350克)"},
-                                           {2, u"蔬菜类", u"400-500", u"蔬菜类/3\r(400-500克)"},
-                                           {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)"},
-                                           {4, u"瘦畜禽肉类", u"75-100", u"瘦畜禽肉类\r(75-100克)"},
-                                           {5, u"鱼虾类", u"75-100", u"鱼虾类\r(75-100克)"},
-                                           {6, u"蛋类", u"50", u"蛋类\r(50克)"},
-                                           {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)"},
-                                           {8, u"大豆   坚果", u"25    10", nullptr},
-                                           {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
-                                           {10, u"盐", u"<6", u"盐类\r(<6)"},
-                                       },
-                                       u"大豆\r(25克)"};
-    static const MotherTable early{{
-                                       {1, u"谷薯类", u"250-300", u"谷薯类/2\r(250-300克)"},
-                                       {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
-                                       {3, u"水果类", u"200-350", u"水果类/2\r(200-350克)"},
-                                       {4, u"瘦畜禽肉", u"40-65", u"瘦畜禽肉\r(40-65克)"},
-                                       {5, u"鱼虾类", u"40-65", u"鱼虾类\r(40-65克)"},
-                                       {6, u"蛋类", u"50", u"蛋类\r(50克)"},
-                                       {7, u"奶类", u"300", u"奶类/2\r(300克)"},
-                                       {8, u"大豆   坚果", u"15    10", nullptr},
-                                       {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
-                                       {10, u"盐", u"<6", u"盐类\r(<6)"},
-                                   },
-                                   u"大豆\r(15克)"};
-    static const MotherTable middle{{
-                                        {1, u"谷薯类", u"275-325", u"谷薯类/2\r(275-325克)"},
-                                        {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
-                                        {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)"},
-                                        {4, u"瘦禽畜肉", u"50-75", u"瘦禽畜肉\r(50-75克)"},
-                                        {5, u"鱼虾类", u"50-75", u"鱼虾类\r(50-75克)"},
-                                        {6, u"蛋类", u"50", u"蛋类\r(50克)"},
-                                        {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)"},
-                                        {8, u"大豆   坚果", u"20    10", nullptr},
-                                        {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
-                                        {10, u"盐", u"<6", u"盐类\r(<6)"},
-                                    },
-                                    u"大豆\r(20克)"};
-    static const MotherTable late{{
-                                      {1, u"谷薯类", u"300-350", u"谷薯类/3\r(300-350克)"},
-                                      {2, u"蔬菜类", u"300-500", u"蔬菜类/3\r(300-500克)"},
-                                      {3, u"水果类", u"200-400", u"水果类/3\r(200-400克)"},
-                                      {4, u"瘦禽畜肉", u"75-100", u"瘦禽畜肉\r(75-100克)"},
-                                      {5, u"鱼虾类", u"75-100", u"鱼虾类\r(75-100克)"},
-                                      {6, u"蛋类", u"50", u"蛋类\r(50克)"},
-                                      {7, u"奶类", u"300-500", u"奶类/3\r(300-500克)"},
-                                      {8, u"大豆   坚果", u"20    10", nullptr},
-                                      {9, u"油", u"25-30", u"油脂类\r(25-30克)"},
-                                      {10, u"盐", u"<6", u"盐类\r(<6)"},
-                                  },
-                                  u"大豆\r(20克)"};
-    switch (group) {
-        case 10: return lactating;
-        case 11: return early;
-        case 12: return middle;
-        default: return late;
+double groupAmount(QChar letter, const FoodGroupSums& g) {
+    switch (letter.unicode()) {
+        case 'G': return g[kGrains];
+        case 'V': return g[kVegetables];
+        case 'F': return g[kFruit];
+        case 'M': return g[kMeat];
+        case 'A': return g[kFish];
+        case 'E': return g[kEggs];
+        case 'K': return g[kMilk];
+        case 'S': return g[kSoybeans];
+        case 'N': return g[kNuts];
+        case 'O': return g[kOils];
+        case 'L': return g[kSalt];
+        default: return 0;
     }
 }
 
-// The amount each row shows by default (1 G … 10 L).
-constexpr std::array<Amount, kPagodaRows> kDefaultAmounts{G, V, F, M, A, E, K, SN, O, L};
+// The grams of "G", "S+N", "M+A": the named groups added left to right.
+double amountOf(const QString& letters, const FoodGroupSums& g) {
+    double sum = 0;
+    for (const QString& l : letters.split(u'+', Qt::SkipEmptyParts)) sum += groupAmount(l.trimmed().at(0), g);
+    return sum;
+}
 
-void addBar(PagodaPage& page, int k, const QString& label, double grams) {
-    page.bars.append({label, PagodaBarValue(label, grams), ColorFromBgr(colourOfRow(k)), PagodaAdviceBar(label)});
+// The numbers page's intake cell: each amount of the row as text, in its place.
+QString intakeText(const QString& intake, const FoodGroupSums& g) {
+    if (intake.trimmed() == QLatin1String("-")) return QStringLiteral("-");
+    static const QRegularExpression amount(QStringLiteral("[A-Z](?:\\+[A-Z])*"));
+    QString text;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = amount.globalMatch(intake); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        text += intake.mid(at, m.capturedStart() - at) + PagodaAmountText(amountOf(m.captured(), g));
+        at = m.capturedEnd();
+    }
+    return text + intake.mid(at);
 }
 
 }  // namespace
 
 PagodaPage ComputePagodaPage(int group, const FoodGroupSums& sums) {
+    const std::map<int, GroupTable>& tables = groupTables();
+    auto t = tables.find(group);
+    if (t == tables.end()) {
+        group = 0;
+        t = tables.find(0);
+    }
     PagodaPage page;
     page.group = group;
-    std::array<double, kPagodaRows> amount{};
-    for (int i = 0; i < kPagodaRows; ++i) amount[size_t(i)] = amountOf(kDefaultAmounts[size_t(i)], sums);
-
-    auto fill = [&](const QList<Row>& rows, const std::function<void(const Row&)>& special) {
-        for (const Row& r : rows) {
-            const size_t i = size_t(r.k - 1);
-            page.caption[i] = s(r.caption);
-            page.advice[i] = s(r.advice);
-            page.intake[i] = PagodaAmountText(amount[i]);
-            special(r);
-            if (r.label) addBar(page, r.k, s(r.label), amount[i]);
-        }
-    };
-
-    switch (group) {
-        case 1:
-        case 2:
-            amount[3] = amountOf(MA, sums);
-            fill(infantRows(group), [&](const Row& r) {
-                if (r.k == 5 || r.k == 8) page.intake[size_t(r.k - 1)] = QStringLiteral("-");
-            });
-            break;
-        case 3:
-        case 4:
-            amount[3] = amountOf(MA, sums);
-            amount[7] = amountOf(S, sums);
-            fill(childRows(group), [&](const Row& r) {
-                if (r.k == 5) page.intake[size_t(r.k - 1)] = QStringLiteral("-");
-            });
-            break;
-        case 10:
-        case 11:
-        case 12:
-        case 13: {
-            const MotherTable& t = motherRows(group);
-            fill(t.rows, [&](const Row& r) {
-                if (r.k != 8) return;
-                const double soy = amountOf(S, sums), nuts = amountOf(N, sums);
-                page.intake[7] = PagodaAmountText(soy) + QStringLiteral("    ") + PagodaAmountText(nuts);
-                addBar(page, 8, s(t.soyLabel), soy);
-                addBar(page, 8, s(u"坚果\r(10克)"), nuts);
-            });
-            break;
-        }
-        default:
-            page.group = 0;
-            fill(adultRows(), [](const Row&) {});
-            break;
+    if (t == tables.end()) return page;
+    for (const Row& r : t->second) {
+        if (r.k == 0) continue;
+        const size_t i = size_t(r.k - 1);
+        page.caption[i] = r.caption;
+        page.advice[i] = r.advice;
+        page.intake[i] = intakeText(r.intake, sums);
+        for (const Bar& b : r.bars)
+            page.bars.append({b.label, PagodaBarValue(b.label, amountOf(b.amount, sums)),
+                              ColorFromBgr(colourOfRow(r.k)), PagodaAdviceBar(b.label)});
     }
     return page;
 }

@@ -531,3 +531,14 @@ bool SelectRniRecordOfPerson(DbTable& rni, DbTable& ry) {
     return SelectRniRecordAt(rni, RniRecordNo(!text("孕妇").isEmpty(), !text("乳母").isEmpty(), text("孕期"),
                                               TextToFloat(text("年龄"))));
 }
+
+CarbohydrateTargetTexts CarbohydrateTarget(const QString& age, CarbohydrateTargetKey key) {
+    const bool band = key == CarbohydrateTargetKey::AgeBand;
+    const QString suffix = band ? QStringLiteral("～") : QString();
+    const QString ai = band ? QStringLiteral(" (AI)") : QStringLiteral("(AI)");
+    if (age == QLatin1String("0") + suffix)
+        return {QStringLiteral("0～0.5岁推荐值"), QLatin1String("60") + ai};
+    if (age == QLatin1String("0.5") + suffix)
+        return {QStringLiteral("0.5～1岁推荐值"), QLatin1String("85") + ai};
+    return {QStringLiteral("1岁以上人群推荐比例"), QStringLiteral("50～65 ％")};
+}

@@ -145,3 +145,13 @@ int FirstBadBox(const std::array<QString, kReferenceBoxes>& boxes);
 bool SelectRniRecordAt(DbTable& rni, int record);
 // The start-up selection from the current person record (孕妇, 乳母, 孕期, 年龄).
 bool SelectRniRecordOfPerson(DbTable& rni, DbTable& ry);
+
+// The carbohydrate target beside page 3 (FPanel_SB9 caption, FPanel_YSB9 value).
+struct CarbohydrateTargetTexts {
+    QString caption, value;
+};
+// Which age text keys the rule and how the infant value is written: the result
+// page reads the DRIs row's age band ("0～", "0.5～") and shows "60 (AI)"; the
+// settings dialog reads the person's 年龄 ("0", "0.5") and shows "60(AI)".
+enum class CarbohydrateTargetKey { AgeBand, PersonAge };
+CarbohydrateTargetTexts CarbohydrateTarget(const QString& age, CarbohydrateTargetKey key);

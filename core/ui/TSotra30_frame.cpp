@@ -20,7 +20,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -995,42 +994,9 @@ void TSotra30::PageControl1Change(int index) {
 }
 
 void TSotra30::N47Click() {
-    // The sort empties the workspace's tables and fills them again from
-    // staging copies; a failed write on the way must not leave them half
-    // filled, so the files are copied aside first and put back on failure.
-    RunState& rs = runState();
-    TDataModule1* dm = DataModule1();
-    if (!dm) return;
-    const bool summary = rs.onSummary();
-    const QString name =
-        summary ? QStringLiteral("Sotra7") : rs.workspacePrefix() + QString::number(rs.currentTab);
-    const QStringList files{rs.path(QStringLiteral("Working/") + name + QStringLiteral("_M.dat")),
-                            rs.path(QStringLiteral("Working/") + name + QStringLiteral("_s.dat"))};
-    QTemporaryDir aside(rs.path(QStringLiteral("Temp_/sort-XXXXXX")));
-    bool copied = aside.isValid();
-    for (const QString& f : files)
-        copied = copied && (!QFileInfo::exists(f) || QFile::copy(f, aside.filePath(QFileInfo(f).fileName())));
-    if (!copied) {
-        showTableError("could not copy the workspace aside before sorting");
-        return;
-    }
-    DbTable& dishes = summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
-    DbTable& foods = summary ? dm->DBTable_CY7 : dm->DBTable_CY0;
-    bool rewritten = false;
-    if (runCommand([&rewritten] { rewritten = ReloadCurrentDay(); }) && dishes.Active() && foods.Active()) {
-        // Without its working copies the sort leaves the day untouched; say so.
-        if (!rewritten) showTableError("could not make the working copies for sorting");
-        return;
-    }
-
-    for (DbTable* t : {&dm->DBTable_MCY0, &dm->DBTable_CY0, &dm->DBTable_MCY7, &dm->DBTable_CY7,
-                       &dm->DBSave_MCY, &dm->DBSave_CY})
-        t->Close();
-    for (const QString& f : files) {
-        const QString copy = aside.filePath(QFileInfo(f).fileName());
-        if (!QFileInfo::exists(copy)) continue;
-        QFile::remove(f);
-        QFile::copy(copy, f);
-    }
-    runCommand([] { ShowCurrentWorkspace(0); });
+    if (!DataModule1()) return;
+    WorkspaceSortResult r;
+    if (!runCommand([&r] { r = SortCurrentWorkspace(); })) return;
+    if (!r.error.isEmpty()) showTableError(qPrintable(r.error));
+    if (r.outcome == WorkspaceSortResult::RolledBack) runCommand([] { ShowCurrentWorkspace(0); });
 }

@@ -304,4 +304,77 @@ TEST_F(WorkspacesTest, SortingInListModeReturnsToListMode) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"牛奶", "苹果"}));
 }
 
+// The sort command's table work. Table writes failing from the start leave the
+// day's rows where they are. Writes failing once the staging copies are made
+// (in list mode the window is switched back to the list right then), with the
+// day's food file left damaged on the way, put the day's files back byte for
+// byte and leave the tables closed for the window to show the day again. The
+// next sort works.
+class FailWritesAfterCopies : public RecordingView {
+public:
+    void SwitchToListMode() override {
+        RecordingView::SwitchToListMode();
+        dbSetWriteFailure(true);
+        QFile f(runState().path("Working/Sotra0_s.dat"));
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4096, 'x'));
+    }
+};
+
+TEST_F(WorkspacesTest, SortCommandKeepsOrRollsBackTheDayOnFailedWrites) {
+    openDay(0);
+    runState().entryMode = ListMode;
+    for (const char* m : {"晚餐", "早餐"}) {
+        const QString meal = QString::fromUtf8(m);
+        addDish(dm->DBTable_MCY0, meal, meal + "食谱**");
+        addFood(dm->DBTable_CY0, meal + "料", meal, meal + meal + "食谱**");
+    }
+    addFood(dm->DBTable_CY0, "孤儿", "午餐", "午餐不存在的菜");
+    const QStringList files{runState().path("Working/Sotra0_M.dat"), runState().path("Working/Sotra0_s.dat")};
+    auto bytes = [&] {
+        QList<QByteArray> out;
+        for (const QString& f : files) {
+            QFile file(f);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            out << file.readAll();
+        }
+        return out;
+    };
+    auto noBusyMarks = [] {
+        const RunState& rs = runState();
+        return !(rs.resultRefreshBusy || rs.dishRenameOff || rs.amountRecalcOff || rs.summaryBuilding);
+    };
+    const QList<QByteArray> before = bytes();
+
+    dbSetWriteFailure(true);
+    const WorkspaceSortResult kept = SortCurrentWorkspace();
+    dbSetWriteFailure(false);
+    EXPECT_EQ(kept.outcome, WorkspaceSortResult::NoWorkingCopies);
+    EXPECT_FALSE(kept.error.isEmpty());
+    ASSERT_TRUE(dm->DBTable_MCY0.Active() && dm->DBTable_CY0.Active());
+    EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐"}));
+    EXPECT_TRUE(noBusyMarks());
+
+    FailWritesAfterCopies failing;
+    setWorkspaceView(&failing);
+    const WorkspaceSortResult failed = SortCurrentWorkspace();
+    dbSetWriteFailure(false);
+    setWorkspaceView(&view);
+    ASSERT_TRUE(failing.called("SwitchToListMode"));
+    EXPECT_EQ(failed.outcome, WorkspaceSortResult::RolledBack);
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_FALSE(dm->DBTable_MCY0.Active() || dm->DBTable_CY0.Active() || dm->DBSave_MCY.Active() ||
+                 dm->DBSave_CY.Active());
+    EXPECT_EQ(bytes(), before);
+    EXPECT_TRUE(noBusyMarks());
+
+    openDay(0);
+    EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐"}));
+    const WorkspaceSortResult sorted = SortCurrentWorkspace();
+    EXPECT_EQ(sorted.outcome, WorkspaceSortResult::Sorted);
+    EXPECT_TRUE(sorted.error.isEmpty()) << sorted.error.toStdString();
+    ASSERT_TRUE(dm->DBTable_MCY0.Active() && dm->DBTable_CY0.Active());
+    EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "餐别"), QStringList({"早餐", "晚餐"}));
+    EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"早餐料", "晚餐料"}));
+}
+
 }  // namespace

@@ -285,3 +285,32 @@ TEST(ReferenceIntakes, MissingDrisTableIsReported) {
     const ReferenceBoxes b = ComputeReferenceIntakes(dris(14), ReferenceTables{});
     EXPECT_TRUE(b.drisMissing);
 }
+
+// The carbohydrate note: the result page keys on the age band and spaces
+// "(AI)"; the settings dialog keys on the bare age and does not. A key of the
+// other kind is an adult's.
+TEST(CarbohydrateTarget, CaptionAndValueByAgeAndKey) {
+    using K = CarbohydrateTargetKey;
+    const struct {
+        const char* age;
+        K key;
+        const char* caption;
+        const char* value;
+    } cases[] = {
+        {"0～", K::AgeBand, "0～0.5岁推荐值", "60 (AI)"},
+        {"0.5～", K::AgeBand, "0.5～1岁推荐值", "85 (AI)"},
+        {"1～", K::AgeBand, "1岁以上人群推荐比例", "50～65 ％"},
+        {"0", K::AgeBand, "1岁以上人群推荐比例", "50～65 ％"},
+        {"", K::AgeBand, "1岁以上人群推荐比例", "50～65 ％"},
+        {"0", K::PersonAge, "0～0.5岁推荐值", "60(AI)"},
+        {"0.5", K::PersonAge, "0.5～1岁推荐值", "85(AI)"},
+        {"0～", K::PersonAge, "1岁以上人群推荐比例", "50～65 ％"},
+        {"18", K::PersonAge, "1岁以上人群推荐比例", "50～65 ％"},
+        {"", K::PersonAge, "1岁以上人群推荐比例", "50～65 ％"},
+    };
+    for (const auto& c : cases) {
+        const CarbohydrateTargetTexts t = CarbohydrateTarget(QString::fromUtf8(c.age), c.key);
+        EXPECT_EQ(t.caption, QString::fromUtf8(c.caption)) << c.age << int(c.key);
+        EXPECT_EQ(t.value, QString::fromUtf8(c.value)) << c.age << int(c.key);
+    }
+}
