@@ -47,6 +47,7 @@ constexpr qint64 kMaxUnpackedBytes = 128 * 1024 * 1024;
 constexpr qint64 kMaxTableRows = 100000;
 const QString kDamaged = QStringLiteral("此文件已损坏,不能打开.（Error: 0101）");
 const QString kDiskError = QStringLiteral("磁盘错误！");
+const QString kNoOpenOnSummary = QStringLiteral("汇总页不能打开数据文件，请先选择要打开到的那一天。");
 
 QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
 QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
@@ -585,7 +586,20 @@ bool OpenDataFileFromMenu(const QString& path, const QString& item, bool add) {
     return true;
 }
 
+namespace {
+
+// The summary is built from the days and takes no file: an open chosen there
+// would load nothing and say nothing.
+bool refusedOnSummary() {
+    if (!runState().onSummary()) return false;
+    prompter().info(kPromptTitle, kNoOpenOnSummary);
+    return true;
+}
+
+}  // namespace
+
 void N_OpenClick(const QString& item) {
+    if (refusedOnSummary()) return;
     const QString folder = DataFileFolder();
     dataFileView().MakeFoodNameColumnEditable();
     dataFileView().ClearActiveControl();
@@ -627,6 +641,7 @@ void PopupMenu_FilePopup() {
 void N_ReOpenClick(const QString& caption) {
     const qsizetype blank = caption.indexOf(u' ');
     if (blank < 0) return;
+    if (refusedOnSummary()) return;
     if (!saveChangesFirst()) return;
     OpenDataFileFromMenu(caption.mid(blank + 1), kOpenItem, false);
 }

@@ -433,6 +433,14 @@ bool DayHasEntries(int n) {
     return d.DBTable_MCY0.RecordCount() > 0 || d.DBTable_CY0.RecordCount() > 0;
 }
 
+bool ShowSettingsOfFilledDay() {
+    const RunState& rs = runState();
+    if (rs.onSummary() || ReadWeightUnitName(CurrentDayIniPath()).isEmpty() || dayFoodRowCount() == 0)
+        return false;
+    view().ApplyDayStatus(ShowDayStatus());
+    return true;
+}
+
 bool DayHasData(int n) {
     const RunState& rs = runState();
     TDataModule1& d = dm();

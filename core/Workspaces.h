@@ -134,6 +134,10 @@ bool DayHasEntries(int n);
 // Whether the current tab's workspace (day n, or the summary on tab 7) has
 // dishes and foods; its tables stay open.
 bool DayHasData(int n);
+// When the shown day holds rows and its settings file names a weight unit,
+// shows that day's settings in the status texts and returns true: its values
+// were computed under them, so the defaults must not replace them.
+bool ShowSettingsOfFilledDay();
 // Whether a workspace has unsaved changes (the week's flag in week save mode).
 bool AnyWorkspaceChanged();
 

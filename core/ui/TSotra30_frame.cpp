@@ -29,6 +29,7 @@
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbFilter.h"
@@ -221,6 +222,8 @@ void TSotra30::CheckWorkspaceSettings() {
     const QString value = StatusBarPro1->panelText(0).mid(6, 10);
     if (!value.isEmpty()) return;
     FinishStart();
+    // Empty at start although the day left in Working/ has its own settings.
+    if (ShowSettingsOfFilledDay()) return;
     if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1)
         call(hooks.OpenOptionsDialog, 0);
     else

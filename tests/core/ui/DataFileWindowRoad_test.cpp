@@ -306,3 +306,43 @@ TEST_F(DataFileWindowRoad, FullTargetDiskNamesTheFileAndLeavesNoCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the summary shown, 打开, 打开（数据追加） and a recent file are refused
+// with a message before any question or file dialog; from a day the same file
+// opens and the status names it.
+TEST_F(DataFileWindowRoad, OpeningWhileTheSummaryIsShownIsRefusedWithAMessage) {
+    ASSERT_NO_FATAL_FAILURE(food(kBreakfast, "番茄", "番茄", 150));
+    const QString file = tf.path(QStringLiteral("UserFile/番茄.Dtx"));
+    ASSERT_NO_FATAL_FAILURE(saveDayAs(file));
+    ASSERT_NO_FATAL_FAILURE(selectDay(1));
+    ASSERT_NO_FATAL_FAILURE(food(kLunch, "黄瓜", "黄瓜", 100));  // unsaved
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(runState().currentTab, 7) << shown();
+
+    emit w->PopupMenu_File->aboutToShow();
+    ASSERT_FALSE(w->N_ReOpenMenu->actions().isEmpty());
+    QAction* recent = w->N_ReOpenMenu->actions().constFirst();
+    for (QAction* item : {w->menuItem(QStringLiteral("N_Open2")), w->menuItem(QStringLiteral("N_Open3")), recent}) {
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->text().toStdString());
+        sp.shown.clear();
+        sp.fileAnswers = {file};
+        item->trigger();
+        settle();
+        EXPECT_EQ(sp.texts(), QStringList{QStringLiteral("汇总页不能打开数据文件，请先选择要打开到的那一天。")});
+        EXPECT_EQ(runState().currentTab, 7);
+        EXPECT_EQ(ReadSaveAlter(1), 1);
+    }
+
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(selectDay(2));
+    sp.buttonAnswers = {MbNo};  // 黄瓜 of day 1 is not saved first
+    ASSERT_NO_FATAL_FAILURE(open(file));
+    EXPECT_EQ(w->statusPanelText(4).toStdString(), (QStringLiteral(" 文件路径: ") + file).toStdString()) << shown();
+    EXPECT_EQ(dayFoods(), QStringList{QStringLiteral("番茄")});
+}
+
+}  // namespace

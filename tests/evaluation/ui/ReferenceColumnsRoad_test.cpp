@@ -194,4 +194,56 @@ TEST_F(ReferenceColumnsRoadTest, DataWindowNamesTheNutrientsTheTableLacks) {
     EXPECT_EQ(names, "氯、碘、铬、钼、烟酰胺、生物素、大豆异黄酮") << listed.toStdString();
 }
 
+// A day left in Working/ in one energy unit while the settings dialog has
+// since stored the person in the other: after a restart the day keeps its
+// own unit, and page 0 shows what it showed before.
+TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking) {
+    struct Case {
+        const char* dayUnit;
+        int dayNo;
+        double dayEnergy;
+        const char* defaultUnit;
+        int defaultNo;
+        double defaultEnergy;
+    };
+    for (const Case& c : {Case{"Kcal", 0, 2250, "kJ", 1, 9414}, Case{"kJ", 1, 9414, "Kcal", 0, 2250}}) {
+        SCOPED_TRACE(c.dayUnit);
+        ASSERT_NO_FATAL_FAILURE(personStoredIn(c.dayUnit, c.dayNo, c.dayEnergy));
+        ASSERT_NO_FATAL_FAILURE(dayUnit(c.dayUnit, c.dayNo));
+        ASSERT_NO_FATAL_FAILURE(enterFlour(500));
+        const QString caption = QStringLiteral("能 量 (%1)").arg(QLatin1String(c.dayUnit));
+        ASSERT_EQ(text("Label_Y1"), caption);
+        const QStringList before = {text("FPanel_Y2"), text("FPanel_YC2")};
+        ASSERT_FALSE(before[0].isEmpty());
+
+        ASSERT_NO_FATAL_FAILURE(personStoredIn(c.defaultUnit, c.defaultNo, c.defaultEnergy));
+        w.reset();
+        runState() = RunState{};
+        runState().programFolder = tf.root();
+        w = makeProgramWindow();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        settle();
+
+        EXPECT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), QLatin1String(c.dayUnit));
+        EXPECT_EQ(text("Label_Y1"), caption);
+        EXPECT_EQ(QStringList({text("FPanel_Y2"), text("FPanel_YC2")}), before);
+        EXPECT_EQ(w->statusPanelText(0), QStringLiteral(" 重量属性: 净重"));
+
+        // The next case starts from an empty day.
+        ASSERT_TRUE(QFile::remove(CurrentDayIniPath()));
+        for (const char* t : {"Working/Sotra0_s.dat", "Working/Sotra0_M.dat"}) QFile::remove(tf.path(t));
+        w.reset();
+        runState() = RunState{};
+        runState().programFolder = tf.root();
+        w = makeProgramWindow();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        settle();
+    }
+}
+
 }  // namespace
