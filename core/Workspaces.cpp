@@ -386,7 +386,9 @@ void PageControl1Change(int page) {
     RunState& rs = runState();
     rs.leftPage = page;
     if (page == 0) {
-        rs.entryMode = rs.rememberedEntryMode == DishMode ? DishMode : rs.entryMode;
+        // The summary is shown in list mode only: in dish mode a move in the
+        // dish grid would filter its food rows down to one merged dish.
+        if (!rs.onSummary()) rs.entryMode = rs.rememberedEntryMode == DishMode ? DishMode : rs.entryMode;
         view().EntryModeChanged(rs.entryMode);
         view().PressButton(QStringLiteral("FlatButton_0"));
         view().SelectMeal(kAllDay);

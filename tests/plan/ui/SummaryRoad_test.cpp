@@ -138,4 +138,36 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     EXPECT_EQ(pageZero().join(" ").toStdString(), firstDay.join(" ").toStdString());
 }
 
+// The summary is shown in list mode, whatever mode the days were entered in:
+// a visit to the category page and back keeps every meal's rows in its grid.
+TEST_F(SummaryRoadTest, CategoryPageAndBackKeepEveryMealOfTheSummary) {
+    ASSERT_NO_FATAL_FAILURE(enterDay(0, 200));
+    Entry lunch = milk;
+    lunch.meal = QStringLiteral("午餐");
+    lunch.grams = 300;
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(lunch.meal));
+    ASSERT_NO_FATAL_FAILURE(enter(lunch));
+    ASSERT_NO_FATAL_FAILURE(enterDay(1, 200));
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+
+    pressSummary();
+    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    for (int page : {1, 0}) {
+        w->PageControl1->setCurrentIndex(page);
+        settle();
+    }
+    EXPECT_EQ(runState().entryMode, ListMode);
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(QSet<QString>({gridText(0, 1), gridText(1, 1)}), QSet<QString>({"400", "300"}));
+    // No dish grid to move a dish filter over the rows: a click on its
+    // first row (breakfast's dish) leaves lunch in the grid.
+    if (w->DBGrid_M->isVisible() && w->DBGrid_M->model()->rowCount() > 0) {
+        QTest::mouseClick(w->DBGrid_M->viewport(), Qt::LeftButton, {},
+                          w->DBGrid_M->visualRect(w->DBGrid_M->model()->index(0, 0)).center());
+        settle();
+    }
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+}
+
 }  // namespace
