@@ -307,7 +307,36 @@ struct ProgramWindowRow {
     const char* name;
     std::function<void(TSotra30&)> open;  // opens it as the user does
     bool everyPage = true;
+    // A window docked in the main window: the main window is checked with
+    // it showing, then its 关闭 button closes it.
+    const char* docked = nullptr;
+    std::function<void(TSotra30&)> after = {};  // puts back what opening left open
 };
+
+void setEntryMode(TSotra30& w, int mode) {
+    if (runState().entryMode != mode) w.ToolbarButton977->click();
+    settleFit();
+}
+
+void closeDocked(QWidget* d) {
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("关闭")) {
+            b->click();
+            settleFit();
+            return;
+        }
+}
+
+// A new row of the food grid with its name editor open.
+QLineEdit* newFoodRowEditor(TSotra30& w) {
+    w.findChild<QAbstractButton*>(QStringLiteral("FlatButton_BF"))->click();
+    planUi()->FoodGridDoubleClick();
+    settleFit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QLineEdit* e : w.DBGrid1->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
 
 // Each window of the program and the command that opens it. The main window
 // is checked as it starts.
@@ -327,6 +356,47 @@ const std::vector<ProgramWindowRow>& programWindows() {
         {"move window", [](TSotra30& w) { w.menuItem(QStringLiteral("N2_ToSc"))->trigger(); }},
         {"calculator", [](TSotra30& w) { w.menuItem(QStringLiteral("N30"))->trigger(); }},
         {"food query window", [](TSotra30& w) { w.menuItem(QStringLiteral("CX1"))->trigger(); }},
+        {"quick entry window, docked",
+         [](TSotra30& w) {
+             setEntryMode(w, ListMode);
+             w.Btn_SLsw->click();
+         },
+         false, "Form_YYQSwlr"},
+        {"food picker",
+         [](TSotra30& w) {
+             setEntryMode(w, ListMode);
+             w.Btn_SLsw->click();
+             settleFit();
+             w.findChild<QWidget*>(QStringLiteral("Form_YYQSwlr"))
+                 ->findChild<QAction*>(QStringLiteral("N_AddSW"))
+                 ->trigger();
+         },
+         true, nullptr,
+         [](TSotra30& w) { closeDocked(w.findChild<QWidget*>(QStringLiteral("Form_YYQSwlr"))); }},
+        {"quick entry window",
+         [](TSotra30& w) {
+             setEntryMode(w, ListMode);
+             if (QLineEdit* e = newFoodRowEditor(w)) e->findChild<QAction*>(QStringLiteral("EditButton"))->trigger();
+         }},
+        {"dish name window, docked",
+         [](TSotra30& w) {
+             setEntryMode(w, DishMode);
+             w.Btn_LRcy->click();
+         },
+         false, "Form_YYCyName"},
+        {"dish name window",
+         [](TSotra30& w) {
+             setEntryMode(w, DishMode);
+             planUi()->DBGrid_MEditButtonClick();
+         }},
+        {"pick list",
+         [](TSotra30& w) {
+             setEntryMode(w, ListMode);
+             if (QLineEdit* e = newFoodRowEditor(w)) {
+                 e->insert(QStringLiteral("香蕉"));  // three foods match
+                 QTest::keyClick(e, Qt::Key_Return);
+             }
+         }},
     };
     return rows;
 }
@@ -337,17 +407,35 @@ QStringList everyWindowProblems(TSotra30& w) {
     for (const QString& p : fitProblems(&w, false)) out << QStringLiteral("main window, ") + p;
     for (const ProgramWindowRow& row : programWindows()) {
         const QString name = QString::fromUtf8(row.name);
+        if (row.docked) {
+            row.open(w);
+            settleFit();
+            QWidget* d = w.findChild<QWidget*>(QString::fromLatin1(row.docked));
+            if (!d || !d->isVisible() || d->window() != &w) {
+                out << name + QStringLiteral(": did not open");
+                continue;
+            }
+            for (const QString& p : fitProblems(&w, row.everyPage)) out << name + QStringLiteral(", ") + p;
+            closeDocked(d);
+            continue;
+        }
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         bool seen = false;
-        QTimer::singleShot(0, [&] {
+        // Opening may run events before its window shows: look until one does.
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
             QWidget* m = QApplication::activeModalWidget();
             if (!m) return;
+            probe.stop();
             seen = true;
             for (const QString& p : fitProblems(m, row.everyPage)) out << name + QStringLiteral(", ") + p;
             closeWindow(m);
         });
+        probe.start();
         row.open(w);
         settleFit();
+        probe.stop();
         if (!seen)  // a window that is not modal
             for (QWidget* t : QApplication::topLevelWidgets())
                 if (t->isVisible() && !before.contains(t) && t != &w && !qobject_cast<QMenu*>(t)) {
@@ -357,6 +445,7 @@ QStringList everyWindowProblems(TSotra30& w) {
                 }
         if (!seen) out << name + QStringLiteral(": did not open");
         settleFit();
+        if (row.after) row.after(w);
     }
     return out;
 }
