@@ -57,15 +57,6 @@ protected:
         EntryRoadFixture::TearDown();
     }
 
-    // Opens the File menu (its state is set then) and chooses an item.
-    void menu(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
-        settle();
-    }
 
     void food(const QString& meal, const char* name, const char* search, int grams) {
         ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
@@ -82,13 +73,13 @@ protected:
     // Saves the shown day under a new name through "保存".
     void saveDayAs(const QString& file) {
         sp.fileAnswers = {file};
-        ASSERT_NO_FATAL_FAILURE(menu("N_Save1"));
+        ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
         ASSERT_TRUE(QFileInfo::exists(file)) << shown();
     }
 
     void open(const QString& file) {
         sp.fileAnswers = {file};
-        ASSERT_NO_FATAL_FAILURE(menu("N_Open2"));
+        ASSERT_NO_FATAL_FAILURE(fileMenu("N_Open2"));
     }
 
     QString energyCell() { return w->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->text(); }
@@ -219,7 +210,7 @@ TEST_F(DataFileWindowRoad, RecentFilesShowTheirPathsAndOpenThem) {
     ASSERT_NO_FATAL_FAILURE(food(kLunch, "猪肉(瘦)", "猪肉", 200));
     const QString second = tf.path(QStringLiteral("UserFile/二.Dtx"));
     sp.fileAnswers = {second};
-    ASSERT_NO_FATAL_FAILURE(menu("N0_LSave"));
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N0_LSave"));
     ASSERT_TRUE(QFileInfo::exists(second)) << shown();
     ASSERT_NO_FATAL_FAILURE(restart());
 
@@ -282,7 +273,7 @@ TEST_F(DataFileWindowRoad, FullTargetDiskNamesTheFileAndLeavesNoCopies) {
 
     sp.shown.clear();
     setWriteFailureBelow(tf.path(QStringLiteral("UserFile")));
-    ASSERT_NO_FATAL_FAILURE(menu("N_Save1"));
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     setWriteFailureBelow({});
     ASSERT_EQ(sp.shown.size(), 1) << shown();
     EXPECT_TRUE(sp.shown[0].text.startsWith(QStringLiteral("磁盘错误！"))) << shown();
@@ -299,7 +290,7 @@ TEST_F(DataFileWindowRoad, FullTargetDiskNamesTheFileAndLeavesNoCopies) {
 
     // With room again the same command saves the day.
     sp.shown.clear();
-    ASSERT_NO_FATAL_FAILURE(menu("N_Save1"));
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     EXPECT_EQ(ReadSaveAlter(0), 0);
     EXPECT_NE(tf.read(QStringLiteral("UserFile/番茄.Dtx")), saved);

@@ -29,14 +29,6 @@ protected:
         settle();
         ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
     }
-    void fileMenu(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
-        settle();
-    }
     // What the settings dialog leaves behind when it stored the person in
     // `unit`: the default unit and the energy in it.
     void personStoredIn(const char* unit, int unitNo, double energy) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -74,6 +75,15 @@ protected:
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     std::string shown() { return sp.texts().join("|").toStdString(); }
+    // Opens the File menu (its items' state is set then) and chooses an enabled item.
+    void fileMenu(const char* item) {
+        emit w->PopupMenu_File->aboutToShow();
+        QAction* a = w->menuItem(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        settle();
+    }
     QAbstractButton* button(const char* name) {
         return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
     }

@@ -12,13 +12,6 @@ namespace {
 
 class FoodRenamesRoad : public EntryRoadFixture {
 protected:
-    void trigger(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        a->trigger();
-        settle();
-    }
     void retypeAmount(int row, const QString& text) {
         w->DBGrid1->setFocus();
         w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(row, 1));
@@ -52,14 +45,14 @@ TEST_F(FoodRenamesRoad, ADaySavedUnderTheFormerNameStillComputes) {
     rows.Post();
     const QString file = tf.mkdir(QStringLiteral("UserFile")) + QStringLiteral("/旧食谱");
     sp.fileAnswers.push_back(file);
-    trigger("N_Save1");
+    fileMenu("N_Save1");
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".Dtx"))) << shown();
 
     // A new week, then the old day opened again.
-    trigger("N_New");
+    fileMenu("N_New");
     ASSERT_EQ(lastGridRowOf(former), -1);
     sp.fileAnswers.push_back(file + QStringLiteral(".Dtx"));
-    trigger("N_Open2");
+    fileMenu("N_Open2");
     const int row = lastGridRowOf(former);
     ASSERT_GE(row, 0) << shown();
     sp.shown.clear();
