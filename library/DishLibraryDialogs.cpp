@@ -333,12 +333,12 @@ CategoryEditResult ApplyCategoryBoxes(const QStringList& opening, const Category
 // ---------------------------------------------------------------------------
 // Standard weight
 
-int ReadStandardWeight() {
+int StandardWeightOfSetting() {
     const int v = ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100);
     return v >= 1 ? v : 100;
 }
 
-bool StoreStandardWeight(const QString& text) {
+bool StoreStandardWeightText(const QString& text) {
     const QString t = text.trimmed();
     bool digits = !t.isEmpty() && t.size() <= 9;
     for (QChar c : t) digits = digits && c >= u'0' && c <= u'9';

@@ -77,10 +77,10 @@ CategoryEditResult ApplyCategoryBoxes(const QStringList& opening, const Category
 // --- Standard weight ------------------------------------------------------------------
 
 // [CYBase] CYZL: grams of the standard weight, 100 when missing or below 1.
-int ReadStandardWeight();
+int StandardWeightOfSetting();
 // A whole number of at least 1 is written into [CYBase] CYZL and true
 // returned; anything else shows "总量不能小于1" and writes nothing.
-bool StoreStandardWeight(const QString& text);
+bool StoreStandardWeightText(const QString& text);
 
 // --- Text of a dish ---------------------------------------------------------------------
 

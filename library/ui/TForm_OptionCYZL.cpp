@@ -46,11 +46,11 @@ void TForm_OptionCYZL::showEvent(QShowEvent* event) {
 }
 
 void TForm_OptionCYZL::FormShow() {
-    CalcEdit1->setText(QString::number(ReadStandardWeight()));
+    CalcEdit1->setText(QString::number(StandardWeightOfSetting()));
 }
 
 void TForm_OptionCYZL::fcImageBtn1Click() {
-    if (StoreStandardWeight(CalcEdit1->text())) accept();
+    if (StoreStandardWeightText(CalcEdit1->text())) accept();
 }
 
 bool RunStandardWeightDialog(QWidget* parent) {

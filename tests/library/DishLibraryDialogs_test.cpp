@@ -195,17 +195,17 @@ TEST_F(DishDialogs, StandardWeightIsAWholeNumberOfAtLeastOne) {
         {"150", true, 150}, {" 80 ", true, 80}, {"1", true, 1}, {"0", false, 1},   {"", false, 1},
         {"-5", false, 1},   {"0.5", false, 1},  {"12.5", false, 1}, {"abc", false, 1}, {"9999999999", false, 1},
     };
-    EXPECT_EQ(ReadStandardWeight(), 100);
+    EXPECT_EQ(StandardWeightOfSetting(), 100);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         prompts.shown.clear();
-        EXPECT_EQ(StoreStandardWeight(c.text), c.stored);
+        EXPECT_EQ(StoreStandardWeightText(c.text), c.stored);
         EXPECT_EQ(prompts.texts(), c.stored ? QStringList{} : QStringList{"总量不能小于1"});
         EXPECT_EQ(ReadOptionString("CYBase", "CYZL"), QString::number(c.after));
-        EXPECT_EQ(ReadStandardWeight(), c.after);
+        EXPECT_EQ(StandardWeightOfSetting(), c.after);
     }
     ASSERT_TRUE(WriteOptionString("CYBase", "CYZL", "0"));
-    EXPECT_EQ(ReadStandardWeight(), 100);
+    EXPECT_EQ(StandardWeightOfSetting(), 100);
 }
 
 // ---------------------------------------------------------------------------

@@ -278,7 +278,7 @@ TEST_F(DishDialogsUi, StandardWeightDialogShowsAndStoresTheSetting) {
     d.CalcEdit1->setText("150");
     click(d.fcImageBtn1);
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(ReadStandardWeight(), 150);
+    EXPECT_EQ(StandardWeightOfSetting(), 150);
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
