@@ -19,6 +19,7 @@
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ bool captionElsewhere(const CategoryBoxes& target, int section, const QString& c
 // Applies the captions to a copy of the file and puts the copy in its place,
 // so a failure leaves the file as it was.
 bool writeSections(const QString& path, const CategoryBoxes& current, const CategoryBoxes& target) {
+    if (writeFailsAt(path)) return false;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return false;
     const QByteArray original = in.readAll();

@@ -8,6 +8,7 @@
 
 #include "platform/CommandGuard.h"
 #include "platform/IniFile.h"
+#include "platform/WriteFailure.h"
 #include "tests/library/DishDialogFixture.h"
 
 namespace {
@@ -159,6 +160,19 @@ TEST_F(DishDialogs, OneBadCategoryBoxWritesNothing) {
         EXPECT_EQ(prompts.texts(), QStringList{c.message});
         EXPECT_EQ(categoryFile(), before);
     }
+}
+
+TEST_F(DishDialogs, ACategoryFileThatCannotBeReplacedStaysAsItWasAndSaysSo) {
+    const QByteArray before = categoryFile();
+    CategoryBoxes b = DefaultCategoryBoxes();
+    b[1] = "肉菜类";
+    b[10] = "早点";
+    setWriteFailureBelow(folder.path("Working"));
+    const CategoryEditResult r = ApplyCategoryBoxes(*ReadOpeningCaptions(), b, false);
+    setWriteFailureBelow({});
+    EXPECT_EQ(r.status, CategoryEditResult::WriteFailed);
+    EXPECT_EQ(prompts.texts(), QStringList{"磁盘错误！"});
+    EXPECT_EQ(categoryFile(), before);
 }
 
 TEST_F(DishDialogs, RestoredDefaultsAreWrittenSectionBySection) {
