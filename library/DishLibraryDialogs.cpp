@@ -85,6 +85,7 @@ bool anyRowBut(DbTable& probe, const DbFilter& where, qint64 self) {
 }
 
 qint64 currentId(DbTable& t) {
+    if (t.State() == DbState::Insert) return -1;  // not in the file yet
     const int row = t.currentRow();
     const auto& ids = t.viewIds();
     return row >= 0 && size_t(row) < ids.size() ? ids[size_t(row)] : -1;
