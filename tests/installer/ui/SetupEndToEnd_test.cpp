@@ -230,6 +230,13 @@ bool rerunAsNobody(QString& why) {
         why = "setpriv cannot switch to nobody here";
         return false;
     }
+    // The build folder must be open to that user (a checkout below /root is not).
+    QProcess reach;
+    reach.start(setpriv, as + QStringList{"/usr/bin/test", "-x", QCoreApplication::applicationFilePath(), "-a", "-r", kSetup});
+    if (!reach.waitForFinished(10000) || reach.exitCode() != 0) {
+        why = "nobody cannot reach the build folder";
+        return false;
+    }
     QTemporaryDir base;
     base.setAutoRemove(true);
     const QString home = base.path() + "/home";
