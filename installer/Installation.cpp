@@ -214,7 +214,7 @@ QString StatusTextOf(const QString& folder, const QString& path) {
 // --- The run ---------------------------------------------------------------------------
 
 namespace {
-struct RunState {
+struct RunRecord {
     const InstallRequest& req;
     InstallRun& run;
     InstallManifest manifest;       // what this run wrote
@@ -247,7 +247,7 @@ struct RunState {
 
 InstallResult InstallRun::run(const InstallRequest& req) {
     InstallResult result;
-    RunState st{req, *this, {}, {}, {}, {}};
+    RunRecord st{req, *this, {}, {}, {}, {}};
     const QString D = withSlash(req.folder);
     const QString mainFile = req.setup.fileName;
 
