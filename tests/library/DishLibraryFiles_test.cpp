@@ -396,6 +396,8 @@ TEST_F(DishLibraryFilesTest, OlderLibraryOfAnIndependentWriterIsConverted) {
     EXPECT_EQ(t.FieldByName("做法").asString(), "爆炒");
     EXPECT_TRUE(t.FieldByName("功效").isNull());
     EXPECT_EQ(captionsOf(working + "CyButton.lbs"), QStringList({"主食", "大荤"}));
+    m.Close();
+    t.Close();
 
     // The current layout of that writer, appended beside the working library.
     QHash<QString, QJsonValue> current = values;
@@ -413,6 +415,10 @@ TEST_F(DishLibraryFilesTest, OlderLibraryOfAnIndependentWriterIsConverted) {
     EXPECT_EQ(appended.foods, QStringList({"1宫保鸡丁|鸡胸肉|150|2|24|1"}));
     EXPECT_EQ(captionsOf(working + "TempCyButton.lbs"), QStringList({"A", "", "C"}));
     EXPECT_EQ(dm.DBTable_CyBaseM.filePath(), tf.path("Working/TempCYBaseM.Dat"));
+    // "打开" of a file without a text table keeps the texts the working copy had.
+    ASSERT_TRUE(OpenDishLibraryFile(file2, kOpenLibraryMode, nullptr).opened);
+    EXPECT_EQ(readLibrary(working).dishes, appended.dishes);
+    EXPECT_EQ(readLibrary(working).texts, before.texts);
 
     // Without y28: refused with the version message, nothing changes.
     DbFieldList tooOld = dishes;
