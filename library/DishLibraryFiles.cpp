@@ -783,7 +783,7 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
         all = stageLibrary(dir.path() + QStringLiteral("/all/"), DbFilter(), true, progress);
         if (currentViewOnly) shown = stageLibrary(dir.path() + QStringLiteral("/view/"), view, false, progress);
     } catch (const DbError&) {
-        saveFailed(s("整理菜肴数据时出错（磁盘已满或不能写入）。") + unchanged);
+        saveFailed(s("整理菜肴数据时出错（工作副本不能读取，或磁盘已满不能写入）。") + unchanged);
         return false;
     }
     if (!packed.open()) {

@@ -707,4 +707,25 @@ TEST_F(DishLibraryFilesTest, CurrentCategorySaveKeepsEveryDishInTheProgram) {
     EXPECT_EQ(SaveDishLibraryAs(true, nullptr), QString());
 }
 
+// The append page names the file it misses; a new library starts from the default captions.
+TEST_F(DishLibraryFilesTest, AppendPageAndNewLibrary) {
+    rewrite("TempCYBase", {{"追加菜", 3, {{"鸡蛋", 60}}, ""}});
+    EXPECT_TRUE(OpenAppendLibraryTables());
+    EXPECT_EQ(dm.DBTable_CyBaseM.RecordCount(), 1);
+    for (const char* missing : {"TempCYBaseS.Dat", "TempCYBaseM.Dat"}) {
+        rewrite("TempCYBase", {{"追加菜", 3, {{"鸡蛋", 60}}, ""}});
+        for (DbTable* t : {&dm.DBTable_CyBaseM, &dm.DBTable_CyBaseS, &dm.DBTable_CyBaseT}) t->Close();
+        ASSERT_TRUE(QFile::remove(working + missing));
+        sp.shown.clear();
+        EXPECT_FALSE(OpenAppendLibraryTables()) << missing;
+        EXPECT_EQ(sp.texts(), QStringList{QString::fromLatin1(missing) == "TempCYBaseS.Dat"
+                                              ? QStringLiteral("辅库文件 TempCYBaseS 丢失")
+                                              : QStringLiteral("主库文件 TempCYBaseM 丢失")});
+    }
+
+    IniFile(working + "CyButton.lbs").writeString("2", "Caption", "大荤菜");
+    EXPECT_EQ(StartNewDishLibrary(), tf.path("UserFile/新建菜肴库.Cys"));
+    EXPECT_EQ(captionsOf(working + "CyButton.lbs")[1], "荤菜类");
+}
+
 }  // namespace
