@@ -599,6 +599,14 @@ TEST(DishLibraryFilesKill, SaveKilledAtAnyPointLosesNothing) {
     ASSERT_EQ(lib.dishes.size(), 200);
     ASSERT_EQ(readLibrary(cylib), lib);
     const QByteArray names = tf.read("SdbFile/UserCYName.Dat");
+    // A save of the same library writes the same table bytes: CYLib/ must keep
+    // them (a kill may leave a second name of a replaced file, ".<name>.old").
+    auto cylibBytes = [&] {
+        QByteArray all;
+        for (const QString& f : QDir(cylib).entryList(QDir::Files)) all += f.toUtf8() + ':' + tf.read("CYLib/" + f);
+        return all;
+    };
+    const QByteArray cylibBefore = cylibBytes();
 
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", one save " << saveMs << " ms");
@@ -626,12 +634,22 @@ TEST(DishLibraryFilesKill, SaveKilledAtAnyPointLosesNothing) {
         ASSERT_FALSE(out.contains("failed")) << out.constData();
 
         EXPECT_EQ(readLibrary(cylib), lib);
+        EXPECT_TRUE(cylibBytes() == cylibBefore);
         EXPECT_EQ(readLibrary(working), lib);
         EXPECT_EQ(readFile(file), lib);
         EXPECT_EQ(tf.read("SdbFile/UserCYName.Dat"), names);
         EXPECT_EQ(IniFile(tf.path("Options.ini")).readString("CYBase", "CyDBName"), file);
         if (HasFailure()) break;
     }
+
+    // The next save that runs to its end clears what the kills left.
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    OpenCyWorkTables();
+    ASSERT_TRUE(SaveDishLibrary(file, false, nullptr));
+    EXPECT_EQ(QDir(cylib).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden), QStringList({"lib.Cys"}));
+    EXPECT_TRUE(cylibBytes() == cylibBefore);
 }
 
 // The merge page: three scripts of the clash dialog over two clashes.
