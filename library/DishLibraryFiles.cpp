@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -587,6 +588,68 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
     result.opened = true;
     result.file = file;
     return result;
+}
+
+// --- Category upkeep at the window's start ----------------------------------------------
+
+bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress) {
+    TDataModule1& d = dm();
+    RunState& rs = runState();
+    DbTable &m = d.DBTable_CyBaseM, &ingredients = d.DBTable_CyBaseS;
+    try {
+        openAt(ingredients, folder, QStringLiteral("CYBaseS.Dat"));
+        openAt(m, folder, QStringLiteral("CYBaseM.Dat"));
+    } catch (const DbError&) {
+        return false;  // the working copy's opening reports missing tables
+    }
+    OpenCyBaseT(folder);
+
+    const QString captionsFile = ResolvePath(rs.programFolder, folder + kCategoryFile);
+    if (FindPathNoCase(rs.programFolder, folder + kCategoryFile).isEmpty() && !captionsFile.isEmpty()) {
+        QStringList captions;
+        bool bad = false;
+        if (!receivedCaptions(rs.path(folder), captions, bad) || bad ||
+            std::all_of(captions.begin(), captions.end(), [](const QString& c) { return c.isEmpty(); }))
+            DefaultCategoryList(captions);
+        writeCategoryFile(captionsFile, captions);
+    }
+    const IniFile ini(programPath(folder + kCategoryFile));
+    QStringList captions;
+    for (int i = 1; i <= 16; ++i) captions << ini.readString(QString::number(i), QStringLiteral("Caption"));
+
+    bool changed = false;
+    const int guard = rs.dishNameGuard;
+    rs.dishNameGuard = 1;
+    struct Restore {
+        RunState& rs;
+        int guard;
+        ProgressSink* p;
+        ~Restore() {
+            rs.dishNameGuard = guard;
+            if (p) p->setVisible(false);
+        }
+    } restore{rs, guard, progress};
+    const int n = m.RecordCount();
+    if (progress) {
+        progress->setMaximum(n);
+        progress->setVisible(true);
+    }
+    for (m.First(); !m.Eof(); m.Next()) {
+        if (progress) progress->setPosition(m.RecNo());
+        const QString category = m.FieldByName(kCategory).asString().trimmed();
+        bool number = false;
+        const int c = category.toInt(&number);
+        if ((number && c >= 0 && c <= 15) || category.isEmpty()) continue;
+        const int p = int(captions.indexOf(category));
+        if (p < 0) continue;
+        if (!d.RelinkDishRows(m, ingredients, p)) break;
+        m.Edit();
+        m.FieldByName(kCategory).setAsString(QString::number(p));
+        m.FieldByName(kLink).setAsString(QString::number(p) + m.FieldByName(kName).asString());
+        m.Post();
+        changed = true;
+    }
+    return changed;
 }
 
 // --- Save ----------------------------------------------------------------------------------

@@ -90,6 +90,18 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
 // (TempCYBase*); false with "辅库文件 TempCYBaseS 丢失" / "主库文件 TempCYBaseM 丢失".
 bool OpenAppendLibraryTables();
 
+// --- Category upkeep at the window's start ----------------------------------------------
+
+// Opens DBTable_CyBaseS, DBTable_CyBaseM and (creating it when missing)
+// DBTable_CyBaseT on folder (e.g. "CYLib/") and brings an older library's
+// categories up to date: a folder without CyButton.lbs gets one from the
+// plain list CyLBID.lbs (line k = category k), or the ten default captions;
+// a CyButton.lbs that exists is never rewritten. Dishes of the oldest
+// libraries, whose 类别 holds a caption instead of a number, get that
+// caption's number, and their ingredient and text rows follow the new link
+// key. True when a dish was renumbered (the window marks the library changed).
+bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress);
+
 // --- Save ----------------------------------------------------------------------------------
 
 // Saves the working library into `file`. currentViewOnly: the file gets the

@@ -725,6 +725,48 @@ TEST_F(DishLibraryFilesTest, CurrentCategorySaveKeepsEveryDishInTheProgram) {
     EXPECT_EQ(SaveDishLibraryAs(true, nullptr), QString());
 }
 
+// The oldest libraries: captions only in CyLBID.lbs, and 类别 holding a
+// caption. A library that has its CyButton.lbs keeps it as it is.
+TEST_F(DishLibraryFilesTest, OlderCategoriesAreBroughtUpToDateAtTheStart) {
+    writeLibrary(cylib, "CYBase", {{"红烧肉", 1, {{"猪肉", 300}}, "冰糖"}, {"米饭", 0, {{"稻米", 100}}, ""}});
+    {
+        // The oldest form: caption text in 类别 (two bytes here) and in the link keys.
+        DbTable m, s, t;
+        for (DbTable* x : {&m, &s, &t}) x->setFolder(cylib);
+        m.setTableName("CYBaseM.Dat");
+        s.setTableName("CYBaseS.Dat");
+        t.setTableName("CYBaseT.Dat");
+        for (DbTable* x : {&m, &s, &t}) {
+            x->Open();
+            for (x->First(); !x->Eof(); x->Next()) {
+                const QString link = x->FieldByName("关联").asString();
+                if (!link.startsWith('1')) continue;
+                x->Edit();
+                x->FieldByName("关联").setAsString("荤" + link.mid(1));
+                if (x == &m) x->FieldByName("类别").setAsString("荤");
+                x->Post();
+            }
+        }
+    }
+    QFile::remove(cylib + "CyButton.lbs");
+    tf.write("CYLib/CyLBID.lbs", toGbk(u"主食\r\n荤\r\n"));
+    EXPECT_TRUE(OpenLibraryTablesAt("CYLib/", nullptr));
+    EXPECT_EQ(captionsOf(cylib + "CyButton.lbs"), QStringList({"主食", "荤"}));
+    for (DbTable* t : {&dm.DBTable_CyBaseM, &dm.DBTable_CyBaseS, &dm.DBTable_CyBaseT}) t->Close();
+    const LibraryRows r = readLibrary(cylib);
+    EXPECT_EQ(r.dishes, QStringList({"0|米饭|0米饭|150|100|45", "1|红烧肉|1红烧肉|450|300|45"}));
+    EXPECT_EQ(r.foods, QStringList({"0米饭|稻米|100|150|10|0", "1红烧肉|猪肉|300|450|10|1"}));
+    EXPECT_EQ(r.texts, QStringList({"1红烧肉|冰糖|冰糖做法"}));
+
+    // Up to date now: nothing changes, and custom captions stay.
+    IniFile(cylib + "CyButton.lbs").writeString("3", "Caption", "凉菜");
+    QFile::remove(cylib + "CyLBID.lbs");
+    EXPECT_FALSE(OpenLibraryTablesAt("CYLib/", nullptr));
+    EXPECT_EQ(captionsOf(cylib + "CyButton.lbs"), QStringList({"主食", "荤", "凉菜"}));
+    for (DbTable* t : {&dm.DBTable_CyBaseM, &dm.DBTable_CyBaseS, &dm.DBTable_CyBaseT}) t->Close();
+    EXPECT_EQ(readLibrary(cylib), r);
+}
+
 // The append page names the file it misses; a new library starts from the default captions.
 TEST_F(DishLibraryFilesTest, AppendPageAndNewLibrary) {
     rewrite("TempCYBase", {{"追加菜", 3, {{"鸡蛋", 60}}, ""}});
