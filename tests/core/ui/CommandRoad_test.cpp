@@ -22,6 +22,7 @@
 #include "platform/WriteFailure.h"
 #include "platform/ui/GuardedApplication.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
 #include "support/RecordingOpener.h"
 
 namespace {
@@ -233,13 +234,9 @@ protected:
             }
         }
     }
-};
 
-TEST_F(CommandRoad, EveryCommandOfEveryWindowSurvivesFailingTableWrites) {
-    // Both entry modes on a day with a food entered: the windows and menu
-    // items differ between them.
-    for (int mode : {ListMode, DishMode}) {
-        SCOPED_TRACE(mode);
+    // The day with a food entered in `mode`, writes still working.
+    void prepareDay(int mode) {
         dbSetWriteFailure(false);
         ASSERT_NO_FATAL_FAILURE(setMode(mode));
         ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
@@ -249,17 +246,35 @@ TEST_F(CommandRoad, EveryCommandOfEveryWindowSurvivesFailingTableWrites) {
         w->CloseEntryWindows();
         settle();
         sp.shown.clear();
+        walked.clear();
+    }
+
+    void walkFailing(QWidget* window, int depth) {
         before = workspaceRows(tf.path("Working"));
         ASSERT_FALSE(before.isEmpty());
-
         dbSetWriteFailure(true);
-        emit w->PopupMenu_File->aboutToShow();
-        walked.clear();
-        walk(w.get(), 0);
+        walk(window, depth);
         dbSetWriteFailure(false);
         ASSERT_TRUE(w->isVisible());
     }
 
+    void expectNoFailures() {
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
+            if (knownUnprotected().contains(it.key())) continue;
+            ADD_FAILURE() << it.key().toStdString() << ": " << it.value().toStdString();
+        }
+        qInfo("windows walked: %s", qPrintable(QStringList(seen.begin(), seen.end()).join(u' ')));
+    }
+};
+
+TEST_F(CommandRoad, EveryCommandOfTheMainWindowAndItsDialogsSurvivesFailingTableWrites) {
+    // Both entry modes: the menu items and the windows differ between them.
+    for (int mode : {ListMode, DishMode}) {
+        SCOPED_TRACE(mode);
+        ASSERT_NO_FATAL_FAILURE(prepareDay(mode));
+        emit w->PopupMenu_File->aboutToShow();
+        ASSERT_NO_FATAL_FAILURE(walkFailing(w.get(), 0));
+    }
     // The walk reached the windows the program opens and commands that write.
     for (const char* name : {"Form_Option", "Form_SWBase", "Form_YYCX", "Form_SwMove", "Form_Readme",
                              "Form_DBFoodVer", "Form_SHwf", "Form_Help", "Form_Upshow"})
@@ -267,16 +282,36 @@ TEST_F(CommandRoad, EveryCommandOfEveryWindowSurvivesFailingTableWrites) {
     for (const char* key : {"Sotra30/N_New", "Sotra30/N_Save1", "Sotra30/FlatButton_BF", "Form_Option/fcImageBtn1"})
         EXPECT_TRUE(pressed.contains(QLatin1String(key))) << key;
     EXPECT_FALSE(wrote.isEmpty());
-    qInfo("windows walked: %s", qPrintable(QStringList(seen.begin(), seen.end()).join(u' ')));
-
-    for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
-        if (knownUnprotected().contains(it.key())) continue;
-        ADD_FAILURE() << it.key().toStdString() << ": " << it.value().toStdString();
-    }
+    expectNoFailures();
     // A known handler that passes now is ready to leave the list.
     for (auto it = knownUnprotected().cbegin(); it != knownUnprotected().cend(); ++it)
         EXPECT_TRUE(failures.contains(it.key())) << it.key().toStdString() << " (" << it.value().toStdString()
                                                  << ") is protected now: take it off the list";
+}
+
+// The entry windows open with writes working, as the user opens them (docked
+// or modal); then their commands run with writes failing.
+TEST_F(CommandRoad, EveryCommandOfTheEntryWindowsSurvivesFailingTableWrites) {
+    for (int mode : {ListMode, DishMode}) {
+        SCOPED_TRACE(mode);
+        ASSERT_NO_FATAL_FAILURE(prepareDay(mode));
+        for (QAbstractButton* opener : {w->Btn_LRsw, w->Btn_SLsw, w->Btn_LRcy}) {
+            if (opener->isHidden() || !opener->isEnabled()) continue;
+            const QSet<QWidget*> shown = shownWindows();
+            {
+                ModalDriver<QDialog> modal(w.get(), [&](QDialog& d) { walkFailing(&d, 1); });
+                opener->click();
+                settle();
+                for (QWidget* t : shownWindows() - shown)
+                    if (!walked.contains(t->objectName())) walkFailing(t, 1);
+            }
+            w->CloseEntryWindows();
+            settle();
+        }
+    }
+    for (const char* name : {"Form_YYswIn", "Form_YYQSwlr", "Form_YYCyName", "Form_SWIn"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    expectNoFailures();
 }
 
 }  // namespace
