@@ -138,6 +138,14 @@ protected:
         return out;
     }
 
+    // Windows shown now that were not in `before`; one that a later walk
+    // deletes reads as null.
+    QList<QPointer<QWidget>> newWindows(const QSet<QWidget*>& before) const {
+        QList<QPointer<QWidget>> out;
+        for (QWidget* t : shownWindows() - before) out << t;
+        return out;
+    }
+
     void check(const QString& key, bool condition, const QString& what) {
         if (!condition && !failures.contains(key)) failures[key] = what;
     }
@@ -221,8 +229,8 @@ protected:
                 pressedOne = true;
                 // Windows it left open (not modal) are walked after it.
                 if (depth < 2)
-                    for (QWidget* t : shownWindows() - shown)
-                        if (t && !walked.contains(t->objectName())) walk(t, depth + 1, item);
+                    for (const QPointer<QWidget>& t : newWindows(shown))
+                        if (t && t->isVisible() && !walked.contains(t->objectName())) walk(t, depth + 1, item);
                 if (!window || !window->isVisible()) break;
             }
             if (!pressedOne || !window) break;
@@ -302,8 +310,8 @@ TEST_F(CommandRoad, EveryCommandOfTheEntryWindowsSurvivesFailingTableWrites) {
                 ModalDriver<QDialog> modal(w.get(), [&](QDialog& d) { walkFailing(&d, 1); });
                 opener->click();
                 settle();
-                for (QWidget* t : shownWindows() - shown)
-                    if (!walked.contains(t->objectName())) walkFailing(t, 1);
+                for (const QPointer<QWidget>& t : newWindows(shown))
+                    if (t && t->isVisible() && !walked.contains(t->objectName())) walkFailing(t, 1);
             }
             w->CloseEntryWindows();
             settle();
