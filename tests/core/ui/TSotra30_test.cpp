@@ -1062,6 +1062,25 @@ TEST_F(ProgramCloseTest, OlderBaseDataOpensTheUpdateWindow) {
     EXPECT_TRUE(update.seen());
 }
 
+TEST_F(ProgramCloseTest, EscapeClosesTheEntryWindows) {
+    start();
+    w->show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w.get());
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<QWidget> entry = w->findChild<QWidget*>(QStringLiteral("Form_YYswIn"));
+    ASSERT_NE(entry, nullptr) << sp.texts().join("|").toStdString();
+    ASSERT_TRUE(entry->isVisible());
+    w->DBGrid1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->DBGrid1);
+    QTest::keyClick(w->DBGrid1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!entry || !entry->isVisible());
+    EXPECT_FALSE(w->Panel_SWLR->isVisible());
+}
+
 TEST_F(ProgramCloseTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
     start(0, true);
     int dialogs = 0;
