@@ -39,7 +39,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -94,7 +94,8 @@ SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& obj
     }
     Timer_JSszON = new QTimer(this);
     Timer_JSszOff = new QTimer(this);
-    connect(fcImageBtn1, &QPushButton::clicked, this, [this] {
+    // The pop-up slides out whatever storing did: its own boundary inside.
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] {
         runCommand([this] { ok(); });
         slideOut();
     });
@@ -446,5 +447,5 @@ void InstallSettingsUi(TSotra30& w) {
                 prompter().message(QStringLiteral("运行提示"), QStringLiteral("文件 002_ 丢失"),
                                    MsgIcon::Information, MbOk, MbOk);
         };
-    QObject::connect(w.PopupMenu_sz, &QMenu::aboutToShow, &w, [&w] { PopupMenu_szPopup(w); });
+    connectCommand(w.PopupMenu_sz, &QMenu::aboutToShow, &w, [&w] { PopupMenu_szPopup(w); });
 }
