@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Workspaces.h"
@@ -87,10 +88,8 @@ void tTabSet_ShowClick(TSotra30& w, int tab) {
     RunState& rs = runState();
     {
         // The click's own refresh follows; the tab change alone refreshes nothing.
-        const bool busy = rs.resultRefreshBusy;
-        rs.resultRefreshBusy = true;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         w.tTabSet_Show->setCurrentIndex(tab);
-        rs.resultRefreshBusy = busy;
     }
     if (tab == 1) wirePage1(w);
     SelectResultPage(w, tab);

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
@@ -338,10 +339,8 @@ void TForm_Option_SaveMode::ok() {
 void SelectResultPage(TSotra30& w, int n) {
     w.Notebook_SHow->setCurrentIndex(n);
     if (n == 0) {
-        const bool busy = runState().resultRefreshBusy;
-        runState().resultRefreshBusy = true;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         w.tTabSet_Show->setCurrentIndex(0);
-        runState().resultRefreshBusy = busy;
     }
     if (n == 2 && w.hooks.ArrangeMealButtons) w.hooks.ArrangeMealButtons();
     if (n > 0 && w.PageControl1->currentIndex() != 0) w.PageControl1->setCurrentIndex(0);

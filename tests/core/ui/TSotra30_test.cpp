@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "core/ui/TSotra30.h"
 
 #include <gtest/gtest.h>
@@ -397,7 +398,7 @@ TEST_F(MainWindowTest, ResetMarkerAtCloseRestartsWithoutPrompts) {
 TEST_F(MainWindowTest, ClosingDuringTheUpdateCheck) {
     start();
     WriteSaveAlter("1", 2);
-    runState().updateCheckRunning = true;
+    const BusyScope checking(BusyMark::UpdateCheck);
     sp.buttonAnswers = {0};  // 稍后退出
     EXPECT_FALSE(w->close());
     ASSERT_EQ(sp.shown.size(), 1);
@@ -854,11 +855,9 @@ protected:
     // amount handlers off.
     struct Quiet {
         RunState saved = runState();
-        Quiet() { runState().dishRenameOff = runState().amountRecalcOff = true; }
-        ~Quiet() {
-            runState().dishRenameOff = saved.dishRenameOff;
-            runState().amountRecalcOff = saved.amountRecalcOff;
-        }
+        BusyScope amountOff{BusyMark::AmountRecalcOff};
+        Quiet() { runState().dishRenameOff = true; }
+        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
     };
     static void addDish(DbTable& t, const QString& meal, const QString& name) {
         Quiet q;
