@@ -110,7 +110,7 @@ void TSotra30::FormCreate() {
         BindGrids(false);
         Notebook_SHow->setCurrentIndex(0);
         SelectTab(0);
-        rs.resultRefreshBusy = true;
+        if (TDataModule1* dm = DataModule1()) dm->HoldResultRefresh();
         const QString other = OtherSaveCaption(rs.saveMode);
         for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
             setItemCaption(QString::fromLatin1(n), other);
@@ -452,7 +452,7 @@ void TSotra30::SwitchToDishMode() {
     EnableMenuItem(QStringLiteral("Excel2"), false);
     ShowDishPanel(false);
     setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
-    rs.resultRefreshBusy = true;
+    if (TDataModule1* dm = DataModule1()) dm->HoldResultRefresh();
 
     if (rs.onSummary()) {
         PressButton(QStringLiteral("FlatButton_0"));

@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "core/ui/TSotra30.h"
 
 #include <gtest/gtest.h>
@@ -719,11 +720,9 @@ protected:
     // amount handlers off.
     struct Quiet {
         RunState saved = runState();
-        Quiet() { runState().dishRenameOff = runState().amountRecalcOff = true; }
-        ~Quiet() {
-            runState().dishRenameOff = saved.dishRenameOff;
-            runState().amountRecalcOff = saved.amountRecalcOff;
-        }
+        BusyScope amountOff{BusyMark::AmountRecalcOff};
+        Quiet() { runState().dishRenameOff = true; }
+        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
     };
     static void addDish(DbTable& t, const QString& meal, const QString& name) {
         Quiet q;
@@ -1030,7 +1029,7 @@ TEST_F(ProgramCloseTest, ResetMarkerAtCloseRestartsWithoutPrompts) {
 TEST_F(ProgramCloseTest, ClosingDuringTheUpdateCheck) {
     start();
     WriteSaveAlter("1", 2);
-    runState().updateCheckRunning = true;
+    const BusyScope checking(BusyMark::UpdateCheck);
     sp.buttonAnswers = {0};  // 稍后退出
     EXPECT_FALSE(w->close());
     ASSERT_EQ(sp.shown.size(), 1);
@@ -1042,7 +1041,6 @@ TEST_F(ProgramCloseTest, ClosingDuringTheUpdateCheck) {
     EXPECT_EQ(sp.shown.size(), 2);
     EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
     EXPECT_EQ(ReadSaveAlter(2), 1);
-    runState().updateCheckRunning = false;
 }
 
 TEST_F(ProgramCloseTest, OlderBaseDataOpensTheUpdateWindow) {
