@@ -462,7 +462,11 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             }
             const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
             int code = 0;
-            if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
+            // A day of today's layout is moved in as checked; appending and
+            // the older layouts copy rows.
+            if (!appending && existingIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
+                MoveDayFromChecked(target, prefix, source)) {
+            } else if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
                 if (code == 0)
                     prompter().info(
                         QString(),
@@ -490,7 +494,10 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 bool loaded = false;
                 if (!ini.isEmpty() && !existingIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
                     int code = 0;
-                    if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
+                    if (!appending && existingIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
+                        MoveDayFromChecked(n, day, source)) {
+                        loaded = true;
+                    } else if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
                         if (code == 0)
                             prompter().info(
                                 QString(),
