@@ -209,6 +209,22 @@ bool canWriteTables(const QString& folder) {
     return true;
 }
 
+// The spelling the loading asks for (Sotra0_M.Dat, Sotra0.ini ...), so each
+// look-up in the checked folder finds its file without listing the folder.
+QString checkedName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^(sotra|yybq)([0-7]?)(_m\\.dat|_s\\.dat|\\.dat|\\.ini)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(name);
+    if (!m.hasMatch()) return name;
+    const QString suffix = m.captured(3).toLower();
+    return (m.captured(1).toLower() == QLatin1String("sotra") ? QStringLiteral("Sotra") : QStringLiteral("Yybq")) +
+           m.captured(2) +
+           (suffix == QLatin1String("_m.dat")   ? QStringLiteral("_M.Dat")
+            : suffix == QLatin1String("_s.dat") ? QStringLiteral("_S.Dat")
+            : suffix == QLatin1String(".dat")   ? QStringLiteral(".Dat")
+                                                : QStringLiteral(".ini"));
+}
+
 // Copies the unpacked entries of `from` into `clean`: every table through the
 // defensive import with its layout and row count checked, the settings files
 // as they are.
@@ -222,7 +238,7 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
         if (!IsDataFileEntryName(name)) return Checked::Damaged;
         if (lower.endsWith(QLatin1String(".dat"))) {
             try {
-                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + name, kMaxTableRows)))
+                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + checkedName(name), kMaxTableRows)))
                     return Checked::Damaged;
             } catch (const DbError& e) {
                 qWarning("%s", e.what());
@@ -230,7 +246,7 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
             if (fi.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!CopyFileTo(fi.absoluteFilePath(), clean + name)) return Checked::DiskError;
+            if (!CopyFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }

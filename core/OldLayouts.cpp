@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -412,10 +413,10 @@ void ClearTempFiles() {
     day(prefix);
     names << prefix + QStringLiteral(".Dat") << prefix + QStringLiteral(".Idx") << QStringLiteral("CyLBID.lbs")
           << QStringLiteral("CyButton.lbs");
-    for (const QString& name : names) {
-        // Every spelling that differs only in letter case.
-        const QStringList hits = QDir(temp).entryList({name}, QDir::Files | QDir::Hidden);
-        for (const QString& h : hits)
-            if (h.compare(name, Qt::CaseInsensitive) == 0) QFile::remove(temp + h);
-    }
+    // Every spelling that differs only in letter case; one listing of the folder.
+    QSet<QString> wanted;
+    for (const QString& name : names) wanted.insert(name.toLower());
+    const QStringList present = QDir(temp).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& h : present)
+        if (wanted.contains(h.toLower())) QFile::remove(temp + h);
 }
