@@ -214,6 +214,22 @@ bool canWriteTables(const QString& folder) {
     return true;
 }
 
+// The spelling the loading asks for (Sotra0_M.Dat, Sotra0.ini ...), so each
+// look-up in the checked folder finds its file without listing the folder.
+QString checkedName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^(sotra|yybq)([0-7]?)(_m\\.dat|_s\\.dat|\\.dat|\\.ini)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(name);
+    if (!m.hasMatch()) return name;
+    const QString suffix = m.captured(3).toLower();
+    return (m.captured(1).toLower() == QLatin1String("sotra") ? QStringLiteral("Sotra") : QStringLiteral("Yybq")) +
+           m.captured(2) +
+           (suffix == QLatin1String("_m.dat")   ? QStringLiteral("_M.Dat")
+            : suffix == QLatin1String("_s.dat") ? QStringLiteral("_S.Dat")
+            : suffix == QLatin1String(".dat")   ? QStringLiteral(".Dat")
+                                                : QStringLiteral(".ini"));
+}
+
 // Copies the unpacked entries of `from` into `clean`: every table through the
 // defensive import with its layout and row count checked, the settings files
 // as they are.
@@ -227,7 +243,7 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
         if (!IsDataFileEntryName(name)) return Checked::Damaged;
         if (lower.endsWith(QLatin1String(".dat"))) {
             try {
-                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + name, kMaxTableRows)))
+                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + checkedName(name), kMaxTableRows)))
                     return Checked::Damaged;
             } catch (const DbError& e) {
                 qWarning("%s", e.what());
@@ -235,7 +251,7 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
             if (fi.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!CopyFileTo(fi.absoluteFilePath(), clean + name)) return Checked::DiskError;
+            if (!CopyFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }
@@ -470,7 +486,11 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             }
             const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
             int code = 0;
-            if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
+            // A day of today's layout is moved in as checked; appending and
+            // the older layouts copy rows.
+            if (!appending && existingIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
+                MoveDayFromChecked(target, prefix, source)) {
+            } else if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
                 if (code == 0)
                     prompter().info(
                         QString(),
@@ -498,7 +518,10 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 bool loaded = false;
                 if (!ini.isEmpty() && !existingIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
                     int code = 0;
-                    if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
+                    if (!appending && existingIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
+                        MoveDayFromChecked(n, day, source)) {
+                        loaded = true;
+                    } else if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
                         if (code == 0)
                             prompter().info(
                                 QString(),

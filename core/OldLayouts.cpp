@@ -1,8 +1,11 @@
 #include "core/OldLayouts.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -10,6 +13,8 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "platform/DbFilter.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -61,6 +66,27 @@ void copyTableFiles(const QString& source, const QString& base, const QString& t
         if (!CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s), &why))
             prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     }
+}
+
+// Opens the checked copy at path with every field it holds; false (closed)
+// unless they are exactly `want`.
+bool openWithLayout(DbTable& t, const QString& path, const DbFieldList& want, const DbFilter& filter) {
+    t.setFilter(filter);
+    if (!openFile(t, path, nullptr)) return false;
+    bool same = t.FieldCount() == want.size();
+    for (int i = 0; same && i < t.FieldCount(); ++i) same = t.Fields(i).def() == want[i];
+    if (!same) t.Close();
+    return same;
+}
+
+// Moves a table file that no component has open over `to` in one step.
+void moveTableFile(const QString& from, const QString& to) {
+    if (dbSession().isOpen(from) || dbSession().isOpen(to))
+        throw DbError(QStringLiteral("%1: table is in use").arg(to));
+    // A journal of the replaced file would be played into the new one.
+    QFile::remove(to + QStringLiteral("-journal"));
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("%1: cannot replace").arg(to));
 }
 
 void setIfPresent(DbTable& dst, const QString& field, const QVariant& v) {
@@ -300,6 +326,54 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     return finish();
 }
 
+bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
+    const QString dishPath = findIn(source, base + QStringLiteral("_M.Dat"));
+    const QString foodPath = findIn(source, base + QStringLiteral("_S.Dat"));
+    if (dishPath.isEmpty() || foodPath.isEmpty()) return false;
+    const QString day = runState().workspacePrefix() + QString::number(n);
+    auto target = [&](const char* suffix) {
+        const QString found = findIn(workingFolder(), day + QLatin1String(suffix));
+        return found.isEmpty() ? workingFolder() + day + QLatin1String(suffix) : found;
+    };
+    const QString dishTarget = target("_M.dat");
+    const QString foodTarget = target("_s.dat");
+    if (dbSession().isOpen(dishTarget) || dbSession().isOpen(foodTarget)) return false;
+    {
+        // What the row copy would change: dishes keep their four fields
+        // with today's meal name; foods without a name or a meal go.
+        const QString meal = QStringLiteral("餐别");
+        const QString mark = QStringLiteral("BJi");
+        DbTable dishes, foods;
+        if (!openWithLayout(dishes, dishPath, WorkspaceDishTable().fields,
+                            DbFilter::Equal(meal, QStringLiteral("加餐")) || DbFilter::NotEqual(mark, QVariant())) ||
+            !openWithLayout(foods, foodPath, WorkspaceFoodTable().fields,
+                            DbFilter::Equal(QStringLiteral("Name"), QVariant()) || DbFilter::Equal(meal, QVariant())))
+            return false;
+        {
+            DbBulkWrite bulk(dishes);
+            for (int left = dishes.RecordCount(); left > 0 && !dishes.IsEmpty(); --left) {
+                dishes.First();
+                dishes.Edit();
+                dishes.FieldByName(meal).setAsString(CurrentMealName(dishes.FieldByName(meal).asString()));
+                dishes.FieldByName(mark).setValue(QVariant());
+                dishes.Post();
+            }
+            bulk.commit();
+        }
+        {
+            DbBulkWrite bulk(foods);
+            for (int left = foods.RecordCount(); left > 0 && !foods.IsEmpty(); --left) {
+                foods.First();
+                foods.Delete();
+            }
+            bulk.commit();
+        }
+    }
+    moveTableFile(dishPath, dishTarget);
+    moveTableFile(foodPath, foodTarget);
+    return true;
+}
+
 void DeleteOldFormatTemp(const QString& folder, const QString& kind) {
     TDataModule1* dm = DataModule1();
     dm->DBTable_OldYy.Close();
@@ -339,10 +413,10 @@ void ClearTempFiles() {
     day(prefix);
     names << prefix + QStringLiteral(".Dat") << prefix + QStringLiteral(".Idx") << QStringLiteral("CyLBID.lbs")
           << QStringLiteral("CyButton.lbs");
-    for (const QString& name : names) {
-        // Every spelling that differs only in letter case.
-        const QStringList hits = QDir(temp).entryList({name}, QDir::Files | QDir::Hidden);
-        for (const QString& h : hits)
-            if (h.compare(name, Qt::CaseInsensitive) == 0) QFile::remove(temp + h);
-    }
+    // Every spelling that differs only in letter case; one listing of the folder.
+    QSet<QString> wanted;
+    for (const QString& name : names) wanted.insert(name.toLower());
+    const QStringList present = QDir(temp).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& h : present)
+        if (wanted.contains(h.toLower())) QFile::remove(temp + h);
 }

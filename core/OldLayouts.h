@@ -45,6 +45,12 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
 // Copies the source tables of day n into the staging tables (or, when the
 // workspace files are missing, copies the files). True when rows were copied.
 bool LoadDayFromTemp(int n, const QString& kind, const QString& source);
+// The checked copies of <base>_M.Dat and <base>_S.Dat in source moved over
+// workspace n's tables, with what the row copy of LoadDayFromTemp would
+// change done in place. False, with nothing changed, when a copy is missing
+// or has another layout than the workspace's, or a workspace table is open;
+// DbError when a move failed.
+bool MoveDayFromChecked(int n, const QString& base, const QString& source);
 // Food rows of the source into DBSave_CY; converts the 28-column layout.
 // True when the source has the current layout (the caller copies then).
 // failed is set when a table could not be opened.

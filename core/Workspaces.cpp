@@ -428,6 +428,16 @@ int CountFilledDays() {
     for (int n = 0; n <= 6; ++n) {
         const QString name = QStringLiteral("Sotra") + QString::number(n);
         if (!fileExists(kWorking, name + QStringLiteral("_s.dat"))) continue;
+        // Asked of the file: no component is opened on each day.
+        const QString dishes = rs.path(kWorking + name + QStringLiteral("_M.dat"));
+        if (QFileInfo(dishes).isFile()) {
+            try {
+                if (dbFileHasRows(dishes)) ++count;
+                continue;
+            } catch (const DbError&) {
+                // The components' open says what is wrong with it.
+            }
+        }
         // A meal filter left from the shown day must not hide dishes.
         d.DBTable_MCY0.clearFilter();
         if (OpenExistingDayTables(kWorking, name) && d.DBTable_MCY0.RecordCount() > 0) ++count;

@@ -1193,6 +1193,12 @@ void DbBulkWrite::rollback() {
     conn_->rollback();
 }
 
+bool dbFileHasRows(const QString& path) {
+    auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
+    DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
+    return st.step();
+}
+
 // ---------------------------------------------------------------------------
 // Import of a table file from outside
 

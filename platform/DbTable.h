@@ -285,6 +285,10 @@ private:
     bool done_ = false;
 };
 
+// Whether the table file at path holds a row, without a component opened on
+// it. DbError when it is not a table file of ours.
+bool dbFileHasRows(const QString& path);
+
 // Copies a table file received from outside (an unpacked archive) into a
 // fresh table file at `target` (replaced when present). The source is opened
 // read-only and defensively (no triggers or views run, untrusted schema); a

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/DataModule.h"
 #include "core/TableLayouts.h"
 #include "core/Workspaces.h"
@@ -27,6 +30,12 @@ void makeTable(const QString& folder, const QString& name, const DbFieldList& la
     t.Open();
     fill(t);
     t.Close();
+}
+
+void openFile(DbTable& t, const QString& path) {
+    t.setFolder(QFileInfo(path).absolutePath() + u'/');
+    t.setTableName(QFileInfo(path).fileName());
+    t.Open();
 }
 
 class OldLayoutsTest : public ::testing::Test {
@@ -118,6 +127,68 @@ TEST_F(OldLayoutsTest, CurrentLayoutWithShortNamesDropsRowsWithoutNameOrMeal) {
     foods.First();
     EXPECT_EQ(foods.FieldByName(QStringLiteral("Name")).asString(), QStringLiteral("米饭"));
     EXPECT_EQ(foods.FieldByName(QStringLiteral("Y38")).asFloat(), 1.5);
+}
+
+// A day of today's layout is moved in instead of copied row by row: the
+// workspace ends the same either way.
+TEST_F(OldLayoutsTest, MovedDayEqualsTheRowCopy) {
+    makeTable(src, QStringLiteral("Sotra_S.Dat"), WorkspaceFoodTable().fields, [](DbTable& t) {
+        for (const auto& [name, meal] : {std::pair{"米饭", "午餐"}, {"", "午餐"}, {"面", ""}, {"饼干", "加餐"}}) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Name")).setAsString(QString::fromUtf8(name));
+            t.FieldByName(QStringLiteral("餐别")).setAsString(QString::fromUtf8(meal));
+            t.FieldByName(QStringLiteral("Y38")).setAsFloat(1.5);
+            t.Post();
+        }
+    });
+    // The mark field the program never writes; the row copy leaves it empty.
+    DbTable marked;
+    openFile(marked, src + QStringLiteral("Sotra_M.Dat"));
+    marked.First();
+    marked.Edit();
+    marked.FieldByName(QStringLiteral("BJi")).setAsString(QStringLiteral("x"));
+    marked.Post();
+    marked.Close();
+    auto rows = [&](const QString& file) {
+        DbTable t;
+        openWorking(t, file);
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList row;
+            for (int i = 0; i < t.FieldCount(); ++i) row << t.Fields(i).value().toString();
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const QString copy = tf.mkdir(QStringLiteral("Temp_/copy")) + u'/';
+    for (const char* f : {"Sotra_M.Dat", "Sotra_S.Dat"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), copy + QLatin1String(f)));
+
+    int code = 0;
+    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    ASSERT_TRUE(LoadDayFromTemp(0, QStringLiteral("N_Open2"), src));
+    CloseWorkTables();
+    ASSERT_TRUE(MoveDayFromChecked(1, QStringLiteral("Sotra"), copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("Sotra_S.Dat")));
+
+    const QStringList dishes = rows(QStringLiteral("Sotra0_M.dat")), foods = rows(QStringLiteral("Sotra0_s.dat"));
+    ASSERT_EQ(foods.size(), 2);
+    EXPECT_TRUE(foods[0].contains(QStringLiteral("米饭")));
+    ASSERT_EQ(dishes.size(), 1);
+    EXPECT_TRUE(dishes[0].contains(QStringLiteral("午加餐"))) << dishes[0].toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Sotra1_M.dat")), dishes);
+    EXPECT_EQ(rows(QStringLiteral("Sotra1_s.dat")), foods);
+}
+
+// Another layout is left to the row copy, and nothing is changed.
+TEST_F(OldLayoutsTest, MoveLeavesOtherLayoutsToTheRowCopy) {
+    DbFieldList layout = WorkspaceFoodTable().fields;
+    layout[1].size = 28;
+    makeTable(src, QStringLiteral("Sotra_S.Dat"), layout, [](DbTable&) {});
+    EXPECT_FALSE(MoveDayFromChecked(0, QStringLiteral("Sotra"), src));
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("Sotra_S.Dat")));
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("Sotra_M.Dat")));
+    EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working/Sotra0_M.dat"))));
 }
 
 TEST_F(OldLayoutsTest, SingleTableDayIsRecognised) {

@@ -1,0 +1,238 @@
+// Opening a saved week in the real main window, as a user does: File,
+// 打开, the file named, the overwrite of the filled days confirmed, and the
+// events that follow until the window has shown the day. The week holds
+// 7 days of `rows` food rows each (real food names, every nutrient column
+// filled). Reference, measured in the same run: a plain SQLite read of the
+// same rows (every column of every row of the week's 14 table files).
+// Targets: 7 × 60 under 40 ms, 7 × 6,000 under 600 ms.
+// Counters: ratio (the open's median over the reference's, from the
+// reference benchmark of the same size run just before), grid_rows.
+//
+// Needs the build's base data (build/basedata). Runs offscreen.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <map>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/DietDataFiles.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "core/ui/TSotra30.h"
+#include "plan/DaySums.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+#include "support/ProgramWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+struct WeekWindow {
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    QString file;
+    bool ok = false;
+
+    explicit WeekWindow(int rows) {
+        if (!tf.copyBaseData()) return;
+        tf.mkdir("Working");
+        tf.mkdir("UserFile");
+        for (int n = 0; n < 7; ++n) {
+            IniFile day(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n)));
+            WriteGramDaySettings(day);
+        }
+        w = makeProgramWindow();
+        if (!w) return;
+        w->resize(1280, 1000);
+        w->show();
+        QApplication::processEvents();
+        const QStringList names = runState().FoodNameList;
+        if (names.isEmpty()) {
+            qWarning("no food names");
+            return;
+        }
+        CloseWorkTables();
+        QRandomGenerator g(7);
+        const auto meals = SumMealNames();
+        for (int n = 0; n < 7; ++n) {
+            DbTable m, s;
+            applyLayout(m, WorkspaceDishTable());
+            applyLayout(s, WorkspaceFoodTable());
+            for (DbTable* t : {&m, &s}) t->setFolder(runState().path(QStringLiteral("Working/")));
+            m.setTableName(QStringLiteral("Sotra%1_M.dat").arg(n));
+            s.setTableName(QStringLiteral("Sotra%1_s.dat").arg(n));
+            for (DbTable* t : {&m, &s}) {
+                if (!t->Exists()) t->CreateTable();
+                t->Open();
+                t->EmptyTable();
+            }
+            DbBulkWrite bm(m), bs(s);
+            for (int k = 0; k < int(meals.size()); ++k) {
+                const QString link = meals[k] + meals[k] + QStringLiteral("食谱**");
+                m.Append();
+                m.FieldByName(QStringLiteral("饭菜名称")).setAsString(meals[k] + QStringLiteral("食谱**"));
+                m.FieldByName(QStringLiteral("餐别")).setAsString(meals[k]);
+                m.FieldByName(QStringLiteral("关联")).setAsString(link);
+                m.Post();
+                for (int i = 0; i < rows / int(meals.size()); ++i) {
+                    s.Append();
+                    s.FieldByName(QStringLiteral("Name")).setAsString(names[int(g.bounded(int(names.size())))]);
+                    s.FieldByName(QStringLiteral("用量")).setAsFloat(10 + g.bounded(200));
+                    for (int y = 1; y <= 38; ++y)
+                        s.FieldByName(nutrientFieldName(y)).setAsFloat(g.bounded(1000) / 10.0);
+                    s.FieldByName(QStringLiteral("餐别")).setAsString(meals[k]);
+                    s.FieldByName(QStringLiteral("关联")).setAsString(link);
+                    s.Post();
+                }
+            }
+            bm.commit();
+            bs.commit();
+        }
+        file = tf.path(QStringLiteral("UserFile/week.Dtx"));
+        runState().currentDataFile = file;
+        sp.fileAnswers.push_back(file);
+        bool done = false;
+        SaveWeek(done);
+        sp.fileAnswers.clear();
+        ok = done && QFileInfo::exists(file);
+        if (!ok) qWarning("the week was not saved: %s", qPrintable(sp.texts().join(u'|')));
+    }
+    ~WeekWindow() {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Kept out of line so a profiler can collect just this
+    // (valgrind --tool=callgrind --toggle-collect='*openWeek*').
+    [[gnu::noinline]] bool openWeek() {
+        emit w->PopupMenu_File->aboutToShow();
+        QAction* a = w->menuItem(QStringLiteral("N_Open2"));
+        if (!a || !a->isEnabled()) return false;
+        sp.fileAnswers.push_back(file);
+        sp.buttonAnswers = {MbOk};  // overwrite the filled days
+        a->trigger();
+        QApplication::processEvents();
+        return sp.fileAnswers.empty();
+    }
+};
+
+// Median seconds of the reference per size, from its benchmark run first.
+std::map<int, double>& referenceSeconds() {
+    static std::map<int, double> m;
+    return m;
+}
+
+std::unique_ptr<WeekWindow> g_window;
+int g_rows = 0;
+
+WeekWindow* windowOf(int rows) {
+    if (!g_window || g_rows != rows) {
+        g_window.reset();
+        g_window = std::make_unique<WeekWindow>(rows);
+        g_rows = rows;
+    }
+    return g_window->ok ? g_window.get() : nullptr;
+}
+
+// Every column of every row of the week's table files in Working/.
+qint64 plainRead() {
+    qint64 cells = 0;
+    for (int n = 0; n < 7; ++n) {
+        for (const char* suffix : {"_M.dat", "_s.dat"}) {
+            const QByteArray path =
+                runState().path(QStringLiteral("Working/Sotra%1%2").arg(n).arg(QLatin1String(suffix))).toUtf8();
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                sqlite3_close(db);
+                return -1;
+            }
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT * FROM sotra_rows", -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW) {
+                const int cols = sqlite3_column_count(st);
+                for (int c = 0; c < cols; ++c) {
+                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                    else
+                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+                    ++cells;
+                }
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+    }
+    return cells;
+}
+
+void BM_PlainSqliteReadOfWeek(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    if (!windowOf(rows)) {
+        state.SkipWithError("the window could not be set up (base data built?)");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (plainRead() <= 0) {
+            state.SkipWithError("no rows read");
+            break;
+        }
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) referenceSeconds()[rows] = times[times.size() / 2];
+}
+BENCHMARK(BM_PlainSqliteReadOfWeek)->ArgName("rows")->Arg(60)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenWeekInWindow(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    WeekWindow* win = windowOf(rows);
+    if (!win) {
+        state.SkipWithError("the window could not be set up (base data built?)");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!win->openWeek()) {
+            state.SkipWithError("the open did not run");
+            break;
+        }
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (win->sp.showedText(QStringLiteral("损坏")) || win->sp.showedText(QStringLiteral("错误")))
+        state.SkipWithError("the open said the file was bad");
+    std::sort(times.begin(), times.end());
+    const double ref = referenceSeconds().count(rows) ? referenceSeconds()[rows] : 0;
+    state.counters["ratio"] = ref > 0 && !times.empty() ? times[times.size() / 2] / ref : 0;
+    state.counters["grid_rows"] = win->w->DBGrid1->model()->rowCount();
+}
+BENCHMARK(BM_OpenWeekInWindow)->ArgName("rows")->Arg(60)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SOTRA_TESTING", "1");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_window.reset();
+    benchmark::Shutdown();
+    return 0;
+}
