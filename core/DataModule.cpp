@@ -125,20 +125,24 @@ void TDataModule1::FloatField_YL0Change(DbField&) {
     }
     if (rs.onSummary()) return;
     if (!DBTable_CY0.IsEmpty()) {
-        // An open, empty list needs no emptying: closing and reopening it
-        // costs two file opens per typed amount.
-        const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() &&
-                               dbPathKey(DBTable_CX.filePath()) ==
-                                   dbPathKey(runState().path(QStringLiteral("SdbFile/ListCx.dat")));
-        if (!listEmpty) ResetListCx(DBTable_CX);
         Inst_Sotra(DBTable_MCY0.RecNo());
-        applyMarkDayChanged();
-        rs.ignoreNextEnter = true;
+        AmountEntered();
         HoldAmountRecalc();
     }
     if (rs.currentDishRecNo >= 1) DBTable_MCY0.setRecNo(rs.currentDishRecNo);
     if (r >= 1) DBTable_CY0.setRecNo(r);
     Append_CYs(r);
+}
+
+void TDataModule1::AmountEntered() {
+    // An open, empty list needs no emptying: closing and reopening it
+    // costs two file opens per typed amount.
+    const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() &&
+                           dbPathKey(DBTable_CX.filePath()) ==
+                               dbPathKey(runState().path(QStringLiteral("SdbFile/ListCx.dat")));
+    if (!listEmpty) ResetListCx(DBTable_CX);
+    applyMarkDayChanged();
+    runState().ignoreNextEnter = true;
 }
 
 void TDataModule1::Inst_Sotra(int dishRecNo) {

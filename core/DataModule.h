@@ -132,6 +132,9 @@ public:
 
     // Dataset events (wired to the components by the constructor).
     void FloatField_YL0Change(DbField& field);
+    // After an amount went into the current food row: the pick list emptied,
+    // the day marked changed, the Enter that committed it taken.
+    void AmountEntered();
     void DBTable_MCY0AfterScroll(DbTable& table);
     void DBTable_MCY7AfterScroll(DbTable& table);
     void DBTable_MCY0AfterPost(DbTable& table);

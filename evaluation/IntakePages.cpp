@@ -177,7 +177,19 @@ MeasuredNutrients MeasuredNutrientsOfWorkspace(const MeasuredNutrients& wanted) 
     if (!m) return kAllMeasured;
     const RunState& rs = runState();
     DbTable& rows = rs.onSummary() ? m->DBTable_CY7 : m->DBTable_CY0;
-    return MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.FoodNameList, wanted);
+    if (rs.onSummary() || rows.Filtered())
+        return MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.FoodNameList, wanted);
+    // The whole day's answer is kept with its sums: an amount changes no name.
+    std::optional<MeasuredNutrients> all = KeptMeasuredNutrients();
+    if (!all) {
+        MeasuredNutrients every{};
+        every.fill(true);
+        all = MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.FoodNameList, every);
+        KeepMeasuredNutrients(*all);
+    }
+    MeasuredNutrients found{};
+    for (int i = 0; i < kIntakeNutrients; ++i) found[size_t(i)] = !wanted[size_t(i)] || (*all)[size_t(i)];
+    return found;
 }
 
 QString NutrientName(int n) {
@@ -345,6 +357,45 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Which of the nutrients without intake the foods do measure. Only a
+// nutrient without intake can be one the foods do not hold.
+template <class Ask>
+MeasuredNutrients measuredOf(const WorkspaceSums& sums, int page, Ask ask) {
+    if (!sums.hasData || page < 0 || page > 1) return kAllMeasured;
+    MeasuredNutrients wanted{};
+    bool any = false;
+    for (int i = 0; i < kIntakeNutrients; ++i) any |= wanted[size_t(i)] = !(sums.totals[size_t(i)] > 0);
+    return any ? ask(wanted) : kAllMeasured;
+}
+
+IntakeResults resultsOf(const WorkspaceSums& sums, int page, int days, DbTable* persons,
+                        const MeasuredNutrients& measured) {
+    const QString energyUnit = ReadEnergyUnitName(CurrentDayIniPath());
+    ReferenceSet ref;
+    if (sums.hasData && page == 1 && persons)
+        ref = ReadDayReferenceSet(*persons, runState().labelMode(), energyUnit);
+    return ComputeIntakeResults(sums, page, days, ref, energyUnit, measured);
+}
+
+// The shown page of a pass; false only when pages 2 and 3 find no main-meal energy.
+bool showResults(ResultView& view, const IntakeResults& results) {
+    const int page = results.page;
+    bool ok = true;
+    if (page >= 0 && page <= 3) view.ShowIntakePage0(results.page0);
+    if (page == 1) {
+        view.SetPanel1Caption(CurrentDayIniPath());
+        runState().intakePercents = results.page1->percents;
+        view.ShowIntakePage1(*results.page1);
+    } else if (page >= 2 && page <= 4) {
+        ok = view.ShowOtherPage(results);
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const IntakeSources& sources) {
     RefreshMark mark;
     RunState& rs = runState();
@@ -356,15 +407,8 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const Int
     MeasuredNutrients measured = kAllMeasured;
     try {
         sums = sources.sums(flag != 0, days);
-        // Only a nutrient without intake can be one the foods do not hold;
-        // asked while the rows are unfiltered, as the sums saw them.
-        if (sums.hasData && page >= 0 && page <= 1 && sources.measured) {
-            MeasuredNutrients wanted{};
-            bool any = false;
-            for (int i = 0; i < kIntakeNutrients; ++i)
-                any |= wanted[size_t(i)] = !(sums.totals[size_t(i)] > 0);
-            if (any) measured = sources.measured(wanted);
-        }
+        // Asked while the rows are unfiltered, as the sums saw them.
+        if (sources.measured) measured = measuredOf(sums, page, sources.measured);
     } catch (...) {
         if (planPage) view.RestoreMealFilters();
         throw;
@@ -374,24 +418,9 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const Int
     if (planPage && !(rs.onSummary() && page != 2 && page != 3)) view.RestoreMealFilters();
     if (!sums.hasData) return true;
 
-    const QString iniPath = CurrentDayIniPath();
-    if (!planPage) view.ShowCategoryWeight(CategoryWeightOf(sums.edibleWeight, ReadWeightUnitName(iniPath)));
-
-    const QString energyUnit = ReadEnergyUnitName(iniPath);
-    ReferenceSet ref;
-    if (page == 1 && sources.persons) ref = ReadDayReferenceSet(*sources.persons, rs.labelMode(), energyUnit);
-    const IntakeResults results = ComputeIntakeResults(sums, page, days, ref, energyUnit, measured);
-
-    bool ok = true;
-    if (page >= 0 && page <= 3) view.ShowIntakePage0(results.page0);
-    if (page == 1) {
-        view.SetPanel1Caption(iniPath);
-        rs.intakePercents = results.page1->percents;
-        view.ShowIntakePage1(*results.page1);
-    } else if (page >= 2 && page <= 4) {
-        ok = view.ShowOtherPage(results);
-    }
-    return ok;
+    if (!planPage)
+        view.ShowCategoryWeight(CategoryWeightOf(sums.edibleWeight, ReadWeightUnitName(CurrentDayIniPath())));
+    return showResults(view, resultsOf(sums, page, days, sources.persons, measured));
 }
 
 void RefreshResultPages(ResultView& view, int days, int flag, const IntakeSources& sources) {
@@ -412,6 +441,36 @@ void RefreshResultPages(ResultView& view, int days, int flag, const IntakeSource
     ShowIntakeResults(view, page, days, flag, sources);
     if (page == 5)
         view.ShowPagodaComparison(days);
+    else
+        view.ShowIntakeVsReference();
+}
+
+std::optional<IntakeResults> KeptIntakeResults(int page, int days, DbTable* persons) {
+    if (days < 1) days = 1;
+    const std::optional<WorkspaceSums> sums = KeptDaySums();
+    if (!sums) return std::nullopt;
+    bool unknown = false;
+    const MeasuredNutrients measured = measuredOf(*sums, page, [&unknown](const MeasuredNutrients& wanted) {
+        const std::optional<MeasuredNutrients> all = KeptMeasuredNutrients();
+        unknown = !all;
+        MeasuredNutrients found = kAllMeasured;
+        if (all)
+            for (int i = 0; i < kIntakeNutrients; ++i) found[size_t(i)] = !wanted[size_t(i)] || (*all)[size_t(i)];
+        return found;
+    });
+    if (unknown) return std::nullopt;
+    return resultsOf(*sums, page, days, persons, measured);
+}
+
+void ShowRefreshedPages(ResultView& view, const IntakeResults& results) {
+    {
+        RefreshMark mark;
+        view.ClearResultPanels();
+        view.SetPanel1Caption(CurrentDayIniPath());
+        if (results.sums.hasData) showResults(view, results);
+    }
+    if (results.page == 5)
+        view.ShowPagodaComparison(results.days);
     else
         view.ShowIntakeVsReference();
 }

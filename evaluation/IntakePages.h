@@ -256,3 +256,11 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag,
 // of page 0 or the pagoda page.
 void RefreshResultPages(ResultView& view, int days, int flag,
                         const IntakeSources& sources = DataModuleIntakeSources());
+
+// The results of a pass on the shown day from its kept sums, without reading
+// its rows (the plan page, not in label mode); none when the sums are not
+// current. `persons` gives page 1's reference values.
+std::optional<IntakeResults> KeptIntakeResults(int page, int days, DbTable* persons);
+// Shows the results of a pass as the refresh does: page 0 and the shown page,
+// then the reference columns of page 0 or the pagoda page.
+void ShowRefreshedPages(ResultView& view, const IntakeResults& results);

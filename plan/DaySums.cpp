@@ -1,12 +1,15 @@
 #include "plan/DaySums.h"
 
 #include <QVariant>
+#include <cmath>
+#include <vector>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "plan/FoodNutrients.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 
@@ -144,59 +147,211 @@ void sumSummary(DbTable& rows, const Columns& c, const SumOptions& o, WorkspaceS
     selectShown(s, o);
 }
 
-void sumDay(DbTable& rows, const Columns& c, const SumOptions& o, const FoodLookup& lookup,
-            WorkspaceSums& s) {
+// --- A day: sums by meal that rows can be taken out of again ------------------------------
+
+// Six meals, then 加餐 of older files, 全日 and any other text.
+constexpr int kBucketCount = 9;
+constexpr int kOldSnackBucket = 6;
+constexpr int kAllDayBucket = 7;
+constexpr int kOtherBucket = 8;
+
+int bucketOf(const QString& meal) {
+    const int m = SumMealIndex(meal);
+    if (m >= 0) return m;
+    if (meal == kOldSnack) return kOldSnackBucket;
+    if (meal == kAllDay) return kAllDayBucket;
+    return kOtherBucket;
+}
+
+struct Bucket {
+    std::array<ExactSum, 38> shown;   // named rows of a shown category
+    std::array<ExactSum, 38> hidden;  // named rows of a "_" category (label mode counts them)
+    ExactSum energy;                  // Y02 of every row, as the meal energies take it
+    int shownRows = 0;                // rows of a shown category, named or not
+};
+
+struct DayParts {
+    std::array<Bucket, kBucketCount> buckets;
+    ExactSum weight;  // edible weight of every row of a shown category
+};
+
+// What one row adds to the day.
+struct RowPart {
+    int bucket = kOtherBucket;
+    QString name;
+    bool hiddenCategory = false;
+    std::array<double, 38> y{};
+    std::optional<double> weight;
+};
+
+RowPart partOf(const Row& row, bool gross, const FoodLookup& lookup) {
+    RowPart p;
+    p.bucket = bucketOf(row.meal);
+    p.name = row.name;
+    p.hiddenCategory = hidden(row.category);
+    p.y = row.y;
+    if (row.amount.isNull() || p.hiddenCategory) return p;
+    const double amount = row.amount.toDouble();
+    if (!gross) {
+        p.weight = amount;
+        return p;
+    }
+    if (!lookup.foods || !lookup.names || !LocateFood(*lookup.foods, *lookup.names, row.name)) return p;
+    bool ok = false;
+    const int sbs = lookup.foods->FieldByName(QStringLiteral("SBS")).asString().trimmed().toInt(&ok);
+    p.weight = ok ? amount * sbs / 100 : amount;
+    return p;
+}
+
+void apply(DayParts& d, const RowPart& p, bool add) {
+    Bucket& b = d.buckets[size_t(p.bucket)];
+    const auto put = [add](ExactSum& sum, double v) { add ? sum.add(v) : sum.subtract(v); };
+    if (!p.name.isEmpty()) {
+        auto& target = p.hiddenCategory ? b.hidden : b.shown;
+        for (int k = 0; k < 38; ++k) put(target[size_t(k)], p.y[size_t(k)]);
+    }
+    put(b.energy, p.y[1]);
+    if (!p.hiddenCategory) b.shownRows += add ? 1 : -1;
+    if (p.weight) put(d.weight, *p.weight);
+}
+
+// The sums for the shown meal and buttons: a snack counts while its button
+// is shown; in label mode every named row counts.
+WorkspaceSums compose(const DayParts& d, const SumOptions& o) {
+    WorkspaceSums s;
+    s.hasData = true;
+    std::array<ExactSum, 38> day{};
+    std::array<std::array<ExactSum, 38>, kSumMealCount> meals{};
+    for (int b = 0; b < kBucketCount; ++b) {
+        const bool snack = b >= 3 && b < kSumMealCount;
+        if (!o.labelMode && snack && !o.snackShown[size_t(b - 3)]) continue;
+        const Bucket& k = d.buckets[size_t(b)];
+        for (int n = 0; n < 38; ++n) {
+            ExactSum v = k.shown[size_t(n)];
+            if (o.labelMode) v += k.hidden[size_t(n)];
+            day[size_t(n)] += v;
+            if (b < kSumMealCount) meals[size_t(b)][size_t(n)] += v;
+        }
+    }
+    for (int n = 0; n < 38; ++n) {
+        s.dayTotals[size_t(n)] = day[size_t(n)].value();
+        for (int m = 0; m < kSumMealCount; ++m) s.mealTotals[size_t(m)][size_t(n)] = meals[size_t(m)][size_t(n)].value();
+    }
+    for (int m = 0; m < 3; ++m) s.mealEnergy[size_t(m)] = d.buckets[size_t(m)].energy.value();
+    if (!o.labelMode) {
+        for (int m = 3; m < kSumMealCount; ++m)
+            if (o.snackShown[size_t(m - 3)]) s.mealEnergy[size_t(m)] = d.buckets[size_t(m)].energy.value();
+        ExactSum lunchSnack = d.buckets[kOldSnackBucket].energy;
+        if (o.snackShown[1]) lunchSnack += d.buckets[kLunchSnack].energy;
+        s.mealEnergy[kLunchSnack] = lunchSnack.value();
+    }
+    s.edibleWeight = d.weight.value();
+    selectShown(s, o);
+    return s;
+}
+
+// Every row of `rows` into `d`, with the messages the sums give about the
+// shown meal's rows.
+void fillDay(DbTable& rows, const Columns& c, const SumOptions& o, const FoodLookup& lookup, DayParts& d) {
     const bool gross = o.weightKind == QStringLiteral("毛重");
     Row row;
     const int n = rows.RecordCount();
     for (int r = 0; r < n; ++r) {
         readRow(rows, r, c, row);
         const int m = SumMealIndex(row.meal);
-        if (o.labelMode) {
-            if (!row.name.isEmpty()) addToDayAndMeal(s, row, 1);
-        } else {
-            bool counted = true;
-            if (m >= 3) {  // a snack counts while its button is shown
-                counted = o.snackShown[size_t(m - 3)];
-                if (counted) s.mealEnergy[size_t(m)] += energyOf(row);
-            } else if (row.meal == kOldSnack) {
-                s.mealEnergy[kLunchSnack] += energyOf(row);
-            }
-            if (counted && !hidden(row.category)) {
-                const bool shown = o.shownMeal == kAllDay || row.meal == o.shownMeal;
-                if (shown) {
-                    if (o.swcbCheck == 1 && row.meal == kAllDay)
-                        prompter().message(
-                            QString(),
-                            QStringLiteral("发现 “") + row.name +
-                                QStringLiteral("” 的餐别为[全日]，属于录入错误，") + u'\r' +
-                                QStringLiteral("为避免对三餐营养分析造成影响，建议在食材列表模式下，") +
-                                u'\r' +
-                                QStringLiteral("找到该食物将其移动到正确的餐别中，或删除再重新录入。"),
-                            MsgIcon::Warning, MbOk, MbOk);
-                    // Nameless rows are never summed, so there is nothing to check.
-                    if (o.checkFoods && !row.name.isEmpty() && lookup.foods && lookup.names &&
-                        !LocateFood(*lookup.foods, *lookup.names, row.name))
-                        ShowUnknownFoodMessage(row.name);
-                }
-                if (!row.name.isEmpty()) addToDayAndMeal(s, row, 1);
-            }
+        const bool counted = o.labelMode || m < 3 || o.snackShown[size_t(m - 3)];
+        if (!o.labelMode && counted && !hidden(row.category) &&
+            (o.shownMeal == kAllDay || row.meal == o.shownMeal)) {
+            if (o.swcbCheck == 1 && row.meal == kAllDay)
+                prompter().message(
+                    QString(),
+                    QStringLiteral("发现 “") + row.name + QStringLiteral("” 的餐别为[全日]，属于录入错误，") + u'\r' +
+                        QStringLiteral("为避免对三餐营养分析造成影响，建议在食材列表模式下，") + u'\r' +
+                        QStringLiteral("找到该食物将其移动到正确的餐别中，或删除再重新录入。"),
+                    MsgIcon::Warning, MbOk, MbOk);
+            // Nameless rows are never summed, so there is nothing to check.
+            if (o.checkFoods && !row.name.isEmpty() && lookup.foods && lookup.names &&
+                !LocateFood(*lookup.foods, *lookup.names, row.name))
+                ShowUnknownFoodMessage(row.name);
         }
-        if (m >= 0 && m < 3) s.mealEnergy[size_t(m)] += energyOf(row);
-
-        // The weight covers every row of the table, whatever meal is shown.
-        if (row.amount.isNull() || hidden(row.category)) continue;
-        const double amount = row.amount.toDouble();
-        if (!gross) {
-            s.edibleWeight += amount;
-            continue;
-        }
-        if (!lookup.foods || !lookup.names || !LocateFood(*lookup.foods, *lookup.names, row.name)) continue;
-        bool ok = false;
-        const int sbs = lookup.foods->FieldByName(QStringLiteral("SBS")).asString().trimmed().toInt(&ok);
-        s.edibleWeight += ok ? amount * sbs / 100 : amount;
+        apply(d, partOf(row, gross, lookup), true);
     }
-    selectShown(s, o);
+}
+
+// Whether a pass over the rows must run for its messages.
+bool messagesDue(const DayParts& d, const SumOptions& o) {
+    return o.checkFoods || (!o.labelMode && o.swcbCheck == 1 && o.shownMeal == kAllDay &&
+                            d.buckets[kAllDayBucket].shownRows > 0);
+}
+
+// --- Kept sums per workspace ----------------------------------------------------------------
+
+// What the kept sums were computed from: the open of the rows' file and how
+// many changes it had told, the same of the dish table (a day without
+// dishes has no sums), the food table (edible parts, measured values) and
+// the settings a row's part depends on.
+struct DayKey {
+    quint64 rows = 0, rowChanges = 0, dishes = 0, dishChanges = 0, foods = 0, foodChanges = 0;
+    qsizetype foodNames = 0;
+    QString weightKind;
+    bool labelMode = false;
+    bool operator==(const DayKey&) const = default;
+};
+
+struct KeptDay {
+    DayKey key;
+    DayParts parts;
+    std::optional<std::array<bool, 38>> measured;
+};
+
+// One per workspace file open; a few are plenty (a week and the label day).
+std::vector<KeptDay>& keptDays() {
+    static std::vector<KeptDay> kept;
+    return kept;
+}
+
+KeptDay* keptFor(quint64 rowsSerial) {
+    for (KeptDay& k : keptDays())
+        if (k.key.rows == rowsSerial) return &k;
+    return nullptr;
+}
+
+void keep(const DayKey& key, const DayParts& parts) {
+    if (key.rows == 0) return;
+    if (KeptDay* k = keptFor(key.rows)) {
+        *k = {key, parts, std::nullopt};
+        return;
+    }
+    std::vector<KeptDay>& kept = keptDays();
+    if (kept.size() >= 10) kept.erase(kept.begin());
+    kept.push_back({key, parts, std::nullopt});
+}
+
+DayKey keyOf(DbTable& rows, DbTable& dishes, const FoodLookup& lookup, const SumOptions& o) {
+    DayKey k;
+    if (const DbConnection* c = rows.connection()) {
+        k.rows = c->serial();
+        k.rowChanges = c->changes();
+    }
+    if (const DbConnection* c = dishes.connection()) {
+        k.dishes = c->serial();
+        k.dishChanges = c->changes();
+    }
+    if (const DbConnection* c = lookup.foods ? lookup.foods->connection() : nullptr) {
+        k.foods = c->serial();
+        k.foodChanges = c->changes();
+    }
+    k.foodNames = lookup.names ? lookup.names->size() : 0;
+    k.weightKind = o.weightKind;
+    k.labelMode = o.labelMode;
+    return k;
+}
+
+// The kept sums of the module's day when they are current for `o`.
+KeptDay* currentKept(TDataModule1& m, const FoodLookup& lookup, const SumOptions& o) {
+    const DayKey key = keyOf(m.DBTable_CY0, m.DBTable_MCY0, lookup, o);
+    KeptDay* k = keptFor(key.rows);
+    return k && k->key == key ? k : nullptr;
 }
 
 }  // namespace
@@ -223,16 +378,19 @@ WorkspaceSums SumWorkspaceRows(DbTable& rows, DbTable& dishes, const SumOptions&
     s.hasData = true;
     if (!rows.Active()) return s;
     const Columns c = columnsOf(rows);
-    if (options.summary)
+    if (options.summary) {
         sumSummary(rows, c, options, s);
-    else
-        sumDay(rows, c, options, lookup, s);
-    return s;
+        return s;
+    }
+    DayParts parts;
+    fillDay(rows, c, options, lookup, parts);
+    return compose(parts, options);
 }
 
-WorkspaceSums SumWorkspaceNutrients(bool checkFoods, int dayCount) {
-    TDataModule1* m = DataModule1();
-    if (!m) return {};
+namespace {
+
+// The options of the shown workspace (see SumWorkspaceNutrients).
+SumOptions shownOptions(bool checkFoods, int dayCount) {
     const RunState& rs = runState();
     SumOptions o;
     o.shownMeal = rs.currentMeal;
@@ -243,7 +401,134 @@ WorkspaceSums SumWorkspaceNutrients(bool checkFoods, int dayCount) {
     o.checkFoods = checkFoods;
     o.weightKind = ReadWeightKind(CurrentDayIniPath());
     if (!o.summary) o.swcbCheck = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
-    const FoodLookup lookup{&m->DBTable_SWCF, &rs.FoodNameList};
+    return o;
+}
+
+FoodLookup moduleLookup(TDataModule1& m) {
+    return {&m.DBTable_SWCF, &runState().FoodNameList};
+}
+
+bool noDishes(DbTable& dishes) {
+    return !dishes.Active() || dishes.IsEmpty();
+}
+
+}  // namespace
+
+WorkspaceSums SumWorkspaceNutrients(bool checkFoods, int dayCount) {
+    TDataModule1* m = DataModule1();
+    if (!m) return {};
+    const SumOptions o = shownOptions(checkFoods, dayCount);
+    const FoodLookup lookup = moduleLookup(*m);
     if (o.summary) return SumWorkspaceRows(m->DBTable_CY7, m->DBTable_MCY7, o, lookup);
-    return SumWorkspaceRows(m->DBTable_CY0, m->DBTable_MCY0, o, lookup);
+    DbTable& rows = m->DBTable_CY0;
+    // A filtered view (the category page) sums its own rows, never kept.
+    if (noDishes(m->DBTable_MCY0) || !rows.Active() || rows.Filtered())
+        return SumWorkspaceRows(rows, m->DBTable_MCY0, o, lookup);
+    if (const KeptDay* k = currentKept(*m, lookup, o); k && !messagesDue(k->parts, o)) return compose(k->parts, o);
+    const DayKey key = keyOf(rows, m->DBTable_MCY0, lookup, o);
+    DayParts parts;
+    fillDay(rows, columnsOf(rows), o, lookup, parts);
+    keep(key, parts);
+    return compose(parts, o);
+}
+
+// --- Kept sums of a day -------------------------------------------------------------------
+
+__int128 ExactSum::unitsOf(double v) {
+    const double units = std::nearbyint(v * 1e10);
+    return std::isfinite(units) ? static_cast<__int128>(units) : 0;
+}
+
+double ExactSum::value() const {
+    return static_cast<double>(units_) / 1e10;
+}
+
+std::optional<WorkspaceSums> KeptDaySums() {
+    TDataModule1* m = DataModule1();
+    if (!m || runState().onSummary()) return std::nullopt;
+    // Kept only for a day with dishes (as unfiltered when its sums were filled).
+    const SumOptions o = shownOptions(false, 1);
+    const KeptDay* k = currentKept(*m, moduleLookup(*m), o);
+    if (!k || messagesDue(k->parts, o)) return std::nullopt;
+    return compose(k->parts, o);
+}
+
+std::optional<std::array<bool, 38>> KeptMeasuredNutrients() {
+    TDataModule1* m = DataModule1();
+    if (!m || runState().onSummary()) return std::nullopt;
+    const KeptDay* k = currentKept(*m, moduleLookup(*m), shownOptions(false, 1));
+    return k ? k->measured : std::nullopt;
+}
+
+void KeepMeasuredNutrients(const std::array<bool, 38>& measured) {
+    TDataModule1* m = DataModule1();
+    if (!m || runState().onSummary()) return;
+    if (KeptDay* k = currentKept(*m, moduleLookup(*m), shownOptions(false, 1))) k->measured = measured;
+}
+
+struct DayRowChange::Impl {
+    bool current = false;
+    quint64 changesBefore = 0;
+    quint64 serial = 0;
+    qint64 id = 0;           // the row changed (0: a row being inserted)
+    std::size_t viewRows = 0;
+    std::optional<RowPart> before;
+    SumOptions options;
+};
+
+DayRowChange::DayRowChange() : d_(std::make_unique<Impl>()) {
+    TDataModule1* m = DataModule1();
+    if (!m || runState().onSummary()) return;
+    DbTable& rows = m->DBTable_CY0;
+    if (!rows.Active()) return;
+    d_->options = shownOptions(false, 1);
+    const FoodLookup lookup = moduleLookup(*m);
+    const KeptDay* k = currentKept(*m, lookup, d_->options);
+    if (!k) return;
+    const int r = rows.currentRow();
+    const std::vector<qint64>& ids = rows.viewIds();
+    d_->viewRows = ids.size();
+    if (rows.State() == DbState::Browse || (rows.State() == DbState::Edit && !rows.Modified())) {
+        // The row as posted is what the sums hold of it.
+        if (r < 0 || size_t(r) >= ids.size()) return;
+        d_->id = ids[size_t(r)];
+        Row row;
+        readRow(rows, r, columnsOf(rows), row);
+        d_->before = partOf(row, d_->options.weightKind == QStringLiteral("毛重"), lookup);
+    } else if (rows.State() != DbState::Insert) {
+        return;  // an edit already under way: what was posted is not at hand
+    }
+    d_->serial = k->key.rows;
+    d_->changesBefore = k->key.rowChanges;
+    d_->current = true;
+}
+
+DayRowChange::~DayRowChange() = default;
+
+void DayRowChange::done() {
+    if (!d_->current) return;
+    d_->current = false;
+    TDataModule1* m = DataModule1();
+    if (!m) return;
+    DbTable& rows = m->DBTable_CY0;
+    const DbConnection* c = rows.connection();
+    KeptDay* k = keptFor(d_->serial);
+    // Anything but the one post: the sums are filled again when next asked.
+    if (!k || !c || c->serial() != d_->serial || c->changes() != d_->changesBefore + 1 ||
+        rows.State() != DbState::Browse)
+        return;
+    const int r = rows.currentRow();
+    const std::vector<qint64>& ids = rows.viewIds();
+    if (r < 0 || size_t(r) >= ids.size()) return;
+    const bool same = d_->id ? ids[size_t(r)] == d_->id : ids.size() == d_->viewRows + 1 && size_t(r) + 1 == ids.size();
+    if (!same) return;
+    Row row;
+    readRow(rows, r, columnsOf(rows), row);
+    const RowPart after = partOf(row, d_->options.weightKind == QStringLiteral("毛重"), moduleLookup(*m));
+    if (d_->before) apply(k->parts, *d_->before, false);
+    apply(k->parts, after, true);
+    k->key.rowChanges = c->changes();
+    // The nutrients the day's foods measure follow its named rows.
+    if (!d_->before || d_->before->name != after.name || d_->before->hiddenCategory != after.hiddenCategory)
+        k->measured.reset();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
+#include <optional>
 
 class DbTable;
 
@@ -54,4 +56,56 @@ WorkspaceSums SumWorkspaceRows(DbTable& rows, DbTable& dishes, const SumOptions&
 // DBTable_CY7/MCY7 on tab 7) with the shown meal, snack buttons and mode of
 // runState(), the weight basis of the workspace settings and SWCBCheck of
 // Options.ini. dayCount divides the summary's totals (Works of Sotra7.ini).
+// A day's sums are kept per workspace: filled from every row when the rows
+// changed in a way they were not told of (a day opened, switched, moved,
+// deleted, recomputed), else taken as kept.
 WorkspaceSums SumWorkspaceNutrients(bool checkFoods, int dayCount);
+
+// --- Kept sums of a day -------------------------------------------------------------------
+
+// A sum that cannot drift: whole units of 1e-10. Stored values have at most
+// two decimals and the nutrient markers are 1e-10 .. 6e-10, so taking a row
+// out leaves exactly what the other rows add up to, as a fresh sum would.
+class ExactSum {
+public:
+    void add(double v) { units_ += unitsOf(v); }
+    void subtract(double v) { units_ -= unitsOf(v); }
+    ExactSum& operator+=(const ExactSum& o) {
+        units_ += o.units_;
+        return *this;
+    }
+    double value() const;
+    bool operator==(const ExactSum&) const = default;
+
+private:
+    static __int128 unitsOf(double v);
+    __int128 units_ = 0;
+};
+
+// The sums of the shown day as kept, for the shown meal and buttons; none
+// when they are not current (rows changed without them, another weight
+// basis or mode, a message the sums give is due, the summary shown).
+std::optional<WorkspaceSums> KeptDaySums();
+// Which nutrients (index n - 1) some named food of the shown day has a
+// measured value for, as kept with its sums; none when not known.
+std::optional<std::array<bool, 38>> KeptMeasuredNutrients();
+// Keeps what MeasuredNutrientsOfRows found for every nutrient of the shown
+// day's unfiltered rows with its current sums.
+void KeepMeasuredNutrients(const std::array<bool, 38>& measured);
+
+// Keeps the shown day's sums right across one write of the current row of
+// DBTable_CY0: made before the write (the row's part as posted), done()
+// after its post (the new part replaces the old one). Sums that were not
+// current stay so; any other write in between leaves them to be filled again.
+class DayRowChange {
+public:
+    DayRowChange();
+    ~DayRowChange();
+    DayRowChange(const DayRowChange&) = delete;
+    DayRowChange& operator=(const DayRowChange&) = delete;
+    void done();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};

@@ -310,6 +310,13 @@ bool ComputeFoodNutrients(int factor, int mode, double amount, DbTable& target) 
 
 bool RecalcFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, int factor,
                    const NutrientSettings& settings) {
+    if (!ComputeFoodRow(rows, foods, foodNames, factor, settings)) return false;
+    if (!isBusy(BusyMark::BulkRecalc) && g_view) g_view->RefreshResultPages();
+    return true;
+}
+
+bool ComputeFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, int factor,
+                    const NutrientSettings& settings) {
     DbField& amountField = fieldAt(rows, 2, QStringLiteral("用量"));
     if (amountField.isNull()) return false;
     const double amount = amountField.asFloat();
@@ -319,9 +326,7 @@ bool RecalcFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, 
                  u'\r' + u'\r' + QStringLiteral("原因是: 该食物在食物成分库中已经改名或被删除。") + u'\r');
         return false;
     }
-    if (!ComputeFoodNutrients(factor, MenuFoodRow, amount, rows, foods, settings)) return false;
-    if (!isBusy(BusyMark::BulkRecalc) && g_view) g_view->RefreshResultPages();
-    return true;
+    return ComputeFoodNutrients(factor, MenuFoodRow, amount, rows, foods, settings);
 }
 
 bool RecalcFoodRow(DbTable& rows, int factor, const NutrientSettings& settings) {

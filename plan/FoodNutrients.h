@@ -76,6 +76,9 @@ bool RecalcFoodRow(DbTable& rows, int factor, const NutrientSettings& settings);
 // The same with an explicit food table and its name list.
 bool RecalcFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, int factor,
                    const NutrientSettings& settings);
+// RecalcFoodRow without the refresh: the row computed and posted.
+bool ComputeFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, int factor,
+                    const NutrientSettings& settings);
 
 // The weight unit name ("g", "kg", "两", "斤") to its factor, then
 // RecalcCurrentFoodByFactor. Empty: a message and nothing more; unknown:

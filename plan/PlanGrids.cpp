@@ -438,6 +438,10 @@ ExtraMealFlags ReadWorkspaceExtraMeals() {
     return readFlags(path, {0, 1, 0});
 }
 
+QString WorkspaceExtraMealsFile() {
+    return workspaceSotraIni();
+}
+
 bool SaveWorkspaceExtraMeals(const ExtraMealFlags& shown) {
     const QString path = workspaceSotraIni();
     if (!QFileInfo::exists(path)) return true;

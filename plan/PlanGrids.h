@@ -95,6 +95,8 @@ ExtraMealFlags ReadStartupExtraMeals();
 ExtraMealFlags ReadWorkspaceExtraMeals();
 // Writes JC1..JC3 of the current workspace's Sotra<n>.ini when it exists.
 bool SaveWorkspaceExtraMeals(const ExtraMealFlags& shown);
+// The settings file SaveWorkspaceExtraMeals writes.
+QString WorkspaceExtraMealsFile();
 
 struct ExtraMealButtonTexts {
     QString caption;  // JcButton<i>: "－" shown, "＋" hidden

@@ -136,7 +136,11 @@ QString dbPathKey(const QString& path) {
 
 // ---------------------------------------------------------------------------
 
-DbConnection::DbConnection(const QString& path, sqlite3* db) : path_(path), db_(db) {}
+namespace {
+quint64 g_connections = 0;
+}
+
+DbConnection::DbConnection(const QString& path, sqlite3* db) : path_(path), db_(db), serial_(++g_connections) {}
 
 DbConnection::~DbConnection() {
     if (txDepth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -213,6 +217,7 @@ void DbConnection::attach(DbTable* t) {
 void DbConnection::detach(DbTable* t) { tables_.erase(std::remove(tables_.begin(), tables_.end(), t), tables_.end()); }
 
 void DbConnection::notifyChanged(DbTable* writer, DbRowChange kind, qint64 id) {
+    ++changes_;
     if (tables_.size() == 1 && tables_[0] == writer) return;
     // A copy: a handler may close a table and detach it.
     const std::vector<DbTable*> tables = tables_;

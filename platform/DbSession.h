@@ -56,6 +56,11 @@ public:
     // Tells every attached table but `writer` that row `id` changed as
     // `kind` says; Unknown (a rollback, an emptied table) makes each re-read.
     void notifyChanged(DbTable* writer, DbRowChange kind = DbRowChange::Unknown, qint64 id = 0);
+    // Which open of a file this is (never reused in a run) and how many
+    // changes it has told: together they say whether something computed
+    // from the rows earlier still holds.
+    quint64 serial() const { return serial_; }
+    quint64 changes() const { return changes_; }
 
 private:
     friend class DbSession;
@@ -66,6 +71,8 @@ private:
     std::vector<DbTable*> tables_;
     int txDepth_ = 0;
     bool txFailed_ = false;
+    quint64 serial_;
+    quint64 changes_ = 0;
 };
 
 class DbSession {

@@ -33,6 +33,7 @@
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "plan/AmountEntry.h"
 #include "plan/FoodTableLoad.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/WeeklySummaryUi.h"
@@ -40,6 +41,7 @@
 #include "platform/DbTableModel.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
+#include "platform/ui/Command.h"
 
 namespace {
 
@@ -138,7 +140,7 @@ public:
             button->setIcon(ellipsisIcon());
             const int column = index.column();
             const QPersistentModelIndex cell(index);
-            connect(button, &QAction::triggered, e, [this, e, column, cell] {
+            connectCommand(button, &QAction::triggered, e, [this, e, column, cell] {
                 // Copies: the editor (the context of this call) may go while the dialog runs.
                 PlanUi& ui = ui_;
                 const int col = column;
@@ -162,9 +164,8 @@ public:
                 button->setObjectName(QStringLiteral("EditButton"));
                 button->setText(QStringLiteral("…"));
                 PlanUi* ui = &ui_;
-                connect(
-                    button, &QAction::triggered, ui,
-                    [ui] { runCommand([ui] { ui->DBGrid_MEditButtonClick(); }); }, Qt::QueuedConnection);
+                connectCommand(
+                    button, &QAction::triggered, ui, [ui] { ui->DBGrid_MEditButtonClick(); }, Qt::QueuedConnection);
             }
         }
         return e;
@@ -252,8 +253,7 @@ PlanUi::PlanUi(TSotra30& w) : QObject(&w), w_(w) {
     for (auto [button, kind] :
          {std::pair{w.Btn_LRsw, 1}, std::pair{w.Btn_SLsw, 2}, std::pair{w.Btn_LRcy, 3}}) {
         button->setProperty("Tag", 0);
-        connect(button, &QPushButton::clicked, this,
-                [this, kind] { runCommand([this, kind] { EntryButtonClick(kind); }); });
+        connectCommand(button, &QPushButton::clicked, this, [this, kind] { EntryButtonClick(kind); });
     }
     if (!w.Panel_SWLR->layout()) {
         auto* l = new QVBoxLayout(w.Panel_SWLR);
@@ -282,7 +282,7 @@ void PlanUi::buildMealButtons() {
         if (!b) continue;
         QObject::disconnect(b, SIGNAL(clicked()), &w_, nullptr);
         QObject::disconnect(b, SIGNAL(clicked(bool)), &w_, nullptr);
-        connect(b, &QAbstractButton::clicked, this, [this, b] { MealButtonClick(b); });
+        connectCommand(b, &QAbstractButton::clicked, this, [this, b] { MealButtonClick(b); });
     }
     // "＋"/"－" beside breakfast, lunch and supper.
     auto* layout = qobject_cast<QBoxLayout*>(panel->layout());
@@ -292,7 +292,7 @@ void PlanUi::buildMealButtons() {
         jc->setObjectName(QStringLiteral("JcButton%1").arg(i + 1));
         jc->setAutoRaise(true);
         jc->setFixedWidth(22);
-        connect(jc, &QToolButton::clicked, this, [this, i] { JcButtonClick(i); });
+        connectCommand(jc, &QToolButton::clicked, this, [this, i] { JcButtonClick(i); });
         jcButtons_[size_t(i)] = jc;
         auto* main = child<QWidget>(panel, mains[i]);
         const int at = layout && main ? layout->indexOf(main) : -1;
@@ -343,7 +343,7 @@ void PlanUi::buildResultPages() {
     });
 
     // A refresh fills the visible page only: a page switch refreshes.
-    connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
+    connectCommand(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this] {
         if (!isBusy(BusyMark::ResultRefresh)) RefreshResultPages(ResultDays(), 0);
     });
 }
@@ -416,20 +416,16 @@ void PlanUi::buildGrids() {
 }
 
 void PlanUi::buildMenus() {
-    // Every command that writes tables runs inside the error boundary.
-    auto command = [this](QAction* a, auto f) {
-        connect(a, &QAction::triggered, this, [f] { runCommand(f); });
-    };
     QMenu* dish = w_.grid_M;
     // 修改菜名 after 添加菜肴.
     QAction* rename = new QAction(QStringLiteral("修改菜名"), dish);
     rename->setObjectName(QStringLiteral("N63"));
     const QList<QAction*> dishItems = dish->actions();
     dish->insertAction(dishItems.size() > 1 ? dishItems[1] : nullptr, rename);
-    command(rename, [this] { N63Click(); });
+    connectCommand(rename, &QAction::triggered, this, [this] { N63Click(); });
     dish->addSeparator();
-    command(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")),
-            [this] { DeleteDishClick(); });
+    connectCommand(w_.addMenuItem(dish, QStringLiteral("N1_Del"), QStringLiteral("删除")), &QAction::triggered,
+                   this, [this] { DeleteDishClick(); });
     auto* move = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), dish);
     move->setObjectName(QStringLiteral("N_CBMoveMenu"));
     move->menuAction()->setObjectName(QStringLiteral("N1_ToSc"));
@@ -440,7 +436,7 @@ void PlanUi::buildMenus() {
     QList<QAction*> moveItems;
     for (const auto& [name, caption] : meals) {
         QAction* a = w_.addMenuItem(move, QString::fromLatin1(name), QString::fromUtf8(caption));
-        command(a, [this, a] { MoveDishClick(a->text()); });
+        connectCommand(a, &QAction::triggered, this, [this, a] { MoveDishClick(a->text()); });
         moveItems << a;
     }
     // Storing the dish in the library, one item per dish category (the
@@ -451,26 +447,27 @@ void PlanUi::buildMenus() {
     dish->addMenu(toLibrary);
     for (int i = 1; i <= 16; ++i)
         w_.addMenuItem(toLibrary, QStringLiteral("N1_CY%1").arg(i), {})->setVisible(false);
-    connect(w_.addMenuItem(dish, QStringLiteral("N1_CloseLRBox"), QStringLiteral("关闭录入框")),
-            &QAction::triggered, this, &PlanUi::CloseEntryWindows);
-    connect(dish, &QMenu::aboutToShow, this, &PlanUi::dishPopup);
+    connectCommand(w_.addMenuItem(dish, QStringLiteral("N1_CloseLRBox"), QStringLiteral("关闭录入框")),
+                   &QAction::triggered, this, [this] { CloseEntryWindows(); });
+    connectCommand(dish, &QMenu::aboutToShow, this, [this] { dishPopup(); });
 
     QMenu* food = w_.grid_S;
     QAction* change = new QAction(QStringLiteral("修改"), food);
     change->setObjectName(QStringLiteral("N52"));
     const QList<QAction*> foodItems = food->actions();
     food->insertAction(foodItems.size() > 3 ? foodItems[3] : nullptr, change);
-    command(change, [this] { N52Click(); });
+    connectCommand(change, &QAction::triggered, this, [this] { N52Click(); });
     food->addSeparator();
+    const auto command = [this](QAction* a, auto f) { connectCommand(a, &QAction::triggered, this, f); };
     command(w_.addMenuItem(food, QStringLiteral("N2_Del"), QStringLiteral("删除当前一条记录")),
             [this] { DeleteFoodClick(false); });
     command(w_.addMenuItem(food, QStringLiteral("N2_DelAll"), QStringLiteral("删除全部食物")),
             [this] { ClearWorkspaceClick(); });
     command(w_.addMenuItem(food, QStringLiteral("N2_ToSc"), QStringLiteral("食物移到...")),
             [this] { N2_ToScClick(); });
-    connect(w_.addMenuItem(food, QStringLiteral("N2_CloseLRBox"), QStringLiteral("关闭录入框")),
-            &QAction::triggered, this, &PlanUi::CloseEntryWindows);
-    connect(food, &QMenu::aboutToShow, this, &PlanUi::foodPopup);
+    command(w_.addMenuItem(food, QStringLiteral("N2_CloseLRBox"), QStringLiteral("关闭录入框")),
+            [this] { CloseEntryWindows(); });
+    connectCommand(food, &QMenu::aboutToShow, this, [this] { foodPopup(); });
 
     for (const char* n : {"N1_DelAll", "N2_AllDelete"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) command(a, [this] { ClearWorkspaceClick(); });
@@ -479,7 +476,7 @@ void PlanUi::buildMenus() {
     for (const char* n : {"N_Mov1_1", "N_Mov2_1", "N_Mov1_2", "N_Mov2_2"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) {
             const int tag = n[7] == '1' ? 1 : 2;
-            connect(a, &QAction::triggered, this, [this, tag] { N_Mov1_1Click(tag); });
+            command(a, [this, tag] { N_Mov1_1Click(tag); });
         }
     buildOperationMenu(moveItems);
     if (QAction* a = w_.menuItem(QStringLiteral("N2_AddSW")))
@@ -493,14 +490,13 @@ void PlanUi::buildMenus() {
     fcImageBtn_Del->setObjectName(QStringLiteral("fcImageBtn_Del"));
     fcImageBtn_Del->setToolTip(QStringLiteral("删除当前光标处的菜肴"));
     if (QLayout* l = w_.Panel_GL->layout()) l->addWidget(fcImageBtn_Del);
-    connect(fcImageBtn_Del, &QPushButton::clicked, this,
-            [this] { runCommand([this] { fcImageBtn_DelClick(); }); });
+    connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
     fcImageBtn7 = new QPushButton(QStringLiteral("删除食物"), w_.Btn_SLsw->parentWidget());
     fcImageBtn7->setObjectName(QStringLiteral("fcImageBtn7"));
     fcImageBtn7->setToolTip(QStringLiteral("删除当前光标处的食物"));
     if (auto* row = findBoxLayoutOf(w_.Btn_SLsw->parentWidget()->layout(), w_.Btn_SLsw))
         row->insertWidget(row->indexOf(w_.Btn_SLsw) + 1, fcImageBtn7);
-    connect(fcImageBtn7, &QPushButton::clicked, this, [this] { runCommand([this] { fcImageBtn7Click(); }); });
+    connectCommand(fcImageBtn7, &QPushButton::clicked, this, [this] { fcImageBtn7Click(); });
 }
 
 // --- Meals -----------------------------------------------------------------------------
@@ -568,10 +564,17 @@ void PlanUi::ArrangeMealButtons() {
 }
 
 void PlanUi::JcButtonClick(int i) {
-    extraMeals_[size_t(i)] = !extraMeals_[size_t(i)];
+    ExtraMealFlags shown = extraMeals_;
+    shown[size_t(i)] = !shown[size_t(i)];
+    // Stored first: a button the day's settings do not keep is not shown.
+    if (!SaveWorkspaceExtraMeals(shown)) {
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("设置保存失败：") + WorkspaceExtraMealsFile(),
+                           MsgIcon::Critical, MbOk, MbOk);
+        return;
+    }
+    extraMeals_ = shown;
     applyExtraMeals(false);
     ArrangeMealButtons();
-    SaveWorkspaceExtraMeals(extraMeals_);
 }
 
 // --- Result pages --------------------------------------------------------------------------
@@ -1092,12 +1095,10 @@ void PlanUi::buildOperationMenu(const QList<QAction*>& moveItems) {
     auto item = [this, menu](const char* name, const char* caption) {
         return w_.addMenuItem(menu, QString::fromLatin1(name), QString::fromUtf8(caption));
     };
-    connect(item("N2_SwLoad", "录入食物（从食物成分库录入）"), &QAction::triggered, this,
-            [this] { EntryButtonClick(FoodEntryKind); });
-    connect(item("N2_QSwLoad", "速录食物（从快速录入窗口录入）"), &QAction::triggered, this,
-            [this] { EntryButtonClick(QuickEntryKind); });
-    connect(item("N2_CYLoad", "录入菜肴"), &QAction::triggered, this,
-            [this] { EntryButtonClick(DishEntryKind); });
+    const auto command = [this](QAction* a, auto f) { connectCommand(a, &QAction::triggered, this, f); };
+    command(item("N2_SwLoad", "录入食物（从食物成分库录入）"), [this] { EntryButtonClick(FoodEntryKind); });
+    command(item("N2_QSwLoad", "速录食物（从快速录入窗口录入）"), [this] { EntryButtonClick(QuickEntryKind); });
+    command(item("N2_CYLoad", "录入菜肴"), [this] { EntryButtonClick(DishEntryKind); });
     // Adding a dish and clearing the day belong to this menu, not to the food grid's.
     for (const char* n : {"N2_CYAdd", "N2_AllDelete"}) {
         QAction* a = w_.menuItem(QString::fromLatin1(n));
@@ -1118,9 +1119,9 @@ void PlanUi::buildOperationMenu(const QList<QAction*>& moveItems) {
         w_.addMenuItem(copy, QStringLiteral("N_CY%1").arg(i), {})->setVisible(false);
     menu->addMenu(copy);
     menu->addSeparator();
-    connect(item("N47", "排序整理数据"), &QAction::triggered, &w_, &TSotra30::N47Click);
-    connect(item("N2_HZ", "一周汇总"), &QAction::triggered, this, [this] { w_.SpeedButton_HZ->click(); });
-    connect(menu, &QMenu::aboutToShow, this, &PlanUi::PopupMenu_jsPopup);
+    command(item("N47", "排序整理数据"), [this] { w_.N47Click(); });
+    command(item("N2_HZ", "一周汇总"), [this] { w_.SpeedButton_HZ->click(); });
+    connectCommand(menu, &QMenu::aboutToShow, this, [this] { PopupMenu_jsPopup(); });
 
     auto* button = new QToolButton(&w_);
     button->setObjectName(QStringLiteral("ToolButton_js"));
@@ -1277,7 +1278,28 @@ bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
             return false;
         }
     }
+    TDataModule1* dm = DataModule1();
+    // Dish mode keeps the field's own path for now: a dish just added must
+    // stay the one whose foods are shown.
+    if (dm && m == &dm->DataSource_CY0 && cell.column() == 1 && runState().entryMode != DishMode)
+        return enterAmount(cell.row(), value);
     return m->setData(cell, value);
+}
+
+bool PlanUi::enterAmount(int row, const QVariant& amount) {
+    TDataModule1& dm = *DataModule1();
+    const AmountEntry e = EnterAmount(dm, row, amount, {CurrentResultPage(), ResultDays(), PlanPageShown()});
+    if (e.computed) {
+        if (e.results) {
+            // Cells are emptied at the end only where the results set nothing.
+            const IntakePagesClearHold clears{page0_, page1_};
+            ShowRefreshedPages(*this, *e.results);
+        } else {
+            RefreshResultPages();
+        }
+    }
+    if (e.moveOn) dm.Append_CYs(e.recNo);
+    return e.written;
 }
 
 void PlanUi::watchFoodSelection() {
@@ -1404,16 +1426,14 @@ PlanUi& InstallPlanUi(TSotra30& w) {
     // A row pressed in a grid (either button) becomes the table's current
     // row, so the commands that act on "the current" food or dish act on it.
     for (QTableView* grid : {w.DBGrid1, w.DBGrid_M}) {
-        QObject::connect(grid, &QAbstractItemView::pressed, grid, [grid](const QModelIndex& index) {
+        connectCommand(grid, &QAbstractItemView::pressed, grid, [grid](const QModelIndex& index) {
             auto* model = qobject_cast<DbTableModel*>(grid->model());
             DbTable* t = model ? model->table() : nullptr;
             if (!index.isValid() || !t || !t->Active() || t->currentRow() == index.row()) return;
-            runCommand([t, &index] {
-                // The empty row waiting for the next entry goes, as a grid
-                // leaving an untouched new row does; a row being typed stays.
-                if (t->State() != DbState::Browse && !t->Modified()) t->Cancel();
-                if (t->State() == DbState::Browse && index.row() < t->RecordCount()) t->setRecNo(index.row() + 1);
-            });
+            // The empty row waiting for the next entry goes, as a grid
+            // leaving an untouched new row does; a row being typed stays.
+            if (t->State() != DbState::Browse && !t->Modified()) t->Cancel();
+            if (t->State() == DbState::Browse && index.row() < t->RecordCount()) t->setRecNo(index.row() + 1);
         });
     }
     InstallWeeklySummary(w);

@@ -110,6 +110,9 @@ public:
     // Writes a grid cell; an amount AmountRefusal turns down is not written
     // and the reason is shown. False when nothing was written.
     bool storeCell(const QModelIndex& cell, const QVariant& value);
+    // An amount typed into food grid row `row`: EnterAmount, then its pages
+    // shown and the next entry offered. False when nothing was written.
+    bool enterAmount(int row, const QVariant& amount);
     // The dish grid: Enter in the name column, the name just entered, the edit button.
     void DBGrid_MKeyPress();
     void DishNameEntered();

@@ -16,6 +16,8 @@
 #include "plan/ui/TForm_SwMove.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/DbSession.h"
+#include "platform/IniFile.h"
+#include "plan/PlanGrids.h"
 
 namespace {
 
@@ -399,6 +401,30 @@ TEST_F(EntryCommandsTest, SnackBoxFramesTheShownSnackButtons) {
     QTest::mouseClick(jc3, Qt::LeftButton);
     settle();
     EXPECT_EQ(box->isVisible(), others == 1);
+}
+
+TEST_F(EntryCommandsTest, SnackButtonStaysWhenItsSettingCannotBeStored) {
+    const QString file = WorkspaceExtraMealsFile();
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    auto* jc1 = w->findChild<QToolButton*>(QStringLiteral("JcButton1"));
+    ASSERT_NE(jc1, nullptr);
+    const bool wasShown = !button("FlatButton_JC1")->isHidden();
+    const int stored = IniFile(file).readInteger(QStringLiteral("SotraOption"), QStringLiteral("JC1"), -1);
+    IniFile::setWriteFailure(file);
+    QTest::mouseClick(jc1, Qt::LeftButton);
+    settle();
+    IniFile::setWriteFailure({});
+    ASSERT_EQ(sp.shown.size(), 1) << shown();
+    EXPECT_EQ(sp.shown[0].text, QStringLiteral("设置保存失败：") + file);
+    EXPECT_EQ(!button("FlatButton_JC1")->isHidden(), wasShown);
+    EXPECT_EQ(runState().snackButtonsShown[0], wasShown);
+    EXPECT_EQ(IniFile(file).readInteger(QStringLiteral("SotraOption"), QStringLiteral("JC1"), -1), stored);
+    // Stored, the button follows.
+    sp.shown.clear();
+    QTest::mouseClick(jc1, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    EXPECT_EQ(!button("FlatButton_JC1")->isHidden(), !wasShown);
 }
 
 TEST_F(EntryCommandsTest, AmountTypedWithoutEnterIsKeptWhenTheNextFoodIsPicked) {
