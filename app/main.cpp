@@ -45,17 +45,17 @@ int main(int argc, char** argv) {
 
     InstallQtChinese(app);
 
-    runState().programFolder = locateProgramFolder();
-    QDir().mkpath(runState().programFolder);
+    setProgramFolder(locateProgramFolder());
+    QDir().mkpath(programConfig().programFolder);
     // The user's own data files: where every file dialog starts.
-    QDir().mkpath(runState().path(QStringLiteral("UserFile")));
+    QDir().mkpath(programConfig().path(QStringLiteral("UserFile")));
 
     WidgetPrompter prompter;
-    prompter.setDefaultFolder(runState().path(QStringLiteral("UserFile/")));
+    prompter.setDefaultFolder(programConfig().path(QStringLiteral("UserFile/")));
     setPrompter(&prompter);
 
     SingleInstance guard;
-    guard.InitRunOnce(runState().path(QStringLiteral("Options.ini")));
+    guard.InitRunOnce(programConfig().path(QStringLiteral("Options.ini")));
     if (guard.CheckPreviousInstance()) {
         prompter.message(QStringLiteral("运行提示"), QStringLiteral("程序已经运行"), MsgIcon::Information,
                          MbOk, MbOk);

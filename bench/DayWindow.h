@@ -39,7 +39,7 @@ struct DayWindow {
         w->show();
         QApplication::processEvents();
 
-        const QStringList names = runState().FoodNameList;
+        const QStringList names = nameLists().FoodNameList;
         if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;
         const auto meals = SumMealNames();
         DbBulkWrite tx(dm.DBTable_CY0);
@@ -49,9 +49,9 @@ struct DayWindow {
             dm.DBTable_MCY0.Append();
             dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
             dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
-            runState().dishRenameOff = true;
+            windowMessages().dishRenameOff = true;
             dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
-            runState().dishRenameOff = false;
+            windowMessages().dishRenameOff = false;
             dm.DBTable_MCY0.Post();
             std::optional<BusyScope> amountOff(std::in_place, BusyMark::AmountRecalcOff);
             for (int i = 0; i < rows / int(meals.size()); ++i) {

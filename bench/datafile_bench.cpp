@@ -28,7 +28,7 @@ struct WeekFixture {
         qputenv("SOTRA_HOME", root.toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + ".config").toUtf8());
         runState() = RunState{};
-        runState().programFolder = root;
+        setProgramFolder(root);
         for (const char* sub : {"Working", "Temp_", "UserFile", ".config"}) QDir().mkpath(root + sub);
         file = root + "UserFile/week.Dtx";
         fill();
@@ -42,7 +42,7 @@ struct WeekFixture {
             DbTable m, s;
             applyLayout(m, WorkspaceDishTable());
             applyLayout(s, WorkspaceFoodTable());
-            for (DbTable* t : {&m, &s}) t->setFolder(runState().path(QStringLiteral("Working/")));
+            for (DbTable* t : {&m, &s}) t->setFolder(programConfig().path(QStringLiteral("Working/")));
             m.setTableName(name + QStringLiteral("_M.dat"));
             s.setTableName(name + QStringLiteral("_s.dat"));
             m.Open();
@@ -70,7 +70,7 @@ struct WeekFixture {
             ini.open(QIODevice::WriteOnly);
             ini.write("[性别]\r\nName=男\r\n");
         }
-        runState().currentDataFile = file;
+        shownDay().currentDataFile = file;
         WriteDialogFlag(QStringLiteral("0"), 10);
     }
 };

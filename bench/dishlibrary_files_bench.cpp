@@ -26,7 +26,7 @@ struct LibraryFixture {
         qputenv("SOTRA_HOME", root.toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + ".config").toUtf8());
         runState() = RunState{};
-        runState().programFolder = root;
+        setProgramFolder(root);
         for (const char* sub : {"Working", "Temp_", "UserFile", "CYLib", "SdbFile", ".config"})
             QDir().mkpath(root + sub);
         file = root + "UserFile/lib.Cys";

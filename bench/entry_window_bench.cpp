@@ -42,13 +42,13 @@ struct EntryWindow : DayWindow {
     explicit EntryWindow(int rowsPerDay) : DayWindow(rowsPerDay, [](int i) { return 50 + i % 100; }) {
         if (!dayBuilt) return;
         // List mode, breakfast.
-        if (runState().entryMode != ListMode) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
+        if (shownDay().entryMode != ListMode) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
         QApplication::processEvents();
         auto* bf = w->findChild<QAbstractButton*>(QStringLiteral("FlatButton_BF"));
         if (!bf) return;
         QTest::mouseClick(bf, Qt::LeftButton);
         QApplication::processEvents();
-        ok = runState().entryMode == ListMode && w->DBGrid1->model()->rowCount() >= 4;
+        ok = shownDay().entryMode == ListMode && w->DBGrid1->model()->rowCount() >= 4;
     }
 
     // Types `amount` into the amount cell of grid row `row` and presses Enter.

@@ -60,7 +60,7 @@ struct WeekWindow {
         w->resize(1280, 1000);
         w->show();
         QApplication::processEvents();
-        const QStringList names = runState().FoodNameList;
+        const QStringList names = nameLists().FoodNameList;
         if (names.isEmpty()) {
             qWarning("no food names");
             return;
@@ -72,7 +72,7 @@ struct WeekWindow {
             DbTable m, s;
             applyLayout(m, WorkspaceDishTable());
             applyLayout(s, WorkspaceFoodTable());
-            for (DbTable* t : {&m, &s}) t->setFolder(runState().path(QStringLiteral("Working/")));
+            for (DbTable* t : {&m, &s}) t->setFolder(programConfig().path(QStringLiteral("Working/")));
             m.setTableName(QStringLiteral("Sotra%1_M.dat").arg(n));
             s.setTableName(QStringLiteral("Sotra%1_s.dat").arg(n));
             for (DbTable* t : {&m, &s}) {
@@ -103,7 +103,7 @@ struct WeekWindow {
             bs.commit();
         }
         file = tf.path(QStringLiteral("UserFile/week.Dtx"));
-        runState().currentDataFile = file;
+        shownDay().currentDataFile = file;
         sp.fileAnswers.push_back(file);
         bool done = false;
         SaveWeek(done);
@@ -154,7 +154,7 @@ qint64 plainRead() {
     for (int n = 0; n < 7; ++n) {
         for (const char* suffix : {"_M.dat", "_s.dat"}) {
             const QByteArray path =
-                runState().path(QStringLiteral("Working/Sotra%1%2").arg(n).arg(QLatin1String(suffix))).toUtf8();
+                programConfig().path(QStringLiteral("Working/Sotra%1%2").arg(n).arg(QLatin1String(suffix))).toUtf8();
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
                 sqlite3_close(db);

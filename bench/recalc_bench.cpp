@@ -50,10 +50,10 @@ struct Week {
 
 Week::Week(int dayCount, int foodsPerMeal) {
     RunState& rs = runState();
-    rs.programFolder = dir.path() + u'/';
-    QDir().mkpath(rs.path(QStringLiteral("Working")));
-    QDir().mkpath(rs.path(QStringLiteral("Temp_")));
-    IniFile(rs.path(QStringLiteral("Options.ini")))
+    setProgramFolder(dir.path() + u'/');
+    QDir().mkpath(rs.config.path(QStringLiteral("Working")));
+    QDir().mkpath(rs.config.path(QStringLiteral("Temp_")));
+    IniFile(rs.config.path(QStringLiteral("Options.ini")))
         .writeInteger(QStringLiteral("修正碳水化合物"), QStringLiteral("Int"), 1);
 
     QRandomGenerator g(7);
@@ -83,7 +83,7 @@ Week::Week(int dayCount, int foodsPerMeal) {
     }
 
     for (int d = 0; d < dayCount; ++d) {
-        IniFile ini(rs.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
+        IniFile ini(rs.config.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
         ini.writeString(QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
         ini.writeString(QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("毛重"));
         ini.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 2);
@@ -102,7 +102,7 @@ void BM_RecalcWeekWithSums(benchmark::State& state) {
     for (auto _ : state) {
         double total = 0;
         for (int d = 0; d < kDays; ++d) {
-            runState().currentTab = d;
+            shownDay().currentTab = d;
             const int done =
                 RecalcAllRows(*week.days[size_t(d)], week.foods, week.names, QStringLiteral("g"), nullptr);
             const WorkspaceSums s =
@@ -121,7 +121,7 @@ void BM_RecalcWeekOnly(benchmark::State& state) {
     for (auto _ : state) {
         int done = 0;
         for (int d = 0; d < kDays; ++d) {
-            runState().currentTab = d;
+            shownDay().currentTab = d;
             done +=
                 RecalcAllRows(*week.days[size_t(d)], week.foods, week.names, QStringLiteral("g"), nullptr);
         }
@@ -160,7 +160,7 @@ void BM_Recalc6000RowsWithSecondComponent(benchmark::State& state) {
         other.setFilter(DbFilter::Equal(QStringLiteral("餐别"), QStringLiteral("午餐")));
         model = std::make_unique<DbTableModel>(&other);
     }
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     for (auto _ : state) {
         const int done = RecalcAllRows(rows, day.foods, day.names, QStringLiteral("g"), nullptr);
         benchmark::DoNotOptimize(done + other.RecordCount());
@@ -173,7 +173,7 @@ BENCHMARK(BM_Recalc6000RowsWithSecondComponent)->Arg(0)->Arg(1)->Unit(benchmark:
 void BM_Recalc6000RowsAlone(benchmark::State& state) {
     Week day(1, 1000);
     DbTable& rows = *day.days[0];
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(RecalcAllRows(rows, day.foods, day.names, QStringLiteral("g"), nullptr));
 }

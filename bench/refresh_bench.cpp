@@ -36,10 +36,10 @@ struct Week {
 
     Week() {
         RunState& rs = runState();
-        rs.programFolder = dir.path() + u'/';
-        QDir().mkpath(rs.path(QStringLiteral("Working")));
-        QDir().mkpath(rs.path(QStringLiteral("Temp_")));
-        IniFile(rs.path(QStringLiteral("Options.ini")))
+        setProgramFolder(dir.path() + u'/');
+        QDir().mkpath(rs.config.path(QStringLiteral("Working")));
+        QDir().mkpath(rs.config.path(QStringLiteral("Temp_")));
+        IniFile(rs.config.path(QStringLiteral("Options.ini")))
             .writeInteger(QStringLiteral("修正碳水化合物"), QStringLiteral("Int"), 1);
 
         QRandomGenerator g(5);
@@ -68,7 +68,7 @@ struct Week {
         reference.found = true;
 
         for (int d = 0; d < kDays; ++d) {
-            IniFile ini(rs.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
+            IniFile ini(rs.config.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
             ini.writeString(QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
             ini.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1);
             ini.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
@@ -100,11 +100,11 @@ void BM_RecalcWeekAndRefreshPages(benchmark::State& state) {
     for (auto _ : state) {
         int done = 0;
         for (int d = 0; d < kDays; ++d) {
-            runState().currentTab = d;
+            shownDay().currentTab = d;
             done +=
                 RecalcAllRows(*week.days[size_t(d)], week.foods, week.names, QStringLiteral("g"), nullptr);
         }
-        runState().currentTab = 0;
+        shownDay().currentTab = 0;
         benchmark::DoNotOptimize(done + week.refreshPages(0, options));
     }
     state.SetItemsProcessed(state.iterations() * kDays * 6 * kFoodsPerMeal);
@@ -114,7 +114,7 @@ BENCHMARK(BM_RecalcWeekAndRefreshPages)->Unit(benchmark::kMillisecond);
 // The page data alone, for the whole day and for one meal.
 void BM_RefreshPagesOnly(benchmark::State& state) {
     Week week;
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     const SumOptions options = shownMeal(state.range(0) ? QStringLiteral("午餐") : QStringLiteral("全日"));
     for (auto _ : state) benchmark::DoNotOptimize(week.refreshPages(0, options));
 }
@@ -123,7 +123,7 @@ BENCHMARK(BM_RefreshPagesOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // One amount entered: that row recomputed, then the pages of the day.
 void BM_AmountEnteredAndRefresh(benchmark::State& state) {
     Week week;
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     DbTable& rows = *week.days[0];
     const SumOptions options = shownMeal(QStringLiteral("早餐"));
     const NutrientSettings settings = ReadNutrientSettings();

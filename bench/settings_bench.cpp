@@ -20,7 +20,7 @@ constexpr int kStartupReads = 90;
 struct Folder {
     QTemporaryDir dir;
     explicit Folder(qsizetype longLine) {
-        runState().programFolder = dir.path() + u'/';
+        setProgramFolder(dir.path() + u'/');
         QByteArray bytes = "[Option]\r\nSaveDefault=0\r\nReset=\r\nUpData=0\r\nWindow=0\r\n";
         if (longLine > 0) bytes += "[Junk]\r\nLine=" + QByteArray(longLine, 'x') + "\r\n";
         bytes += "[SotraOption]\r\n";

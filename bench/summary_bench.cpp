@@ -30,9 +30,9 @@ struct Week {
 
     Week() {
         RunState& rs = runState();
-        rs.programFolder = dir.path() + u'/';
-        rs.entryMode = ListMode;
-        for (const char* d : {"Working", "Temp_", "SdbFile"}) QDir().mkpath(rs.path(QString::fromLatin1(d)));
+        setProgramFolder(dir.path() + u'/');
+        rs.shown.entryMode = ListMode;
+        for (const char* d : {"Working", "Temp_", "SdbFile"}) QDir().mkpath(rs.config.path(QString::fromLatin1(d)));
         DbTable xs;
         applyLayout(xs, SwlbLastTable());
         xs.setFolder(QStringLiteral("SdbFile/"));
@@ -45,7 +45,7 @@ struct Week {
                                 "奶类", "大豆类", "坚果类", "油脂类",   "盐类",   "奶粉"};
         QRandomGenerator g(7);
         for (int d = 0; d < kDays; ++d) {
-            IniFile ini(rs.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
+            IniFile ini(rs.config.path(QStringLiteral("Working/Sotra%1.ini").arg(d)));
             ini.writeString(QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
             ini.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
             ini.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1 + d % 3);

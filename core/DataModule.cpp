@@ -116,20 +116,20 @@ void TDataModule1::FloatField_YL0Change(DbField&) {
     RunState& rs = runState();
     if (isBusy(BusyMark::AmountRecalcOff)) return;
     const int r = DBTable_CY0.RecNo();
-    DbTable& shown = rs.onSummary() ? DBTable_CY7 : DBTable_CY0;
+    DbTable& shown = rs.shown.onSummary() ? DBTable_CY7 : DBTable_CY0;
     const QString name = shown.Active() && shown.FieldCount() > 1 ? shown.Fields(1).asString() : QString();
     if (name.isEmpty()) {
         prompter().message(kInfoTitle, dataModuleView().FoodGridColumnTitle(0) + QStringLiteral("不能空缺！"),
                            MsgIcon::Information, MbOk, MbOk);
         return;
     }
-    if (rs.onSummary()) return;
+    if (rs.shown.onSummary()) return;
     if (!DBTable_CY0.IsEmpty()) {
         Inst_Sotra(DBTable_MCY0.RecNo());
         AmountEntered();
         HoldAmountRecalc();
     }
-    if (rs.currentDishRecNo >= 1) DBTable_MCY0.setRecNo(rs.currentDishRecNo);
+    if (rs.shown.currentDishRecNo >= 1) DBTable_MCY0.setRecNo(rs.shown.currentDishRecNo);
     if (r >= 1) DBTable_CY0.setRecNo(r);
     Append_CYs(r);
 }
@@ -139,10 +139,10 @@ void TDataModule1::AmountEntered() {
     // costs two file opens per typed amount.
     const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() &&
                            dbPathKey(DBTable_CX.filePath()) ==
-                               dbPathKey(runState().path(QStringLiteral("SdbFile/ListCx.dat")));
+                               dbPathKey(programConfig().path(QStringLiteral("SdbFile/ListCx.dat")));
     if (!listEmpty) ResetListCx(DBTable_CX);
     applyMarkDayChanged();
-    runState().ignoreNextEnter = true;
+    windowMessages().ignoreNextEnter = true;
 }
 
 void TDataModule1::Inst_Sotra(int dishRecNo) {
@@ -151,12 +151,12 @@ void TDataModule1::Inst_Sotra(int dishRecNo) {
     const QString u = weightUnit(*this);
     if (RecalcCurrentFood) RecalcCurrentFood(u);
     RestoreMealFilters(dishRecNo, foodRecNo);
-    if (runState().entryMode == DishMode && dishRecNo >= 1) DBTable_MCY0.setRecNo(dishRecNo);
+    if (shownDay().entryMode == DishMode && dishRecNo >= 1) DBTable_MCY0.setRecNo(dishRecNo);
 }
 
 void TDataModule1::Append_CYs(int recNo) {
     RunState& rs = runState();
-    if (!rs.onSummary()) {
+    if (!rs.shown.onSummary()) {
         if (recNo < DBTable_CY0.RecordCount()) {
             DBTable_CY0.setRecNo(recNo + 1);
             dataModuleView().SelectFoodGridColumn(1);
@@ -165,7 +165,6 @@ void TDataModule1::Append_CYs(int recNo) {
             dataModuleView().StartNewFoodRowEntry();
         }
     }
-    rs.mealBoxTouched = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,19 +173,19 @@ void TDataModule1::Append_CYs(int recNo) {
 void TDataModule1::DBTable_MCY0AfterScroll(DbTable& t) {
     RunState& rs = runState();
     // The category page holds the refresh off; the meal page lets it go.
-    if (rs.leftPage == 1)
+    if (rs.shown.leftPage == 1)
         HoldResultRefresh();
     else
         ResumeResultRefresh();
-    if (rs.entryMode != DishMode || rs.leftPage == 1) return;
-    if (!text(t, QStringLiteral("餐别")).isEmpty()) rs.currentDishRecNo = t.RecNo();
+    if (rs.shown.entryMode != DishMode || rs.shown.leftPage == 1) return;
+    if (!text(t, QStringLiteral("餐别")).isEmpty()) rs.shown.currentDishRecNo = t.RecNo();
     DBTable_CY0.setFilter(DbFilter::Equal(QStringLiteral("关联"), text(t, QStringLiteral("关联"))));
     dataModuleView().SetDishGridEditOptions();
 }
 
 void TDataModule1::DBTable_MCY7AfterScroll(DbTable& t) {
     const RunState& rs = runState();
-    if (rs.leftPage != 0 || rs.entryMode != DishMode || isBusy(BusyMark::SummaryBuilding)) return;
+    if (rs.shown.leftPage != 0 || rs.shown.entryMode != DishMode || isBusy(BusyMark::SummaryBuilding)) return;
     const QString link = text(t, QStringLiteral("关联"));
     // Summary food rows without a dish carry a single blank as their link.
     DBTable_CY7.setFilter(
@@ -199,14 +198,14 @@ void TDataModule1::DBTable_MCY0AfterPost(DbTable& t) {
 
 void TDataModule1::DBTable_MCY0NameChange(DbField& field) {
     RunState& rs = runState();
-    if (rs.dishRenameOff) return;
-    DbTable& bound = rs.onSummary() ? DBTable_MCY7 : DBTable_MCY0;
+    if (rs.messages.dishRenameOff) return;
+    DbTable& bound = rs.shown.onSummary() ? DBTable_MCY7 : DBTable_MCY0;
     const QString name = &bound == &field.table() ? field.asString()
                                                   : (bound.Active() ? bound.Fields(0).asString() : QString());
     currentDishName = name;
     if (name.isEmpty()) return;
     ControlsOff off;
-    if (!rs.onSummary()) {
+    if (!rs.shown.onSummary()) {
         DbTable& dish = DBTable_MCY0;
         DbTable& food = DBTable_CY0;
         const QString current = GetCurrentMeal();
@@ -258,8 +257,8 @@ void TDataModule1::Page_AddCY(int mode) {
     if (mode == 0) {
         const QString u = weightUnit(*this);
         try {
-            if (rs.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
-            rs.dishRenameOff = false;
+            if (rs.shown.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
+            rs.messages.dishRenameOff = false;
             ResumeResultRefresh();
             std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
             DbTable& food = DBTable_CY0;
@@ -293,7 +292,7 @@ void TDataModule1::Page_AddCY(int mode) {
     setField(s, QStringLiteral("BH"), text(DBTable_CX, QStringLiteral("BH")));
     setField(s, QStringLiteral("原料名称"), text(DBTable_CX, QStringLiteral("Name")));
     setField(s, QStringLiteral("类别3"), text(DBTable_CX, QStringLiteral("类别3")));
-    setField(s, QStringLiteral("类别"), QString::number(rs.currentDishCategory));
+    setField(s, QStringLiteral("类别"), QString::number(rs.shown.currentDishCategory));
     setField(s, QStringLiteral("关联"), text(DBTable_CyBaseM, QStringLiteral("关联")));
     s.Post();
     RecalcDishTotals();
@@ -398,7 +397,7 @@ bool TDataModule1::RelinkDishRows(DbTable& master, DbTable& detail, int newCateg
     const QString kLink = QStringLiteral("关联");
     const QString dishName = text(master, QStringLiteral("Name"));
     QString key = text(master, kLink);
-    if (key.isEmpty()) key = QString::number(runState().currentDishCategory) + dishName;
+    if (key.isEmpty()) key = QString::number(shownDay().currentDishCategory) + dishName;
     const QString newKey = QString::number(newCategory) + dishName;
     // Scanning the rows of the old key: each rewrite takes the row out of the view.
     auto relink = [&](DbTable& t, bool withCategory) {
@@ -427,28 +426,22 @@ bool TDataModule1::RelinkDishRows(DbTable& master, DbTable& detail, int newCateg
 
 void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
     RunState& rs = runState();
-    if (rs.dishNameGuard != 0) return;
-    rs.dishLibRenameBusy = 1;
-    rs.dishLibEditTag = 1;
-    rs.dishRenameRefused = 0;
-    const int c = rs.currentDishCategory;
+    if (rs.messages.dishNameGuard != 0) return;
+    const int c = rs.shown.currentDishCategory;
     DbTable& m = DBTable_CyBaseM;
     const QString kLink = QStringLiteral("关联");
     try {
         QString name = text(m, QStringLiteral("Name"));
         if (DishNameExists(name, c)) {
-            rs.dishNameState = 2;
-            rs.dishRenameRefused = 1;
             prompter().message(
                 kInfoTitle,
                 QStringLiteral("在“") + name + QStringLiteral("”中，已有相同菜肴名，不能重复录入。"),
                 MsgIcon::Information, MbOk, MbOk);
             m.Cancel();
-            rs.dishLibEditTag = 0;
         } else {
             const QString category = text(m, QStringLiteral("类别"));
-            if (!category.isEmpty()) rs.currentDishCategory = category.toInt();
-            const int cat = rs.currentDishCategory;
+            if (!category.isEmpty()) rs.shown.currentDishCategory = category.toInt();
+            const int cat = rs.shown.currentDishCategory;
             RelinkDishRows(m, DBTable_CyBaseS, cat);
             editRow(m);
             const QString newKey = QString::number(cat) + text(m, QStringLiteral("Name"));
@@ -457,14 +450,10 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
             setField(m, QStringLiteral("毛利率"), 45);
             DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, newKey));
             DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, newKey));
-            rs.dishNameState = 0;
-            rs.dishLibEditTag = 1;
         }
     } catch (...) {
-        rs.dishLibRenameBusy = 0;
         throw;
     }
-    rs.dishLibRenameBusy = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -36,7 +36,7 @@ public:
     // Sets a radio button of the main window down by objectName ("FlatButton_0",
     // "FlatButton_BF", "FlatButton0" ...) without running its click handler.
     virtual void PressButton(const QString& /*objectName*/) {}
-    // runState().entryMode changed: show it on ToolbarButton977.
+    // shownDay().entryMode changed: show it on ToolbarButton977.
     virtual void EntryModeChanged(int /*mode*/) {}
     // Enables or disables a grid pop-up menu item by objectName.
     virtual void EnableMenuItem(const QString& /*objectName*/, bool /*on*/) {}

@@ -51,8 +51,8 @@ const QString kDamaged = QStringLiteral("此文件已损坏,不能打开.（Erro
 const QString kDiskError = QStringLiteral("磁盘错误！");
 const QString kNoOpenOnSummary = QStringLiteral("汇总页不能打开数据文件，请先选择要打开到的那一天。");
 
-QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
-QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
+QString tempFolder() { return programConfig().path(QStringLiteral("Temp_/")); }
+QString workingFolder() { return programConfig().path(QStringLiteral("Working/")); }
 
 // A copy that did not work is said, with the reason.
 bool copyOrSay(const QString& from, const QString& to) {
@@ -81,9 +81,9 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + 
 struct SaveMarks {
     BusyScope refresh{BusyMark::ResultRefresh};
     BusyScope amount{BusyMark::AmountRecalcOff};
-    SaveMarks() { runState().dishRenameOff = true; }
+    SaveMarks() { windowMessages().dishRenameOff = true; }
     ~SaveMarks() {
-        runState().dishRenameOff = false;
+        windowMessages().dishRenameOff = false;
         if (TDataModule1* d = DataModule1()) {
             d->ResumeResultRefresh();
             d->ResumeAmountRecalc();
@@ -117,10 +117,10 @@ void removeSaveLeftovers(const QString& folder, const QString& name) {
 }
 
 DbTable& shownDishTable() {
-    return runState().onSummary() ? DataModule1()->DBTable_MCY7 : DataModule1()->DBTable_MCY0;
+    return shownDay().onSummary() ? DataModule1()->DBTable_MCY7 : DataModule1()->DBTable_MCY0;
 }
 DbTable& shownFoodTable() {
-    return runState().onSummary() ? DataModule1()->DBTable_CY7 : DataModule1()->DBTable_CY0;
+    return shownDay().onSummary() ? DataModule1()->DBTable_CY7 : DataModule1()->DBTable_CY0;
 }
 
 void postPending(DbTable& t) {
@@ -166,7 +166,7 @@ void deleteSaveCopies() {
 void askNameOfOthersSharing(const QString& file, int n) {
     const QString saved = QDir::cleanPath(QFileInfo(withoutExtension(file)).absoluteFilePath());
     for (int m = 0; m <= 7; ++m) {
-        const QString& name = runState().dataFileNames[size_t(m)];
+        const QString& name = shownDay().dataFileNames[size_t(m)];
         if (m != n && !name.isEmpty() && QDir::cleanPath(QFileInfo(name).absoluteFilePath()) == saved)
             WriteDialogFlag(QStringLiteral("1"), m);
     }
@@ -268,7 +268,7 @@ bool holdsDays(const QString& source, int kind) {
         return !existingIn(source, base + QStringLiteral("_M.Dat")).isEmpty() &&
                !existingIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
     };
-    if (kind == 1) return complete(runState().workspacePrefix());
+    if (kind == 1) return complete(programConfig().workspacePrefix());
     int days = 0;
     for (int n = 0; n <= 7; ++n) {
         const QString base = QStringLiteral("Sotra%1").arg(n);
@@ -288,7 +288,7 @@ bool holdsDays(const QString& source, int kind) {
 // entry row. A table that cannot be read counts as holding foods.
 bool dayHoldsFoods(int n) {
     const QString path = existingIn(
-        workingFolder(), runState().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+        workingFolder(), programConfig().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
     if (path.isEmpty()) return false;
     try {
         DbTable t;
@@ -322,18 +322,18 @@ bool saveChangesFirst() {
     if (ReadSaveMode().mode == 1) {
         SaveWeek(done);
     } else {
-        runState().currentDataFile.clear();
-        if (runState().saveMode != 0)
+        shownDay().currentDataFile.clear();
+        if (programConfig().saveMode != 0)
             SaveWeek(done);
         else
-            SaveDayByTab(runState().currentTab, done, false);
+            SaveDayByTab(shownDay().currentTab, done, false);
     }
     return done;
 }
 
 // Empties workspace n's tables where they exist; DbError when that fails.
 void emptyDay(int n) {
-    const QString name = runState().workspacePrefix() + QString::number(n);
+    const QString name = programConfig().workspacePrefix() + QString::number(n);
     for (const char* suffix : {"_M.dat", "_s.dat"}) {
         const QString path = existingIn(workingFolder(), name + QLatin1String(suffix));
         if (path.isEmpty()) continue;
@@ -355,21 +355,21 @@ DataFileView& dataFileView() { return g_view ? *g_view : g_silent; }
 void setDataFileView(DataFileView* v) { g_view = v; }
 
 QString DataFileExtension() {
-    return runState().labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".Dtx");
+    return programConfig().labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".Dtx");
 }
 
 QString DataFileFilter() {
-    return runState().labelMode() ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Dtx)");
+    return programConfig().labelMode() ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Dtx)");
 }
 
 QString DataFileFolder() {
     const QString remembered = ReadFielpath();
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
-    return runState().path(QStringLiteral("UserFile/"));
+    return programConfig().path(QStringLiteral("UserFile/"));
 }
 
 int DataFileKind(const QStringList& fileList) {
-    const QString oneDay = runState().workspacePrefix().toLower() + QStringLiteral(".ini");
+    const QString oneDay = programConfig().workspacePrefix().toLower() + QStringLiteral(".ini");
     for (const QString& line : fileList) {
         const QString path = line.section(u'\t', 0, 0).toLower();
         if (path.contains(oneDay)) return 1;
@@ -393,13 +393,13 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     struct Done {
         std::optional<BusyScope>& refreshOff;
         ~Done() {
-            runState().dishRenameOff = false;
+            windowMessages().dishRenameOff = false;
             refreshOff.reset();
             if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
         }
     } done{refreshOff};
-    const int t = runState().currentTab;
-    const QString prefix = runState().workspacePrefix();
+    const int t = shownDay().currentTab;
+    const QString prefix = programConfig().workspacePrefix();
     const bool appending = item == kAppendItem;
 
     // Unpack into a folder of our own; nothing of the workspace is touched
@@ -453,7 +453,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         prompter().warn(QString(), kDamaged);
         return false;
     }
-    if (kind == 2 && runState().labelMode()) {
+    if (kind == 2 && programConfig().labelMode()) {
         prompter().info(QString(),
                         QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
         return false;
@@ -476,10 +476,10 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         CloseWorkTables();
 
         if (kind == 1) {
-            if (!OptionsWorksIsOlderLayout() || runState().labelMode()) {
+            if (!OptionsWorksIsOlderLayout() || programConfig().labelMode()) {
                 closeSummaryTab(t);
                 workspaceView().SelectTab(t);
-                runState().currentTab = t;
+                shownDay().currentTab = t;
             } else {
                 ShowSummaryTab(path);
                 target = 7;
@@ -504,12 +504,12 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             DeleteOldFormatTemp(source, kOneDayKind);
             if (!fatal) copyOrSay(ini, DayIniPath(target));
             if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
-            if (!appending && !fatal) runState().dataFileNames[target] = withoutExtension(path);
+            if (!appending && !fatal) shownDay().dataFileNames[target] = withoutExtension(path);
         } else {
             if (!existingIn(source, QStringLiteral("Sotra7_s.Dat")).isEmpty()) {
                 if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
             } else {
-                closeSummaryTab(runState().currentTab == 7 ? 0 : runState().currentTab);
+                closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
             }
             CloseWorkTables();
             for (int n = 0; n <= 7 && !fatal; ++n) {
@@ -545,7 +545,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             }
             if (!fatal) {
                 RememberFileNames(path, QString());
-                runState().currentDataFile = path;
+                shownDay().currentDataFile = path;
             }
             DeleteOldFormatTemp(source, kSeveralDaysKind);
         }
@@ -572,7 +572,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
 
     ShowCurrentWorkspace(1);
     ClearTempFiles();
-    if (runState().entryMode == ListMode)
+    if (shownDay().entryMode == ListMode)
         ClearDayFilters();
     else if (target != 7)
         RefreshAllDay(0);
@@ -597,23 +597,23 @@ bool OpenDataFileFromMenu(const QString& path, const QString& item, bool add) {
     v.ResetResultPages();
     workspaceView().ShowLeftPage(0);
     v.EnableSaveMenus(true);
-    const int m = runState().saveMode == 1 ? 1 : ReadOptionInteger(QStringLiteral("Option"),
+    const int m = programConfig().saveMode == 1 ? 1 : ReadOptionInteger(QStringLiteral("Option"),
                                                                     QStringLiteral("SaveDefault"), 0);
     bool loaded = false;
-    if (!runState().onSummary()) {
-        int mode = runState().saveMode;
+    if (!shownDay().onSummary()) {
+        int mode = programConfig().saveMode;
         loaded = OpenDataFile(path, item, mode);
-        if (loaded) runState().saveMode = mode;
+        if (loaded) programConfig().saveMode = mode;
     }
-    if (m == 1) runState().saveMode = 1;
+    if (m == 1) programConfig().saveMode = 1;
     v.SetResultAreaSize();
     if (!loaded) return false;
     WriteFielpath(folderOf(path));
     if (add) AddRecentFile(path);
     if (ReadSaveMode().mode == 0)
-        WriteDialogFlag(QStringLiteral("0"), runState().currentTab);
+        WriteDialogFlag(QStringLiteral("0"), shownDay().currentTab);
     else
-        WriteDialogFlag(runState().saveMode == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
+        WriteDialogFlag(programConfig().saveMode == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
     return true;
 }
 
@@ -622,7 +622,7 @@ namespace {
 // The summary is built from the days and takes no file: an open chosen there
 // would load nothing and say nothing.
 bool refusedOnSummary() {
-    if (!runState().onSummary()) return false;
+    if (!shownDay().onSummary()) return false;
     prompter().info(kPromptTitle, kNoOpenOnSummary);
     return true;
 }
@@ -649,9 +649,9 @@ bool OpenDataFileAt(const QString& path) {
     if (path.isEmpty()) return true;
     dataFileView().MakeFoodNameColumnEditable();
     const DayGridsHold held;
-    int mode = runState().saveMode;
+    int mode = programConfig().saveMode;
     if (OpenDataFile(path, QString(), mode)) {
-        runState().saveMode = mode;
+        programConfig().saveMode = mode;
         WriteFielpath(folderOf(path));
     }
     return true;
@@ -696,10 +696,10 @@ bool N_NewClick() {
     ClearTempFiles();
     ClearAndRemoveFolder(QStringLiteral("Working/"));
     WaitMs(1000);
-    runState().currentTab = 0;
-    if (!OpenDayTables(QStringLiteral("Working/"), runState().workspacePrefix() + QStringLiteral("0"))) return false;
+    shownDay().currentTab = 0;
+    if (!OpenDayTables(QStringLiteral("Working/"), programConfig().workspacePrefix() + QStringLiteral("0"))) return false;
 
-    for (QString& name : runState().dataFileNames) name.clear();
+    for (QString& name : shownDay().dataFileNames) name.clear();
     w.ClearResultPanels();
     w.ResetStatusTexts();
     v.EnableSaveMenus(false);
@@ -707,7 +707,7 @@ bool N_NewClick() {
     w.BindGrids(false);
     w.FocusEntryGrid();
     w.SelectTab(0);
-    if (runState().labelMode()) {
+    if (programConfig().labelMode()) {
         w.PressButton(QStringLiteral("FlatButton_0"));
         w.SelectMeal(QStringLiteral("全日"));
     } else {
@@ -717,7 +717,7 @@ bool N_NewClick() {
     v.ShowIntakeVsReference();
     if (w.EntryWindowOpen()) w.CloseEntryWindows();
     v.SetResultAreaSize();
-    w.SetCaption(QFileInfo(runState().dataFileNames[0]).fileName() + runState().titleText);
+    w.SetCaption(QFileInfo(shownDay().dataFileNames[0]).fileName() + programConfig().titleText);
     if (QFileInfo::exists(DayIniPath(0)))
         w.ApplyDayStatus(ShowDayStatus());
     else
@@ -729,7 +729,7 @@ bool N_NewClick() {
 
 bool PackDataFile(const QString& folder, const QString& name, const QString& kind, const QString& file) {
     TBackupFile& archive = DataModule1()->BackupFile1;
-    const QString dir = runState().path(folder) + u'/';
+    const QString dir = programConfig().path(folder) + u'/';
     const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
     archive.setMaxSize(floppy ? 1430000 : 0);
     archive.setSaveFileID(true);
@@ -743,7 +743,7 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     };
     if (kind != kWeekKind) {
         IniFile(dir + name + QStringLiteral(".ini"))
-            .writeInteger(QStringLiteral("SotraOption"), QStringLiteral("Page"), runState().currentTab);
+            .writeInteger(QStringLiteral("SotraOption"), QStringLiteral("Page"), shownDay().currentTab);
         add(name, {"_M.Dat", "_M.Idx", "_M.BLB", "_S.Dat", "_S.Idx", ".ini"});
     } else {
         ClearDayFilters();
@@ -755,15 +755,15 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
             if (!DayHasEntries(n)) continue;
             add(base, {"_M.Dat", "_M.Idx", "_M.BLB", "_s.Dat", "_s.Idx", ".ini"});
         }
-        DayHasData(runState().currentTab);
+        DayHasData(shownDay().currentTab);
     }
 
     QString target = file;
     if (QFileInfo(file).completeBaseName().isEmpty()) {
         const QDate d = QDate::currentDate();
-        target = runState().path(QStringLiteral("UserFile/Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day())) +
+        target = programConfig().path(QStringLiteral("UserFile/Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day())) +
                  DataFileExtension();
-        QDir().mkpath(runState().path(QStringLiteral("UserFile")));
+        QDir().mkpath(programConfig().path(QStringLiteral("UserFile")));
     }
     target = QFileInfo(target).absoluteFilePath();
     // A link is written through to the file it names.
@@ -842,7 +842,7 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     WorkspaceView& w = workspaceView();
     TDataModule1* dm = DataModule1();
     RunState& rs = runState();
-    const QString prefix = rs.workspacePrefix();
+    const QString prefix = rs.config.workspacePrefix();
     QString target = file;
     if (QFileInfo(target).suffix().isEmpty()) target += DataFileExtension();
 
@@ -852,8 +852,8 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     // reload of the saved file.)
     w.DisableWorkspaceControls();
     // The copy walks the day meal by meal through the meal buttons.
-    const int modeShown = rs.entryMode;
-    const QString mealShown = rs.currentMeal;
+    const int modeShown = rs.shown.entryMode;
+    const QString mealShown = rs.shown.currentMeal;
     ClearDayFilters();
     // Copies of an earlier save that did not finish are no use to this one.
     deleteSaveCopies();
@@ -869,8 +869,8 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
             said = !ok;
         }
         // The staging copies may have taken the day components to day n.
-        if (n != rs.currentTab && !rs.onSummary())
-            OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(rs.currentTab));
+        if (n != rs.shown.currentTab && !rs.shown.onSummary())
+            OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(rs.shown.currentTab));
         if (ok) {
             ok = PackDataFile(QStringLiteral("Temp_"), prefix, kind, target);
             said = !ok;
@@ -892,11 +892,11 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     if (ok && kind == kDayKind && !noReload) {
         SaveMarks marks;
         OpenDataFileFromMenu(target, kOpenItem, true);
-        dataFileView().SelectAllDay(rs.onSummary() ? ReadDayWorks(7) : 1);
-    } else if (!rs.onSummary()) {
+        dataFileView().SelectAllDay(rs.shown.onSummary() ? ReadDayWorks(7) : 1);
+    } else if (!rs.shown.onSummary()) {
         // Not shown again from the file (a failed save, a meal, a save at
         // close): the day as the user left it, not at the copy's last meal.
-        rs.entryMode = modeShown;
+        rs.shown.entryMode = modeShown;
         w.EntryModeChanged(modeShown);
         w.PressButton(MealButtonName(mealShown));
         w.SelectMeal(mealShown);
@@ -914,7 +914,7 @@ void SaveDayToFile(const QString& name, int n, bool& done, bool noReload) {
     done = true;
     QString file;
     if (!name.isEmpty()) {
-        file = name + (runState().labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".dtx"));
+        file = name + (programConfig().labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".dtx"));
         // The file may carry the extension in another letter case.
         const QString existing = existingIn(folderOf(file), QFileInfo(file).fileName());
         if (!existing.isEmpty()) file = existing;
@@ -934,16 +934,16 @@ void SaveDayToFile(const QString& name, int n, bool& done, bool noReload) {
 }
 
 void SaveDayByTab(int n, bool& done, bool noReload) {
-    SaveDayToFile(n >= 0 && n <= 7 ? runState().dataFileNames[n] : QString(), n, done, noReload);
+    SaveDayToFile(n >= 0 && n <= 7 ? shownDay().dataFileNames[n] : QString(), n, done, noReload);
 }
 
 void SaveWeek(bool& done) {
     workspaceView().PressButton(QStringLiteral("FlatButton_0"));
-    runState().currentMeal = QStringLiteral("全日");
+    shownDay().currentMeal = QStringLiteral("全日");
     done = true;
     const int dialog = ReadDialogFlag(10);
-    const bool ask = dialog == 1 || dialog == 111 || runState().currentDataFile.isEmpty();
-    QString file = runState().currentDataFile;
+    const bool ask = dialog == 1 || dialog == 111 || shownDay().currentDataFile.isEmpty();
+    QString file = shownDay().currentDataFile;
     if (ask) {
         file = prompter().saveFileName(QStringLiteral("保存一周计算数据"), DataFileFolder(), QString(),
                                        DataFileFilter());
@@ -953,15 +953,15 @@ void SaveWeek(bool& done) {
         }
         if (QFileInfo(file).suffix().isEmpty()) file += DataFileExtension();
     }
-    if (!PackDataFile(QStringLiteral("Working"), runState().workspacePrefix(), kWeekKind, file)) {
+    if (!PackDataFile(QStringLiteral("Working"), programConfig().workspacePrefix(), kWeekKind, file)) {
         done = false;
         return;
     }
     if (ask) {
-        runState().currentDataFile = file;
+        shownDay().currentDataFile = file;
         RememberFileNames(file, QString());
         workspaceView().SetCaption(QFileInfo(file).completeBaseName() + QStringLiteral(" -- ") +
-                                   runState().titleText);
+                                   programConfig().titleText);
         WriteFielpath(folderOf(file));
         WriteDialogFlag(QStringLiteral("0"), 10);
         WriteSaveAlter(QStringLiteral("0"), 10);
@@ -970,10 +970,10 @@ void SaveWeek(bool& done) {
 
 void N_Save1Click() {
     dataFileView().ClearActiveControl();
-    runState().currentDataFile.clear();
+    shownDay().currentDataFile.clear();
     bool done = false;
     if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
-        runState().saveMode != 0) {
+        programConfig().saveMode != 0) {
         SaveWeek(done);
         if (!done) return;
         for (int n = 0; n <= 6; ++n) {
@@ -983,7 +983,7 @@ void N_Save1Click() {
         WriteSaveAlter(QStringLiteral("0"), 10);
         WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 1);
     } else {
-        const int tab = runState().currentTab;
+        const int tab = shownDay().currentTab;
         SaveDayByTab(tab, done, false);
         if (!done) return;
         WriteDialogFlag(QStringLiteral("0"), tab);
@@ -997,33 +997,33 @@ void N0_LSaveClick() {
         ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ? kWeekKind : kDayKind;
     ClearDayFilters();
     workspaceView().PressButton(QStringLiteral("FlatButton_0"));
-    runState().currentMeal = QStringLiteral("全日");
+    shownDay().currentMeal = QStringLiteral("全日");
     dataFileView().ClearActiveControl();
     if (!hasRows(shownDishTable())) return;
     postWorkspaceEdits();
-    SaveAsDialog(runState().onSummary() ? 7 : runState().currentTab, kind);
+    SaveAsDialog(shownDay().onSummary() ? 7 : shownDay().currentTab, kind);
 }
 
 void N_LSave2Click(const QString& item) {
     const bool mealItem = item == QStringLiteral("N_LSave2") || item == QStringLiteral("N1_LSave2") ||
                           item == QStringLiteral("N2_LSave2");
-    const int tab = runState().currentTab;
+    const int tab = shownDay().currentTab;
     QString kind;
     if (mealItem) {
-        kind = runState().currentMeal;
-    } else if (runState().saveMode == 1) {
+        kind = shownDay().currentMeal;
+    } else if (programConfig().saveMode == 1) {
         kind = kDayKind;
         WriteSaveAlter(QStringLiteral("1"), tab);
     } else {
         // The week's change flag is reset by the week save once it is written.
         kind = kWeekKind;
     }
-    if (!mealItem && runState().onSummary() &&
+    if (!mealItem && shownDay().onSummary() &&
         ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) == 0)
         kind = kWeekKind;
     ClearDayFilters();
     workspaceView().PressButton(QStringLiteral("FlatButton_0"));
-    runState().currentMeal = QStringLiteral("全日");
+    shownDay().currentMeal = QStringLiteral("全日");
     if (!hasRows(shownDishTable())) return;
     postWorkspaceEdits();
     SaveAsDialog(tab, kind);
@@ -1057,12 +1057,12 @@ bool RememberFileNames(const QString& path, const QString& listText) {
     for (int n = 0; n <= 7; ++n) {
         if (!listText.isEmpty()) {
             if (listText.contains(QStringLiteral("sotra%1.ini").arg(n), Qt::CaseInsensitive)) {
-                runState().dataFileNames[n] = base;
+                shownDay().dataFileNames[n] = base;
                 any = true;
             }
         } else {
             const bool has = !existingIn(workingFolder(), QStringLiteral("Sotra%1.ini").arg(n)).isEmpty();
-            runState().dataFileNames[n] = has ? base : QString();
+            shownDay().dataFileNames[n] = has ? base : QString();
             any = any || has;
         }
     }
@@ -1073,9 +1073,9 @@ void ShowSummaryTab(const QString& path) {
     WorkspaceView& w = workspaceView();
     if (w.TabCount() <= 7) w.AddSummaryTab();
     w.SelectTab(7);
-    runState().currentTab = 7;
-    runState().dataFileNames[7] = path;
-    runState().summaryCaption = QFileInfo(path).fileName();
+    shownDay().currentTab = 7;
+    shownDay().dataFileNames[7] = path;
+    shownDay().summaryCaption = QFileInfo(path).fileName();
     w.SetCaption(QFileInfo(path).fileName());
 }
 
@@ -1089,8 +1089,8 @@ void N_ResetClick() {
     if (answer != MbOk) return;
     // The restart empties Working/: a changed day is offered for saving first.
     if (!saveChangesFirst()) return;
-    WriteFielpath(runState().path(QStringLiteral("UserFile/")));
+    WriteFielpath(programConfig().path(QStringLiteral("UserFile/")));
     WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
-    runState().resetMarker = QStringLiteral("88");
+    programConfig().resetMarker = QStringLiteral("88");
     workspaceView().CloseMainWindow();
 }

@@ -4,7 +4,7 @@
 // with the file list first. The File menu commands of the main window (new,
 // open, open with appending, save, save as, the other save kinds, recent
 // files, path reset), packing, opening, and the data-file name each
-// workspace remembers (runState().dataFileNames, runState().currentDataFile).
+// workspace remembers (shownDay().dataFileNames, shownDay().currentDataFile).
 //
 // Saving only reads the workspace: a day goes through staging copies in
 // Temp_/, and the archive is packed into a temporary file beside the target

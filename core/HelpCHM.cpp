@@ -152,5 +152,5 @@ std::optional<QString> HelpCHM::findKeyword(const QString& keyword) const {
 }
 
 QString HelpFilePath() {
-    return runState().path(QStringLiteral("help.chm"));
+    return programConfig().path(QStringLiteral("help.chm"));
 }

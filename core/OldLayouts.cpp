@@ -21,8 +21,8 @@
 
 namespace {
 
-QString workingFolder() { return runState().path(QStringLiteral("Working/")); }
-QString tempFolder() { return runState().path(QStringLiteral("Temp_/")); }
+QString workingFolder() { return programConfig().path(QStringLiteral("Working/")); }
+QString tempFolder() { return programConfig().path(QStringLiteral("Temp_/")); }
 
 QString withSlash(QString folder) {
     folder.replace(u'\\', u'/');
@@ -114,7 +114,7 @@ bool OptionsWorksIsOlderLayout() {
 
 bool OpenConversionTargets(const QString& programFolder, const QString& item, int n) {
     const QString work = withSlash(programFolder) + QStringLiteral("Working/");
-    const QString name = runState().workspacePrefix() + QString::number(n);
+    const QString name = programConfig().workspacePrefix() + QString::number(n);
     TDataModule1* dm = DataModule1();
     bool ok = true;
     bool marked = false;
@@ -147,10 +147,10 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
 }
 
 bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source) {
-    const QString prefix = runState().workspacePrefix();
+    const QString prefix = programConfig().workspacePrefix();
     if (!OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(n))) return false;
     CloseWorkTables();
-    OpenConversionTargets(runState().programFolder, item, n);
+    OpenConversionTargets(programConfig().programFolder, item, n);
 
     TDataModule1* dm = DataModule1();
     auto fatal = [&](int c, const QString& text) {
@@ -206,7 +206,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     failed = false;
     const bool week = kind == kWeekFileDay;
     const bool replaceRows = kind != kAppendItem;
-    const QString prefix = runState().workspacePrefix();
+    const QString prefix = programConfig().workspacePrefix();
     const QString base = week ? prefix + QString::number(n) : prefix;
     const QString targetName = prefix + QString::number(n) + QStringLiteral("_s.Dat");
     TDataModule1* dm = DataModule1();
@@ -260,7 +260,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
 bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     workspaceView().DisableWorkspaceControls();
     const bool week = kind == kWeekFileDay;
-    const QString prefix = runState().workspacePrefix();
+    const QString prefix = programConfig().workspacePrefix();
     const QString day = prefix + QString::number(n);
     const QString base = week ? day : prefix;
     TDataModule1* dm = DataModule1();
@@ -330,7 +330,7 @@ bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
     const QString dishPath = findIn(source, base + QStringLiteral("_M.Dat"));
     const QString foodPath = findIn(source, base + QStringLiteral("_S.Dat"));
     if (dishPath.isEmpty() || foodPath.isEmpty()) return false;
-    const QString day = runState().workspacePrefix() + QString::number(n);
+    const QString day = programConfig().workspacePrefix() + QString::number(n);
     auto target = [&](const char* suffix) {
         const QString found = findIn(workingFolder(), day + QLatin1String(suffix));
         return found.isEmpty() ? workingFolder() + day + QLatin1String(suffix) : found;
@@ -377,7 +377,7 @@ bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
 void DeleteOldFormatTemp(const QString& folder, const QString& kind) {
     TDataModule1* dm = DataModule1();
     dm->DBTable_OldYy.Close();
-    const QString prefix = runState().workspacePrefix();
+    const QString prefix = programConfig().workspacePrefix();
     auto remove = [&](const QString& base) {
         for (const char* s : {".Dat", ".Idx", ".BLB"}) {
             const QString p = findIn(folder, base + QLatin1String(s));
@@ -403,7 +403,7 @@ void ClearTempFiles() {
                 t->Close();
         }
     }
-    const QString prefix = runState().workspacePrefix();
+    const QString prefix = programConfig().workspacePrefix();
     QStringList names;
     auto day = [&](const QString& b) {
         names << b + QStringLiteral("_M.Dat") << b + QStringLiteral("_M.Idx") << b + QStringLiteral("_m.blb")

@@ -8,7 +8,7 @@
 // `source` is the folder that holds the unpacked copies (absolute, trailing
 // '/'): the diet data file routines unpack into a private folder below
 // Temp_/ and check every table there before anything is loaded. The prefix
-// is runState().workspacePrefix().
+// is programConfig().workspacePrefix().
 #include <QString>
 
 class DbTable;

@@ -1,8 +1,9 @@
 #pragma once
-// Run-time values the main window holds and the shared routines consult:
-// the widget-free half of the main window. One instance per process; the
-// main window updates it, tests set it up. Busy marks that the original
-// windows kept in control tags are plain members here.
+// Run-time values the windows and the shared routines consult, kept by
+// concern: the program's configuration, the day and meal on screen,
+// messages one window leaves for another, and the name lists for
+// completion. Busy marks live in core/BusyMarks.h. One instance per
+// process; the main window updates it, tests reset it whole.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -10,63 +11,73 @@
 // Entry mode: image index of the entry-mode tool button.
 enum EntryMode : int { DishMode = 8, ListMode = 9 };
 
-struct RunState {
+// Where the program runs from and how it was set up for this run.
+struct ProgramConfig {
     QString programFolder;  // absolute, '/' separators, with a trailing '/'
     int referenceMode = 2;  // [参考摄入量方式] Int: 1..4; 4 = nutrition-label mode
     int saveMode = 0;       // 0 = save one day, 1 = save the week
-    int currentTab = 0;     // shown workspace: 0..6 Sunday..Saturday, 7 summary
-
-    // Program identity.
+    bool dishEntryNormal = true;  // [ButtonMov] Default1: 通常录入 (true) / 搜索录入
     QString versionText;    // "2.7.7.16"
     QString versionNumber;  // "02070716"
     QString titleText;      // base window caption
     QString resetMarker;    // [Option] Reset as read at start ("88" = restart hand-over)
-
-    // Data files (diet data files of the workspaces).
-    QString currentDataFile;
-    std::array<QString, 8> dataFileNames;  // remembered per workspace 0..7
-
-    // Entry state.
-    int entryMode = DishMode;          // current mode
-    int rememberedEntryMode = DishMode;
-    QString currentMeal = QStringLiteral("早餐");
-    int currentDishCategory = 16;      // 0..15, 16 = all dishes
-    int currentDishRecNo = 0;          // remembered plan dish row
-    int currentFoodRecNo = 0;          // remembered plan food row
-    bool dishEntryNormal = true;       // [ButtonMov] Default1: 通常录入 (true) / 搜索录入
-    int pickTarget = 0;                // where a picked food goes (0 meal, 1 quick list, 2 library dish, 3 dish sheet)
-    int pickListTarget = 0;            // FPanel_BTJ7 tag: where a food chosen in the pick list goes (0 menu, 1 library dish)
-    int pickListKind = 0;              // Panel16 tag: what the pick list holds (1 foods)
-    std::array<bool, 3> snackButtonsShown{};  // FlatButton_JC1..JC3 visible (早加餐, 午加餐, 晚加餐)
-    int entryRequestTag = 0;           // 1 replace ingredient, 4 fold the entry panel, 10 ingredient entered
-    int categoryCount = 0;             // food categories of the shown workspace
-    QStringList categoryNames;
-    std::array<double, 38> intakePercents{};  // percent of reference per index 1..37 of the last page-1 fill
-
-    // Busy marks other than the scoped ones of core/BusyMarks.h.
-    bool dishRenameOff = false;        // plan dish rename handler does nothing; an entry window is open
-    bool ignoreNextEnter = false;      // after a recomputation
-    bool mealBoxTouched = false;       // Panel_Box tag: an amount was entered in the meal box
-    int leftPage = 0;                  // PageControl1: 0 选项 (meal buttons), 1 分类 (category view)
-    QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered
-    QString summaryCaption;            // caption text of the summary workspace
-    // Dish library rename state (FPanel_NT1, FPanel_NT2, FPanel_T0P1, Panel4, Panel13 tags).
-    int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
-    int dishLibEditTag = 0;            // FPanel_NT2: 1 = library change handlers off
-    int dishLibRenameBusy = 0;         // FPanel_T0P1: rename being handled
-    int dishRenameRefused = 0;         // Panel4: 1 = the last rename was refused
-    int dishNameState = 0;             // Panel13: 2 = duplicate name found, 0 = accepted
-
-    // Name lists for completion: food table in record order; dish library.
-    QStringList FoodNameList;
-    QStringList DishNameList;
 
     bool labelMode() const { return referenceMode == 4; }
     // Workspace file prefix: "Yybq" in label mode, else "Sotra".
     QString workspacePrefix() const { return labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Sotra"); }
     // programFolder + relative path ('/' separated).
     QString path(const QString& relative) const { return programFolder + relative; }
+};
+
+// The workspace, meal and entry mode on screen and what the shown day holds.
+struct ShownDay {
+    int currentTab = 0;     // shown workspace: 0..6 Sunday..Saturday, 7 summary
+    QString currentDataFile;
+    std::array<QString, 8> dataFileNames;  // remembered per workspace 0..7
+    int entryMode = DishMode;
+    int rememberedEntryMode = DishMode;
+    QString currentMeal = QStringLiteral("早餐");
+    int currentDishCategory = 16;      // 0..15, 16 = all dishes
+    int currentDishRecNo = 0;          // remembered plan dish row
+    int currentFoodRecNo = 0;          // remembered plan food row
+    std::array<bool, 3> snackButtonsShown{};  // FlatButton_JC1..JC3 visible (早加餐, 午加餐, 晚加餐)
+    QStringList categoryNames;         // food categories of the shown workspace
+    std::array<double, 38> intakePercents{};  // percent of reference per index 1..37 of the last page-1 fill
+    int leftPage = 0;                  // PageControl1: 0 选项 (meal buttons), 1 分类 (category view)
+    QString summaryCaption;            // caption text of the summary workspace
+
     bool onSummary() const { return currentTab == 7; }
 };
 
+// What one window leaves for another to act on.
+struct WindowMessages {
+    int pickTarget = 0;                // where a picked food goes (0 meal, 1 quick list, 2 library dish, 3 dish sheet)
+    int pickListTarget = 0;            // FPanel_BTJ7 tag: where a food chosen in the pick list goes (0 menu, 1 library dish)
+    int pickListKind = 0;              // Panel16 tag: what the pick list holds (1 foods)
+    int entryRequestTag = 0;           // 1 replace ingredient, 4 fold the entry panel, 10 ingredient entered
+    bool ignoreNextEnter = false;      // after a recomputation
+    QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered
+    int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
+    bool dishRenameOff = false;        // plan dish rename handler does nothing; an entry window is open
+};
+
+// Name lists for completion: food table in record order; dish library.
+struct NameLists {
+    QStringList FoodNameList;
+    QStringList DishNameList;
+};
+
+struct RunState {
+    ProgramConfig config;
+    ShownDay shown;
+    WindowMessages messages;
+    NameLists names;
+};
+
 RunState& runState();
+// Sets the program folder here and in the table layer.
+void setProgramFolder(const QString& folder);
+inline ProgramConfig& programConfig() { return runState().config; }
+inline ShownDay& shownDay() { return runState().shown; }
+inline WindowMessages& windowMessages() { return runState().messages; }
+inline NameLists& nameLists() { return runState().names; }

@@ -10,7 +10,7 @@
 
 namespace {
 QString existingImage(const QString& name) {
-    const QString p = runState().path(QStringLiteral("SdbFile/Image/") + name);
+    const QString p = programConfig().path(QStringLiteral("SdbFile/Image/") + name);
     return QFileInfo::exists(p) ? p : QString();
 }
 }  // namespace
@@ -51,10 +51,10 @@ QString EntryButtonHint(int mode) {
 
 int ToggleEntryModeState() {
     RunState& rs = runState();
-    const int next = rs.entryMode == DishMode ? ListMode : DishMode;
+    const int next = rs.shown.entryMode == DishMode ? ListMode : DishMode;
     WriteMDbBox(next == DishMode ? 1 : 0);
-    rs.entryMode = next;
-    rs.rememberedEntryMode = next;
+    rs.shown.entryMode = next;
+    rs.shown.rememberedEntryMode = next;
     return next;
 }
 
@@ -184,15 +184,15 @@ QString MakeTitleText(const QString& versionText) {
 
 bool RegisterShell() {
     const RunState& rs = runState();
-    const QString ext = rs.labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".Dtx");
+    const QString ext = rs.config.labelMode() ? QStringLiteral(".Ybq") : QStringLiteral(".Dtx");
     bool ok = RegisterFileAssociation(ext, QStringLiteral("Software\\MELVO"), QStringLiteral("Sotra"), 0,
-                                      rs.path(QStringLiteral("Sotra")));
+                                      rs.config.path(QStringLiteral("Sotra")));
     RegistryStore reg;
     const QString edition = QStringLiteral("Software\\MELVO\\Shell\\Edition");
-    ok = reg.writeString(edition, QStringLiteral("Version Serial"), rs.versionText) && ok;
-    ok = reg.writeString(edition, QStringLiteral("Version ID"), rs.versionNumber) && ok;
+    ok = reg.writeString(edition, QStringLiteral("Version Serial"), rs.config.versionText) && ok;
+    ok = reg.writeString(edition, QStringLiteral("Version ID"), rs.config.versionNumber) && ok;
     ok = reg.writeString(QStringLiteral("Software\\MELVO\\Shell\\PathName"), QStringLiteral("Path"),
-                         rs.programFolder) &&
+                         rs.config.programFolder) &&
          ok;
     return ok;
 }

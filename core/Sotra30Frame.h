@@ -40,7 +40,7 @@ QString EmptyStatusText(int panel);
 
 struct SaveMenuInput {
     int saveDefault = 0;      // [Option] SaveDefault
-    int currentSaveMode = 0;  // runState().saveMode
+    int currentSaveMode = 0;  // programConfig().saveMode
     bool onSummary = false;
     bool labelMode = false;
     bool shownTableEmpty = false;  // day tab: the table the mode shows has no rows

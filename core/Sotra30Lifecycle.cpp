@@ -27,7 +27,7 @@ const QString kCloseTitle = QStringLiteral("退出提示");
 // that form and of this user go; a link is never followed.
 void removeOwnTempFolders() {
     static const QRegularExpression ours(QStringLiteral("^[A-Za-z]+-[A-Za-z0-9]{6}$"));
-    const QString temp = runState().path(QStringLiteral("Temp_"));
+    const QString temp = programConfig().path(QStringLiteral("Temp_"));
     if (!QFileInfo(temp).isDir() || QFileInfo(temp).isSymLink()) return;
     const QDir dir(temp);
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -47,33 +47,31 @@ void RemoveLeftoverFolders() {
     ClearAndRemoveFolder(QStringLiteral("UpDate/UpTemp/"));
     // Workspaces carry over to this run; an older run may have left them
     // open to other users.
-    const QString working = runState().path(QStringLiteral("Working"));
+    const QString working = programConfig().path(QStringLiteral("Working"));
     if (QFileInfo(working).isDir() && MakePrivateFolder(working)) ClosePrivateFolderFiles(working);
 }
 
 void ReadStartupOptions() {
     ResetOptionsMemory();
     RunState& rs = runState();
-    rs.dishLibEditTag = 1;
-    rs.entryRequestTag = 0;
-    rs.categoryCount = 0;
-    rs.currentDishRecNo = 0;
-    rs.currentDishCategory = 16;
+    rs.messages.entryRequestTag = 0;
+    rs.shown.currentDishRecNo = 0;
+    rs.shown.currentDishCategory = 16;
 
-    rs.saveMode = ReadOptionInteger(kOption, QStringLiteral("SaveDefault"), 0);
-    rs.resetMarker = ReadOptionString(kOption, kReset);
-    GetFileVersionText(rs.versionText, rs.versionNumber);
-    rs.referenceMode = ReadOptionInteger(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
-    rs.titleText = MakeTitleText(rs.versionText);
+    rs.config.saveMode = ReadOptionInteger(kOption, QStringLiteral("SaveDefault"), 0);
+    rs.config.resetMarker = ReadOptionString(kOption, kReset);
+    GetFileVersionText(rs.config.versionText, rs.config.versionNumber);
+    rs.config.referenceMode = ReadOptionInteger(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
+    rs.config.titleText = MakeTitleText(rs.config.versionText);
 }
 
 bool OpenPersonTable() {
-    if (!QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")))) return false;
+    if (!QFileInfo::exists(programConfig().path(QStringLiteral("SdbFile/RyRNI.dat")))) return false;
     TDataModule1* dm = DataModule1();
     if (!dm) return false;
     if (!OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
         return false;
-    const QString row = runState().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names");
+    const QString row = programConfig().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names");
     if (dm->DBTable_Ry.FindField(QStringLiteral("Name")) && !dm->FindPersonByName(row))
         dm->DBTable_Ry.First();
     return true;
@@ -86,8 +84,8 @@ bool RyTableHasField(const QString& name) {
 
 QString BaseDataUpgradeMessage() {
     RunState& rs = runState();
-    if (rs.resetMarker != QLatin1String("88")) {
-        rs.resetMarker = QStringLiteral("88");
+    if (rs.config.resetMarker != QLatin1String("88")) {
+        rs.config.resetMarker = QStringLiteral("88");
         return QStringLiteral("基础数据升级，点击[OK]更新数据。");
     }
     return QStringLiteral("点击[OK]按钮，继续完成本次升级的剩余部分。");
@@ -99,7 +97,7 @@ QString StartupDataFile(const QStringList& arguments) {
 }
 
 void ClearStoredResetMarker() {
-    if (runState().resetMarker == QLatin1String("88")) WriteOptionString(kOption, kReset, QString());
+    if (programConfig().resetMarker == QLatin1String("88")) WriteOptionString(kOption, kReset, QString());
 }
 
 bool ApplyUpdateCheckSetting(QString& panel3) {
@@ -175,14 +173,14 @@ void CloseAllAndCleanUp(ShutdownView& view) {
     removeOwnTempFolders();
     ClearAndRemoveFolder(QStringLiteral("Temp_/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/"));
-    runState().FoodNameList.clear();
-    runState().DishNameList.clear();
+    nameLists().FoodNameList.clear();
+    nameLists().DishNameList.clear();
 }
 
 bool FormClose(ShutdownView& view) {
     RunState& rs = runState();
-    rs.resetMarker = ReadOptionString(kOption, kReset);
-    if (rs.resetMarker == QLatin1String("88")) {
+    rs.config.resetMarker = ReadOptionString(kOption, kReset);
+    if (rs.config.resetMarker == QLatin1String("88")) {
         try {
             CloseAllAndCleanUp(view);
         } catch (...) {
@@ -200,9 +198,9 @@ bool FormClose(ShutdownView& view) {
     view.PostWorkspaceEdits();
     const int s = ReadOptionInteger(kOption, QStringLiteral("SaveDefault"), 0);
     bool goOn = true;
-    if (s == 0 && rs.saveMode == 0)
+    if (s == 0 && rs.config.saveMode == 0)
         goOn = AskSaveChangedDays(view);
-    else if ((s == 0 && rs.saveMode == 1) || s == 1)
+    else if ((s == 0 && rs.config.saveMode == 1) || s == 1)
         goOn = AskSaveWeek(view);
     if (!goOn) return false;
     ResetChangeFlags();

@@ -6,6 +6,6 @@
 bool UnpackArchiveToFolder(TBackupFile& archive, const QString& archiveFile, const QString& sub) {
     QString folder = sub;
     folder.replace(u'\\', u'/');  // callers may still spell folders the Windows way
-    if (runState().programFolder.isEmpty()) return false;
-    return archive.RestoreArchive(archiveFile, runState().programFolder + folder);
+    if (programConfig().programFolder.isEmpty()) return false;
+    return archive.RestoreArchive(archiveFile, programConfig().programFolder + folder);
 }

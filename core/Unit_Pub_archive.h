@@ -5,7 +5,7 @@
 
 class TBackupFile;
 
-// Restores every entry of archiveFile into runState().programFolder + sub
+// Restores every entry of archiveFile into programConfig().programFolder + sub
 // with the given component; any failure gives false (the component has
 // already reported its error; callers add their own message).
 bool UnpackArchiveToFolder(TBackupFile& archive, const QString& archiveFile, const QString& sub);

@@ -38,7 +38,7 @@ bool underTests() {
 
 void ClearAndRemoveFolder(const QString& sub) {
     if (SplitStoredPath(sub).isEmpty()) return;  // never the program folder itself
-    const QString path = FindPathNoCase(runState().programFolder, sub);
+    const QString path = FindPathNoCase(programConfig().programFolder, sub);
     if (path.isEmpty() || !QFileInfo(path).isDir()) return;
     QDir dir(path);
     // Plain files only (links included, removed as links); folders stay.
@@ -48,7 +48,7 @@ void ClearAndRemoveFolder(const QString& sub) {
 }
 
 bool EnsureSubfolder(const QString& sub) {
-    const QString path = ResolvePath(runState().programFolder, sub);
+    const QString path = ResolvePath(programConfig().programFolder, sub);
     if (!path.isEmpty()) {
         // Day data lives below these folders: closed to other local users,
         // also when an older run made the folder open.
@@ -431,6 +431,6 @@ QString WeightUnitAbbrev(const QString& name) {
 
 QString WeekdayChar(bool useTab, int n) {
     static const char* const days[] = {"日", "一", "二", "三", "四", "五", "六"};
-    const int i = useTab ? runState().currentTab : n;
+    const int i = useTab ? shownDay().currentTab : n;
     return i >= 0 && i < 7 ? tr8(days[i]) : QString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shared folder, file, text and layout routines. Sub-folder names are relative
-// to the program folder (runState().programFolder); "\" separators and any
+// to the program folder (programConfig().programFolder); "\" separators and any
 // letter case of stored Windows names are accepted.
 #include <QList>
 #include <QSize>
@@ -138,5 +138,5 @@ QString TextBeforeMark(const QString& mark, const QString& text);
 // win; no match gives empty.
 QString EnergyUnitAbbrev(const QString& name);
 QString WeightUnitAbbrev(const QString& name);
-// "日" .. "六" for 0..6 from runState().currentTab (useTab) or n; empty otherwise.
+// "日" .. "六" for 0..6 from shownDay().currentTab (useTab) or n; empty otherwise.
 QString WeekdayChar(bool useTab, int n);

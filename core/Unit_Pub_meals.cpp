@@ -50,9 +50,9 @@ void resumeHeldMarks() {
 struct FilterChangeMarks {
     BusyScope refresh{BusyMark::ResultRefresh};
     BusyScope amount{BusyMark::AmountRecalcOff};
-    FilterChangeMarks() { runState().dishRenameOff = true; }
+    FilterChangeMarks() { windowMessages().dishRenameOff = true; }
     ~FilterChangeMarks() {
-        runState().dishRenameOff = false;
+        windowMessages().dishRenameOff = false;
         resumeHeldMarks();
     }
 };
@@ -60,9 +60,9 @@ struct FilterChangeMarks {
 QString categoryFilePath(const QString& sub) {
     const RunState& rs = runState();
     QString p =
-        FindPathNoCase(rs.programFolder, QStringLiteral("Working/") + sub + QStringLiteral("CyButton.lbs"));
+        FindPathNoCase(rs.config.programFolder, QStringLiteral("Working/") + sub + QStringLiteral("CyButton.lbs"));
     if (p.isEmpty())
-        p = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + sub + QStringLiteral("CyButton.lbs"));
+        p = FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/") + sub + QStringLiteral("CyButton.lbs"));
     return p;
 }
 
@@ -93,14 +93,14 @@ QString MealButtonName(const QString& meal) {
 }
 
 QString GetCurrentMeal() {
-    return runState().currentMeal;
+    return shownDay().currentMeal;
 }
 
 // ---------------------------------------------------------------------------
 // Filters and header rows
 
 void FilterFoodsByDish() {
-    if (runState().entryMode == DishMode)
+    if (shownDay().entryMode == DishMode)
         dm().DBTable_CY0.setFilter(DbFilter::Equal(kLink, text(dm().DBTable_MCY0, kLink)));
 }
 
@@ -108,9 +108,9 @@ void RestoreMealFilters(int dishRecNo, int foodRecNo) {
     RunState& rs = runState();
     TDataModule1& d = dm();
     const QString m = GetCurrentMeal();
-    const bool dishMode = rs.entryMode == DishMode;
+    const bool dishMode = rs.shown.entryMode == DishMode;
     if (m != kAllDay) {
-        if (rs.onSummary()) {
+        if (rs.shown.onSummary()) {
             d.DBTable_MCY7.setFilter(DbFilter::Equal(kMeal, m));
             goTo(d.DBTable_MCY7, dishRecNo);
             return;
@@ -122,7 +122,7 @@ void RestoreMealFilters(int dishRecNo, int foodRecNo) {
         goTo(d.DBTable_CY0, foodRecNo);
         return;
     }
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         d.DBTable_CY7.setFilter(DbFilter::Equal(kLink, text(d.DBTable_MCY7, kLink)));
         goTo(d.DBTable_CY7, foodRecNo);
         return;
@@ -144,7 +144,7 @@ void ClearDayFilters() {
     RunState& rs = runState();
     TDataModule1& d = dm();
     const FilterChangeMarks busy;
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         d.DBTable_MCY7.clearFilter();
         d.DBTable_CY7.clearFilter();
     } else {
@@ -154,7 +154,7 @@ void ClearDayFilters() {
 }
 
 void FilterFoodsByMeal(const QString& meal) {
-    DbTable& t = runState().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
+    DbTable& t = shownDay().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
     t.setFilter(DbFilter::Equal(kMeal, meal));
 }
 
@@ -185,8 +185,8 @@ void AppendMealDishHeader() {
     if (!text(d.DBTable_CY0, kMeal).isEmpty()) return;
     const QString meal = GetCurrentMeal();
     QString name = meal + QStringLiteral("食谱");
-    rs.dishRenameOff = true;
-    if (rs.entryMode == ListMode) {
+    rs.messages.dishRenameOff = true;
+    if (rs.shown.entryMode == ListMode) {
         name += QStringLiteral("**");
         int count = 0;
         if (!d.DBTable_MCY0.IsEmpty() && CountDishName(name, count)) return;
@@ -234,7 +234,7 @@ void CopyIngredientToDay(const QString& link, double factor, int gramsPerUnit) {
     // The library keeps grams; the day counts in its own weight unit.
     if (const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat())
         food.FieldByName(QStringLiteral("用量")).setValue(RoundToDecimals(1, factor * *qty) / gramsPerUnit);
-    food.FieldByName(kLink).setValue(runState().dishLinkKey);
+    food.FieldByName(kLink).setValue(windowMessages().dishLinkKey);
     food.FieldByName(QStringLiteral("类别")).setValue(text(s, QStringLiteral("类别3")));
     food.FieldByName(kMeal).setValue(GetCurrentMeal());
 }
@@ -253,7 +253,7 @@ void relinkFoods(DbTable& food, const QString& from, const QString& to, const QS
         food.FieldByName(kMeal).setValue(meal);
         food.Post();
     }
-    if (runState().entryMode == DishMode)
+    if (shownDay().entryMode == DishMode)
         FilterFoodsByDish();
     else
         food.setFilter(shown);
@@ -273,8 +273,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
         ProgressSink* bar;
         ~Cleanup() {
             RunState& rs = runState();
-            rs.dishLibEditTag = 0;
-            rs.dishRenameOff = false;
+            rs.messages.dishRenameOff = false;
             resumeHeldMarks();
             if (bar) bar->setVisible(false);
             dataModuleView().EnableWorkspaceControls();
@@ -282,9 +281,8 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     } cleanup{bar};
     std::optional<BusyScope> refreshOff, amountOff;
     auto setMarks = [&rs, &refreshOff] {
-        rs.dishLibEditTag = 1;
         refreshOff.emplace(BusyMark::ResultRefresh);
-        rs.dishRenameOff = true;
+        rs.messages.dishRenameOff = true;
     };
     setMarks();
     double total = 1.0;
@@ -311,7 +309,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
         found = true;
         link = text(lib, kLink);
         total = lib.FieldByName(QStringLiteral("总量")).asFloat();
-        rs.dishLinkKey = meal + dishName;
+        rs.messages.dishLinkKey = meal + dishName;
         food.Last();
         if (mode == QLatin1String("1")) {
             replacedLink = text(dish, kLink);
@@ -322,15 +320,15 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
             dish.Append();
         }
         dish.FieldByName(kMeal).setValue(meal);
-        dish.FieldByName(kLink).setValue(rs.dishLinkKey);
+        dish.FieldByName(kLink).setValue(rs.messages.dishLinkKey);
         dish.FieldByName(kDishName).setValue(dishName);
         break;
     }
     if (dish.State() == DbState::Edit || dish.State() == DbState::Insert) dish.Post();
     if (bar) bar->setPosition(0);
     // The replaced dish's foods stay: they move to the new link and meal with it.
-    if (!replacedLink.isEmpty() && replacedLink != rs.dishLinkKey) {
-        relinkFoods(food, replacedLink, rs.dishLinkKey, meal);
+    if (!replacedLink.isEmpty() && replacedLink != rs.messages.dishLinkKey) {
+        relinkFoods(food, replacedLink, rs.messages.dishLinkKey, meal);
         food.Last();
     }
 
@@ -363,7 +361,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     if (food.State() != DbState::Browse && food.Modified()) food.Post();
     amountOff.reset();
     refreshOff.reset();
-    rs.dishRenameOff = false;
+    rs.messages.dishRenameOff = false;
     resumeHeldMarks();
 
     if (mode == QLatin1String("2")) {
@@ -374,15 +372,15 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     if (ReadSaveMode().mode == 1)
         WriteSaveAlter(QStringLiteral("1"), 10);
     else
-        WriteSaveAlter(QStringLiteral("1"), rs.currentTab);
+        WriteSaveAlter(QStringLiteral("1"), rs.shown.currentTab);
 }
 
 void ReopenCurrentDay() {
     const RunState& rs = runState();
-    if (rs.onSummary())
+    if (rs.shown.onSummary())
         OpenSummaryTables(QStringLiteral("Working/"), QStringLiteral("Sotra7"));
     else
-        OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + QString::number(rs.currentTab));
+        OpenDayTables(QStringLiteral("Working/"), rs.config.workspacePrefix() + QString::number(rs.shown.currentTab));
 }
 
 // ---------------------------------------------------------------------------
@@ -399,10 +397,10 @@ void RefreshCyWorkCopy() {
         for (const char* n : {"CYBaseM.dat", "CYBaseM.idx", "CYBaseS.dat", "CYBaseS.idx", "CYBaseT.dat",
                               "CYBaseT.idx", "CYBaseT.BLB", "CyButton.lbs"}) {
             const QString name = QLatin1String(n);
-            const QString src = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + name);
+            const QString src = FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/") + name);
             if (src.isEmpty()) continue;
             QString why;
-            if (!CopyFileTo(src, ResolvePath(rs.programFolder, QStringLiteral("Working/") + name), &why))
+            if (!CopyFileTo(src, ResolvePath(rs.config.programFolder, QStringLiteral("Working/") + name), &why))
                 prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
         }
         OpenCyWorkTables();
@@ -425,7 +423,7 @@ void OpenCyWorkTables() {
         d.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, link));
     } catch (const DbError&) {
     }
-    FilterDishCategory(runState().currentDishCategory);
+    FilterDishCategory(shownDay().currentDishCategory);
 }
 
 void OpenCyLibTables() {
@@ -523,7 +521,7 @@ bool BackupDishLibrary(const QString& archivePath) {
     QStringList files;
     for (const char* n : {"CYBaseM.dat", "CYBaseM.idx", "CYBaseS.dat", "CYBaseS.idx", "CYBaseT.dat",
                           "CYBaseT.idx", "CYBaseT.BLB", "CyLBID.lbs", "CyButton.lbs"}) {
-        const QString p = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/") + QLatin1String(n));
+        const QString p = FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/") + QLatin1String(n));
         if (!p.isEmpty()) files << p;
     }
     const bool floppy =
@@ -549,9 +547,9 @@ bool BackupDishLibrary(const QString& archivePath) {
 void CopyMealDishesToSave(const QString& meal, DbTable& dishTable, DbTable& foodTable) {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    rs.entryMode = DishMode;
+    rs.shown.entryMode = DishMode;
     dataModuleView().EntryModeChanged(DishMode);
-    rs.currentMeal = meal;
+    rs.shown.currentMeal = meal;
     dataModuleView().PressButton(MealButtonName(meal));
     RestoreMealFilters(0, 0);
 
@@ -590,7 +588,7 @@ void DefaultCategoryList(QStringList& list) {
 bool CreateCategoryFile(const QString& folder) {
     QString content = QStringLiteral("[CYButton]\r\n\r\n");
     for (int i = 1; i <= 16; ++i) content += QStringLiteral("[%1]\r\nCaption=\r\n").arg(i);
-    const QString path = ResolvePath(runState().programFolder, folder + QStringLiteral("CyButton.lbs"));
+    const QString path = ResolvePath(programConfig().programFolder, folder + QStringLiteral("CyButton.lbs"));
     if (path.isEmpty()) return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
@@ -600,7 +598,7 @@ bool CreateCategoryFile(const QString& folder) {
 
 bool ResetCategoryCaptions(const QString& folder) {
     if (!CreateCategoryFile(folder)) return false;
-    IniFile ini(ResolvePath(runState().programFolder, folder + QStringLiteral("CyButton.lbs")));
+    IniFile ini(ResolvePath(programConfig().programFolder, folder + QStringLiteral("CyButton.lbs")));
     QStringList captions;
     DefaultCategoryList(captions);
     for (int i = 0; i < captions.size(); ++i)

@@ -5,9 +5,9 @@
 // Working/, its archive, the staging copies of a meal, and the category file
 // CyButton.lbs with its sixteen captions.
 //
-// The current meal is runState().currentMeal (the caption of Panel_CB), the
-// entry mode runState().entryMode, the link key of the dish being entered
-// runState().dishLinkKey. Window actions go through dataModuleView().
+// The current meal is shownDay().currentMeal (the caption of Panel_CB), the
+// entry mode shownDay().entryMode, the link key of the dish being entered
+// windowMessages().dishLinkKey. Window actions go through dataModuleView().
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +20,7 @@ inline const QString kAllDay = QStringLiteral("全日");
 // objectName of the meal button of a meal ("午加餐" and "加餐" share
 // FlatButton_JC2); empty for an unknown meal.
 QString MealButtonName(const QString& meal);
-// The current meal (runState().currentMeal).
+// The current meal (shownDay().currentMeal).
 QString GetCurrentMeal();
 
 // --- Filters and header rows of the shown workspace ---------------------------
@@ -37,7 +37,7 @@ void ClearDayFilters();
 void FilterFoodsByMeal(const QString& meal);
 // Gives a food row entered without a dish (empty 餐别) its meal's header dish:
 // "<meal>食谱" in dish mode, "<meal>食谱**" once per meal in list mode.
-// Callers clear runState().dishRenameOff afterwards.
+// Callers clear windowMessages().dishRenameOff afterwards.
 void AppendMealDishHeader();
 // Adds the number of DBTable_MCY0 rows whose 饭菜名称 is name to count; true when any.
 bool CountDishName(const QString& name, int& count);

@@ -15,7 +15,7 @@ namespace {
 const QString kSotraOption = QStringLiteral("SotraOption");
 
 QString programFile(const QString& relative) {
-    return ResolvePath(runState().programFolder, relative);
+    return ResolvePath(programConfig().programFolder, relative);
 }
 
 QString workspaceIni(const QString& prefix, int n) {
@@ -203,7 +203,7 @@ SaveModeStatus ReadSaveMode() {
 MarkDayChangedResult MarkDayChanged() {
     MarkDayChangedResult r;
     r.statusPanel2 = ReadSaveMode().statusPanel2;
-    const int n = runState().saveMode == 1 ? 10 : runState().currentTab;
+    const int n = programConfig().saveMode == 1 ? 10 : shownDay().currentTab;
     r.saved = WriteSaveAlter(QStringLiteral("1"), n);
     return r;
 }
@@ -211,11 +211,11 @@ MarkDayChangedResult MarkDayChanged() {
 // --- Workspace settings ----------------------------------------------------------
 
 QString DayIniPath(int n) {
-    return workspaceIni(runState().workspacePrefix(), n);
+    return workspaceIni(programConfig().workspacePrefix(), n);
 }
 
 QString CurrentDayIniPath() {
-    return DayIniPath(runState().currentTab);
+    return DayIniPath(shownDay().currentTab);
 }
 
 int ReadDayWorks(int n) {
@@ -302,7 +302,7 @@ DayStatusTexts ShowDayStatus() {
     DayStatusTexts t;
     const QString path = CurrentDayIniPath();
     IniFile ini(path);
-    if (runState().currentTab == 7)
+    if (shownDay().currentTab == 7)
         t.statusPanel1 = personsText(QStringLiteral(" 汇总人数:"),
                                      ini.readInteger(QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
     else
@@ -390,7 +390,7 @@ DayStatusTexts CopyDefaultsToDay(int n) {
 // --- Recent files ----------------------------------------------------------------
 
 QString RecentFilesKey() {
-    return runState().labelMode() ? QStringLiteral("Software\\MELVO\\Shell\\OpenFileList2")
+    return programConfig().labelMode() ? QStringLiteral("Software\\MELVO\\Shell\\OpenFileList2")
                                   : QStringLiteral("Software\\MELVO\\Shell\\OpenFileList1");
 }
 

@@ -31,7 +31,7 @@ bool OpenTableAt(DbTable& table, const QString& folder, const QString& fileName,
 void ResetListCx(DbTable& listCx) {
     try {
         listCx.Close();
-        listCx.setFolder(runState().path(QStringLiteral("SdbFile/")));
+        listCx.setFolder(programConfig().path(QStringLiteral("SdbFile/")));
         listCx.setTableName(QStringLiteral("ListCx.dat"));
         listCx.EmptyTable();
         listCx.Open();

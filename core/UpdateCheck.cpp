@@ -67,7 +67,7 @@ UpdateCheckResult EvaluateListing(const FtpListingResult& listing, const QString
 UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent) {
     connect(&worker_, &FtpListingWorker::finished, this, [this](const FtpListingResult& listing) {
         running_.reset();
-        emit checked(EvaluateListing(listing, runState().versionNumber));
+        emit checked(EvaluateListing(listing, programConfig().versionNumber));
     });
 }
 

@@ -36,7 +36,7 @@ WorkspaceView& view() {
 }
 
 bool fileExists(const QString& folder, const QString& name) {
-    return !FindPathNoCase(runState().programFolder, folder + name).isEmpty();
+    return !FindPathNoCase(programConfig().programFolder, folder + name).isEmpty();
 }
 
 // Points a table at folder + name; opens it, creating it with `layout` first
@@ -115,11 +115,11 @@ struct ControlsOff {
 // scope is left.
 struct RewriteMarks {
     explicit RewriteMarks(bool withSummary) {
-        runState().dishRenameOff = true;
+        windowMessages().dishRenameOff = true;
         if (withSummary) summary.emplace(BusyMark::SummaryBuilding);
     }
     ~RewriteMarks() {
-        runState().dishRenameOff = false;
+        windowMessages().dishRenameOff = false;
         // The rewritten day starts afresh: nothing held before it stays.
         if (TDataModule1* d = DataModule1()) {
             d->ResumeResultRefresh();
@@ -211,7 +211,7 @@ void CloseWorkTables() {
 
 bool EmptyDayTables(const QString& programFolder, int n) {
     const QString folder = programFolder + kWorking;
-    const QString name = runState().workspacePrefix() + QString::number(n);
+    const QString name = programConfig().workspacePrefix() + QString::number(n);
     if (!emptyAndOpen(dm().DBSave_MCY, folder, name + QStringLiteral("_M.dat"))) {
         fatalDataError(QStringLiteral("00203"));
         return false;
@@ -255,7 +255,7 @@ bool PrepareSaveCopies(const QString& folder, const QString& prefix) {
 
 bool PointSaveTablesAtTemp(bool empty) {
     TDataModule1& d = dm();
-    const QString prefix = runState().workspacePrefix();
+    const QString prefix = programConfig().workspacePrefix();
     const QString temp = QStringLiteral("Temp_/");
     bool ok = true;
     const std::pair<DbTable*, QString> items[] = {{&d.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
@@ -284,8 +284,8 @@ bool PointSaveTablesAtTemp(bool empty) {
 
 void TabControl1Change() {
     RunState& rs = runState();
-    rs.entryMode = rs.rememberedEntryMode;
-    view().EntryModeChanged(rs.entryMode);
+    rs.shown.entryMode = rs.shown.rememberedEntryMode;
+    view().EntryModeChanged(rs.shown.entryMode);
     ShowCurrentWorkspace(0);
     view().CheckWorkspaceSettings();
     QCoreApplication::processEvents();
@@ -299,16 +299,16 @@ void ShowCurrentWorkspace(int a) {
     if (view().EntryWindowOpen()) view().CloseEntryWindows();
 
     // The window's layout routine takes 9 for dish mode and 8 for list mode.
-    view().SetEntryModeLayout(rs.entryMode == DishMode ? 9 : 8);
+    view().SetEntryModeLayout(rs.shown.entryMode == DishMode ? 9 : 8);
     view().ClearResultPanels();
     {
         ControlsOff off;
-        if (rs.onSummary()) {
+        if (rs.shown.onSummary()) {
             view().PressButton(QStringLiteral("FlatButton0"));
             view().PressButton(QStringLiteral("FlatButton_0"));
-            rs.currentMeal = kAllDay;
+            rs.shown.currentMeal = kAllDay;
             view().ResetAllDayButtonFont();
-            rs.entryMode = ListMode;
+            rs.shown.entryMode = ListMode;
             view().SwitchToListMode();
             view().ShowModeButtons(false);
             if (OpenSummaryTables(kWorking, kSummaryName)) {
@@ -317,16 +317,16 @@ void ShowCurrentWorkspace(int a) {
                 view().RefreshResultPages(ReadDayWorks(7), 0);
                 view().SetFoodGridReadOnly(true);
                 view().SetFoodGridButton(false);
-                rs.dishRenameOff = false;
+                rs.messages.dishRenameOff = false;
             }
             ShowFilePathStatus();
             if (d.DBTable_MCY7.IsEmpty()) {
-                view().SetCaption(rs.titleText);
+                view().SetCaption(rs.config.titleText);
                 view().ClearResultCharts();
-                rs.leftPage = 0;
+                rs.shown.leftPage = 0;
                 view().ShowLeftPage(0);
             } else {
-                view().SetCaption(fileNamePart(rs.summaryCaption));
+                view().SetCaption(fileNamePart(rs.shown.summaryCaption));
             }
         } else {
             QCoreApplication::processEvents();
@@ -344,17 +344,17 @@ void ShowCurrentWorkspace(int a) {
 
 int OpenCurrentDay(const QString& folder, int a) {
     RunState& rs = runState();
-    if (!OpenDayTables(folder, rs.workspacePrefix() + QString::number(rs.currentTab))) return 1;
-    view().BindGrids(rs.onSummary());
+    if (!OpenDayTables(folder, rs.config.workspacePrefix() + QString::number(rs.shown.currentTab))) return 1;
+    view().BindGrids(rs.shown.onSummary());
     // The meal filter of the day shown before may hide every row of this one:
     // the day counts as empty only when it holds no rows at all, or its
     // numbers would never be shown.
     if (dayFoodRowCount() == 0) {
         view().ClearResultCharts();
-        rs.leftPage = 0;
+        rs.shown.leftPage = 0;
         view().ShowLeftPage(0);
         // A new day asks for a file name on its first save.
-        if (rs.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), rs.currentTab);
+        if (rs.config.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), rs.shown.currentTab);
         ShowFilePathStatus();
         return 0;
     }
@@ -371,22 +371,22 @@ void RefreshAllDay(int a) {
     RunState& rs = runState();
     ControlsOff off;
     view().PressButton(QStringLiteral("FlatButton_0"));
-    rs.currentMeal = kAllDay;
+    rs.shown.currentMeal = kAllDay;
     ClearDayFilters();
-    view().RefreshResultPages(rs.onSummary() ? ReadDayWorks(7) : 1, a);
+    view().RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, a);
 }
 
 void ShowFilePathStatus() {
     const RunState& rs = runState();
-    view().SetCaption(rs.titleText);
-    const int tab = rs.currentTab;
-    if (tab < 0 || tab >= int(rs.dataFileNames.size())) return;
-    const QString& name = rs.dataFileNames[size_t(tab)];
+    view().SetCaption(rs.config.titleText);
+    const int tab = rs.shown.currentTab;
+    if (tab < 0 || tab >= int(rs.shown.dataFileNames.size())) return;
+    const QString& name = rs.shown.dataFileNames[size_t(tab)];
     if (name.isEmpty()) return;
     view().SetCaption(fileNamePart(name));
     // The name is kept without its extension; the file on disk says which
     // letter case the extension has.
-    const QString withExtension = name + (rs.labelMode() ? QStringLiteral(".ybq") : QStringLiteral(".dtx"));
+    const QString withExtension = name + (rs.config.labelMode() ? QStringLiteral(".ybq") : QStringLiteral(".dtx"));
     const QFileInfo fi(withExtension);
     const QString onDisk = FindPathNoCase(fi.absolutePath(), fi.fileName());
     view().SetStatusPanel(4, QStringLiteral(" 文件路径: ") + (onDisk.isEmpty() ? withExtension : onDisk));
@@ -394,12 +394,12 @@ void ShowFilePathStatus() {
 
 void PageControl1Change(int page) {
     RunState& rs = runState();
-    rs.leftPage = page;
+    rs.shown.leftPage = page;
     if (page == 0) {
         // The summary is shown in list mode only: in dish mode a move in the
         // dish grid would filter its food rows down to one merged dish.
-        if (!rs.onSummary()) rs.entryMode = rs.rememberedEntryMode == DishMode ? DishMode : rs.entryMode;
-        view().EntryModeChanged(rs.entryMode);
+        if (!rs.shown.onSummary()) rs.shown.entryMode = rs.shown.rememberedEntryMode == DishMode ? DishMode : rs.shown.entryMode;
+        view().EntryModeChanged(rs.shown.entryMode);
         view().PressButton(QStringLiteral("FlatButton_0"));
         view().SelectMeal(kAllDay);
         return;
@@ -409,10 +409,10 @@ void PageControl1Change(int page) {
     view().CollectFoodCategories();
     view().ShowCategoryButtons();
     ClearDayFilters();
-    if (rs.onSummary())
+    if (rs.shown.onSummary())
         OpenSummaryTables(kWorking, kSummaryName);
     else
-        OpenExistingDayTables(kWorking, QStringLiteral("Sotra") + QString::number(rs.currentTab));
+        OpenExistingDayTables(kWorking, QStringLiteral("Sotra") + QString::number(rs.shown.currentTab));
     view().PressButton(QStringLiteral("FlatButton0"));
     RefreshAllDay(0);
 }
@@ -429,7 +429,7 @@ int CountFilledDays() {
         const QString name = QStringLiteral("Sotra") + QString::number(n);
         if (!fileExists(kWorking, name + QStringLiteral("_s.dat"))) continue;
         // Asked of the file: no component is opened on each day.
-        const QString dishes = rs.path(kWorking + name + QStringLiteral("_M.dat"));
+        const QString dishes = rs.config.path(kWorking + name + QStringLiteral("_M.dat"));
         if (QFileInfo(dishes).isFile()) {
             try {
                 if (dbFileHasRows(dishes)) ++count;
@@ -442,22 +442,22 @@ int CountFilledDays() {
         d.DBTable_MCY0.clearFilter();
         if (OpenExistingDayTables(kWorking, name) && d.DBTable_MCY0.RecordCount() > 0) ++count;
     }
-    if (rs.onSummary())
+    if (rs.shown.onSummary())
         OpenSummaryTables(kWorking, kSummaryName);
     else
-        OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(rs.currentTab));
+        OpenDayTables(kWorking, rs.config.workspacePrefix() + QString::number(rs.shown.currentTab));
     return count;
 }
 
 bool DayHasEntries(int n) {
     TDataModule1& d = dm();
-    OpenExistingDayTables(kWorking, runState().workspacePrefix() + QString::number(n));
+    OpenExistingDayTables(kWorking, programConfig().workspacePrefix() + QString::number(n));
     return d.DBTable_MCY0.RecordCount() > 0 || d.DBTable_CY0.RecordCount() > 0;
 }
 
 bool ShowSettingsOfFilledDay() {
     const RunState& rs = runState();
-    if (rs.onSummary() || ReadWeightUnitName(CurrentDayIniPath()).isEmpty() || dayFoodRowCount() == 0)
+    if (rs.shown.onSummary() || ReadWeightUnitName(CurrentDayIniPath()).isEmpty() || dayFoodRowCount() == 0)
         return false;
     view().ApplyDayStatus(ShowDayStatus());
     return true;
@@ -466,14 +466,14 @@ bool ShowSettingsOfFilledDay() {
 bool DayHasData(int n) {
     const RunState& rs = runState();
     TDataModule1& d = dm();
-    if (!fileExists(kWorking, rs.workspacePrefix() + QString::number(n) + QStringLiteral("_M.dat")))
+    if (!fileExists(kWorking, rs.config.workspacePrefix() + QString::number(n) + QStringLiteral("_M.dat")))
         return false;
     ClearDayFilters();
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         OpenSummaryTables(kWorking, kSummaryName);
         return d.DBTable_MCY7.RecordCount() > 0 && d.DBTable_CY7.RecordCount() > 0;
     }
-    OpenExistingDayTables(kWorking, rs.workspacePrefix() + QString::number(n));
+    OpenExistingDayTables(kWorking, rs.config.workspacePrefix() + QString::number(n));
     return d.DBTable_MCY0.RecordCount() > 0 && d.DBTable_CY0.RecordCount() > 0;
 }
 
@@ -491,8 +491,8 @@ bool StartSummary(int n) {
     RunState& rs = runState();
     // Cleared however the build ends (a table error leaves by exception).
     struct RenameOff {
-        RenameOff() { runState().dishRenameOff = true; }
-        ~RenameOff() { runState().dishRenameOff = false; }
+        RenameOff() { windowMessages().dishRenameOff = true; }
+        ~RenameOff() { windowMessages().dishRenameOff = false; }
     } renameOff;
     bool result = false;
     if (n < 2) {
@@ -500,7 +500,7 @@ bool StartSummary(int n) {
                            MbOk, MbOk);
     } else if (OpenSummaryTables(kWorking, kSummaryName)) {
         view().PressButton(QStringLiteral("FlatButton_0"));
-        rs.currentMeal = kAllDay;
+        rs.shown.currentMeal = kAllDay;
         view().PressButton(QStringLiteral("FlatButton0"));
         if (ResetSummaryTables()) {
             auto& build = workspaceHooks().BuildWeeklySummary;
@@ -515,27 +515,26 @@ bool StartSummary(int n) {
 void RunSummaryCommand() {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    if (rs.referenceMode == 3) {
+    if (rs.config.referenceMode == 3) {
         prompter().info(
             kInfoTitle,
             QStringLiteral("在当前“中小学生营养午餐”模式下，暂不提供汇总功能。\r"
                            "要想使用此功能，请点击顶行“设置”按钮，在“参考摄入量”栏中选择其它选项。"));
         return;
     }
-    rs.entryRequestTag = 4;
+    rs.messages.entryRequestTag = 4;
     view().CloseEntryWindows();
     std::optional<BusyScope> building(std::in_place, BusyMark::SummaryBuilding);
-    rs.entryMode = ListMode;
+    rs.shown.entryMode = ListMode;
     view().SwitchToListMode();
 
     const int n = CountFilledDays();
     if (StartSummary(n)) {
         if (view().TabCount() <= 7) view().AddSummaryTab();
         view().SelectTab(7);
-        rs.currentTab = 7;
+        rs.shown.currentTab = 7;
         view().BindGrids(true);
         view().ShowModeButtons(false);
-        rs.categoryCount = 0;
         {
             ControlsOff off;
             ReloadCurrentDay();
@@ -545,12 +544,12 @@ void RunSummaryCommand() {
         // The build merges only days with foods and stores their count as
         // Works; the count above also takes days with dishes only.
         const QString days =
-            QString::number(IniFile(rs.path(QStringLiteral("Working/Sotra7.ini")))
+            QString::number(IniFile(rs.config.path(QStringLiteral("Working/Sotra7.ini")))
                                 .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), n));
         prompter().message(kInfoTitle, days + QStringLiteral("日汇总完毕"), MsgIcon::Information, MbYes,
                            MbYes);
-        rs.summaryCaption = d.DBTable_MCY7.IsEmpty() ? rs.titleText : days + QStringLiteral("日汇总结果");
-        view().SetCaption(rs.summaryCaption);
+        rs.shown.summaryCaption = d.DBTable_MCY7.IsEmpty() ? rs.config.titleText : days + QStringLiteral("日汇总结果");
+        view().SetCaption(rs.shown.summaryCaption);
         if (ReadSaveMode().mode == 1) WriteSaveAlter(QStringLiteral("1"), 10);
         view().ApplyDayStatus(ShowDayStatus());
     } else {
@@ -567,18 +566,18 @@ void fcImageBtn1Click() {
 bool ReloadCurrentDay() {
     RunState& rs = runState();
     ClearDayFilters();
-    const int tab = rs.currentTab;
+    const int tab = rs.shown.currentTab;
     bool copied = false;
     {
         RewriteMarks marks(true);
         // Without complete copies the day keeps its rows as they are.
-        copied = PrepareSaveCopies(QStringLiteral("Temp_/"), rs.workspacePrefix()) &&
+        copied = PrepareSaveCopies(QStringLiteral("Temp_/"), rs.config.workspacePrefix()) &&
                  CopyDayToTempByMeal(tab, QStringLiteral("当日"));
         if (copied) RefillDayFromTemp(tab);
     }
     RefreshAllDay(0);
-    if (rs.onSummary()) {
-        rs.entryMode = ListMode;
+    if (rs.shown.onSummary()) {
+        rs.shown.entryMode = ListMode;
         view().EntryModeChanged(ListMode);
         if (dm().DBTable_CY7.Active()) dm().DBTable_CY7.First();
     }
@@ -591,11 +590,11 @@ bool ReloadCurrentDay() {
 WorkspaceSortResult SortCurrentWorkspace() {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    const bool summary = rs.onSummary();
-    const QString name = summary ? kSummaryName : rs.workspacePrefix() + QString::number(rs.currentTab);
-    const QStringList files{rs.path(kWorking + name + QStringLiteral("_M.dat")),
-                            rs.path(kWorking + name + QStringLiteral("_s.dat"))};
-    QTemporaryDir aside(rs.path(QStringLiteral("Temp_/sort-XXXXXX")));
+    const bool summary = rs.shown.onSummary();
+    const QString name = summary ? kSummaryName : rs.config.workspacePrefix() + QString::number(rs.shown.currentTab);
+    const QStringList files{rs.config.path(kWorking + name + QStringLiteral("_M.dat")),
+                            rs.config.path(kWorking + name + QStringLiteral("_s.dat"))};
+    QTemporaryDir aside(rs.config.path(QStringLiteral("Temp_/sort-XXXXXX")));
     bool copied = aside.isValid();
     for (const QString& f : files)
         copied = copied && (!QFileInfo::exists(f) || QFile::copy(f, aside.filePath(QFileInfo(f).fileName())));
@@ -637,18 +636,18 @@ bool CopyDayToTempByMeal(int tab, const QString& kind) {
     TDataModule1& d = dm();
     RewriteMarks marks(true);
     if (tab != 7) {
-        if (!OpenDayTables(kWorking, rs.workspacePrefix() + QString::number(tab))) return false;
+        if (!OpenDayTables(kWorking, rs.config.workspacePrefix() + QString::number(tab))) return false;
         if (!PointSaveTablesAtTemp(true)) return false;
-        const bool listMode = rs.entryMode == ListMode;
+        const bool listMode = rs.shown.entryMode == ListMode;
         QStringList meals;
         if (kind == QStringLiteral("当日"))
-            meals = rs.labelMode() ? QStringList{kAllDay} : sixMeals();
+            meals = rs.config.labelMode() ? QStringList{kAllDay} : sixMeals();
         else
             meals = {kind};
         for (const QString& meal : meals) CopyMealDishesToSave(meal, d.DBTable_MCY0, d.DBTable_CY0);
         if (listMode) {
             ReadButtonMov();
-            rs.entryMode = ListMode;
+            rs.shown.entryMode = ListMode;
             view().SwitchToListMode();
         }
         return true;
@@ -657,7 +656,7 @@ bool CopyDayToTempByMeal(int tab, const QString& kind) {
     DbTable& save = d.DBSave_CY;
     save.Close();
     save.setFolder(QStringLiteral("Temp_/"));
-    save.setTableName(rs.workspacePrefix() + QStringLiteral("_S.Dat"));
+    save.setTableName(rs.config.workspacePrefix() + QStringLiteral("_S.Dat"));
     try {
         if (!save.Exists()) {
             applyLayout(save, WorkspaceFoodTable());
@@ -687,7 +686,7 @@ void RefillDayFromTemp(int tab) {
     }
     ClearDayFilters();
     RewriteMarks marks(false);
-    const QString prefix = rs.workspacePrefix();
+    const QString prefix = rs.config.workspacePrefix();
     const QString foodError = QStringLiteral("辅库清空打开失败 [Working\\CY]");
     const QString dishError = QStringLiteral("主库清空打开失败 [Working\\MCY]");
     // The old rows go in the same transaction as the new ones come: a failure

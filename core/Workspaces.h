@@ -112,7 +112,7 @@ bool PointSaveTablesAtTemp(bool empty);
 
 // --- Showing a workspace -------------------------------------------------------------
 
-// The day tab changed (runState().currentTab is the new tab).
+// The day tab changed (shownDay().currentTab is the new tab).
 void TabControl1Change();
 // Shows the current tab's workspace; a passes to the result refresh.
 void ShowCurrentWorkspace(int a);

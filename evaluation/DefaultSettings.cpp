@@ -7,5 +7,5 @@ DayStatusTexts ApplyDefaultSettings() {
         for (int n = 0; n <= 6; ++n) CopyDefaultsToDay(n);
         return ShowDayStatus();
     }
-    return CopyDefaultsToDay(runState().currentTab);
+    return CopyDefaultsToDay(shownDay().currentTab);
 }

@@ -176,15 +176,15 @@ MeasuredNutrients MeasuredNutrientsOfWorkspace(const MeasuredNutrients& wanted) 
     TDataModule1* m = DataModule1();
     if (!m) return kAllMeasured;
     const RunState& rs = runState();
-    DbTable& rows = rs.onSummary() ? m->DBTable_CY7 : m->DBTable_CY0;
-    if (rs.onSummary() || rows.Filtered())
-        return MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.FoodNameList, wanted);
+    DbTable& rows = rs.shown.onSummary() ? m->DBTable_CY7 : m->DBTable_CY0;
+    if (rs.shown.onSummary() || rows.Filtered())
+        return MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.names.FoodNameList, wanted);
     // The whole day's answer is kept with its sums: an amount changes no name.
     std::optional<MeasuredNutrients> all = KeptMeasuredNutrients();
     if (!all) {
         MeasuredNutrients every{};
         every.fill(true);
-        all = MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.FoodNameList, every);
+        all = MeasuredNutrientsOfRows(rows, m->DBTable_SWCF, rs.names.FoodNameList, every);
         KeepMeasuredNutrients(*all);
     }
     MeasuredNutrients found{};
@@ -375,7 +375,7 @@ IntakeResults resultsOf(const WorkspaceSums& sums, int page, int days, DbTable* 
     const QString energyUnit = ReadEnergyUnitName(CurrentDayIniPath());
     ReferenceSet ref;
     if (sums.hasData && page == 1 && persons)
-        ref = ReadDayReferenceSet(*persons, runState().labelMode(), energyUnit);
+        ref = ReadDayReferenceSet(*persons, programConfig().labelMode(), energyUnit);
     return ComputeIntakeResults(sums, page, days, ref, energyUnit, measured);
 }
 
@@ -386,7 +386,7 @@ bool showResults(ResultView& view, const IntakeResults& results) {
     if (page >= 0 && page <= 3) view.ShowIntakePage0(results.page0);
     if (page == 1) {
         view.SetPanel1Caption(CurrentDayIniPath());
-        runState().intakePercents = results.page1->percents;
+        shownDay().intakePercents = results.page1->percents;
         view.ShowIntakePage1(*results.page1);
     } else if (page >= 2 && page <= 4) {
         ok = view.ShowOtherPage(results);
@@ -415,7 +415,7 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const Int
     }
     // On the summary the filters stay off until the next meal choice, except
     // for the meal pages.
-    if (planPage && !(rs.onSummary() && page != 2 && page != 3)) view.RestoreMealFilters();
+    if (planPage && !(rs.shown.onSummary() && page != 2 && page != 3)) view.RestoreMealFilters();
     if (!sums.hasData) return true;
 
     if (!planPage)
@@ -427,7 +427,7 @@ void RefreshResultPages(ResultView& view, int days, int flag, const IntakeSource
     RunState& rs = runState();
     {
         RefreshMark mark;
-        if (rs.labelMode()) {
+        if (rs.config.labelMode()) {
             view.RefreshLabelPage();
             ShowIntakeResults(view, view.CurrentResultPage(), days, flag, sources);
             return;

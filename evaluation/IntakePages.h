@@ -215,7 +215,7 @@ class SharedFilterResultView : public ResultView {
 public:
     void ClearDayFilters() override { ::ClearDayFilters(); }
     void RestoreMealFilters() override {
-        ::RestoreMealFilters(runState().currentDishRecNo, runState().currentFoodRecNo);
+        ::RestoreMealFilters(shownDay().currentDishRecNo, shownDay().currentFoodRecNo);
     }
 };
 
@@ -249,7 +249,7 @@ inline IntakeSources DataModuleIntakeSources() {
 }
 
 // Computes the totals and fills `page`; false only when pages 2 and 3 find
-// no main-meal energy. Keeps the percents in runState().intakePercents.
+// no main-meal energy. Keeps the percents in shownDay().intakePercents.
 bool ShowIntakeResults(ResultView& view, int page, int days, int flag,
                        const IntakeSources& sources = DataModuleIntakeSources());
 // The refresh after any change: the visible page, then the reference column

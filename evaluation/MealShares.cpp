@@ -123,9 +123,9 @@ MealSharesPages ComputeMealShares(const MealSharesInput& in) {
 
 QString ReferenceEnergyText(const QString& dayEnergyUnit) {
     TDataModule1* dm = DataModule1();
-    const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
+    const bool personFile = QFileInfo::exists(programConfig().path(QStringLiteral("SdbFile/RyRNI.dat")));
     if (!dm || !personFile) return kNoShareValue;
-    const ReferenceSet ref = ReadDayReferenceSet(dm->DBTable_Ry, runState().labelMode(), dayEnergyUnit);
+    const ReferenceSet ref = ReadDayReferenceSet(dm->DBTable_Ry, programConfig().labelMode(), dayEnergyUnit);
     return ComputeIntakeVsReference(true, ref, nullptr).reference[1].value_or(kNoShareValue);
 }
 
@@ -135,7 +135,7 @@ MealSharesPages ComputeWorkspaceMealShares(const IntakeResults& r) {
     in.mealEnergy = r.sums.mealEnergy;
     in.days = r.days;
     in.unit = r.energyUnit;
-    in.summary = runState().onSummary();
+    in.summary = shownDay().onSummary();
     in.allMain = dm && HasAllMainMeals(in.summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0, &dm->DBISAMSession1);
     if (!in.allMain) in.referenceEnergy = ReferenceEnergyText(r.energyUnit);
     // The day's intakes as page 0 shows them for 全日: the energy is the

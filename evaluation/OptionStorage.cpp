@@ -306,7 +306,7 @@ SaveResult SaveWorkspaceSettings(const OptionState& s, int n, int target) {
 }
 
 SaveResult SaveAllWorkspaceSettings(const OptionState& s, int saveMode) {
-    const int tab = runState().currentTab;
+    const int tab = shownDay().currentTab;
     SaveResult r = SaveWorkspaceSettings(s, tab, 2);
     const auto day = [&](int n) {
         const SaveResult d = SaveWorkspaceSettings(s, n, 1);
@@ -346,7 +346,7 @@ SystemSaveResult SaveSystemSettings(const OptionState& s) {
     ok = WriteOptionInteger(kOption, QStringLiteral("SaveDefault"), y.saveDefault) && ok;
     if (s.calc.method != 4) {
         ok = SaveExtraMeals(s, OptionsIniPath()) && ok;
-        ok = WriteSaveAlter(QStringLiteral("0"), runState().currentTab) && ok;
+        ok = WriteSaveAlter(QStringLiteral("0"), shownDay().currentTab) && ok;
         r.extraMealsWritten = s.extraMealsChanged;
     }
     ok = WriteOptionString(kOption, QStringLiteral("UpData"), boolText(y.upData)) && ok;
@@ -358,7 +358,7 @@ SystemSaveResult SaveSystemSettings(const OptionState& s) {
     } else {
         r.statusPanel3 = QStringLiteral(" 自动升级: 关闭");
     }
-    const QString day = runState().path(QStringLiteral("Working/Sotra%1.ini").arg(runState().currentTab));
+    const QString day = programConfig().path(QStringLiteral("Working/Sotra%1.ini").arg(shownDay().currentTab));
     if (QFileInfo::exists(day)) ok = SaveExtraMeals(s, day) && ok;
     r.ok = ok;
     return r;
@@ -480,7 +480,7 @@ QStringList snapshotFiles() {
     QStringList f{OptionsIniPath()};
     for (const char* prefix : {"Sotra", "Yybq"})
         for (int n = 0; n <= 6; ++n)
-            f << runState().path(QStringLiteral("Working/%1%2.ini").arg(QLatin1String(prefix)).arg(n));
+            f << programConfig().path(QStringLiteral("Working/%1%2.ini").arg(QLatin1String(prefix)).arg(n));
     return f;
 }
 

@@ -54,7 +54,7 @@ PagodaPerson ReadPagodaPerson(const QString& iniPath) {
 int PagodaGroupOfWorkspace() {
     const RunState& rs = runState();
     return PagodaGroupOf(
-        ReadPagodaPerson(rs.path(QStringLiteral("Working/Sotra%1.ini").arg(rs.currentTab))));
+        ReadPagodaPerson(rs.config.path(QStringLiteral("Working/Sotra%1.ini").arg(rs.shown.currentTab))));
 }
 
 // --- Sums ------------------------------------------------------------------------------

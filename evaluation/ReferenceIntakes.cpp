@@ -35,7 +35,7 @@ const QStringList& ActivityNames() {
 
 QString DrisTableFile() {
     // The archive may have stored the name in lower case.
-    return ResolvePath(runState().programFolder, QStringLiteral("Temp_/DRIs.dat"));
+    return ResolvePath(programConfig().programFolder, QStringLiteral("Temp_/DRIs.dat"));
 }
 
 DrisRow ReadDrisRow(DbTable& t) {
@@ -80,7 +80,7 @@ void readTable(const QString& file, F&& row) {
 ReferenceTables LoadReferenceTables() {
     ReferenceTables r;
     readTable(DrisTableFile(), [&](DbTable& t) { r.dris.push_back(ReadDrisRow(t)); });
-    readTable(ResolvePath(runState().programFolder, QStringLiteral("SdbFile/XSDIRs.Dat")), [&](DbTable& t) {
+    readTable(ResolvePath(programConfig().programFolder, QStringLiteral("SdbFile/XSDIRs.Dat")), [&](DbTable& t) {
         StudentRow s;
         s.band = t.FieldByName(QStringLiteral("年龄段")).asString();
         s.sex = t.FieldByName(QStringLiteral("性别")).asString();
@@ -89,7 +89,7 @@ ReferenceTables LoadReferenceTables() {
             s.texts.insert(QString::fromUtf8(c), t.FieldByName(QString::fromUtf8(c)).asString());
         r.students.push_back(s);
     });
-    readTable(ResolvePath(runState().programFolder, QStringLiteral("SdbFile/RyNT18.dat")), [&](DbTable& t) {
+    readTable(ResolvePath(programConfig().programFolder, QStringLiteral("SdbFile/RyNT18.dat")), [&](DbTable& t) {
         StandardRow s;
         s.age0 = int(t.FieldByName(QStringLiteral("Age0")).asInteger());
         s.age1 = int(t.FieldByName(QStringLiteral("Age1")).asInteger());

@@ -80,8 +80,8 @@ ResultStripPlaces PlaceResultStrip(int stripWidth, int tabSetWidth, int signatur
 
 QString DataFileFolderOf(int tab) {
     const RunState& rs = runState();
-    if (tab < 0 || tab >= int(rs.dataFileNames.size())) return {};
-    const QString& name = rs.dataFileNames[size_t(tab)];
+    if (tab < 0 || tab >= int(rs.shown.dataFileNames.size())) return {};
+    const QString& name = rs.shown.dataFileNames[size_t(tab)];
     if (name.isEmpty()) return {};
     return QFileInfo(name).absolutePath();
 }

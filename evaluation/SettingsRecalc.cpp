@@ -17,10 +17,10 @@ namespace {
 // The shown tab and the bulk mark come back whatever happens.
 struct DayVisit {
     RunState& rs = runState();
-    int tab = rs.currentTab;
+    int tab = rs.shown.currentTab;
     std::optional<BusyScope> bulk{std::in_place, BusyMark::BulkRecalc};
     ~DayVisit() {
-        rs.currentTab = tab;
+        rs.shown.currentTab = tab;
         bulk.reset();
         ReopenCurrentDay();
     }
@@ -40,7 +40,7 @@ std::vector<int> recalcDays(const std::vector<int>& days, ProgressSink* bar, std
     DayVisit visit;
     for (int n : days) {
         if (n < 0 || n > 6) continue;
-        visit.rs.currentTab = n;
+        visit.rs.shown.currentTab = n;
         if (DayHasData(n)) {
             RecalcWorkspaceFoods(bar);
             done.push_back(n);
@@ -72,7 +72,7 @@ std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const Setting
 }
 
 std::vector<int> DaysOfSaveMode(bool week) {
-    if (!week) return {runState().currentTab};
+    if (!week) return {shownDay().currentTab};
     return {0, 1, 2, 3, 4, 5, 6};
 }
 

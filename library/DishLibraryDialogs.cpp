@@ -39,13 +39,13 @@ QString text(DbTable& t, const QString& field) {
 }
 
 QString workingCategoryFile() {
-    return FindPathNoCase(runState().programFolder, QStringLiteral("Working/CyButton.lbs"));
+    return FindPathNoCase(programConfig().programFolder, QStringLiteral("Working/CyButton.lbs"));
 }
 
 // Working/ first, as every reader of the captions does.
 QString categoryFileForWrite() {
     const QString w = workingCategoryFile();
-    return w.isEmpty() ? FindPathNoCase(runState().programFolder, QStringLiteral("CYLib/CyButton.lbs")) : w;
+    return w.isEmpty() ? FindPathNoCase(programConfig().programFolder, QStringLiteral("CYLib/CyButton.lbs")) : w;
 }
 
 CategoryBoxes readSections(const QString& path) {
@@ -148,7 +148,7 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
     // rewrite rows without ever taking them out of the old key.
     bool ok = false;
     int own = text(m, kCategory).trimmed().toInt(&ok);
-    if (!ok) own = runState().currentDishCategory;
+    if (!ok) own = shownDay().currentDishCategory;
     if (n == own) {
         prompter().message(kTitle, QStringLiteral("菜肴不能移动至同类别中"), MsgIcon::Information, MbOk, MbOk);
         return MoveDishOutcome::SameCategory;
@@ -466,7 +466,7 @@ DishSearchOutcome SearchDishes(const QString& needle, ProgressSink* bar) {
         return DishSearchOutcome::Found;
     }
     if (bar) bar->setVisible(false);
-    FilterDishCategory(runState().currentDishCategory);
+    FilterDishCategory(shownDay().currentDishCategory);
     prompter().message(kTitle, QStringLiteral("没有此食物"), MsgIcon::Information, MbOk, MbOk);
     return DishSearchOutcome::NotFound;
 }

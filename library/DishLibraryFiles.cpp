@@ -55,8 +55,8 @@ const QString kSaveFailed = QStringLiteral("保存失败 Erroe: 1013");
 TDataModule1& dm() { return *DataModule1(); }
 
 QString programPath(const QString& relative) {
-    const QString found = FindPathNoCase(runState().programFolder, relative);
-    return found.isEmpty() ? ResolvePath(runState().programFolder, relative) : found;
+    const QString found = FindPathNoCase(programConfig().programFolder, relative);
+    return found.isEmpty() ? ResolvePath(programConfig().programFolder, relative) : found;
 }
 
 bool isNumber(const DbFieldList& layout, const QString& name) {
@@ -147,8 +147,8 @@ public:
     // from: the new file; folder + name: the place (an existing file whose
     // name differs in letter case is the one replaced).
     bool replace(const QString& from, const QString& folder, const QString& name) {
-        const QString existing = FindPathNoCase(runState().programFolder, folder + name);
-        const QString to = existing.isEmpty() ? ResolvePath(runState().programFolder, folder + name) : existing;
+        const QString existing = FindPathNoCase(programConfig().programFolder, folder + name);
+        const QString to = existing.isEmpty() ? ResolvePath(programConfig().programFolder, folder + name) : existing;
         if (to.isEmpty() || writeFailsAt(to)) return false;
         Item item{to, {}};
         if (!existing.isEmpty()) {
@@ -365,17 +365,17 @@ QString DishLibraryFilter() { return s("数据文件(*.Cys)"); }
 QString InitialDishLibraryFile() {
     const QString remembered = ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"));
     if (!remembered.isEmpty() && QFileInfo(remembered).isFile()) return remembered;
-    return runState().path(s("UserFile/用户菜肴库.Cys"));
+    return programConfig().path(s("UserFile/用户菜肴库.Cys"));
 }
 
 QString DishLibraryFolder() {
     const QString remembered = ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"));
     const QString folder = remembered.isEmpty() ? QString() : QFileInfo(remembered).absolutePath();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-    return runState().path(QStringLiteral("UserFile"));
+    return programConfig().path(QStringLiteral("UserFile"));
 }
 
-QString NewDishLibraryFile() { return runState().path(s("UserFile/新建菜肴库.Cys")); }
+QString NewDishLibraryFile() { return programConfig().path(s("UserFile/新建菜肴库.Cys")); }
 
 // --- Layouts and conversion -------------------------------------------------------------
 
@@ -427,11 +427,11 @@ OpenDishLibraryResult OpenDishLibrary(const QString& mode, ProgressSink* progres
 
 bool OpenAppendLibraryTables() {
     TDataModule1& d = dm();
-    if (FindPathNoCase(runState().programFolder, kWorking + QStringLiteral("TempCYBaseS.Dat")).isEmpty()) {
+    if (FindPathNoCase(programConfig().programFolder, kWorking + QStringLiteral("TempCYBaseS.Dat")).isEmpty()) {
         prompter().warn(QString(), s("辅库文件 TempCYBaseS 丢失"));
         return false;
     }
-    if (FindPathNoCase(runState().programFolder, kWorking + QStringLiteral("TempCYBaseM.Dat")).isEmpty()) {
+    if (FindPathNoCase(programConfig().programFolder, kWorking + QStringLiteral("TempCYBaseM.Dat")).isEmpty()) {
         prompter().warn(QString(), s("主库文件 TempCYBaseM 丢失"));
         return false;
     }
@@ -456,7 +456,7 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
     OpenDishLibraryResult result;
     const bool append = mode == kAppendLibraryMode;
     RunState& rs = runState();
-    rs.dishNameGuard = 1;  // the window's rows are rewritten from here on
+    rs.messages.dishNameGuard = 1;  // the window's rows are rewritten from here on
     auto reopen = [append] {
         if (append)
             OpenAppendLibraryTables();
@@ -472,7 +472,7 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
     if (progress) progress->setVisible(true);
 
     EnsureSubfolder(QStringLiteral("Temp_"));
-    QTemporaryDir dir(rs.path(kTemp + QStringLiteral("cys-XXXXXX")));
+    QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cys-XXXXXX")));
     const QString root = dir.path() + u'/';
     const QString unpacked = root + QStringLiteral("unpacked/");
     const QString checked = root + QStringLiteral("checked/");
@@ -604,11 +604,11 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress) {
     }
     OpenCyBaseT(folder);
 
-    const QString captionsFile = ResolvePath(rs.programFolder, folder + kCategoryFile);
-    if (FindPathNoCase(rs.programFolder, folder + kCategoryFile).isEmpty() && !captionsFile.isEmpty()) {
+    const QString captionsFile = ResolvePath(rs.config.programFolder, folder + kCategoryFile);
+    if (FindPathNoCase(rs.config.programFolder, folder + kCategoryFile).isEmpty() && !captionsFile.isEmpty()) {
         QStringList captions;
         bool bad = false;
-        if (!receivedCaptions(rs.path(folder), captions, bad) || bad ||
+        if (!receivedCaptions(rs.config.path(folder), captions, bad) || bad ||
             std::all_of(captions.begin(), captions.end(), [](const QString& c) { return c.isEmpty(); }))
             DefaultCategoryList(captions);
         writeCategoryFile(captionsFile, captions);
@@ -618,14 +618,14 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress) {
     for (int i = 1; i <= 16; ++i) captions << ini.readString(QString::number(i), QStringLiteral("Caption"));
 
     bool changed = false;
-    const int guard = rs.dishNameGuard;
-    rs.dishNameGuard = 1;
+    const int guard = rs.messages.dishNameGuard;
+    rs.messages.dishNameGuard = 1;
     struct Restore {
         RunState& rs;
         int guard;
         ProgressSink* p;
         ~Restore() {
-            rs.dishNameGuard = guard;
+            rs.messages.dishNameGuard = guard;
             if (p) p->setVisible(false);
         }
     } restore{rs, guard, progress};
@@ -777,7 +777,7 @@ StagedLibrary stageLibrary(const QString& folder, const DbFilter& dishFilter, bo
     for (DbTable* t : {&m, &sIn, &tIn, &mOut, &sOut, &tOut, &names}) t->Close();
 
     for (const QString& c : {kOldCategoryFile, kCategoryFile}) {
-        const QString p = FindPathNoCase(runState().programFolder, kWorking + c);
+        const QString p = FindPathNoCase(programConfig().programFolder, kWorking + c);
         if (p.isEmpty()) continue;
         QString why;
         if (!CopyFileTo(p, folder + c, &why)) throw DbError(why);
@@ -835,7 +835,7 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
     }
     removeSaveLeftovers(target.absolutePath(), target.fileName());
     EnsureSubfolder(QStringLiteral("Temp_"));
-    QTemporaryDir dir(rs.path(kTemp + QStringLiteral("cyssave-XXXXXX")));
+    QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cyssave-XXXXXX")));
     QTemporaryFile packed(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                           QStringLiteral("-XXXXXX"));
     StagedLibrary all, shown;
@@ -902,7 +902,7 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
 }
 
 QString SaveDishLibraryAs(bool currentViewOnly, ProgressSink* progress) {
-    QString file = prompter().saveFileName(s("保存菜肴文件"), runState().path(QStringLiteral("UserFile")), QString(),
+    QString file = prompter().saveFileName(s("保存菜肴文件"), programConfig().path(QStringLiteral("UserFile")), QString(),
                                            DishLibraryFilter());
     TDataModule1& d = dm();
     if (file.isEmpty()) {
@@ -931,14 +931,14 @@ MergeAppendResult MergeAppendCategory(int appendCategory, const QString& targetC
     if (n < 0) return r;
     RunState& rs = runState();
     TDataModule1& d = dm();
-    rs.dishNameGuard = 1;
+    rs.messages.dishNameGuard = 1;
     struct End {
         ProgressSink* p;
         TDataModule1& d;
         ~End() {
             if (p) p->setVisible(false);
             for (DbTable* t : {&d.DBTable_TempM, &d.DBTable_TempS, &d.DBTable_TempT}) t->Close();
-            runState().dishNameGuard = 0;
+            windowMessages().dishNameGuard = 0;
         }
     } end{progress, d};
 

@@ -286,7 +286,7 @@ bool FoodLibraryEditor::SaveFoodFile(const QString& path, bool remember) {
 }
 
 bool FoodLibraryEditor::SaveFoodFileAs(bool becomesCurrent) {
-    QString path = prompter().saveFileName(s("保存食物成分数据"), runState().path(QStringLiteral("UserFile/")),
+    QString path = prompter().saveFileName(s("保存食物成分数据"), programConfig().path(QStringLiteral("UserFile/")),
                                            QString(), s("数据文件(*.Cfk)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".Cfk");
@@ -303,7 +303,7 @@ bool FoodLibraryEditor::Save() {
 
 void FoodLibraryEditor::OpenFoodFile(int mode) {
     const QString path =
-        prompter().openFileName(s("打开数据文件"), runState().path(QStringLiteral("UserFile/")), s("数据文件(*.Cfk)"));
+        prompter().openFileName(s("打开数据文件"), programConfig().path(QStringLiteral("UserFile/")), s("数据文件(*.Cfk)"));
     if (path.isEmpty()) return;
     if (!QFileInfo(path).isFile()) {
         prompter().error(QString(), s("文件不存在。"));

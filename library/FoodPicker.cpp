@@ -93,27 +93,27 @@ bool FoodPicker::Search(const QString& text) {
 
 void FoodPicker::Pick(const QString& name) {
     RunState& rs = runState();
-    const int target = kind_ == Ingredient ? 2 : rs.pickTarget;
+    const int target = kind_ == Ingredient ? 2 : rs.messages.pickTarget;
     if (!ensureFoodsOpen()) return;
     if (target == 0 || target == 1) {
         entry_->EnterFood(name);
         recent_ = entry_->recentFoods();
-        rs.entryRequestTag = 0;
-        rs.dishRenameOff = false;
+        rs.messages.entryRequestTag = 0;
+        rs.messages.dishRenameOff = false;
         return;
     }
     DbTable& foods = dm_.DBTable_SWCF;
     foods.setFilter(DbFilter::Equal(kName, name));
     foods.First();
     PromoteRecentFood(recent_, name);
-    rs.dishRenameOff = false;
-    if (target == 2 && (kind_ == General || rs.pickTarget == 2)) {
-        EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, rs.entryRequestTag == 1,
+    rs.messages.dishRenameOff = false;
+    if (target == 2 && (kind_ == General || rs.messages.pickTarget == 2)) {
+        EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, rs.messages.entryRequestTag == 1,
                         [this] { dm_.RecalcDishTotals(); });
-        rs.entryRequestTag = kind_ == Ingredient ? 10 : 0;
+        rs.messages.entryRequestTag = kind_ == Ingredient ? 10 : 0;
     } else if (target == 3) {
         EnterSheetFood(foods, dm_.DBTable_CYPE);
-        rs.entryRequestTag = 0;
+        rs.messages.entryRequestTag = 0;
     }
     foods.clearFilter();
     StoreRecentFoods(*rank_, recent_);
@@ -123,6 +123,6 @@ void FoodPicker::Pick(const QString& name) {
 void FoodPicker::Close() {
     entry_->FormClose();
     rank_->Close();
-    runState().dishRenameOff = false;
-    runState().pickTarget = 0;
+    windowMessages().dishRenameOff = false;
+    windowMessages().pickTarget = 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The two food pickers without widgets: the category tree, the name search
 // and the recent foods of the food entry window, and where a picked food
-// goes by runState().pickTarget: 0 the current meal, 1 its quick list, 2 the
+// goes by windowMessages().pickTarget: 0 the current meal, 1 its quick list, 2 the
 // ingredients of the current library dish, 3 the dish-sheet row.
 #include <QString>
 #include <QStringList>

@@ -120,8 +120,8 @@ void copyTexts(DbTable& src, DbTable& dst, std::initializer_list<const char*> na
 }
 
 QString builtInArchive() {
-    const QString found = FindPathNoCase(runState().programFolder, QStringLiteral("SdbFile/FoodData.pak"));
-    return found.isEmpty() ? runState().path(QStringLiteral("SdbFile/FoodData.pak")) : found;
+    const QString found = FindPathNoCase(programConfig().programFolder, QStringLiteral("SdbFile/FoodData.pak"));
+    return found.isEmpty() ? programConfig().path(QStringLiteral("SdbFile/FoodData.pak")) : found;
 }
 
 bool acceptedEntry(const QString& lowerName) {
@@ -168,7 +168,7 @@ QString FoodValueRefusedText(int nutrient) {
 
 QString FoodNameRefusedText() { return s("食物名称不能含有换行、制表等控制字符，未采用。"); }
 
-QString DefaultUserFoodFile() { return runState().path(s("UserFile/用户食物成分库.Cfk")); }
+QString DefaultUserFoodFile() { return programConfig().path(s("UserFile/用户食物成分库.Cfk")); }
 
 QString RememberedUserFoodFile() { return ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path")); }
 
@@ -215,7 +215,7 @@ StagedUserFoods::~StagedUserFoods() = default;
 StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out) {
     if (file.isEmpty() || !QFileInfo(file).isFile()) return StageResult::Missing;
     EnsureSubfolder(QStringLiteral("Temp_"));
-    out.dir = std::make_unique<QTemporaryDir>(runState().path(kTemp + QStringLiteral("cfk-XXXXXX")));
+    out.dir = std::make_unique<QTemporaryDir>(programConfig().path(kTemp + QStringLiteral("cfk-XXXXXX")));
     out.table.clear();
     out.layout = FoodFileLayout::Invalid;
     if (!out.dir->isValid()) return StageResult::Refused;
@@ -371,15 +371,15 @@ bool RebuildWorkingFoodTable(DbTable& target) {
     target.Close();
     // A component still open on the old file would go on reading it.
     if (TDataModule1* d = DataModule1())
-        if (d->DBISAMSession1.isOpen(runState().path(kTemp + kFoodTable)) ||
-            dbSession().isOpen(runState().path(kTemp + kFoodTable)))
+        if (d->DBISAMSession1.isOpen(programConfig().path(kTemp + kFoodTable)) ||
+            dbSession().isOpen(programConfig().path(kTemp + kFoodTable)))
             return false;
-    for (QString stale = FindPathNoCase(runState().programFolder, kTemp + kFoodTable); !stale.isEmpty();
-         stale = FindPathNoCase(runState().programFolder, kTemp + kFoodTable))
+    for (QString stale = FindPathNoCase(programConfig().programFolder, kTemp + kFoodTable); !stale.isEmpty();
+         stale = FindPathNoCase(programConfig().programFolder, kTemp + kFoodTable))
         if (!QFile::remove(stale)) return false;
     EnsureSubfolder(QStringLiteral("Temp_"));
     TBackupFile archive;
-    if (!QFileInfo(builtInArchive()).isFile() || !archive.RestoreArchive(builtInArchive(), runState().path(kTemp))) {
+    if (!QFileInfo(builtInArchive()).isFile() || !archive.RestoreArchive(builtInArchive(), programConfig().path(kTemp))) {
         prompter().warn(QString(), s("数据文件未找到"));
         return false;
     }
@@ -451,7 +451,7 @@ OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFo
 
 bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
     EnsureSubfolder(QStringLiteral("Temp_"));
-    QTemporaryDir scratchDir(runState().path(kTemp + QStringLiteral("cfk-save-XXXXXX")));
+    QTemporaryDir scratchDir(programConfig().path(kTemp + QStringLiteral("cfk-save-XXXXXX")));
     if (!scratchDir.isValid()) return false;
     const QString scratch = scratchDir.path() + u'/' + kUserFoodTableFile;
     {

@@ -40,7 +40,7 @@ bool computeRow(TDataModule1& day, DbTable& rows) {
     }
     const int factor = WeightUnitFactor(unit);
     if (factor <= 0) return false;
-    return ComputeFoodRow(rows, day.DBTable_SWCF, runState().FoodNameList, factor, ReadNutrientSettings());
+    return ComputeFoodRow(rows, day.DBTable_SWCF, nameLists().FoodNameList, factor, ReadNutrientSettings());
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ AmountEntry EnterAmount(TDataModule1& day, int row, const QVariant& amount, cons
     AmountEntry out;
     RunState& rs = runState();
     DbTable& rows = day.DBTable_CY0;
-    if (rs.onSummary() || !rows.Active() || rows.ChangingRows()) return out;
+    if (rs.shown.onSummary() || !rows.Active() || rows.ChangingRows()) return out;
     if (rows.currentRow() != row || rows.State() == DbState::Browse) {
         if (row >= rows.RecordCount()) return out;
         rows.setRecNo(row + 1);
@@ -80,7 +80,7 @@ AmountEntry EnterAmount(TDataModule1& day, int row, const QVariant& amount, cons
     day.AmountEntered();
     out.moveOn = true;
     out.recNo = row + 1;
-    if (out.computed && pages.planPage && !rs.labelMode())
+    if (out.computed && pages.planPage && !rs.config.labelMode())
         out.results = KeptIntakeResults(pages.page, pages.days, &day.DBTable_Ry);
     return out;
 }

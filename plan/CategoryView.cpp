@@ -20,9 +20,9 @@ struct ControlsOff {
 
 // The dish rename handler must not react to the marker writes.
 struct DishHandlersOff {
-    bool was = runState().dishRenameOff;
-    DishHandlersOff() { runState().dishRenameOff = true; }
-    ~DishHandlersOff() { runState().dishRenameOff = was; }
+    bool was = windowMessages().dishRenameOff;
+    DishHandlersOff() { windowMessages().dishRenameOff = true; }
+    ~DishHandlersOff() { windowMessages().dishRenameOff = was; }
 };
 
 }  // namespace
@@ -43,26 +43,24 @@ QStringList CollectCategories(DbTable& foods) {
 void CollectFoodCategories() {
     RunState& rs = runState();
     TDataModule1& d = *DataModule1();
-    DbTable& foods = rs.onSummary() ? d.DBTable_CY7 : d.DBTable_CY0;
-    rs.categoryNames.clear();
-    rs.categoryCount = 0;
+    DbTable& foods = rs.shown.onSummary() ? d.DBTable_CY7 : d.DBTable_CY0;
+    rs.shown.categoryNames.clear();
     if (!foods.Active()) return;
     foods.clearFilter();
-    rs.categoryNames = CollectCategories(foods);
-    rs.categoryCount = int(rs.categoryNames.size());
+    rs.shown.categoryNames = CollectCategories(foods);
 }
 
 void FilterByCategory(const QString& category) {
     RunState& rs = runState();
     TDataModule1& d = *DataModule1();
     const DbFilter byCategory = DbFilter::Equal(kCategory, category);
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         d.DBTable_CY7.setFilter(byCategory);
         return;
     }
     DbTable& foods = d.DBTable_CY0;
     foods.setFilter(byCategory);
-    if (rs.entryMode != DishMode) return;
+    if (rs.shown.entryMode != DishMode) return;
     DbTable& dishes = d.DBTable_MCY0;
     QStringList links;
     for (const QVariant& v : foods.columnValues(kLink))
@@ -93,12 +91,12 @@ void CategoryButtonClick(const QString& category) {
     RunState& rs = runState();
     ControlsOff off;
     workspaceView().PressButton(QStringLiteral("FlatButton_0"));
-    rs.currentMeal = kAllDay;
-    const bool opened = rs.onSummary()
+    rs.shown.currentMeal = kAllDay;
+    const bool opened = rs.shown.onSummary()
                             ? OpenSummaryTables(QStringLiteral("Working/"), QStringLiteral("Sotra7"))
                             : OpenExistingDayTables(QStringLiteral("Working/"),
-                                                    QStringLiteral("Sotra") + QString::number(rs.currentTab));
+                                                    QStringLiteral("Sotra") + QString::number(rs.shown.currentTab));
     if (!opened) return;
     FilterByCategory(category);
-    workspaceView().RefreshResultPages(rs.onSummary() ? ReadDayWorks(7) : 1, 0);
+    workspaceView().RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, 0);
 }

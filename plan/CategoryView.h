@@ -17,7 +17,7 @@ QStringList CollectCategories(DbTable& foods);
 
 // Unfilters the shown workspace's food table (DBTable_CY0, on the summary
 // DBTable_CY7; it stays unfiltered) and stores its categories in
-// runState().categoryNames / categoryCount.
+// shownDay().categoryNames.
 void CollectFoodCategories();
 
 // Day: DBTable_CY0 to the category; in dish mode also DBTable_MCY0 to the

@@ -393,11 +393,11 @@ namespace {
 SumOptions shownOptions(bool checkFoods, int dayCount) {
     const RunState& rs = runState();
     SumOptions o;
-    o.shownMeal = rs.currentMeal;
-    o.summary = rs.onSummary();
-    o.labelMode = rs.labelMode();
+    o.shownMeal = rs.shown.currentMeal;
+    o.summary = rs.shown.onSummary();
+    o.labelMode = rs.config.labelMode();
     o.works = dayCount;
-    o.snackShown = rs.snackButtonsShown;
+    o.snackShown = rs.shown.snackButtonsShown;
     o.checkFoods = checkFoods;
     o.weightKind = ReadWeightKind(CurrentDayIniPath());
     if (!o.summary) o.swcbCheck = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
@@ -405,7 +405,7 @@ SumOptions shownOptions(bool checkFoods, int dayCount) {
 }
 
 FoodLookup moduleLookup(TDataModule1& m) {
-    return {&m.DBTable_SWCF, &runState().FoodNameList};
+    return {&m.DBTable_SWCF, &nameLists().FoodNameList};
 }
 
 bool noDishes(DbTable& dishes) {
@@ -445,7 +445,7 @@ double ExactSum::value() const {
 
 std::optional<WorkspaceSums> KeptDaySums() {
     TDataModule1* m = DataModule1();
-    if (!m || runState().onSummary()) return std::nullopt;
+    if (!m || shownDay().onSummary()) return std::nullopt;
     // Kept only for a day with dishes (as unfiltered when its sums were filled).
     const SumOptions o = shownOptions(false, 1);
     const KeptDay* k = currentKept(*m, moduleLookup(*m), o);
@@ -455,14 +455,14 @@ std::optional<WorkspaceSums> KeptDaySums() {
 
 std::optional<std::array<bool, 38>> KeptMeasuredNutrients() {
     TDataModule1* m = DataModule1();
-    if (!m || runState().onSummary()) return std::nullopt;
+    if (!m || shownDay().onSummary()) return std::nullopt;
     const KeptDay* k = currentKept(*m, moduleLookup(*m), shownOptions(false, 1));
     return k ? k->measured : std::nullopt;
 }
 
 void KeepMeasuredNutrients(const std::array<bool, 38>& measured) {
     TDataModule1* m = DataModule1();
-    if (!m || runState().onSummary()) return;
+    if (!m || shownDay().onSummary()) return;
     if (KeptDay* k = currentKept(*m, moduleLookup(*m), shownOptions(false, 1))) k->measured = measured;
 }
 
@@ -478,7 +478,7 @@ struct DayRowChange::Impl {
 
 DayRowChange::DayRowChange() : d_(std::make_unique<Impl>()) {
     TDataModule1* m = DataModule1();
-    if (!m || runState().onSummary()) return;
+    if (!m || shownDay().onSummary()) return;
     DbTable& rows = m->DBTable_CY0;
     if (!rows.Active()) return;
     d_->options = shownOptions(false, 1);

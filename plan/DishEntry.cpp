@@ -32,7 +32,7 @@ void showLibraryClosed() {
 
 bool ReadDishCategoryCaptions(QStringList& captions) {
     captions.clear();
-    const QString path = FindPathNoCase(runState().programFolder, QStringLiteral("CYLib/CyButton.lbs"));
+    const QString path = FindPathNoCase(programConfig().programFolder, QStringLiteral("CYLib/CyButton.lbs"));
     if (path.isEmpty()) return false;
     const IniFile ini(path);
     for (int n = 1; n <= 16; ++n) captions << ini.readString(QString::number(n), QStringLiteral("Caption"));
@@ -208,8 +208,8 @@ DishEntry::Outcome DishEntry::EnterDish(const QString& name, bool useSetTotal, c
     Outcome outcome = Outcome::NotEntered;
     int count = 0;
     if (CountDishName(name, count)) {
-        warnYes(rs.currentMeal != kAllDay
-                    ? QStringLiteral("在") + rs.currentMeal + QStringLiteral("中已有相同的菜肴名称，不能重复录入。")
+        warnYes(rs.shown.currentMeal != kAllDay
+                    ? QStringLiteral("在") + rs.shown.currentMeal + QStringLiteral("中已有相同的菜肴名称，不能重复录入。")
                     : QStringLiteral("已有相同的菜肴名称，不能重复录入！\r可点击另一个餐别按钮再录入试试。"));
         outcome = Outcome::Duplicate;
     } else {
@@ -239,6 +239,6 @@ DishEntry::Outcome DishEntry::EnterDish(const QString& name, bool useSetTotal, c
     if (ReadSaveMode().mode == 1)
         WriteSaveAlter(QStringLiteral("1"), 10);
     else
-        WriteSaveAlter(QStringLiteral("1"), rs.currentTab);
+        WriteSaveAlter(QStringLiteral("1"), rs.shown.currentTab);
     return outcome;
 }

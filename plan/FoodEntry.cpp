@@ -201,7 +201,7 @@ FoodEntry::~FoodEntry() = default;
 void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
     recent_.clear();
     rows_.clear();
-    runState().dishRenameOff = true;
+    windowMessages().dishRenameOff = true;
     LoadRecentFoods(*rank_, recent_);
     stored_ = recent_;
     QStringList names;
@@ -213,8 +213,8 @@ void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
 }
 
 void FoodEntry::FormClose() {
-    runState().dishRenameOff = false;
-    runState().pickTarget = 0;
+    windowMessages().dishRenameOff = false;
+    windowMessages().pickTarget = 0;
     rank_->Close();
     recent_.clear();
     rows_.clear();
@@ -289,28 +289,28 @@ void FoodEntry::EnterFood(const QString& name) {
     foods.clearFilter();
 
     PromoteRecentFood(recent_, name);
-    rs.dishRenameOff = false;
+    rs.messages.dishRenameOff = false;
 
-    if (rs.pickTarget == 1) {
+    if (rs.messages.pickTarget == 1) {
         AddFoodToQuickList(foodName.toString(), kind1, kind2);
     } else {
-        if (!rs.onSummary()) {
+        if (!rs.shown.onSummary()) {
             DbTable& dishes = *t_.dayDishes;
             DbTable& dayFoods = *t_.dayFoods;
-            if (rs.entryMode == ListMode || dishes.IsEmpty()) host_.AppendMealDishHeader();
+            if (rs.shown.entryMode == ListMode || dishes.IsEmpty()) host_.AppendMealDishHeader();
             host_.ResetDishGridOptions();
-            rs.entryRequestTag = 0;
+            rs.messages.entryRequestTag = 0;
             if (!foodName.isNull()) {
                 try {
                     PutFoodIntoDay(dayFoods, dishes, code, foodName, kind3);
                 } catch (const DbError&) {
-                    rs.dishRenameOff = false;
+                    rs.messages.dishRenameOff = false;
                     throw;
                 }
             }
             host_.FilterFoodsByDish();
             dayFoods.Last();
-            rs.entryRequestTag = 10;
+            rs.messages.entryRequestTag = 10;
         }
         host_.FocusFoodAmount();
         AddFoodToQuickList(foodName.toString(), kind1, kind2);
@@ -318,7 +318,7 @@ void FoodEntry::EnterFood(const QString& name) {
     }
 
     if (StoreRecentFoods(*rank_, recent_)) stored_ = recent_.mid(0, kRecentFoodsStored);
-    rs.dishRenameOff = false;
+    rs.messages.dishRenameOff = false;
 }
 
 bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1, const QString& category2) {
@@ -329,7 +329,7 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
     if (!read) return false;
     QStringList& lines = *read;
     if (lines.contains(name, Qt::CaseInsensitive)) {
-        if (runState().pickTarget == 1)
+        if (windowMessages().pickTarget == 1)
             prompter().message(kWarning,
                                QStringLiteral("“") + name + QStringLiteral("”") +
                                    QString::fromUtf16(kQuickRules[group - 1].duplicateText),
@@ -341,7 +341,7 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
 }
 
 void FoodEntry::RequestFold() {
-    runState().entryRequestTag = 4;
+    windowMessages().entryRequestTag = 4;
 }
 
 void PutFoodIntoDay(DbTable& dayFoods, DbTable& dishes, const QVariant& code, const QVariant& name,

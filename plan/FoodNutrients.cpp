@@ -330,7 +330,7 @@ bool ComputeFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames,
 }
 
 bool RecalcFoodRow(DbTable& rows, int factor, const NutrientSettings& settings) {
-    return RecalcFoodRow(rows, dm().DBTable_SWCF, runState().FoodNameList, factor, settings);
+    return RecalcFoodRow(rows, dm().DBTable_SWCF, nameLists().FoodNameList, factor, settings);
 }
 
 bool RecalcCurrentFood(const QString& weightUnitName) {
@@ -371,7 +371,7 @@ bool LocateFood(DbTable& foods, const QStringList& names, const QString& name) {
 }
 
 bool LocateFood(const QString& name) {
-    return LocateFood(dm().DBTable_SWCF, runState().FoodNameList, name);
+    return LocateFood(dm().DBTable_SWCF, nameLists().FoodNameList, name);
 }
 
 bool WarnUnknownFood(const QString& name) {
@@ -388,7 +388,7 @@ void ShowUnknownFoodMessage(const QString& name) {
 
 void LoadFoodNames(const QString& tableFile) {
     if (!QFileInfo::exists(tableFile)) return;
-    QStringList& list = runState().FoodNameList;
+    QStringList& list = nameLists().FoodNameList;
     list.clear();
     DbTable& foods = dm().DBTable_SWCF;
     foods.Close();
@@ -407,13 +407,11 @@ void LoadFoodNames(const QString& tableFile) {
 
 void LoadDishNames() {
     RunState& rs = runState();
-    const QString file = FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/CYBaseM.Dat"));
+    const QString file = FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/CYBaseM.Dat"));
     if (file.isEmpty()) return;
-    rs.DishNameList.clear();
+    rs.names.DishNameList.clear();
     // The dish-library change handlers stay off while the tables move.
-    rs.dishNameGuard = 1;
-    rs.dishLibEditTag = 1;
-    rs.dishLibRenameBusy = 1;
+    rs.messages.dishNameGuard = 1;
     DbTable& dishes = dm().DBTable_CyBaseM;
     try {
         dishes.Close();
@@ -423,12 +421,12 @@ void LoadDishNames() {
         dishes.Open();
         DbField& name = dishes.FieldByName(QStringLiteral("Name"));
         for (dishes.First(); !dishes.Eof(); dishes.Next())
-            if (!name.isNull()) rs.DishNameList << name.asString();
+            if (!name.isNull()) rs.names.DishNameList << name.asString();
     } catch (...) {
-        rs.dishNameGuard = 0;
+        rs.messages.dishNameGuard = 0;
         throw;
     }
-    rs.dishNameGuard = 0;
+    rs.messages.dishNameGuard = 0;
 }
 
 // --- Typed-name search ----------------------------------------------------------
@@ -525,14 +523,14 @@ int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text) {
 
 bool SearchFoodsByName(const QString& text, int target) {
     RunState& rs = runState();
-    rs.pickListTarget = target;
+    rs.messages.pickListTarget = target;
     TDataModule1& m = dm();
     const int hits = AppendFoodsContaining(m.DBTable_SWCF, m.DBTable_CX, text);
     if (hits == 1) {
-        rs.dishRenameOff = false;
+        rs.messages.dishRenameOff = false;
         if (g_view) g_view->AddListedFood(target);
     } else if (hits > 1) {
-        rs.pickListKind = 1;
+        rs.messages.pickListKind = 1;
         if (g_view) g_view->ShowPickList();
     } else {
         prompter().message(
@@ -553,15 +551,15 @@ bool SearchFoodByText(const QString& text) {
     if (text.isEmpty()) return false;
     TDataModule1& m = dm();
     ResetListCx(m.DBTable_CX);
-    const QStringList lines = MatchNamesByInitials(runState().FoodNameList, text);
+    const QStringList lines = MatchNamesByInitials(nameLists().FoodNameList, text);
     if (lines.isEmpty()) return SearchFoodsByName(text, 0);
     if (lines.size() == 1) {
         SearchFoodsByName(lines.first(), 0);
         return true;
     }
     SearchFoodsByNames(lines);
-    runState().pickListTarget = 0;
-    runState().pickListKind = 1;
+    windowMessages().pickListTarget = 0;
+    windowMessages().pickListKind = 1;
     if (g_view) g_view->ShowPickList();
     return true;
 }

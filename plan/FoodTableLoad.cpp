@@ -17,8 +17,8 @@ const QString kFoodTable = QStringLiteral("Foods.dat");
 
 // An archive of SdbFile/ in whatever letter case it was installed.
 QString sdbArchive(const QString& name) {
-    const QString found = FindPathNoCase(runState().programFolder, QStringLiteral("SdbFile/") + name);
-    return found.isEmpty() ? runState().path(QStringLiteral("SdbFile/") + name) : found;
+    const QString found = FindPathNoCase(programConfig().programFolder, QStringLiteral("SdbFile/") + name);
+    return found.isEmpty() ? programConfig().path(QStringLiteral("SdbFile/") + name) : found;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ bool UnpackBaseData() {
 
 QString FoodTablePath() {
     // Archives store lower-case names.
-    return ResolvePath(runState().programFolder, kTemp + kFoodTable);
+    return ResolvePath(programConfig().programFolder, kTemp + kFoodTable);
 }
 
 bool OpenUserFoodFile() {
@@ -40,8 +40,8 @@ bool OpenUserFoodFile() {
     DbTable& foods = d->DBTable_SWCF;
     foods.Close();
     // A stale copy of an earlier run must not stand in for the built-in data.
-    for (QString stale = FindPathNoCase(runState().programFolder, kTemp + kFoodTable); !stale.isEmpty();
-         stale = FindPathNoCase(runState().programFolder, kTemp + kFoodTable))
+    for (QString stale = FindPathNoCase(programConfig().programFolder, kTemp + kFoodTable); !stale.isEmpty();
+         stale = FindPathNoCase(programConfig().programFolder, kTemp + kFoodTable))
         if (!QFile::remove(stale)) return false;
     if (!UnpackArchiveToFolder(d->BackupFile1, sdbArchive(QStringLiteral("FoodData.pak")), kTemp))
         return false;

@@ -22,8 +22,8 @@ TDataModule1& dm() {
 
 void showPickList() {
     RunState& rs = runState();
-    rs.pickListTarget = 2;
-    rs.pickListKind = 2;
+    rs.messages.pickListTarget = 2;
+    rs.messages.pickListKind = 2;
     if (FoodNutrientsView* v = foodNutrientsView()) v->ShowPickList();
 }
 
@@ -77,21 +77,20 @@ void FindLibraryDish(const QString& name, QString& found, bool& focus) {
     found.clear();
     if (name.isEmpty()) return;
     RunState& rs = runState();
-    if (FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/CYBaseM.Dat")).isEmpty()) {
+    if (FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/CYBaseM.Dat")).isEmpty()) {
         prompter().message(QStringLiteral("操作提示"), QStringLiteral(" 文件丢失！(00892) "), MsgIcon::Warning,
                            MbOk, MbOk);
         return;
     }
     ResetListCx(dm().DBTable_CX);
-    rs.pickListTarget = 2;
-    const QStringList lines = MatchNamesByInitials(rs.DishNameList, name);
+    rs.messages.pickListTarget = 2;
+    const QStringList lines = MatchNamesByInitials(rs.names.DishNameList, name);
     if (lines.isEmpty()) {
         SearchLibraryDishes(name, found, focus);
     } else if (lines.size() == 1) {
         found = lines.first();
     } else {
         ListLibraryDishesByNames(lines);
-        rs.dishLibEditTag = 1;
         showPickList();
     }
 }
@@ -105,14 +104,14 @@ bool OfferLibraryDish(const QString& typedName, ProgressSink* bar) {
     bool entered = false;
     if (!found.isEmpty()) {
         DbTable& dishes = dm().DBTable_MCY0;
-        dishes.setRecNo(rs.currentDishRecNo == -1 ? dishes.RecordCount() : rs.currentDishRecNo);
+        dishes.setRecNo(rs.shown.currentDishRecNo == -1 ? dishes.RecordCount() : rs.shown.currentDishRecNo);
         const int answer = UserDlg1(QStringLiteral("\r从菜肴库找到“ ") + found + QStringLiteral(" ”，是否录入？"),
                                     {QStringLiteral("录入"), QStringLiteral("不录入")});
         if (answer == 0) {
             const bool keep = IniFile(OptionsIniPath()).readInteger(QStringLiteral("CYBase"),
                                                                     QStringLiteral("XZZL"), 1) == 1;
             EnterLibraryDish(found, QStringLiteral("1"), bar, keep ? 1.0 : 0.0);
-            RestoreRecordPositions(rs.currentDishRecNo, rs.currentFoodRecNo);
+            RestoreRecordPositions(rs.shown.currentDishRecNo, rs.shown.currentFoodRecNo);
             entered = true;
         }
     }

@@ -51,7 +51,7 @@ bool EnterPickedRow(DbTable& list, int recNo) {
     list.setRecNo(recNo);
     const QString name = list.FieldByName(QStringLiteral("Name")).asString();
     RunState& rs = runState();
-    const int target = rs.pickListTarget;
+    const int target = rs.messages.pickListTarget;
     if (target == PickLibraryDishIntoMeal && !libraryTablesOpen(*d)) return false;
 
     int dishRec = 0, foodRec = 0;

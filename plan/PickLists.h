@@ -1,8 +1,8 @@
 #pragma once
 // The pick list of the name searches: when a typed food or dish name matches
 // several entries, the matches stand in DBTable_CX (SdbFile/ListCx.dat) and
-// the user chooses one. runState().pickListTarget says where the chosen row
-// goes, runState().pickListKind what the list holds.
+// the user chooses one. windowMessages().pickListTarget says where the chosen row
+// goes, windowMessages().pickListKind what the list holds.
 #include <QString>
 
 class DbTable;
@@ -21,7 +21,7 @@ QString PickListCaption(int kind);
 // Options.ini [CYBase] XZZL (default 1) is 1, else 0 (scaled to the set total).
 double PickedDishFactor();
 
-// Enters row recNo (1-based) of `list` into runState().pickListTarget: a
+// Enters row recNo (1-based) of `list` into windowMessages().pickListTarget: a
 // library dish replaces the current dish row of the meal, a food goes through
 // TDataModule1::Page_AddCY. The shown workspace's record positions are kept
 // and put back afterwards. False when nothing was entered (no such row, or a

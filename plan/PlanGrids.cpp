@@ -43,11 +43,11 @@ TDataModule1& dm() {
 }
 
 DbTable& shownDishes() {
-    return runState().onSummary() ? dm().DBTable_MCY7 : dm().DBTable_MCY0;
+    return shownDay().onSummary() ? dm().DBTable_MCY7 : dm().DBTable_MCY0;
 }
 
 DbTable& shownFoods() {
-    return runState().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
+    return shownDay().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
 }
 
 QString text(DbTable& t, const QString& field) {
@@ -86,7 +86,7 @@ ExtraMealFlags readFlags(const QString& path, const std::array<int, 3>& defaults
 }
 
 QString workspaceSotraIni() {
-    return runState().path(QStringLiteral("Working/Sotra%1.ini").arg(runState().currentTab));
+    return programConfig().path(QStringLiteral("Working/Sotra%1.ini").arg(shownDay().currentTab));
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void setPlanGridsView(PlanGridsView* v) {
 // --- Meals ---------------------------------------------------------------------------
 
 int ResultDays() {
-    return runState().onSummary() ? ReadDayWorks(7) : 1;
+    return shownDay().onSummary() ? ReadDayWorks(7) : 1;
 }
 
 QList<QPair<QString, bool>> MealSelectionControls(const QString& meal, int entryMode) {
@@ -127,14 +127,14 @@ QList<QPair<QString, bool>> MealSelectionControls(const QString& meal, int entry
 void SelectMeal(const QString& meal) {
     RunState& rs = runState();
     std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
-    rs.leftPage = 0;
+    rs.shown.leftPage = 0;
     workspaceView().ShowLeftPage(0);
     {
         ControlsOff off;
         FilterFoodsByMeal(meal);
-        for (const auto& [name, on] : MealSelectionControls(meal, rs.entryMode))
+        for (const auto& [name, on] : MealSelectionControls(meal, rs.shown.entryMode))
             planGridsView().EnableControl(name, on);
-        rs.currentMeal = meal;
+        rs.shown.currentMeal = meal;
         planGridsView().ShowMealCaption(meal);
         workspaceView().RefreshResultPages(ResultDays(), 0);
     }
@@ -150,7 +150,7 @@ void ChooseMeal(const QString& meal) {
 
 void ChooseAllDay() {
     RunState& rs = runState();
-    rs.leftPage = 0;
+    rs.shown.leftPage = 0;
     workspaceView().ShowLeftPage(0);
     for (const char* n : {"MenuCb_BF", "MenuCb_LC", "MenuCb_SP"})
         planGridsView().EnableControl(QString::fromLatin1(n), true);
@@ -161,14 +161,14 @@ void ChooseAllDay() {
 
 bool CheckMealForEntry() {
     RunState& rs = runState();
-    if (rs.currentMeal != kAllDay) return true;
+    if (rs.shown.currentMeal != kAllDay) return true;
     if (!text(dm().DBTable_CY0, kMeal).isEmpty()) return true;
     prompter().message(kTipTitle,
                        QStringLiteral("不能在餐别为“全日”时，录入食物或菜肴。\r请点击左边三餐按钮，选择餐别"
                                       "（默认: 早餐）。"),
                        MsgIcon::Warning, MbOk, MbOk);
     workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
-    rs.currentMeal = kBreakfast;
+    rs.shown.currentMeal = kBreakfast;
     planGridsView().ShowMealCaption(kBreakfast);
     RestoreMealFilters(0, 0);
     return false;
@@ -206,7 +206,7 @@ void MarkShownDayChanged() {
 bool DeleteCurrentDish() {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         postIfEditing(d.DBTable_MCY7);
         postIfEditing(d.DBTable_CY7);
         return false;
@@ -246,7 +246,6 @@ bool DeleteCurrentDish() {
     // The foods follow the dish that is now current.
     const QString next = text(dishes, kLink);
     if (!next.isEmpty()) foods.setFilter(DbFilter::Equal(kLink, next));
-    rs.categoryCount = 0;
     RestoreRecordPositions(dishRec, foodRec);
     return true;
 }
@@ -258,7 +257,7 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
     SaveRecordPositions(dishRec, foodRec);
     DbTable& foods = dm().DBTable_CY0;
     bool deleted = false;
-    if (!rs.onSummary() && foods.Active() && !foods.IsEmpty()) {
+    if (!rs.shown.onSummary() && foods.Active() && !foods.IsEmpty()) {
         bool go = true;
         if (ask) {
             const QString name = text(foods, QStringLiteral("Name"));
@@ -266,7 +265,7 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
                                         : QStringLiteral("确定删除“") + shownName + QStringLiteral("”吗？"));
         }
         if (go) {
-            rs.dishRenameOff = true;
+            rs.messages.dishRenameOff = true;
             if (foods.State() == DbState::Insert)
                 foods.Cancel();
             else
@@ -279,13 +278,12 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
         }
     }
     MarkShownDayChanged();
-    rs.dishRenameOff = false;
+    rs.messages.dishRenameOff = false;
     workspaceView().CollectFoodCategories();
     RestoreMealFilters(dishRec, foodRec);
-    if (rs.currentDishRecNo >= 1 && dm().DBTable_MCY0.Active())
-        dm().DBTable_MCY0.setRecNo(rs.currentDishRecNo);
+    if (rs.shown.currentDishRecNo >= 1 && dm().DBTable_MCY0.Active())
+        dm().DBTable_MCY0.setRecNo(rs.shown.currentDishRecNo);
     if (foodRec >= 1 && foods.Active()) foods.setRecNo(std::min(foodRec, foods.RecordCount()));
-    rs.categoryCount = 0;
     // The sums see the row gone even when the last row of the view went.
     if (deleted && foods.Active() && foods.IsEmpty()) workspaceView().RefreshResultPages(ResultDays(), 0);
     return deleted;
@@ -304,9 +302,9 @@ bool MoveCurrentDishToMeal(const QString& target) {
     const QString newLink = target + name;
     {
         // The rename handler would relink the rows a second time.
-        const bool renameOff = rs.dishRenameOff;
+        const bool renameOff = rs.messages.dishRenameOff;
         const BusyScope refreshOff(BusyMark::ResultRefresh);
-        rs.dishRenameOff = true;
+        rs.messages.dishRenameOff = true;
         foods.clearFilter();
         foods.setFilter(DbFilter::Equal(kLink, link));
         {
@@ -326,7 +324,7 @@ bool MoveCurrentDishToMeal(const QString& target) {
         dishes.FieldByName(kMeal).setAsString(target);
         dishes.FieldByName(kLink).setAsString(newLink);
         dishes.Post();
-        rs.dishRenameOff = renameOff;
+        rs.messages.dishRenameOff = renameOff;
     }
     workspaceView().RefreshResultPages(ResultDays(), 0);
     RestoreMealFilters(dishRec, foodRec);
@@ -337,44 +335,43 @@ bool MoveCurrentDishToMeal(const QString& target) {
 bool ClearWorkspace() {
     RunState& rs = runState();
     QString question;
-    if (rs.labelMode())
+    if (rs.config.labelMode())
         question = QStringLiteral("要清空产品名称列表吗？");
     else
         question = QStringLiteral("要清除周") + WeekdayChar(true, 0) + QStringLiteral("工作区全部食物吗？");
-    const int tab = rs.currentTab;
+    const int tab = rs.shown.currentTab;
     const bool hasFile =
-        tab >= 0 && tab < int(rs.dataFileNames.size()) && !rs.dataFileNames[size_t(tab)].isEmpty();
+        tab >= 0 && tab < int(rs.shown.dataFileNames.size()) && !rs.shown.dataFileNames[size_t(tab)].isEmpty();
     if (hasFile) question += QStringLiteral("\r") + QStringLiteral("（不删除对应的磁盘文件）");
     if (!confirm(question)) return false;
 
     CloseWorkTables();
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         if (!ResetSummaryTables()) return false;
     } else {
-        if (!EmptyDayTables(rs.programFolder, tab)) return false;
+        if (!EmptyDayTables(rs.config.programFolder, tab)) return false;
         CloseWorkTables();
-        if (!OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + QString::number(tab)))
+        if (!OpenDayTables(QStringLiteral("Working/"), rs.config.workspacePrefix() + QString::number(tab)))
             return false;
     }
-    workspaceView().BindGrids(rs.onSummary());
-    if (tab >= 0 && tab < int(rs.dataFileNames.size())) rs.dataFileNames[size_t(tab)].clear();
+    workspaceView().BindGrids(rs.shown.onSummary());
+    if (tab >= 0 && tab < int(rs.shown.dataFileNames.size())) rs.shown.dataFileNames[size_t(tab)].clear();
     ShowFilePathStatus();
     workspaceView().CollectFoodCategories();
     RestoreMealFilters(0, 0);
     workspaceView().ClearResultPanels();
     // An empty day needs no saving; in week mode the week changed all the same.
-    if (rs.saveMode == 1)
+    if (rs.config.saveMode == 1)
         WriteSaveAlter(QStringLiteral("1"), 10);
     else
         WriteSaveAlter(QStringLiteral("0"), tab);
-    rs.categoryCount = 0;
     return true;
 }
 
 // --- Food grid Enter -----------------------------------------------------------------
 
 bool RefuseInCategoryView() {
-    if (runState().leftPage != 1) return false;
+    if (shownDay().leftPage != 1) return false;
     prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
     workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
     SelectMeal(kBreakfast);
@@ -384,9 +381,9 @@ bool RefuseInCategoryView() {
 bool FoodGridEnter(int column, const QString& typedName) {
     RunState& rs = runState();
     if (RefuseInCategoryView()) return false;
-    const bool wasClear = !rs.ignoreNextEnter;
+    const bool wasClear = !rs.messages.ignoreNextEnter;
     bool listed = false;
-    if (wasClear && column == 0 && !rs.onSummary()) {
+    if (wasClear && column == 0 && !rs.shown.onSummary()) {
         DbTable& foods = dm().DBTable_CY0;
         if (CheckMealForEntry()) {
             ControlsOff off;
@@ -410,7 +407,7 @@ bool FoodGridEnter(int column, const QString& typedName) {
     }
     if (wasClear)
         if (TDataModule1* d = DataModule1()) d->ResumeAmountRecalc();
-    rs.ignoreNextEnter = false;
+    rs.messages.ignoreNextEnter = false;
     return listed;
 }
 
@@ -500,7 +497,7 @@ std::optional<QStringList> ReadDishCategoryCaptions() {
     QString file;
     for (const char* folder : {"Working/", "CYLib/"}) {
         file =
-            FindPathNoCase(runState().programFolder, QLatin1String(folder) + QLatin1String("CyButton.lbs"));
+            FindPathNoCase(programConfig().programFolder, QLatin1String(folder) + QLatin1String("CyButton.lbs"));
         if (!file.isEmpty()) break;
     }
     if (file.isEmpty()) {
@@ -520,7 +517,7 @@ std::optional<QStringList> ReadDishCategoryCaptions() {
 // --- Amount calculator -------------------------------------------------------------------
 
 std::optional<double> CalculatorAmount(double value) {
-    if (runState().onSummary()) return std::nullopt;
+    if (shownDay().onSummary()) return std::nullopt;
     return RoundToDecimals(1, value);
 }
 

@@ -84,7 +84,7 @@ bool enterIngredient(TDataModule1& dm) {
 }  // namespace
 
 QString QuickListPath(int k) {
-    return runState().path(QStringLiteral("SdbFile/QLr%1.txt").arg(k));
+    return programConfig().path(QStringLiteral("SdbFile/QLr%1.txt").arg(k));
 }
 
 QString QuickListTitle(int k) {
@@ -186,30 +186,30 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
                            MsgIcon::Warning, MbOk, MbOk);
         return false;
     }
-    if (place == QuickEntryPlace::Modal && rs.entryRequestTag == 1) return enterIngredient(*dm);
+    if (place == QuickEntryPlace::Modal && rs.messages.entryRequestTag == 1) return enterIngredient(*dm);
 
     DbTable& foods = dm->DBTable_SWCF;
     const QVariant code = foods.FieldByName(QStringLiteral("编号")).value();
     const QVariant kind3 = foods.FieldByName(QStringLiteral("类别3")).value();
     DbTable& dishes = dm->DBTable_MCY0;
     DbTable& dayFoods = dm->DBTable_CY0;
-    rs.dishRenameOff = false;
-    if (rs.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
+    rs.messages.dishRenameOff = false;
+    if (rs.shown.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
     std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);  // Panel84
     PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
     host.FilterFoodsByDish();
-    if (rs.currentDishRecNo >= 1 && rs.currentDishRecNo <= dishes.RecordCount())
-        dishes.setRecNo(rs.currentDishRecNo);
+    if (rs.shown.currentDishRecNo >= 1 && rs.shown.currentDishRecNo <= dishes.RecordCount())
+        dishes.setRecNo(rs.shown.currentDishRecNo);
     dayFoods.Last();
     refreshOff.reset();
     if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
-    rs.dishRenameOff = false;
+    rs.messages.dishRenameOff = false;
     dataFileView().EnableSaveMenus(true);
 
     if (place == QuickEntryPlace::Docked) {
-        rs.entryRequestTag = 10;
+        rs.messages.entryRequestTag = 10;
     } else {
-        rs.entryRequestTag = 0;
+        rs.messages.entryRequestTag = 0;
         dataModuleView().PressButton(QStringLiteral("FlatButton0"));
     }
     host.FocusFoodAmount();

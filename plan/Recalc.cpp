@@ -76,7 +76,7 @@ int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, c
 }
 
 int RecalcAllRows(DbTable& rows, const QString& unit, ProgressSink* bar) {
-    return RecalcAllRows(rows, dm().DBTable_SWCF, runState().FoodNameList, unit, bar);
+    return RecalcAllRows(rows, dm().DBTable_SWCF, nameLists().FoodNameList, unit, bar);
 }
 
 namespace {
@@ -114,7 +114,7 @@ void RecalcWorkspaceFoods(ProgressSink* bar) {
     }
     TDataModule1& m = dm();
     DbTable* rows = &m.DBTable_CY7;
-    if (!runState().onSummary()) {
+    if (!shownDay().onSummary()) {
         ClearDayFilters();
         rows = &m.DBTable_CY0;
     }

@@ -32,10 +32,9 @@ void createWhenMissing(DbTable& t, const QString& name, const TableLayout& layou
 // the change tag (FPanel_NT2) stays set as the library window expects.
 struct LibraryHandlersOff {
     LibraryHandlersOff() {
-        runState().dishNameGuard = 1;
-        runState().dishLibEditTag = 1;
+        windowMessages().dishNameGuard = 1;
     }
-    ~LibraryHandlersOff() { runState().dishNameGuard = 0; }
+    ~LibraryHandlersOff() { windowMessages().dishNameGuard = 0; }
 };
 
 void closeLibrary() {
@@ -92,14 +91,14 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
     DbTable& dishes = d.DBTable_MCY0;
     DbTable& planFoods = d.DBTable_CY0;
     const QString title = QStringLiteral("运行提示");
-    if (rs.onSummary() || !dishes.Active() || dishes.IsEmpty()) return StoreDishOutcome::NoDish;
+    if (rs.shown.onSummary() || !dishes.Active() || dishes.IsEmpty()) return StoreDishOutcome::NoDish;
     if (dishes.State() != DbState::Browse) dishes.Post();
     const QString name = dishes.FieldByName(QStringLiteral("饭菜名称")).asString().trimmed();
     if (name.isEmpty()) return StoreDishOutcome::NoDish;
 
     const int number = CategoryIndexOf(categoryCaption);
     if (number < 0) return StoreDishOutcome::NoCategory;
-    rs.currentDishCategory = number;
+    rs.shown.currentDishCategory = number;
     const QString numberText = QString::number(number);
 
     const QString unit = ReadWeightUnitName(CurrentDayIniPath());
@@ -114,7 +113,7 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
     if (planFoods.State() != DbState::Browse) planFoods.Post();
     FilterFoodsByDish();
     const LibraryDish dish =
-        ComputeLibraryDish(planFoods, d.DBTable_SWCF, rs.FoodNameList, factor, ReadNutrientSettings());
+        ComputeLibraryDish(planFoods, d.DBTable_SWCF, rs.names.FoodNameList, factor, ReadNutrientSettings());
     if (dish.outcome == StoreDishOutcome::UnknownFood) {
         ShowUnknownFoodMessage(dish.why);
         return dish.outcome;

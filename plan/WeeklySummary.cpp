@@ -33,7 +33,7 @@ QString s(const char16_t* t) {
 }
 
 bool workingFileExists(const QString& name) {
-    return !FindPathNoCase(runState().programFolder, QStringLiteral("Working/") + name).isEmpty();
+    return !FindPathNoCase(programConfig().programFolder, QStringLiteral("Working/") + name).isEmpty();
 }
 
 // Controls off and both progress bars shown for the build, however it ends.
@@ -92,7 +92,7 @@ bool snackOn(int day, const QString& meal) {
     if (k < 0) return true;
     const QString ini = QStringLiteral("Sotra%1.ini").arg(day);
     if (!workingFileExists(ini)) return false;
-    return IniFile(runState().path(QStringLiteral("Working/") + ini))
+    return IniFile(programConfig().path(QStringLiteral("Working/") + ini))
                .readInteger(QStringLiteral("SotraOption"), QStringLiteral("JC%1").arg(k + 1), 0) == 1;
 }
 
@@ -186,7 +186,7 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
     WeeklySummaryResult result;
     TDataModule1& dm = *DataModule1();
     RunState& rs = runState();
-    const bool dris = rs.referenceMode == 2;
+    const bool dris = rs.config.referenceMode == 2;
     BuildScope scope(6);
 
     const SoybeanFactors soy = SoybeanFactors::Load(dm.DBTable_XS);
@@ -215,7 +215,7 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
         const int dishCount = dayDishes.Active() ? dayDishes.RecordCount() : 0;
         progress().StartDay(dayFoods.RecordCount() + dishCount);
 
-        const QString ini = runState().path(QStringLiteral("Working/") + name + QStringLiteral(".ini"));
+        const QString ini = programConfig().path(QStringLiteral("Working/") + name + QStringLiteral(".ini"));
         const DaySettingsValues values = ReadDaySettings(ini, dris);
         if (result.mergedDays == 0) {
             first = values;
@@ -314,7 +314,7 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
             throw;
         }
     }
-    WriteSummarySettings(runState().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons,
+    WriteSummarySettings(programConfig().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons,
                          first, dris);
     result.built = true;
     return result;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/RunState.h"
 #include "platform/DbTable.h"
 #include "platform/PrivateFolder.h"
 
@@ -107,8 +106,18 @@ void dbHardenConnection(sqlite3* db) {
     sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
+namespace {
+QString& programFolderOfTables() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+void dbSetProgramFolder(const QString& folder) { programFolderOfTables() = folder; }
+const QString& dbProgramFolder() { return programFolderOfTables(); }
+
 bool dbIsWorkingCopy(const QString& path) {
-    const QString root = runState().programFolder;
+    const QString& root = dbProgramFolder();
     if (root.isEmpty()) return false;
     const QString file = dbPathKey(path);
     for (const char* folder : {"Working", "Temp_"}) {

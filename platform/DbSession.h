@@ -130,6 +130,11 @@ QString dbPathKey(const QString& path);
 // views, defensive mode, untrusted schema.
 void dbHardenConnection(sqlite3* db);
 
+// The program folder the table layer resolves relative folders against and
+// finds the working copies in; the program's setup gives it.
+void dbSetProgramFolder(const QString& folder);
+const QString& dbProgramFolder();
+
 // Whether a table file is a working copy: below the program folder's
 // Working/ or Temp_/. Working copies skip the sync per commit; every other
 // table file (the master tables of SdbFile/ and CYLib/, a user's own files)

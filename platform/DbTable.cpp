@@ -15,7 +15,6 @@
 #include <cmath>
 #include <exception>
 
-#include "core/RunState.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -161,7 +160,7 @@ QByteArray col(int c) { return "c" + QByteArray::number(c); }
 // Folder as a path with '/' and a trailing '/', below the program folder when relative.
 QString absoluteFolder(const QString& folder) {
     QString f = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(f)) f = runState().programFolder + f;
+    if (QDir::isRelativePath(f)) f = dbProgramFolder() + f;
     if (!f.isEmpty() && !f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
     return f;
 }

@@ -243,7 +243,7 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         RunState& rs = runState();
         const QString title = QStringLiteral("运行提示");
         // The value goes into the current food row: not on the summary, not without a food.
-        if (rs.onSummary()) {
+        if (rs.shown.onSummary()) {
             prompter().message(title, QStringLiteral("在“汇总”工作区中不能录入数据"), MsgIcon::Warning, MbOk,
                                MbOk);
             return;

@@ -472,7 +472,7 @@ void TSotra30::buildWorkArea() {
     connectCommand(TabControl1, &QTabBar::currentChanged, this, [this](int i) { TabControl1Change(i); });
     TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabControl1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu* m = runState().entryMode == ListMode ? grid_S : grid_M;
+        QMenu* m = shownDay().entryMode == ListMode ? grid_S : grid_M;
         m->popup(TabControl1->mapToGlobal(p));
     });
     tabs->addWidget(TabControl1);

@@ -105,16 +105,16 @@ void TSotra30::ShowIntakeVsReference() {
 void TSotra30::SelectAllDay(int divisor) {
     RunState& rs = runState();
     Panel_CB->setText(QStringLiteral("全日"));
-    rs.currentMeal = QStringLiteral("全日");
+    rs.shown.currentMeal = QStringLiteral("全日");
     PressButton(QStringLiteral("FlatButton0"));
     PressButton(QStringLiteral("FlatButton_0"));
     RefreshResultPages(divisor, 0);
-    if (rs.onSummary()) {
-        rs.entryMode = ListMode;
+    if (rs.shown.onSummary()) {
+        rs.shown.entryMode = ListMode;
         EntryModeChanged(ListMode);
         ClearDayFilters();
     } else {
-        RestoreMealFilters(rs.currentDishRecNo, rs.currentFoodRecNo);
+        RestoreMealFilters(rs.shown.currentDishRecNo, rs.shown.currentFoodRecNo);
     }
 }
 
@@ -127,7 +127,7 @@ void TSotra30::CheckFirstRunSettings() {
     if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1) {
         if (hooks.OpenOptionsDialog) hooks.OpenOptionsDialog(0);
     } else {
-        ApplyDayStatus(CopyDefaultsToDay(runState().currentTab));
+        ApplyDayStatus(CopyDefaultsToDay(shownDay().currentTab));
     }
 }
 

@@ -59,8 +59,8 @@ void call(const F& f, A&&... a) {
 
 void TSotra30::FormCreate() {
     RunState& rs = runState();
-    rs.FoodNameList.clear();
-    rs.DishNameList.clear();
+    rs.names.FoodNameList.clear();
+    rs.names.DishNameList.clear();
 
     tTabSet_Show->setCurrentIndex(0);
     Notebook_Show2->setCurrentIndex(0);
@@ -84,7 +84,7 @@ void TSotra30::FormCreate() {
         QTimer::singleShot(0, this, &QWidget::close);
     } else {
         call(hooks.UnpackBaseData);
-        if (QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
+        if (QFileInfo::exists(rs.config.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
             RyTableHasField(QStringLiteral("钼"))) {
             call(hooks.SelectRniRecord);
             // The food table and what follows it: right after the first frame.
@@ -98,12 +98,12 @@ void TSotra30::FormCreate() {
     }
     if (TDataModule1* dm = DataModule1()) dm->DBTable_TempT.Close();
 
-    if (OpenDayTables(QStringLiteral("Working/"), rs.workspacePrefix() + u'0')) {
+    if (OpenDayTables(QStringLiteral("Working/"), rs.config.workspacePrefix() + u'0')) {
         // A day left with rows is summed against the food table on the first frame.
         if (TDataModule1* dm = DataModule1())
             if (hasRows(dm->DBTable_CY0) || hasRows(dm->DBTable_MCY0)) FinishStart();
-        for (QString& n : rs.dataFileNames) n.clear();
-        rs.currentDataFile = StartupDataFile(arguments);
+        for (QString& n : rs.shown.dataFileNames) n.clear();
+        rs.shown.currentDataFile = StartupDataFile(arguments);
         ClearResultPanels();
         ResetStatusTexts();
         WriteDialogFlag(QStringLiteral("1"), 0);
@@ -111,12 +111,12 @@ void TSotra30::FormCreate() {
         Notebook_SHow->setCurrentIndex(0);
         SelectTab(0);
         if (TDataModule1* dm = DataModule1()) dm->HoldResultRefresh();
-        const QString other = OtherSaveCaption(rs.saveMode);
+        const QString other = OtherSaveCaption(rs.config.saveMode);
         for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
             setItemCaption(QString::fromLatin1(n), other);
     }
 
-    if (!QFileInfo::exists(rs.path(QStringLiteral("CYLib/CyButton.lbs"))))
+    if (!QFileInfo::exists(rs.config.path(QStringLiteral("CYLib/CyButton.lbs"))))
         ResetCategoryCaptions(QStringLiteral("CYLib/"));
     EnableSaveMenus(false);
 
@@ -138,7 +138,7 @@ void TSotra30::FormCreate() {
     splitterTag = topHeight_;
     ClearStoredResetMarker();
 
-    if (rs.labelMode()) {
+    if (rs.config.labelMode()) {
         SwitchToDishMode();
         TabControl1->blockSignals(true);
         while (TabControl1->count() > 0) TabControl1->removeTab(0);
@@ -159,15 +159,15 @@ void TSotra30::FormCreate() {
         setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
         Panel1Resize();  // LayoutModeButtons
         ApplyStoredEntryMode();
-        rs.rememberedEntryMode = rs.entryMode;
-        rs.dishEntryNormal = ReadButtonMov();
-        ShowDishEntryWay(rs.dishEntryNormal);
+        rs.shown.rememberedEntryMode = rs.shown.entryMode;
+        rs.config.dishEntryNormal = ReadButtonMov();
+        ShowDishEntryWay(rs.config.dishEntryNormal);
         PressButton(QStringLiteral("FlatButton_BF"));
         SelectMeal(QStringLiteral("早餐"));
         call(hooks.LoadExtraMealButtons);
         call(hooks.ArrangeMealButtons);
     }
-    setWindowTitle(rs.titleText);
+    setWindowTitle(rs.config.titleText);
 
     QString panel3;
     if (ApplyUpdateCheckSetting(panel3))
@@ -207,8 +207,8 @@ void TSotra30::FormShow() {
     } else if (xssqBaseText.isEmpty()) {
         Panel_XSSQ->hide();
     }
-    if (runState().resetMarker == QLatin1String("88")) {
-        runState().resetMarker.clear();
+    if (programConfig().resetMarker == QLatin1String("88")) {
+        programConfig().resetMarker.clear();
         WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QString());
     }
 }
@@ -258,7 +258,7 @@ void TSotra30::closeEvent(QCloseEvent* event) {
 
 void TSotra30::CloseMainWindow() {
     // The path reset asks for the restart hand-over, which the close sequence does.
-    if (runState().resetMarker == QLatin1String("88")) {
+    if (programConfig().resetMarker == QLatin1String("88")) {
         close();
         return;
     }
@@ -278,7 +278,7 @@ void TSotra30::PostWorkspaceEdits() {
     // Without the plan grids' routine: at least nothing typed is lost.
     TDataModule1* dm = DataModule1();
     if (!dm) return;
-    const bool summary = runState().onSummary();
+    const bool summary = shownDay().onSummary();
     for (DbTable* t :
          {summary ? &dm->DBTable_MCY7 : &dm->DBTable_MCY0, summary ? &dm->DBTable_CY7 : &dm->DBTable_CY0}) {
         if (!t->Active() || (t->State() != DbState::Edit && t->State() != DbState::Insert)) continue;
@@ -307,7 +307,7 @@ void TSotra30::CloseEntryWindowsForExit() {
 }
 
 void TSotra30::RestartProgram() {
-    QProcess::startDetached(runState().path(QStringLiteral("Sotra")), {}, runState().programFolder);
+    QProcess::startDetached(programConfig().path(QStringLiteral("Sotra")), {}, programConfig().programFolder);
 }
 
 void TSotra30::ToolbarButton_QuitClick() {
@@ -374,7 +374,7 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Enter:
             if (watched == ToolbarButton_Mode) {
                 SetTextColor(ToolbarButton_Mode, Qt::yellow);
-                ToolbarButton_Mode->setToolTip(ModeButtonHint(runState().entryMode));
+                ToolbarButton_Mode->setToolTip(ModeButtonHint(shownDay().entryMode));
             }
             break;
         case QEvent::Leave:
@@ -389,7 +389,7 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSotra30::scheduleMessageHook() {
-    if (hookScheduled_ || (runState().entryRequestTag != 4 && panel9Tag_ != 0)) return;
+    if (hookScheduled_ || (windowMessages().entryRequestTag != 4 && panel9Tag_ != 0)) return;
     hookScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         hookScheduled_ = false;
@@ -399,8 +399,8 @@ void TSotra30::scheduleMessageHook() {
 
 void TSotra30::ApplicationEvents1Message() {
     RunState& rs = runState();
-    if (rs.entryRequestTag == 4) {
-        rs.entryRequestTag = 0;
+    if (rs.messages.entryRequestTag == 4) {
+        rs.messages.entryRequestTag = 0;
         for (QPushButton* b : {Btn_LRsw, Btn_SLsw, Btn_LRcy}) b->setProperty("Tag", 0);
         Panel15->show();
         tTabSet_Show->show();
@@ -445,7 +445,7 @@ void TSotra30::EntryModeChanged(int mode) {
 
 void TSotra30::SwitchToDishMode() {
     RunState& rs = runState();
-    rs.entryMode = DishMode;
+    rs.shown.entryMode = DishMode;
     EntryModeChanged(DishMode);
     if (DBGrid_M->model())
         DBGrid_M->setCurrentIndex(DBGrid_M->model()->index(DBGrid_M->currentIndex().row(), 0));
@@ -454,12 +454,12 @@ void TSotra30::SwitchToDishMode() {
     setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
     if (TDataModule1* dm = DataModule1()) dm->HoldResultRefresh();
 
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         PressButton(QStringLiteral("FlatButton_0"));
         ClearDayFilters();
         return;
     }
-    const QString meal = rs.currentMeal;
+    const QString meal = rs.shown.currentMeal;
     TDataModule1* dm = DataModule1();
     if (meal != kAllDayText) {
         if (dm && dm->DBTable_MCY0.Active())
@@ -478,18 +478,18 @@ void TSotra30::SwitchToDishMode() {
 
 void TSotra30::SwitchToListMode() {
     RunState& rs = runState();
-    rs.entryMode = ListMode;
+    rs.shown.entryMode = ListMode;
     EntryModeChanged(ListMode);
     ShowDishPanel(true);
     EnableMenuItem(QStringLiteral("Excel2"), true);
     const EntryModeTexts t = EntryModeTextsFor(ListMode);
     setColumnTitle(DBGrid1, 0, t.grid1Col0Title);
     ToolbarButton_Mode->setText(t.modeButtonCaption);
-    if (rs.currentMeal == kAllDayText) {
+    if (rs.shown.currentMeal == kAllDayText) {
         PressButton(QStringLiteral("FlatButton_0"));
         ClearDayFilters();
     } else {
-        FilterFoodsByMeal(rs.currentMeal);
+        FilterFoodsByMeal(rs.shown.currentMeal);
     }
     if (!t.moveGlyph.isEmpty()) SpeedButton_Move->setIcon(QIcon(t.moveGlyph));
     SpeedButton_Move->setToolTip(t.moveHint);
@@ -520,11 +520,11 @@ void TSotra30::ShowModeButtons(bool show) {
 
 void TSotra30::ToggleEntryMode() {
     RunState& rs = runState();
-    rs.entryRequestTag = 4;
+    rs.messages.entryRequestTag = 4;
     // The docked window too, not only free-standing ones: the panel folds with it.
     CloseEntryWindows();
     CloseEntryWindowsForExit();
-    const bool fromDish = rs.entryMode == DishMode;
+    const bool fromDish = rs.shown.entryMode == DishMode;
     if (fromDish) {
         call(hooks.FlatSpeedButton_Mov1Click);
         ShowDishEntryWay(ReadButtonMov());
@@ -535,7 +535,7 @@ void TSotra30::ToggleEntryMode() {
     else
         SwitchToDishMode();
     Btn_LRsw->setToolTip(EntryButtonHint(next));
-    rs.rememberedEntryMode = next;
+    rs.shown.rememberedEntryMode = next;
     SpeedButton_Move->update();
     FocusEntryGrid();
 }
@@ -559,7 +559,7 @@ void TSotra30::ApplyStoredEntryMode() {
         SwitchToDishMode();
     } else {
         Panel_CB->setText(QStringLiteral("早餐"));
-        runState().currentMeal = QStringLiteral("早餐");
+        shownDay().currentMeal = QStringLiteral("早餐");
         SwitchToListMode();
     }
 }
@@ -571,17 +571,17 @@ void TSotra30::SpeedButton_MoveClick() {
 void TSotra30::N_Mode1Click() {
     menuItem(QStringLiteral("N_Mode1"))->setChecked(true);
     menuItem(QStringLiteral("N_Mode2"))->setChecked(false);
-    if (runState().entryMode == ListMode) ToggleEntryMode();
+    if (shownDay().entryMode == ListMode) ToggleEntryMode();
 }
 
 void TSotra30::N_Mode2Click() {
     menuItem(QStringLiteral("N_Mode1"))->setChecked(false);
     menuItem(QStringLiteral("N_Mode2"))->setChecked(true);
-    if (runState().entryMode == DishMode) ToggleEntryMode();
+    if (shownDay().entryMode == DishMode) ToggleEntryMode();
 }
 
 void TSotra30::FocusEntryGrid() {
-    QTableView* g = runState().entryMode == ListMode ? DBGrid1 : DBGrid_M;
+    QTableView* g = shownDay().entryMode == ListMode ? DBGrid1 : DBGrid_M;
     g->setFocus();
     if (QAbstractItemModel* m = g->model(); m && m->rowCount() > 0) {
         const int row = qMax(0, g->currentIndex().row());
@@ -637,11 +637,11 @@ void TSotra30::Checked_SaveMunu() {
     const RunState& rs = runState();
     SaveMenuInput in;
     in.saveDefault = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0);
-    in.currentSaveMode = rs.saveMode;
-    in.onSummary = rs.onSummary();
-    in.labelMode = rs.labelMode();
+    in.currentSaveMode = rs.config.saveMode;
+    in.onSummary = rs.shown.onSummary();
+    in.labelMode = rs.config.labelMode();
     if (TDataModule1* dm = DataModule1()) {
-        in.shownTableEmpty = !hasRows(rs.entryMode == ListMode ? dm->DBTable_CY0 : dm->DBTable_MCY0);
+        in.shownTableEmpty = !hasRows(rs.shown.entryMode == ListMode ? dm->DBTable_CY0 : dm->DBTable_MCY0);
         in.summaryHasFoods = hasRows(dm->DBTable_CY7);
     } else {
         in.shownTableEmpty = true;
@@ -665,7 +665,7 @@ void TSotra30::Checked_SaveMunu() {
 }
 
 void TSotra30::SetMealSaveCaptions() {
-    const MealSaveCaptions c = ComputeMealSaveCaptions(runState().labelMode(), pressedMeal());
+    const MealSaveCaptions c = ComputeMealSaveCaptions(programConfig().labelMode(), pressedMeal());
     for (const char* n : {"N_LSave2", "N1_LSave2", "N2_LSave2"}) {
         QAction* a = menuItem(QString::fromLatin1(n));
         if (!a) continue;
@@ -680,7 +680,7 @@ void TSotra30::EnableSaveMenus(bool on) {
          {"N_Save1", "N0_LSave", "N1_Save", "N2_Save", "N_LSave", "N1_LSave", "N2_LSave", "N_LSave1",
           "N_LSave2", "N1_LSave1", "N1_LSave2", "N2_LSave1", "N2_LSave2", "N2_AllDelete", "N1_DelAll"})
         EnableMenuItem(QString::fromLatin1(n), on);
-    if (runState().labelMode())
+    if (programConfig().labelMode())
         for (const char* n : {"N_LSave2", "N1_LSave2", "N2_LSave2"})
             if (QAction* a = menuItem(QString::fromLatin1(n))) a->setVisible(false);
 }
@@ -791,7 +791,7 @@ void TSotra30::Panel1Resize() {
 
 void TSotra30::SaveWindowPosition() {
     const QRect g = geometry();
-    WriteWindowPosition({g.top(), g.left(), g.width(), g.height(), topHeight_}, runState().entryMode);
+    WriteWindowPosition({g.top(), g.left(), g.width(), g.height(), topHeight_}, shownDay().entryMode);
 }
 
 void TSotra30::RestoreWindowPosition() {
@@ -820,7 +820,7 @@ void TSotra30::HideCategoryButtons() {
 }
 
 void TSotra30::ClearCategoryNames() {
-    runState().categoryNames.clear();
+    shownDay().categoryNames.clear();
     PressButton(QStringLiteral("FlatButton0"));
 }
 
@@ -840,7 +840,7 @@ void TSotra30::PressButton(const QString& objectName) {
     // A pressed meal button is the shown meal: the meal box and the run state follow it.
     if (b->parent() == CirclePanel1 && objectName.startsWith(QLatin1String("FlatButton_"))) {
         Panel_CB->setText(b->text());
-        runState().currentMeal = b->text();
+        shownDay().currentMeal = b->text();
     }
 }
 
@@ -931,7 +931,7 @@ void TSotra30::ShowLeftPage(int page) {
     PageControl1->blockSignals(true);
     PageControl1->setCurrentIndex(page);
     PageControl1->blockSignals(false);
-    runState().leftPage = page;
+    shownDay().leftPage = page;
 }
 
 void TSotra30::ClearCategoryLabels() {
@@ -967,17 +967,17 @@ void TSotra30::SelectTab(int tab) {
     TabControl1->blockSignals(true);
     TabControl1->setCurrentIndex(tab);
     TabControl1->blockSignals(false);
-    runState().currentTab = tab;
+    shownDay().currentTab = tab;
 }
 
 void TSotra30::TabControl1Change(int index) {
     if (index < 0) return;
-    const int before = runState().currentTab;
-    runState().currentTab = index;
+    const int before = shownDay().currentTab;
+    shownDay().currentTab = index;
     auto opened = [] {
         TDataModule1* dm = DataModule1();
         if (!dm) return true;
-        const bool summary = runState().onSummary();
+        const bool summary = shownDay().onSummary();
         return (summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0).Active() &&
                (summary ? dm->DBTable_CY7 : dm->DBTable_CY0).Active();
     };
@@ -993,7 +993,7 @@ void TSotra30::TabControl1Change(int index) {
 
 void TSotra30::PageControl1Change(int index) {
     if (index < 0) return;
-    runState().leftPage = index;
+    shownDay().leftPage = index;
     ::PageControl1Change(index);
 }
 

@@ -57,7 +57,7 @@ UpdateUi::UpdateUi(TSotra30& w) : QObject(&w), w_(w) {
 void UpdateUi::Timer_FTPTimer() {
     // Once per start or per switching on.
     w_.Timer_FTP->stop();
-    const QString marker = markerTaken_ ? startMarker_ : runState().resetMarker;
+    const QString marker = markerTaken_ ? startMarker_ : programConfig().resetMarker;
     if (marker == QLatin1String("88")) return;
     checker.start(ReadOptionInteger(kOption, QStringLiteral("DataServer"), 0));
 }
@@ -114,7 +114,7 @@ void UpdateUi::applyButtonImage() {
 bool UpdateUi::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &w_ && event->type() == QEvent::Show && !markerTaken_) {
         markerTaken_ = true;
-        startMarker_ = runState().resetMarker;
+        startMarker_ = programConfig().resetMarker;
     }
     // Events of the window (a dialog that set the number closes) and paints
     // of the button bring its look in line.

@@ -139,10 +139,10 @@ public:
     void show(const IntakeResults& r) {
         const RunState& rs = runState();
         // With one meal chosen the page keeps its bars.
-        if (rs.labelMode() || GetCurrentMeal() != kAllDay) return;
+        if (rs.config.labelMode() || GetCurrentMeal() != kAllDay) return;
         TDataModule1* dm = DataModule1();
         if (!dm) return;
-        const bool summary = rs.onSummary();
+        const bool summary = rs.shown.onSummary();
         DbTable& rows = summary ? dm->DBTable_CY7 : dm->DBTable_CY0;
         const FoodSourceResult result =
             ShowFoodSources(rows, summary, FoodSourceTotals(r.sums.totals, r.days, summary));

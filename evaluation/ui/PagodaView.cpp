@@ -247,7 +247,7 @@ PagodaView& pagodaView(TSotra30& w) {
 void ShowPagodaComparison(TSotra30& w, int group, [[maybe_unused]] int days) {
     FoodGroupSums sums{};
     // The summary's sums were stored when it was built, per person and day.
-    if (runState().onSummary())
+    if (shownDay().onSummary())
         sums = SummaryFoodGroupSums();
     else
         SumFoodGroups(sums);

@@ -95,7 +95,7 @@ void tTabSet_ShowClick(TSotra30& w, int tab) {
     SelectResultPage(w, tab);
     CenterResultPanels(w);
     setAreaSize(w, w.ToolbarButton->property("imageIndex").toInt() != 1);
-    (rs.entryMode == DishMode ? w.DBGrid_M : w.DBGrid1)->setFocus();
+    (rs.shown.entryMode == DishMode ? w.DBGrid_M : w.DBGrid1)->setFocus();
 }
 
 void FlatSpeedButton3Click(TSotra30& w, int tag) {
@@ -135,7 +135,7 @@ void PlaceResultStrip(TSotra30& w) {
 
 void StatusPanel4Click(TSotra30& w) {
     Q_UNUSED(w);
-    const int tab = runState().currentTab;
+    const int tab = shownDay().currentTab;
     if (!DayHasData(tab)) return;
     const QString folder = DataFileFolderOf(tab);
     if (folder.isEmpty()) return;

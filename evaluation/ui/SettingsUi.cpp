@@ -188,10 +188,10 @@ TForm_Option_JcRs::TForm_Option_JcRs(TSotra30& main)
     RxSpinEdit1 = new QSpinBox(body_);
     RxSpinEdit1->setObjectName(QStringLiteral("RxSpinEdit1"));
     RxSpinEdit1->setRange(1, 10000);
-    RxSpinEdit1->setValue(ReadDayDiners(runState().currentTab));
+    RxSpinEdit1->setValue(ReadDayDiners(shownDay().currentTab));
     RxSpinEdit1->installEventFilter(this);
     h->addWidget(RxSpinEdit1);
-    meal_ = runState().currentMeal;
+    meal_ = shownDay().currentMeal;
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this, [this] { changeTag = 1; });
     QTimer::singleShot(0, RxSpinEdit1, [this] { RxSpinEdit1->setFocus(); });
 }
@@ -232,15 +232,15 @@ void TForm_Option_JcRs::ok() {
     QString panel1;
     for (int n : DaysOfSaveMode(mode.mode == 1))
         reportWrite(SaveDiners(n, 1, diners, &panel1), DayIniPath(n));
-    reportWrite(SaveDiners(rs.currentTab, 2, diners, &panel1), OptionsIniPath());
+    reportWrite(SaveDiners(rs.shown.currentTab, 2, diners, &panel1), OptionsIniPath());
     w_.SetStatusPanel(1, panel1);
     w_.ShowIntakeVsReference();
-    const int d = rs.onSummary() ? ReadDayWorks(7) : 1;
+    const int d = rs.shown.onSummary() ? ReadDayWorks(7) : 1;
     // Every day that took the new number is recomputed, not only the shown one.
     ProgressBarSink bar(ProgressBar1);
     RecalcDaysOrRestore(DaysOfSaveMode(mode.mode == 1), before, &bar);
     ProgressBar1->hide();
-    if (DayHasData(rs.currentTab)) {
+    if (DayHasData(rs.shown.currentTab)) {
         w_.RefreshResultPages(d, 0);
         w_.PressButton(QStringLiteral("FlatButton0"));
         w_.PressButton(QStringLiteral("FlatButton_0"));
@@ -278,7 +278,7 @@ TForm_Option_Zlsx::TForm_Option_Zlsx(TSotra30& main)
                                QStringLiteral("净重 (可食部的重量)"), QStringLiteral("毛重 (市品重量)"));
     const bool net = ReadWeightKind(CurrentDayIniPath()) == QStringLiteral("净重");
     RadioGroup2_3->button(net ? 0 : 1)->setChecked(true);
-    meal_ = runState().currentMeal;
+    meal_ = shownDay().currentMeal;
     connect(RadioGroup2_3, &QButtonGroup::idClicked, this, [this] { changeTag = 1; });
 }
 
@@ -296,18 +296,18 @@ void TForm_Option_Zlsx::ok() {
         QString panel0;
         for (int n : DaysOfSaveMode(mode.mode == 1))
             reportWrite(SaveWeightKind(n, 1, gross, &panel0), DayIniPath(n));
-        reportWrite(SaveWeightKind(rs.currentTab, 2, gross, &panel0), OptionsIniPath());
+        reportWrite(SaveWeightKind(rs.shown.currentTab, 2, gross, &panel0), OptionsIniPath());
         w_.SetStatusPanel(0, panel0);
         const bool allDays =
             ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
-            rs.saveMode != 0;
+            rs.config.saveMode != 0;
         ProgressBarSink bar(ProgressBar1);
         RecalcDaysOrRestore(DaysOfSaveMode(allDays), before, &bar);
         ProgressBar1->hide();
         restoreMeal(w_, meal_);
         MarkDayChanged();
     }
-    if (DayHasData(rs.currentTab)) {
+    if (DayHasData(rs.shown.currentTab)) {
         w_.SelectAllDay(1);
         MarkDayChanged();
     }
@@ -376,9 +376,9 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     TDataModule1* dm = DataModule1();
     PlanUi* ui = planUi();
     if (!dm || !ui || !ui->page0()) return;
-    const bool personFile = QFileInfo::exists(runState().path(QStringLiteral("SdbFile/RyRNI.dat")));
+    const bool personFile = QFileInfo::exists(programConfig().path(QStringLiteral("SdbFile/RyRNI.dat")));
     const IntakeVsReferenceTexts& t =
-        state.cache.texts(personFile, dm->DBTable_Ry, runState().labelMode(), dm->DBTable_RNI,
+        state.cache.texts(personFile, dm->DBTable_Ry, programConfig().labelMode(), dm->DBTable_RNI,
                           StoredReferenceEnergyUnit(), ReadEnergyUnitName(CurrentDayIniPath()));
     // Applied at every refresh: the refresh before this marked the cells for
     // clearing, and an unchanged text repaints nothing.
@@ -407,7 +407,7 @@ void PopupMenu_szPopup(TSotra30& w) {
     if (QAction* a = w.menuItem(QStringLiteral("N_Mode2"))) a->setChecked(!dish);
     if (QAction* a = w.menuItem(QStringLiteral("N_Mov1"))) a->setVisible(dish);
     if (QAction* a = w.menuItem(QStringLiteral("N2_CYAdd"))) a->setVisible(dish);
-    const bool label = runState().labelMode();
+    const bool label = programConfig().labelMode();
     if (QAction* a = w.menuItem(QStringLiteral("N_RYSZ2")))
         a->setText(label ? QStringLiteral("项目设置") : QStringLiteral("人员状况"));
     if (QAction* a = w.menuItem(QStringLiteral("N_RYSZ4"))) a->setVisible(!label);

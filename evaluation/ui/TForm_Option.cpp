@@ -106,7 +106,7 @@ TForm_Option::TForm_Option(TSotra30& main, int page, QWidget* parent)
     Button_JSBZTZ->setEnabled(false);
     tables_ = LoadReferenceTables();
     if (page_ == 0) fcImageBtn_Del->setEnabled(false);
-    mealAtShow_ = runState().currentMeal;
+    mealAtShow_ = shownDay().currentMeal;
     snapshot_ = TakeSettingsSnapshot();
 
     connectCommand(Page95Control1, &QTabWidget::currentChanged, this, [this](int page) { Page95Control1Change(page); });
@@ -195,7 +195,7 @@ void TForm_Option::buildCalcPage() {
         }
         // From showing on, the main window's entry mode follows at once.
         const int wanted = RadioButton1->isChecked() ? DishMode : ListMode;
-        if (entryModeFollows_ && runState().entryMode != wanted) w_.ToggleEntryMode();
+        if (entryModeFollows_ && shownDay().entryMode != wanted) w_.ToggleEntryMode();
     });
     connect(RadioGroup2_2, &QButtonGroup::idClicked, this, [this](int id) { ShowEnergyCaption(id); });
 }
@@ -783,10 +783,10 @@ void TForm_Option::FormShow() {
     CenterResultPanels(w_);
     // The mode the grids are in; from here on the buttons switch it at once
     // (also when method 4 below forces 带量食谱).
-    entryModeAtShow_ = runState().entryMode == DishMode ? 1 : 0;
+    entryModeAtShow_ = shownDay().entryMode == DishMode ? 1 : 0;
     (entryModeAtShow_ == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
     entryModeFollows_ = true;
-    (runState().dishEntryNormal ? RadioButton_CYLRMode2 : RadioButton_CYLRMode1)->setChecked(true);
+    (programConfig().dishEntryNormal ? RadioButton_CYLRMode2 : RadioButton_CYLRMode1)->setChecked(true);
     RadioButton_CYLRMode1->setEnabled(RadioButton1->isChecked());
     RadioButton_CYLRMode2->setEnabled(RadioButton1->isChecked());
     LoadCalcSettings();
@@ -1150,7 +1150,7 @@ void TForm_Option::keyPressEvent(QKeyEvent* e) {
 // --- Page change ------------------------------------------------------------------------------------
 
 bool TForm_Option::saveAll() {
-    const SaveResult r = SaveAllWorkspaceSettings(state(), runState().saveMode);
+    const SaveResult r = SaveAllWorkspaceSettings(state(), programConfig().saveMode);
     if (r.infantWeightMissing)
         prompter().message(kTitle, QStringLiteral("小于1岁体重设置不能为零"), MsgIcon::Information, MbOk,
                            MbOk);
@@ -1249,7 +1249,7 @@ OptionOkInput TForm_Option::okInput() const {
     in.autoRni = CheckBox_AutoJS->isChecked();
     in.editMode = editMode();
     in.weekChosen = RadioButton_Mode2->isChecked();
-    in.saveMode = runState().saveMode;
+    in.saveMode = programConfig().saveMode;
     in.dayTabs = w_.TabCount();
     in.boxes = boxes();
     return in;
@@ -1274,7 +1274,7 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
     TDataModule1* dm = DataModule1();
     if (plan.labelLayout) {
         // The mode first: the day reopened below is then the label workspace.
-        rs.referenceMode = plan.referenceMode;
+        rs.config.referenceMode = plan.referenceMode;
         ApplyLabelLayout(w_);
         ComputeReferenceIntakes();
         if (dm) dm->FindPersonByName(plan.personRecord);
@@ -1282,10 +1282,10 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
         if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
         w_.ShowIntakeVsReference();
     } else {
-        if (dm && QFileInfo::exists(rs.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
+        if (dm && QFileInfo::exists(rs.config.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
             OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
             dm->FindPersonByName(plan.personRecord);
-        rs.referenceMode = plan.referenceMode;
+        rs.config.referenceMode = plan.referenceMode;
         if (plan.dietLayout) ApplyDietLayout(w_);
     }
     w_.DisableWorkspaceControls();
@@ -1293,7 +1293,7 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
     ReopenCurrentDay();
     const bool saved = saveAll();
     w_.EnableWorkspaceControls();
-    rs.referenceMode = plan.referenceMode;
+    rs.config.referenceMode = plan.referenceMode;
     if (!saved) return false;
     if (!plan.labelLayout) {
         if (plan.endEdit) {
@@ -1343,14 +1343,14 @@ void TForm_Option::recalcDays(const std::vector<int>& days) {
     }
     ProgressBar1->hide();
     w_.EnableWorkspaceControls();
-    if (DayHasData(rs.currentTab)) {
+    if (DayHasData(rs.shown.currentTab)) {
         w_.SelectAllDay(1);
         MarkDayChanged();
     }
 }
 
 void TForm_Option::applySystemSave(const SystemSaveResult& y) {
-    runState().saveMode = y.saveMode;
+    programConfig().saveMode = y.saveMode;
     for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setText(y.nLSave1Caption);
     w_.SetStatusPanel(2, y.statusPanel2);
@@ -1368,7 +1368,7 @@ void TForm_Option::applySystemSave(const SystemSaveResult& y) {
 }
 
 void TForm_Option::fcImageBtn_DelClick() {
-    if (calcMethod_ == 4 && runState().entryMode != (entryModeAtShow_ == 1 ? DishMode : ListMode))
+    if (calcMethod_ == 4 && shownDay().entryMode != (entryModeAtShow_ == 1 ? DishMode : ListMode))
         w_.ToggleEntryMode();
     reject();
 }
@@ -1400,7 +1400,7 @@ void TForm_Option::restoreIfCancelled(int r) {
         // The DRIs row follows the stored person again, whatever the pages moved.
         if (TDataModule1* dm = DataModule1(); dm && dm->DBTable_Ry.Active()) {
             if (dm->DBTable_Ry.State() != DbState::Browse) dm->DBTable_Ry.Cancel();
-            if (dm->FindPersonByName(runState().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names")))
+            if (dm->FindPersonByName(programConfig().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names")))
                 SelectRniRecordOfPerson(dm->DBTable_RNI, dm->DBTable_Ry);
             w_.ShowIntakeVsReference();
         }
@@ -1421,7 +1421,7 @@ void TForm_Option::FormClose() {
 // --- Opening ------------------------------------------------------------------------------------------
 
 int OpenOptionsDialog(TSotra30& main, int page) {
-    if (runState().onSummary()) {
+    if (shownDay().onSummary()) {
         prompter().message(QStringLiteral("运行提示"), QStringLiteral("在汇总时不能进行计算设置"),
                            MsgIcon::Warning, MbOk, MbOk);
         return -1;
@@ -1460,7 +1460,7 @@ void ApplyLabelLayout(TSotra30& w) {
     days->addTab(QStringLiteral("产品名称"));
     days->setCurrentIndex(0);
     days->blockSignals(false);
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     setFirstColumnTitles(w, QStringLiteral("名称列表"), QStringLiteral("辅料名称"));
     w.PageControl1->hide();
     resetResultTabs(w, {QStringLiteral("营养素摄入量")});
@@ -1477,7 +1477,7 @@ void ApplyDietLayout(TSotra30& w) {
     }
     days->setCurrentIndex(0);
     days->blockSignals(false);
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     setFirstColumnTitles(w, QStringLiteral("菜肴名称"), QStringLiteral("菜肴配料"));
     w.PageControl1->show();
     resetResultTabs(w, {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%"),

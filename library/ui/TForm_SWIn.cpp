@@ -79,7 +79,7 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
     connectCommand(Btn_Pick, &QPushButton::clicked, this, [this] { StringGrid1DblClick(); });
     connectCommand(Btn_SWBase, &QPushButton::clicked, this, [this] { OpenSWBase(); });
     connectCommand(Btn_Close, &QPushButton::clicked, this, [this] { CloseClick(); });
-    runState().dishRenameOff = true;
+    windowMessages().dishRenameOff = true;
     // Both pickers open the editor themselves: the ingredient picker is made
     // by the dish library window, which has nothing else to give it.
     openFoodLibrary = [this] { OpenFoodLibraryEditor(this); };
@@ -95,7 +95,7 @@ TForm_SWIn::TForm_SWIn(TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
 TForm_CYswIn::TForm_CYswIn(TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
     : FoodPickerWindow(FoodPicker::Ingredient, dm, host, parent) {
     setObjectName(QStringLiteral("Form_CYswIn"));
-    runState().pickTarget = 2;
+    windowMessages().pickTarget = 2;
 }
 
 void FoodPickerWindow::showEvent(QShowEvent* event) {
@@ -139,12 +139,12 @@ void FoodPickerWindow::StringGrid1DblClick() {
 }
 
 void FoodPickerWindow::OpenSWBase() {
-    if (kind_ == FoodPicker::Ingredient) runState().entryRequestTag = 4;
+    if (kind_ == FoodPicker::Ingredient) windowMessages().entryRequestTag = 4;
     if (openFoodLibrary) openFoodLibrary();
 }
 
 void FoodPickerWindow::CloseClick() {
-    runState().entryRequestTag = 4;
+    windowMessages().entryRequestTag = 4;
     close();
 }
 
@@ -170,7 +170,7 @@ bool FoodPickerWindow::eventFilter(QObject* watched, QEvent* event) {
 TForm_SWIn* OpenGeneralFoodPicker(QWidget* parent, FoodEntryHost& host, int target) {
     TDataModule1* dm = DataModule1();
     if (!dm) return nullptr;
-    runState().pickTarget = target;
+    windowMessages().pickTarget = target;
     auto* w = new TForm_SWIn(*dm, host, parent);
     w->setWindowModality(Qt::ApplicationModal);
     w->open();

@@ -60,7 +60,7 @@ private:
     bool closed_ = false;
 };
 
-// The general picker, modal; runState().pickTarget is set by the opener.
+// The general picker, modal; windowMessages().pickTarget is set by the opener.
 class TForm_SWIn : public FoodPickerWindow {
     Q_OBJECT
 public:

@@ -93,7 +93,7 @@ void TForm_ShowTXT::RichEdit1Change() {
 
 void TForm_ShowTXT::SpeedButton1Click() {
     const QString file = prompter().openFileName(QStringLiteral("打开文本文件"),
-                                                 runState().path(QStringLiteral("UserFile/")),
+                                                 programConfig().path(QStringLiteral("UserFile/")),
                                                  QStringLiteral("文本文件(*.txt)"));
     if (file.isEmpty()) return;
     const std::optional<QString> text = ReadExternalText(file);

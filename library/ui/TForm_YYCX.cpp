@@ -593,7 +593,7 @@ void TForm_YYCX::ShowReferenceIntakes() {
     DbTable& dris = dm_.DBTable_RNI;
     if (!dris.Active()) {
         // The DRIs table of the base data, when start-up left it closed.
-        const QString file = FindPathNoCase(runState().programFolder, QStringLiteral("Temp_/dris.dat"));
+        const QString file = FindPathNoCase(programConfig().programFolder, QStringLiteral("Temp_/dris.dat"));
         if (!file.isEmpty()) {
             dris.setFolder(QStringLiteral("Temp_/"));
             dris.setTableName(QFileInfo(file).fileName());
@@ -688,7 +688,7 @@ void TForm_YYCX::ListBox2Click() {
 }
 
 bool TForm_YYCX::loadRtf(QTextBrowser* view, const QString& file) {
-    const QString path = FindPathNoCase(runState().programFolder, QStringLiteral("XsznText/") + file);
+    const QString path = FindPathNoCase(programConfig().programFolder, QStringLiteral("XsznText/") + file);
     QFile f(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || f.size() > kMaxRtfBytes || !f.open(QIODevice::ReadOnly))
         return false;

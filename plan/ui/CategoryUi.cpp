@@ -45,7 +45,7 @@ void InstallCategoryUi(TSotra30& w, PlanUi& plan) {
         CollectFoodCategories();
     };
     w.hooks.ShowCategoryButtons = [&w] {
-        const QStringList& names = runState().categoryNames;
+        const QStringList& names = shownDay().categoryNames;
         for (int i = 0; i < kCategoryButtons && i < names.size(); ++i)
             if (QAbstractButton* b = categoryButton(w, i + 1)) {
                 b->setText(names.at(i));

@@ -221,7 +221,7 @@ protected:
         const int mealColumn = food_ ? kFoodMealColumn : kDishMealColumn;
         const QString meal = index.sibling(index.row(), mealColumn).data().toString();
         const MealColours c = coloursOf(meal);
-        const bool dishMode = runState().entryMode == DishMode;
+        const bool dishMode = shownDay().entryMode == DishMode;
         const bool selected = option->state & QStyle::State_Selected;
         QColor bg;
         if (selected)
@@ -525,7 +525,7 @@ void PlanUi::applyExtraMeals(bool startUp) {
         }
         if (auto* p = child<QWidget>(&w_, panels[i])) p->setFixedWidth(t.panelWidth);
     }
-    runState().snackButtonsShown = extraMeals_;
+    shownDay().snackButtonsShown = extraMeals_;
 }
 
 void PlanUi::LoadExtraMealButtons() {
@@ -731,12 +731,12 @@ void PlanUi::FocusFoodAmount() {
 
 void PlanUi::EntryButtonClick(int kind) {
     RunState& rs = runState();
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         prompter().message(QStringLiteral("运行提示"), QStringLiteral("在“汇总”工作区中不能录入数据"),
                            MsgIcon::Warning, MbOk, MbOk);
         return;
     }
-    if (rs.currentMeal == kAllDay && !rs.labelMode()) {
+    if (rs.shown.currentMeal == kAllDay && !rs.config.labelMode()) {
         prompter().message(QStringLiteral("操作提示"), QStringLiteral("请点击左边餐别按钮，选择餐别。"),
                            MsgIcon::Warning, MbOk, MbOk);
         return;
@@ -750,8 +750,8 @@ void PlanUi::EntryButtonClick(int kind) {
         openEntryWindow(kind);
         if (kind == DishEntryKind) {
             if (TDataModule1* dm = DataModule1()) dm->ResumeResultRefresh();
-            if (TDataModule1* dm = DataModule1(); dm && rs.currentDishRecNo >= 1)
-                dm->DBTable_MCY0.setRecNo(rs.currentDishRecNo);
+            if (TDataModule1* dm = DataModule1(); dm && rs.shown.currentDishRecNo >= 1)
+                dm->DBTable_MCY0.setRecNo(rs.shown.currentDishRecNo);
             w_.DBGrid_M->setFocus();
         } else {
             w_.DBGrid1->setFocus();
@@ -773,20 +773,20 @@ void PlanUi::openEntryWindow(int kind) {
     RunState& rs = runState();
     TDataModule1* dm = DataModule1();
     if (!dm) return;
-    rs.currentDishRecNo = dm->DBTable_MCY0.RecNo();
-    DbTable& source = rs.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
+    rs.shown.currentDishRecNo = dm->DBTable_MCY0.RecNo();
+    DbTable& source = rs.shown.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
     const QString rowMeal = source.Active() && !source.IsEmpty() && source.FindField(QStringLiteral("餐别"))
                                 ? source.FieldByName(QStringLiteral("餐别")).asString()
                                 : QString();
     if (!rowMeal.isEmpty()) {
-        rs.currentMeal = rowMeal;
+        rs.shown.currentMeal = rowMeal;
         w_.Panel_CB->setText(rowMeal);
     }
-    if (rs.entryMode == DishMode && !::CheckMealForEntry()) return;
-    if (rs.currentMeal != kAllDay && !rs.labelMode()) {
-        const QString b = MealButtonName(rs.currentMeal);
+    if (rs.shown.entryMode == DishMode && !::CheckMealForEntry()) return;
+    if (rs.shown.currentMeal != kAllDay && !rs.config.labelMode()) {
+        const QString b = MealButtonName(rs.shown.currentMeal);
         if (!b.isEmpty()) w_.PressButton(b);
-        ChooseMeal(rs.currentMeal);
+        ChooseMeal(rs.shown.currentMeal);
     }
     dockEntryWindow(kind);
 }
@@ -794,17 +794,17 @@ void PlanUi::openEntryWindow(int kind) {
 void PlanUi::dockEntryWindow(int kind) {
     RunState& rs = runState();
     TDataModule1* dm = DataModule1();
-    if (rs.onSummary() || !dm) return;
-    if (rs.labelMode()) {
-        if (rs.currentMeal != kAllDay) {
+    if (rs.shown.onSummary() || !dm) return;
+    if (rs.config.labelMode()) {
+        if (rs.shown.currentMeal != kAllDay) {
             w_.PressButton(QStringLiteral("FlatButton_0"));
             ::SelectMeal(kAllDay);
         }
-    } else if (rs.currentMeal == kAllDay && dm->DBTable_MCY0.IsEmpty()) {
+    } else if (rs.shown.currentMeal == kAllDay && dm->DBTable_MCY0.IsEmpty()) {
         w_.PressButton(QStringLiteral("FlatButton_BF"));
         ::SelectMeal(QStringLiteral("早餐"));
     }
-    DbTable& table = rs.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
+    DbTable& table = rs.shown.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
     const int rec = table.Active() ? table.RecNo() : 0;
 
     const std::function<QWidget*(QWidget*)>* factory = kind == FoodEntryKind    ? &createFoodEntryWindow
@@ -828,22 +828,20 @@ void PlanUi::dockEntryWindow(int kind) {
         win->show();
     }
     if (kind == DishEntryKind) {
-        rs.categoryCount = 0;
         if (table.Active()) table.Last();
     }
     if (table.Active() && rec >= 1 && table.State() == DbState::Browse) table.setRecNo(rec);
-    rs.categoryCount = 0;
 }
 
 void PlanUi::prepareEntryPanel() {
-    runState().entryRequestTag = 0;
+    windowMessages().entryRequestTag = 0;
     w_.Panel15->hide();
     w_.tTabSet_Show->hide();
     w_.ToolbarButton->hide();
     w_.StatusBarPro1->hide();
     w_.ShowEntryPanel();
     w_.SetFoodGridButton(false);
-    if (runState().entryMode == DishMode) w_.DBGrid_M->setProperty("ellipsisColumn0", false);
+    if (shownDay().entryMode == DishMode) w_.DBGrid_M->setProperty("ellipsisColumn0", false);
 }
 
 void PlanUi::appendFoodRow() {
@@ -868,7 +866,7 @@ void PlanUi::releaseDocked() {
 
 void PlanUi::CloseEntryWindows() {
     RunState& rs = runState();
-    rs.entryRequestTag = 4;
+    rs.messages.entryRequestTag = 4;
     releaseDocked();
     w_.SetFoodGridButton(true);
     w_.DBGrid_M->setProperty("ellipsisColumn0", true);
@@ -900,11 +898,11 @@ void PlanUi::ClearWorkspaceClick() {
 
 void PlanUi::FoodGridDoubleClick() {
     RunState& rs = runState();
-    if (rs.leftPage == 1) {
+    if (rs.shown.leftPage == 1) {
         ::FoodGridEnter(0, {});  // the category-view warning
         return;
     }
-    if (rs.onSummary()) return;
+    if (rs.shown.onSummary()) return;
     appendFoodRow();
 }
 
@@ -912,11 +910,11 @@ void PlanUi::DishGridDoubleClick() {
     RunState& rs = runState();
     TDataModule1* dm = DataModule1();
     if (!dm) return;
-    if (rs.leftPage == 1) {
+    if (rs.shown.leftPage == 1) {
         ::FoodGridEnter(0, {});
         return;
     }
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         dm->DBTable_MCY7.Append();
         return;
     }
@@ -941,15 +939,13 @@ void PlanUi::editTableRow(QTableView* grid, DbTable& table, int column) {
 
 void PlanUi::DBGrid_MKeyPress() {
     RunState& rs = runState();
-    rs.dishLibEditTag = 1;
     if (::CheckMealForEntry()) DishNameEntered();
-    rs.dishLibEditTag = 1;
 }
 
 void PlanUi::DishNameEntered() {
     RunState& rs = runState();
     TDataModule1* dm = DataModule1();
-    if (!dm || rs.onSummary()) return;
+    if (!dm || rs.shown.onSummary()) return;
     DbTable& dishes = dm->DBTable_MCY0;
     if (!dishes.Active()) return;
     const bool hasRow = !dishes.IsEmpty() || dishes.State() == DbState::Insert;
@@ -959,14 +955,14 @@ void PlanUi::DishNameEntered() {
     if (dishes.State() == DbState::Edit || dishes.State() == DbState::Insert) dishes.Post();
     int dishRec = 0, foodRec = 0;
     ::SaveRecordPositions(dishRec, foodRec);
-    rs.currentDishRecNo = dishRec;
-    rs.currentFoodRecNo = foodRec;
+    rs.shown.currentDishRecNo = dishRec;
+    rs.shown.currentFoodRecNo = foodRec;
     if (!name.isEmpty()) {
         // 搜索录入: the dish library is asked first.
-        if (!rs.dishEntryNormal && findLibraryDish) findLibraryDish(name);
+        if (!rs.config.dishEntryNormal && findLibraryDish) findLibraryDish(name);
         ::FilterFoodsByDish();
         w_.EnableSaveMenus(true);
-        ::RestoreRecordPositions(rs.currentDishRecNo, rs.currentFoodRecNo);
+        ::RestoreRecordPositions(rs.shown.currentDishRecNo, rs.shown.currentFoodRecNo);
     }
     // The foods of the dish are typed next.
     w_.DBGrid1->setFocus();
@@ -976,7 +972,7 @@ void PlanUi::DishNameEntered() {
 }
 
 void PlanUi::DBGrid_MEditButtonClick() {
-    if (runState().currentMeal == kAllDay) {
+    if (shownDay().currentMeal == kAllDay) {
         prompter().message(QStringLiteral("操作提示"), QStringLiteral("请点击左边餐别按钮，选择餐别。"),
                            MsgIcon::Warning, MbOk, MbOk);
         return;
@@ -986,13 +982,13 @@ void PlanUi::DBGrid_MEditButtonClick() {
 
 void PlanUi::N63Click() {
     RunState& rs = runState();
-    if (!rs.labelMode() && RefuseInCategoryView()) return;
+    if (!rs.config.labelMode() && RefuseInCategoryView()) return;
     if (TDataModule1* dm = DataModule1()) editTableRow(w_.DBGrid_M, dm->DBTable_MCY0, 0);
 }
 
 void PlanUi::N52Click() {
     RunState& rs = runState();
-    if (!rs.labelMode() && RefuseInCategoryView()) return;
+    if (!rs.config.labelMode() && RefuseInCategoryView()) return;
     const int column = w_.DBGrid1->currentIndex().column() == 1 ? 1 : 0;
     if (TDataModule1* dm = DataModule1()) editTableRow(w_.DBGrid1, dm->DBTable_CY0, column);
 }
@@ -1019,7 +1015,7 @@ void PlanUi::dishPopup() {
     TDataModule1* dm = DataModule1();
     w_.Checked_SaveMunu();
     if (!dm) return;
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         EnableDishMenuItems(false);
         return;
     }
@@ -1032,7 +1028,7 @@ void PlanUi::dishPopup() {
         if (QAction* a = w_.menuItem(QStringLiteral("N1_Del")))
             a->setText(QStringLiteral("删除“") + name + QStringLiteral("”"));
         if (QAction* a = w_.menuItem(QStringLiteral("N1_DelAll")))
-            a->setText(rs.labelMode() ? QStringLiteral("清空产品名称列表")
+            a->setText(rs.config.labelMode() ? QStringLiteral("清空产品名称列表")
                                       : QStringLiteral("清除“周") + WeekdayChar(true, 0) +
                                             QStringLiteral("”工作区全部食物"));
     }
@@ -1043,8 +1039,8 @@ void PlanUi::dishPopup() {
             a->setText(QStringLiteral("“") + name + QStringLiteral("” 存入菜肴库"));
         FillCategoryMenu(QStringLiteral("N1_CY"));
     }
-    const QString pressed = MealButtonName(rs.currentMeal);
-    const QString own = rs.currentMeal == kAllDay ? MealButtonName(dishMeal) : QString();
+    const QString pressed = MealButtonName(rs.shown.currentMeal);
+    const QString own = rs.shown.currentMeal == kAllDay ? MealButtonName(dishMeal) : QString();
     for (const char* n : {"MenuCb_BF", "MenuCb_LC", "MenuCb_SP", "MenuCb_JC1", "MenuCb_JC2", "MenuCb_JC3"}) {
         QAction* a = w_.menuItem(QString::fromLatin1(n));
         if (!a) continue;
@@ -1059,7 +1055,7 @@ void PlanUi::foodPopup() {
     TDataModule1* dm = DataModule1();
     w_.Checked_SaveMunu();
     if (!dm) return;
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         EnableFoodMenuItems(false);
         return;
     }
@@ -1074,7 +1070,7 @@ void PlanUi::foodPopup() {
     for (const char* n : {"N2_Del", "N2_DelAll"}) w_.EnableMenuItem(QString::fromLatin1(n), !empty);
     if (QAction* a = w_.menuItem(QStringLiteral("N2_ToSc"))) {
         const QString where =
-            rs.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
+            rs.shown.entryMode == DishMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
         a->setText(name.isEmpty() ? where : QStringLiteral("“") + name + QStringLiteral("” ") + where);
         // Without a move window the item waits for one.
         a->setEnabled(!empty && bool(showMoveFood));
@@ -1151,13 +1147,13 @@ void PlanUi::PopupMenu_jsPopup() {
     };
     auto enable = [this](const char* n, bool on) { w_.EnableMenuItem(QString::fromLatin1(n), on); };
     const BusyScope refreshOff(BusyMark::ResultRefresh);
-    DbTable& dishes = rs.onSummary() ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
-    DbTable& foods = rs.onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
+    DbTable& dishes = rs.shown.onSummary() ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
+    DbTable& foods = rs.shown.onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
     const bool noDishes = !dishes.Active() || dishes.IsEmpty();
     const bool noFoods = !foods.Active() || foods.IsEmpty();
     const QString name = noDishes ? QString() : dishes.FieldByName(QStringLiteral("饭菜名称")).asString();
     if (!name.isEmpty()) {
-        setText("N2_AllDelete", rs.onSummary() ? QStringLiteral("删除 “汇总” 全部食物")
+        setText("N2_AllDelete", rs.shown.onSummary() ? QStringLiteral("删除 “汇总” 全部食物")
                                                : QStringLiteral("删除 “周") + WeekdayChar(true, 0) +
                                                      QStringLiteral("” 全部食物"));
     }
@@ -1175,11 +1171,11 @@ void PlanUi::PopupMenu_jsPopup() {
         } else {
             enable("N2_AllDelete", true);
             // Copying and moving a dish need it for one diner.
-            const bool oneDiner = ReadDayDiners(rs.currentTab) <= 1;
+            const bool oneDiner = ReadDayDiners(rs.shown.currentTab) <= 1;
             enable("N2_SaveCy", oneDiner);
             enable("N_ToSc", oneDiner);
         }
-        for (const char* n : {"N_ToSc", "N2_HZ", "N47"}) show(n, !rs.labelMode());
+        for (const char* n : {"N_ToSc", "N2_HZ", "N47"}) show(n, !rs.config.labelMode());
     } else {
         for (const char* n : {"N2_CYLoad", "N2_CYAdd", "N2_SaveCy", "N_ToSc"}) show(n, false);
         setText("N2_SwLoad", QStringLiteral("录入食物（从食物成分库录入）"));
@@ -1207,19 +1203,19 @@ void PlanUi::N_Mov1_1Click(int tag) {
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setChecked(plain);
     for (const char* n : {"N_Mov1_2", "N_Mov2_2"})
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setChecked(!plain);
-    runState().dishEntryNormal = plain;
+    programConfig().dishEntryNormal = plain;
     WriteButtonMov(plain);
 }
 
 std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
     RunState& rs = runState();
     const QString title = QStringLiteral("运行提示");
-    if (rs.onSummary()) {
+    if (rs.shown.onSummary()) {
         prompter().message(title, QStringLiteral("在“汇总”工作区中不能录入数据"), MsgIcon::Warning, MbOk,
                            MbOk);
         return std::nullopt;
     }
-    if (rs.currentMeal == kAllDay) {
+    if (rs.shown.currentMeal == kAllDay) {
         prompter().message(title, QStringLiteral("先点击左边餐别按钮，选择餐别。"), MsgIcon::Warning, MbOk,
                            MbOk);
         return std::nullopt;
@@ -1281,7 +1277,7 @@ bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
     TDataModule1* dm = DataModule1();
     // Dish mode keeps the field's own path for now: a dish just added must
     // stay the one whose foods are shown.
-    if (dm && m == &dm->DataSource_CY0 && cell.column() == 1 && runState().entryMode != DishMode)
+    if (dm && m == &dm->DataSource_CY0 && cell.column() == 1 && shownDay().entryMode != DishMode)
         return enterAmount(cell.row(), value);
     return m->setData(cell, value);
 }
@@ -1444,7 +1440,7 @@ PlanUi& InstallPlanUi(TSotra30& w) {
     h.ArrangeMealButtons = [ui] { ui->ArrangeMealButtons(); };
     h.ApplyWorkspaceExtraMeals = [ui] { ui->ApplyWorkspaceExtraMeals(); };
     h.PostWorkspaceEdits = [] { ::PostWorkspaceEdits(); };
-    h.FlatSpeedButton_Mov1Click = [] { WriteButtonMov(runState().dishEntryNormal); };
+    h.FlatSpeedButton_Mov1Click = [] { WriteButtonMov(programConfig().dishEntryNormal); };
     h.EntryWindowOpen = [ui] { return ui->EntryWindowOpen(); };
     h.CloseEntryWindows = [ui] { ui->CloseEntryWindows(); };
     h.ClearResultPanels = [ui] { ui->ClearResultPanels(); };

@@ -80,8 +80,8 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent)
 TForm_QSwlr::~TForm_QSwlr() {
     // Destroyed with its owner while open: the marks must not stay set.
     if (!closed_) {
-        runState().dishRenameOff = false;
-        runState().pickTarget = 0;
+        windowMessages().dishRenameOff = false;
+        windowMessages().pickTarget = 0;
     }
 }
 
@@ -133,8 +133,8 @@ void TForm_QSwlr::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        runState().dishRenameOff = false;
-        runState().pickTarget = 0;
+        windowMessages().dishRenameOff = false;
+        windowMessages().pickTarget = 0;
         // Released once closed, as its opener does.
         if (isVisible()) deleteLater();
     }

@@ -59,18 +59,18 @@ TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), li
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     }
     RunState& rs = runState();
-    renameOffBefore_ = rs.dishRenameOff;
-    rs.dishRenameOff = true;
+    renameOffBefore_ = rs.messages.dishRenameOff;
+    rs.messages.dishRenameOff = true;
 }
 
 TForm_SwList::~TForm_SwList() {
     // Closed without a pick: the handler is as it was before.
-    if (!entered_) runState().dishRenameOff = renameOffBefore_;
+    if (!entered_) windowMessages().dishRenameOff = renameOffBefore_;
 }
 
 void TForm_SwList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    setWindowTitle(PickListCaption(runState().pickListKind));
+    setWindowTitle(PickListCaption(windowMessages().pickListKind));
     DBGrid1->setFocus();
 }
 

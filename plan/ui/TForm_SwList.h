@@ -1,6 +1,6 @@
 #pragma once
 // The pick list "选择食物" / "选择菜肴": the matches of a typed name stand in
-// DBTable_CX and the chosen one is entered where runState().pickListTarget
+// DBTable_CX and the chosen one is entered where windowMessages().pickListTarget
 // says. The rules are in plan/PickLists.h.
 #include <QDialog>
 

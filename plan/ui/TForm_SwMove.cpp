@@ -150,7 +150,7 @@ void TForm_SwMove::MoveFood() {
 
 void OpenMoveFoodWindow(QTableView* foodGrid, QWidget* parent) {
     TDataModule1* d = DataModule1();
-    if (!d || runState().onSummary()) return;
+    if (!d || shownDay().onSummary()) return;
     // The row the user chose in the grid.
     const auto* model = foodGrid ? qobject_cast<DbTableModel*>(foodGrid->model()) : nullptr;
     const int row = model && model->table() == &d->DBTable_CY0 ? foodGrid->currentIndex().row() : -1;
@@ -158,7 +158,7 @@ void OpenMoveFoodWindow(QTableView* foodGrid, QWidget* parent) {
     if (!food) return;
     std::optional<QString> leaveOut;
     DbTable& dishes = d->DBTable_MCY0;
-    if (runState().entryMode == DishMode && dishes.Active() && !dishes.IsEmpty()) {
+    if (shownDay().entryMode == DishMode && dishes.Active() && !dishes.IsEmpty()) {
         const QString link = dishes.FieldByName(QStringLiteral("关联")).asString();
         leaveOut = link.isEmpty() ? dishes.FieldByName(QStringLiteral("餐别")).asString() +
                                         dishes.FieldByName(QStringLiteral("饭菜名称")).asString()

@@ -127,7 +127,7 @@ DishEntryPanel::~DishEntryPanel() = default;
 bool DishEntryPanel::FormShow() {
     RunState& rs = runState();
     const bool docked = kind_ == DishEntry::Kind::Docked;
-    if (docked ? rs.currentDishCategory < 0 : rs.currentDishCategory == -1) rs.currentDishCategory = 16;
+    if (docked ? rs.shown.currentDishCategory < 0 : rs.shown.currentDishCategory == -1) rs.shown.currentDishCategory = 16;
     // Called from the show event, outside any command: the boundary sits here,
     // and the window is set up whatever the tables did.
     bool ok = false;
@@ -135,15 +135,15 @@ bool DishEntryPanel::FormShow() {
     buildButtons();
     if (ok) {
         runCommand([&] {
-            showNames(entry_->ButtonDBAppend(rs.currentDishCategory));
+            showNames(entry_->ButtonDBAppend(rs.shown.currentDishCategory));
             SelectCurrent();
         });
     }
     for (int i = 0; i <= 16; ++i) FSButton[i]->setChecked(false);
     categoryCaption_ = QStringLiteral("全部");
-    if (rs.currentDishCategory >= 0 && rs.currentDishCategory < 16) {
+    if (rs.shown.currentDishCategory >= 0 && rs.shown.currentDishCategory < 16) {
         for (const DishCategoryButton& b : buttons_)
-            if (b.category == rs.currentDishCategory) {
+            if (b.category == rs.shown.currentDishCategory) {
                 FSButton[b.button]->setChecked(true);
                 categoryCaption_ = b.caption;
             }
@@ -184,7 +184,7 @@ void DishEntryPanel::CategoryClick(int button) {
             caption = b.caption;
         }
     for (int i = 0; i <= 16; ++i) FSButton[i]->setChecked(i == button);
-    runState().currentDishCategory = category;
+    shownDay().currentDishCategory = category;
     categoryCaption_ = caption;
     showNames(entry_->ButtonDBAppend(category));
     SelectCurrent();
@@ -301,7 +301,7 @@ TForm_YYCyName::TForm_YYCyName(TDataModule1& dm, QWidget* parent) : QWidget(pare
     l->addWidget(panel);
     panel->entry().checkMeal = [] { return CheckMealForEntry(); };
     connectCommand(panel->Btn_Close, &QPushButton::clicked, this, [this] {
-        runState().entryRequestTag = 4;
+        windowMessages().entryRequestTag = 4;
         close();
     });
     connectCommand(panel->Btn_CYBase, &QPushButton::clicked, this, [this] { editClick(); });
@@ -322,7 +322,7 @@ void TForm_YYCyName::showEvent(QShowEvent* event) {
 void TForm_YYCyName::editClick() {
     if (!prompter().askYesNo(QString(), QStringLiteral("在编辑成品菜肴库前，需关闭菜肴录入窗口\r\r继续吗？"))) return;
     if (openDishLibrary) openDishLibrary();
-    runState().entryRequestTag = 4;
+    windowMessages().entryRequestTag = 4;
     close();
 }
 
@@ -382,7 +382,7 @@ QWidget* CreateDishEntryWindow(QWidget* parent, PlanUi& ui) {
 
 void ShowDishNameEntry(PlanUi& ui) {
     TDataModule1* dm = DataModule1();
-    if (!dm || runState().currentMeal == kAllDay) return;
+    if (!dm || shownDay().currentMeal == kAllDay) return;
     TSotra30& w = ui.window();
     TForm_CYName f(*dm, &w);
     f.panel->entry().enableSaveMenus = [&w] { w.EnableSaveMenus(true); };

@@ -168,7 +168,7 @@ void TForm_YYQSwlr::fcImageBtn_DelClick() {
 }
 
 void TForm_YYQSwlr::fcImageBtn2Click() {
-    runState().entryRequestTag = 4;
+    windowMessages().entryRequestTag = 4;
     close();
 }
 
@@ -186,8 +186,8 @@ void TForm_YYQSwlr::N2Click() {
 
 void TForm_YYQSwlr::formClose() {
     closed_ = true;
-    runState().dishRenameOff = false;
-    runState().pickTarget = 0;
+    windowMessages().dishRenameOff = false;
+    windowMessages().pickTarget = 0;
 }
 
 void TForm_YYQSwlr::closeEvent(QCloseEvent* event) {

@@ -89,7 +89,7 @@ struct DataModuleFixture : ::testing::Test {
         dmOwner = std::make_unique<TDataModule1>();
         dm = dmOwner.get();
         setWorkspaceView(&view);
-        runState().titleText = QStringLiteral("Sotra");
+        programConfig().titleText = QStringLiteral("Sotra");
     }
     void TearDown() override {
         setWorkspaceView(nullptr);
@@ -98,8 +98,8 @@ struct DataModuleFixture : ::testing::Test {
 
     // Opens day n's tables (created when missing) with the busy marks off.
     void openDay(int n = 0) {
-        runState().currentTab = n;
-        ASSERT_TRUE(OpenDayTables("Working/", runState().workspacePrefix() + QString::number(n)));
+        shownDay().currentTab = n;
+        ASSERT_TRUE(OpenDayTables("Working/", programConfig().workspacePrefix() + QString::number(n)));
     }
 
     // Appends rows without running the change handlers that react to them.
@@ -142,7 +142,7 @@ struct DataModuleFixture : ::testing::Test {
     struct Quiet {
         RunState saved = runState();
         BusyScope amountOff{BusyMark::AmountRecalcOff};
-        Quiet() { runState().dishRenameOff = true; }
-        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
+        Quiet() { windowMessages().dishRenameOff = true; }
+        ~Quiet() { windowMessages().dishRenameOff = saved.messages.dishRenameOff; }
     };
 };

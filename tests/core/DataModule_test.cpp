@@ -14,7 +14,7 @@ namespace {
 struct DataModuleTest : DataModuleFixture {
     // An open dish library in Working/ with one dish of category 1.
     void makeLibrary() {
-        runState().dishNameGuard = 1;  // no rename handling while filling
+        windowMessages().dishNameGuard = 1;  // no rename handling while filling
         for (DbTable* t : {&dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT}) {
             t->setFolder("Working/");
         }
@@ -26,21 +26,21 @@ struct DataModuleTest : DataModuleFixture {
             t->Open();
         }
         addLibraryDish("红烧肉", 1);
-        runState().dishNameGuard = 0;
-        runState().currentDishCategory = 1;
+        windowMessages().dishNameGuard = 0;
+        shownDay().currentDishCategory = 1;
         ASSERT_TRUE(ResetCategoryCaptions("Working/"));
     }
     void addLibraryDish(const QString& name, int category) {
         DbTable& m = dm->DBTable_CyBaseM;
-        const int guard = runState().dishNameGuard;
-        runState().dishNameGuard = 1;
+        const int guard = windowMessages().dishNameGuard;
+        windowMessages().dishNameGuard = 1;
         m.Append();
         m.FieldByName("Name").setValue(name);
         m.FieldByName("类别").setValue(QString::number(category));
         m.FieldByName("关联").setValue(QString::number(category) + name);
         m.FieldByName("毛利率").setValue(45);
         m.Post();
-        runState().dishNameGuard = guard;
+        windowMessages().dishNameGuard = guard;
     }
     void addIngredient(const QString& link, const QString& name, QVariant amount, QVariant price,
                        QList<std::pair<int, double>> nutrients = {}, const QString& bh = "1001") {
@@ -129,7 +129,7 @@ TEST_F(DataModuleTest, PickedFoodBecomesIngredientOfTheCurrentDishAndTotalsFollo
     openListCx();
     pick("2001", "鸡蛋", "蛋类");
     dm->DBTable_CyBaseS.setFilter(DbFilter::Equal("关联", "1红烧肉"));
-    runState().currentDishCategory = 1;
+    shownDay().currentDishCategory = 1;
     dm->Page_AddCY(1);
     DbTable& s = dm->DBTable_CyBaseS;
     ASSERT_EQ(s.RecordCount(), 1);
@@ -153,9 +153,6 @@ TEST_F(DataModuleTest, LibraryRenameToANameUsedInAnotherCategoryIsRefused) {
     EXPECT_EQ(m.State(), DbState::Browse);
     EXPECT_EQ(m.FieldByName("Name").asString(), "红烧肉");
     EXPECT_TRUE(prompts.showedText("在“荤素菜类”中，已有相同菜肴名，不能重复录入。"));
-    EXPECT_EQ(runState().dishRenameRefused, 1);
-    EXPECT_EQ(runState().dishNameState, 2);
-    EXPECT_EQ(runState().dishLibRenameBusy, 0);
 }
 
 TEST_F(DataModuleTest, LibraryRenameRelinksIngredientsAndTexts) {
@@ -200,8 +197,8 @@ TEST_F(DataModuleTest, DishNameExistsGivesTheCaptionOfTheCategoryFound) {
 
 TEST_F(DataModuleTest, RenamingADayDishMovesItsFoodRows) {
     openDay(0);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "早餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "早餐";
     DbTable& dish = dm->DBTable_MCY0;
     DbTable& food = dm->DBTable_CY0;
     addDish(dish, "早餐", "白粥");
@@ -224,8 +221,8 @@ TEST_F(DataModuleTest, RenamingADayDishMovesItsFoodRows) {
 
 TEST_F(DataModuleTest, RenamingADishWhoseKeyDoesNotChangeEnds) {
     openDay(0);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "午餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "午餐";
     DbTable& dish = dm->DBTable_MCY0;
     addDish(dish, "", "米饭", "");  // no meal and no key yet
     addFood(dm->DBTable_CY0, "大米", "", "午餐米饭");
@@ -240,7 +237,7 @@ TEST_F(DataModuleTest, ADishPostedWithAnEmptyNameDisappears) {
     openDay(0);
     DbTable& dish = dm->DBTable_MCY0;
     addDish(dish, "早餐", "白粥");
-    runState().dishRenameOff = true;
+    windowMessages().dishRenameOff = true;
     dish.Append();
     dish.FieldByName("餐别").setValue("早餐");
     dish.Post();
@@ -255,20 +252,20 @@ TEST_F(DataModuleTest, DishScrollFiltersFoodsInDishModeOnly) {
     addDish(dish, "午餐", "米饭");
     addFood(food, "大米", "早餐", "早餐白粥");
     addFood(food, "粳米", "午餐", "午餐米饭");
-    runState().entryMode = DishMode;
+    shownDay().entryMode = DishMode;
     dish.setRecNo(2);
     EXPECT_EQ(column(food, "Name"), QStringList({"粳米"}));
-    EXPECT_EQ(runState().currentDishRecNo, 2);
+    EXPECT_EQ(shownDay().currentDishRecNo, 2);
     EXPECT_TRUE(view.called("DishGridOptions"));
 
     // The category view (page 1) marks the refresh busy and leaves the foods alone.
-    runState().leftPage = 1;
+    shownDay().leftPage = 1;
     dish.setRecNo(1);
     EXPECT_TRUE(isBusy(BusyMark::ResultRefresh));
     EXPECT_EQ(column(food, "Name"), QStringList({"粳米"}));
 
-    runState().leftPage = 0;
-    runState().entryMode = ListMode;
+    shownDay().leftPage = 0;
+    shownDay().entryMode = ListMode;
     dish.setRecNo(1);
     EXPECT_EQ(column(food, "Name"), QStringList({"粳米"}));
 }
@@ -280,7 +277,7 @@ TEST_F(DataModuleTest, SummaryDishWithoutKeyShowsRowsWithASingleBlank) {
     addFood(food, "大米", "早餐", " ");
     addFood(food, "面粉", "早餐", "早餐馒头");
     addFood(food, "无链", "早餐", "");
-    runState().entryMode = DishMode;
+    shownDay().entryMode = DishMode;
     addDish(dish, "早餐", "散装", "");
     addDish(dish, "早餐", "馒头");
     dish.First();
@@ -311,10 +308,10 @@ TEST_F(DataModuleTest, AmountWithoutFoodNameIsRefused) {
 }
 
 TEST_F(DataModuleTest, AmountChangeRecomputesAndMovesOn) {
-    runState().entryMode = ListMode;
+    shownDay().entryMode = ListMode;
     openDay(0);
     DbSession::createFile(folder.path("SdbFile/ListCx.dat"), ListCxTable().fields);
-    runState().currentMeal = "全日";
+    shownDay().currentMeal = "全日";
     IniFile(DayIniPath(0)).writeString("重量单位", "Name", "g");
     QStringList units;
     dm->RecalcCurrentFood = [&](const QString& u) {
@@ -332,7 +329,6 @@ TEST_F(DataModuleTest, AmountChangeRecomputesAndMovesOn) {
     EXPECT_EQ(food.RecNo(), 2);  // on to the next row's amount
     EXPECT_TRUE(view.called("SelectColumn 1"));
     EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
-    EXPECT_TRUE(runState().mealBoxTouched);
     EXPECT_EQ(ReadSaveAlter(0), 1);
 
     dm->ResumeAmountRecalc();
@@ -348,8 +344,8 @@ TEST_F(DataModuleTest, AmountChangeRecomputesAndMovesOn) {
 TEST_F(DataModuleTest, PickedFoodInListModeGetsTheMealHeaderOnce) {
     openDay(0);
     openListCx();
-    runState().entryMode = ListMode;
-    runState().currentMeal = "午餐";
+    shownDay().entryMode = ListMode;
+    shownDay().currentMeal = "午餐";
     int quick = 0;
     dm->AddFoodToQuickList = [&] { ++quick; };
     pick("1001", "大米", "谷类");

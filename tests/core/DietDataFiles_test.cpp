@@ -62,7 +62,7 @@ public:
     void CloseEntryWindows() override {}
     int TabCount() override { return tabs; }
     void AddSummaryTab() override { ++tabs; }
-    void SelectTab(int tab) override { runState().currentTab = tab; }
+    void SelectTab(int tab) override { shownDay().currentTab = tab; }
     void CheckWorkspaceSettings() override {}
     void FocusEntryGrid() override {}
     void CloseAllAndCleanUp() override {}
@@ -91,7 +91,7 @@ protected:
 
     // Day n of the current prefix: `foods` food rows under one breakfast dish.
     void fillDay(int n, int foods, const QString& tag) {
-        const QString name = runState().workspacePrefix() + QString::number(n);
+        const QString name = programConfig().workspacePrefix() + QString::number(n);
         ASSERT_TRUE(OpenDayTables(QStringLiteral("Working/"), name));
         CloseWorkTables();
         // Plain components: the module's tables carry the entry handlers.
@@ -127,7 +127,7 @@ protected:
     QStringList foodNames(int n) {
         DbTable t;
         t.setFolder(tf.path(QStringLiteral("Working/")));
-        t.setTableName(runState().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+        t.setTableName(programConfig().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
         QStringList out;
         if (!t.Exists()) return out;
         t.Open();
@@ -153,7 +153,7 @@ protected:
     }
 
     QString saveOneDay(const QString& file) {
-        runState().saveMode = 0;
+        programConfig().saveMode = 0;
         prompts.fileAnswers.push_back(file);
         bool done = false;
         SaveDayByTab(0, done, true);
@@ -165,7 +165,7 @@ protected:
 TEST_F(DietDataFilesTest, WeekRoundTripRestoresRowsSettingsAndFlags) {
     fillDay(0, 3, QStringLiteral("日"));
     fillDay(2, 2, QStringLiteral("二"));
-    runState().saveMode = 1;
+    programConfig().saveMode = 1;
     WriteSaveAlter(QStringLiteral("1"), 10);
     const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
     prompts.fileAnswers.push_back(file);
@@ -175,16 +175,16 @@ TEST_F(DietDataFilesTest, WeekRoundTripRestoresRowsSettingsAndFlags) {
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(ReadDialogFlag(10), 0);
     EXPECT_EQ(ReadSaveAlter(10), 0);
-    EXPECT_EQ(runState().currentDataFile, file);
-    EXPECT_EQ(runState().dataFileNames[0], tf.path(QStringLiteral("UserFile/week")));
+    EXPECT_EQ(shownDay().currentDataFile, file);
+    EXPECT_EQ(shownDay().dataFileNames[0], tf.path(QStringLiteral("UserFile/week")));
     // No temporary file is left beside the target.
     EXPECT_EQ(QDir(tf.path(QStringLiteral("UserFile"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     clearWorking();
     fillDay(2, 1, QStringLiteral("旧"));
     fillDay(4, 1, QStringLiteral("四"));
-    runState().saveMode = 0;
-    runState().currentDataFile.clear();
+    programConfig().saveMode = 0;
+    shownDay().currentDataFile.clear();
     prompts.buttonAnswers = {MbOk};  // overwrite the filled days
     ASSERT_TRUE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
     EXPECT_EQ(foodNames(0), (QStringList{"日米0", "日米1", "日米2"}));
@@ -192,9 +192,9 @@ TEST_F(DietDataFilesTest, WeekRoundTripRestoresRowsSettingsAndFlags) {
     EXPECT_TRUE(foodNames(1).isEmpty());
     EXPECT_TRUE(foodNames(4).isEmpty()) << "a day the week does not hold is emptied";
     EXPECT_EQ(ReadSex(DayIniPath(2)), QStringLiteral("二"));
-    EXPECT_EQ(runState().saveMode, 1);
-    EXPECT_EQ(runState().currentDataFile, file);
-    EXPECT_EQ(runState().dataFileNames[2], tf.path(QStringLiteral("UserFile/week")));
+    EXPECT_EQ(programConfig().saveMode, 1);
+    EXPECT_EQ(shownDay().currentDataFile, file);
+    EXPECT_EQ(shownDay().dataFileNames[2], tf.path(QStringLiteral("UserFile/week")));
     EXPECT_EQ(ReadRecentFiles().value(0), file);
     // Nothing of the unpacking stays in Temp_/.
     EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -225,12 +225,12 @@ TEST_F(DietDataFilesTest, OneDayFileHoldsTheListAndTheDayFiles) {
     EXPECT_EQ(IniFile(DayIniPath(0)).readString(QStringLiteral("SotraOption"), QStringLiteral("Page")), "0");
     EXPECT_EQ(ReadSaveAlter(0), 0);
     EXPECT_EQ(ReadDialogFlag(0), 0);
-    EXPECT_EQ(runState().saveMode, 0);
-    EXPECT_EQ(runState().dataFileNames[0], file);
+    EXPECT_EQ(programConfig().saveMode, 0);
+    EXPECT_EQ(shownDay().dataFileNames[0], file);
 }
 
 TEST_F(DietDataFilesTest, LabelModeUsesYbqFiles) {
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     fillDay(0, 2, QStringLiteral("标"));
     const QString file = saveOneDay(tf.path(QStringLiteral("UserFile/label")));
     const QString written = file + QStringLiteral(".Ybq");
@@ -247,13 +247,13 @@ TEST_F(DietDataFilesTest, LabelModeUsesYbqFiles) {
     EXPECT_TRUE(ReadRecentFiles().isEmpty());
 
     // A week file cannot be opened in label mode.
-    runState().referenceMode = 2;
+    programConfig().referenceMode = 2;
     fillDay(1, 1, QStringLiteral("周"));
     prompts.fileAnswers.push_back(tf.path(QStringLiteral("UserFile/w.Dtx")));
     bool done = false;
     SaveWeek(done);
     ASSERT_TRUE(done);
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     const auto before = workingBytes();
     EXPECT_FALSE(OpenDataFileFromMenu(tf.path(QStringLiteral("UserFile/w.Dtx")), QStringLiteral("N_Open2"), false));
     EXPECT_TRUE(prompts.showedText(QStringLiteral("不能在营养标签功能下打开")));
@@ -273,18 +273,18 @@ TEST_F(DietDataFilesTest, FailedSaveKeepsTheFlagsAndSaysSo) {
     EXPECT_EQ(ReadSaveAlter(0), 1);
     EXPECT_EQ(ReadDialogFlag(0), 1);
 
-    runState().saveMode = 1;
+    programConfig().saveMode = 1;
     WriteSaveAlter(QStringLiteral("1"), 10);
     prompts.fileAnswers.push_back(tf.path(QStringLiteral("notafolder/week.Dtx")));
     SaveWeek(done);
     EXPECT_FALSE(done);
     EXPECT_EQ(ReadSaveAlter(10), 1);
-    EXPECT_TRUE(runState().currentDataFile.isEmpty());
+    EXPECT_TRUE(shownDay().currentDataFile.isEmpty());
 }
 
 TEST_F(DietDataFilesTest, NewAndOpenAskToSaveAChangedDay) {
     fillDay(0, 2, QStringLiteral("丁"));
-    runState().saveMode = 0;
+    programConfig().saveMode = 0;
     WriteSaveAlter(QStringLiteral("1"), 0);
     const QString other = tf.path(QStringLiteral("UserFile/other.Dtx"));
     {
@@ -315,13 +315,13 @@ TEST_F(DietDataFilesTest, NewAndOpenAskToSaveAChangedDay) {
     EXPECT_TRUE(foodNames(0).isEmpty());
     EXPECT_EQ(ReadSaveAlter(0), 0);
     EXPECT_EQ(ReadDialogFlag(0), 1);
-    EXPECT_TRUE(runState().dataFileNames[0].isEmpty());
+    EXPECT_TRUE(shownDay().dataFileNames[0].isEmpty());
 }
 
 TEST_F(DietDataFilesTest, CancelledOpenChangesNothing) {
     fillDay(0, 2, QStringLiteral("戊"));
     fillDay(3, 1, QStringLiteral("三"));
-    runState().saveMode = 1;
+    programConfig().saveMode = 1;
     const QString week = tf.path(QStringLiteral("UserFile/cw.Dtx"));
     prompts.fileAnswers.push_back(week);
     bool done = false;
@@ -388,7 +388,7 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
         EXPECT_TRUE(prompts.showedText(QString::fromUtf8(c.message))) << prompts.texts().join(u'|').toStdString();
         EXPECT_EQ(workingBytes(), before);
         EXPECT_EQ(ReadSaveAlter(0), 1);
-        EXPECT_TRUE(runState().dataFileNames[0].isEmpty());
+        EXPECT_TRUE(shownDay().dataFileNames[0].isEmpty());
         EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Temp_/evil"))));
         EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("evil"))));
         EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -532,7 +532,7 @@ TEST(DietDataFileNames, KindAndEntryNames) {
     EXPECT_EQ(DataFileKind({"x/sotra.ini\t1=1", "x/sotra3.ini\t1=1"}), 1);
     EXPECT_EQ(DataFileKind({"x/sotra7.ini\t1=1"}), 0);
     EXPECT_EQ(DataFileKind({"x/yybq.ini\t1=1"}), 0);
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     EXPECT_EQ(DataFileKind({"x/yybq.ini\t1=1"}), 1);
     for (const char* ok : {"sotra_m.dat", "Sotra3_s.Dat", "yybq.ini", "sotra7_M.BLB", "sotra.dat"})
         EXPECT_TRUE(IsDataFileEntryName(QString::fromLatin1(ok))) << ok;

@@ -287,9 +287,9 @@ TEST(TextRoutines, UnitAbbreviationsCutOnGbkBytes) {
 
 TEST(WeekdayChar, FromTabOrNumber) {
     TestFolder tf;
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     EXPECT_EQ(WeekdayChar(true, 3), QString());  // summary tab
-    runState().currentTab = 3;
+    shownDay().currentTab = 3;
     EXPECT_EQ(WeekdayChar(true, 0), QString::fromUtf8("三"));
     EXPECT_EQ(WeekdayChar(false, 0), QString::fromUtf8("日"));
     EXPECT_EQ(WeekdayChar(false, 6), QString::fromUtf8("六"));

@@ -35,7 +35,7 @@ struct MealsTest : DataModuleFixture {
         createLibraryFile("Working", "CYBaseS.dat", CYBaseSTable());
         createLibraryFile("Working", "CYBaseT.dat", CYBaseTTable());
         OpenCyWorkTables();
-        runState().dishNameGuard = 1;
+        windowMessages().dishNameGuard = 1;
         DbTable& m = dm->DBTable_CyBaseM;
         m.Append();
         m.FieldByName("Name").setValue("番茄炒蛋");
@@ -43,7 +43,7 @@ struct MealsTest : DataModuleFixture {
         m.FieldByName("关联").setValue("2番茄炒蛋");
         m.FieldByName("总量").setValue(total);
         m.Post();
-        runState().dishNameGuard = 0;
+        windowMessages().dishNameGuard = 0;
         addIngredient("番茄", 200.0, 1.2, 1.0, "蔬菜");
         addIngredient("鸡蛋", 50.0, 2.0, 0.125, "蛋类");
         addIngredient("别的菜", 10.0, 9.0, 9.0, "其它", "2别的菜");
@@ -80,47 +80,47 @@ TEST_F(MealsTest, RestoreMealFiltersByMealTabAndMode) {
     fillDay();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meal);
-        runState().currentMeal = QString::fromUtf8(c.meal);
-        runState().entryMode = c.mode;
+        shownDay().currentMeal = QString::fromUtf8(c.meal);
+        shownDay().entryMode = c.mode;
         RestoreMealFilters(0, 0);
         EXPECT_EQ(column(dm->DBTable_MCY0, "饭菜名称"), c.dishes);
         EXPECT_EQ(column(dm->DBTable_CY0, "Name"), c.foods);
     }
     // 全日 in dish mode keeps the dish view and shows the foods of the dish at dishRecNo.
-    runState().entryMode = DishMode;
-    runState().currentMeal = "早餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "早餐";
     RestoreMealFilters(0, 0);
-    runState().currentMeal = "全日";
+    shownDay().currentMeal = "全日";
     RestoreMealFilters(2, 1);
     EXPECT_EQ(dm->DBTable_MCY0.RecNo(), 2);
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"面粉"}));
 }
 
 TEST_F(MealsTest, RestoreMealFiltersOnTheSummary) {
-    runState().currentTab = 7;
-    runState().entryMode = ListMode;  // the summary is shown in list mode
+    shownDay().currentTab = 7;
+    shownDay().entryMode = ListMode;  // the summary is shown in list mode
     ASSERT_TRUE(OpenSummaryTables("Working/", "Sotra7"));
     addDish(dm->DBTable_MCY7, "早餐", "白粥");
     addDish(dm->DBTable_MCY7, "午餐", "米饭");
     addFood(dm->DBTable_CY7, "大米", "早餐", "早餐白粥");
     addFood(dm->DBTable_CY7, "粳米", "午餐", "午餐米饭");
-    runState().currentMeal = "午餐";
+    shownDay().currentMeal = "午餐";
     RestoreMealFilters(0, 0);
     EXPECT_EQ(column(dm->DBTable_MCY7, "饭菜名称"), QStringList({"米饭"}));
     EXPECT_EQ(dm->DBTable_CY7.RecordCount(), 2);  // foods unchanged
-    runState().currentMeal = "全日";
+    shownDay().currentMeal = "全日";
     RestoreMealFilters(0, 0);
     EXPECT_EQ(column(dm->DBTable_CY7, "Name"), QStringList({"粳米"}));
     ClearDayFilters();
     EXPECT_FALSE(dm->DBTable_MCY7.Filtered());
     EXPECT_FALSE(dm->DBTable_CY7.Filtered());
-    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || runState().dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || windowMessages().dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
 }
 
 TEST_F(MealsTest, NamesWithQuotesPercentAndUnderscoreMatchLiterally) {
     openDay(0);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "早餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "早餐";
     DbTable& d = dm->DBTable_MCY0;
     DbTable& f = dm->DBTable_CY0;
     const QString odd = "O'Brien's 50%_粥";
@@ -142,8 +142,8 @@ TEST_F(MealsTest, NamesWithQuotesPercentAndUnderscoreMatchLiterally) {
 
 TEST_F(MealsTest, ListModeHeaderIsCreatedOncePerMeal) {
     openDay(0);
-    runState().entryMode = ListMode;
-    runState().currentMeal = "午餐";
+    shownDay().entryMode = ListMode;
+    shownDay().currentMeal = "午餐";
     DbTable& f = dm->DBTable_CY0;
     f.Append();
     AppendMealDishHeader();
@@ -154,13 +154,13 @@ TEST_F(MealsTest, ListModeHeaderIsCreatedOncePerMeal) {
     EXPECT_EQ(column(dm->DBTable_MCY0, "饭菜名称"), QStringList({"午餐食谱**"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "关联"), QStringList({"午餐午餐食谱**"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "餐别"), QStringList({"午餐"}));
-    EXPECT_TRUE(runState().dishRenameOff);  // cleared by the caller
+    EXPECT_TRUE(windowMessages().dishRenameOff);  // cleared by the caller
 }
 
 TEST_F(MealsTest, DishModeHeaderIsAddedForEveryFreeFood) {
     openDay(0);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "晚餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "晚餐";
     DbTable& f = dm->DBTable_CY0;
     for (int i = 0; i < 2; ++i) {
         f.Append();
@@ -181,8 +181,8 @@ TEST_F(MealsTest, DishModeHeaderIsAddedForEveryFreeFood) {
 TEST_F(MealsTest, LibraryDishScaledToTheSetTotal) {
     openDay(0);
     makeLibrary(250);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "午餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "午餐";
     int recalcs = 0;
     dm->RecalcDayFoods = [&](ProgressSink*) { ++recalcs; };
     EnterLibraryDish("番茄炒蛋", "2", nullptr, 0);  // [CYBase] CYZL defaults to 100: factor 0.4
@@ -203,15 +203,14 @@ TEST_F(MealsTest, LibraryDishScaledToTheSetTotal) {
     EXPECT_EQ(recalcs, 1);
     EXPECT_EQ(ReadSaveAlter(0), 1);
     const RunState& rs = runState();
-    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
-    EXPECT_EQ(rs.dishLibEditTag, 0);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.messages.dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
     EXPECT_EQ(view.calls.count("Disable"), view.calls.count("Enable"));
 }
 
 TEST_F(MealsTest, LibraryDishWithoutTotalKeepsItsAmounts) {
     openDay(0);
     makeLibrary(0);
-    runState().currentMeal = "早餐";
+    shownDay().currentMeal = "早餐";
     ASSERT_TRUE(WriteOptionString("CYBase", "CYZL", "300"));
     EnterLibraryDish("番茄炒蛋", "2", nullptr, 0);
     DbTable& f = dm->DBTable_CY0;
@@ -231,7 +230,7 @@ TEST_F(MealsTest, LibraryAmountsTurnIntoTheDaysWeightUnit) {
         dm->DBTable_CY0.EmptyTable();
         dm->DBTable_MCY0.EmptyTable();
         IniFile(CurrentDayIniPath()).writeString("重量单位", "Name", QString::fromUtf8(c.unit));
-        runState().currentMeal = "早餐";
+        shownDay().currentMeal = "早餐";
         EnterLibraryDish("番茄炒蛋", "2", nullptr, 1);
         DbTable& f = dm->DBTable_CY0;
         f.clearFilter();
@@ -246,8 +245,8 @@ TEST_F(MealsTest, UnknownLibraryDishWritesNothingButStillMarksTheChange) {
     addIngredient("无主原料", 10.0, 5.0, 1.0, "其它", "");
     int recalcs = 0;
     dm->RecalcDayFoods = [&](ProgressSink*) { ++recalcs; };
-    runState().entryMode = DishMode;
-    runState().currentMeal = "午餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "午餐";
     EnterLibraryDish("不存在", "2", nullptr, 1);
     dm->DBTable_MCY0.clearFilter();
     EXPECT_EQ(dm->DBTable_MCY0.RecordCount(), 0);
@@ -272,8 +271,8 @@ TEST_F(MealsTest, UnknownLibraryDishWritesNothingButStillMarksTheChange) {
 TEST_F(MealsTest, ReplacedDishKeepsItsFoodsUnderTheNewLink) {
     openDay(0);
     makeLibrary(250);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "午餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "午餐";
     DbTable& d = dm->DBTable_MCY0;
     DbTable& f = dm->DBTable_CY0;
     addDish(d, "午餐", "午餐食谱");
@@ -304,7 +303,7 @@ TEST_F(MealsTest, FilterDishCategory) {
     OpenCyWorkTables();
     DbTable& m = dm->DBTable_CyBaseM;
     m.clearFilter();
-    runState().dishNameGuard = 1;
+    windowMessages().dishNameGuard = 1;
     for (const char* c : {"3", "13", "3", "1"}) {
         m.Append();
         m.FieldByName("Name").setValue(QString("菜") + c);

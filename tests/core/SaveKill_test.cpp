@@ -108,7 +108,7 @@ void fillLargeDay(const QString& working, int dishesPerMeal, int foodsPerDish) {
 // The child: saves day 0 with the reload, as the menu's 保存 does, until killed.
 [[noreturn]] void saveForever(const QString& root) {
     runState() = RunState{};
-    runState().programFolder = root;
+    setProgramFolder(root);
     ScriptedPrompter sp;
     TDataModule1 dm;
     OpenDayTables(QStringLiteral("Working/"), QStringLiteral("Sotra0"));

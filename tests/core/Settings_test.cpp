@@ -94,14 +94,14 @@ TEST(Settings, SaveModeTextAndChangeFlags) {
     }
 
     // The flag follows the current save mode, not the stored one.
-    runState().currentTab = 3;
-    runState().saveMode = 0;
+    shownDay().currentTab = 3;
+    programConfig().saveMode = 0;
     const MarkDayChangedResult r = MarkDayChanged();
     EXPECT_TRUE(r.saved);
     EXPECT_FALSE(r.statusPanel2.has_value());  // SaveDefault is 2 from above
     EXPECT_EQ(ReadSaveAlter(3), 1);
     EXPECT_EQ(ReadSaveAlter(10), 0);
-    runState().saveMode = 1;
+    programConfig().saveMode = 1;
     EXPECT_TRUE(MarkDayChanged().saved);
     EXPECT_EQ(ReadSaveAlter(10), 1);
 }
@@ -109,7 +109,7 @@ TEST(Settings, SaveModeTextAndChangeFlags) {
 TEST(Settings, WriteFailureIsReported) {
     TestFolder t;
     t.write("plainfile", "x");
-    runState().programFolder = t.path("plainfile/");
+    setProgramFolder(t.path("plainfile/"));
     EXPECT_FALSE(WriteOptionString("Option", "Reset", "88"));
     EXPECT_FALSE(WriteSaveAlter("1", 0));
     EXPECT_FALSE(MarkDayChanged().saved);
@@ -148,7 +148,7 @@ TEST(Settings, ValuesWhoseWriteFailedStayForTheRun) {
 TEST(Settings, ShowDayStatusOfAFreshWorkspace) {
     Workspace w;
     ASSERT_TRUE(WriteOptionInteger(u("参考摄入量方式"), "Int", 3));
-    runState().currentTab = 2;
+    shownDay().currentTab = 2;
     w.writeIni("Sotra2.ini", "[就餐人数]\r\nInt=0\r\n[三餐能量比]\r\nEditSP=30～35   \r\n");
 
     const DayStatusTexts s = ShowDayStatus();
@@ -170,7 +170,7 @@ TEST(Settings, ShowDayStatusOfAFreshWorkspace) {
 
 TEST(Settings, ShowDayStatusTexts) {
     Workspace w;
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     w.writeIni("Sotra0.ini",
                "[就餐人数]\r\nInt=35\r\n[重量单位]\r\nName=kg\r\nInt=1\r\n[能量单位]\r\nName=kJ\r\nInt=1\r\n"
                "[三餐能量比]\r\nEditBF=30\r\nEditLC=40 x\r\n[输入方式]\r\nName=毛重\r\n");
@@ -185,7 +185,7 @@ TEST(Settings, ShowDayStatusTexts) {
     EXPECT_EQ(s.panel2YB1, u("能 量(kJ)"));
 
     // The summary shows its persons.
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     w.writeIni("Sotra7.ini", "[总人数]\r\nHZRS=12\r\n[就餐人数]\r\nInt=3\r\n");
     EXPECT_EQ(ShowDayStatus().statusPanel1, u(" 汇总人数: 12"));
     w.writeIni("Sotra7.ini", "[总人数]\r\nHZRS=-1\r\n");
@@ -239,15 +239,15 @@ TEST(Settings, LabelModeUsesYybqFilesExceptForWorks) {
     w.writeIni("Yybq3.ini", "[就餐人数]\r\nInt=9\r\n");
     w.writeIni("Sotra7.ini", "[SotraOption]\r\nWorks=4\r\n");
     w.writeIni("Yybq7.ini", "[SotraOption]\r\nWorks=6\r\n");
-    runState().currentTab = 3;
+    shownDay().currentTab = 3;
 
-    runState().referenceMode = 2;
+    programConfig().referenceMode = 2;
     EXPECT_EQ(CurrentDayIniPath(), w.ini("Sotra3.ini"));
     EXPECT_EQ(ReadDayDiners(3), 5);
     EXPECT_EQ(ReadDayWorks(7), 4);
     EXPECT_EQ(ShowDayStatus().statusPanel1, u(" 就餐人数: 5"));
 
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     EXPECT_EQ(CurrentDayIniPath(), w.ini("Yybq3.ini"));
     EXPECT_EQ(ReadDayDiners(3), 9);
     EXPECT_EQ(ReadDayWorks(7), 4);
@@ -377,11 +377,11 @@ TEST(Settings, RecentListPerModeAndDefaultValueRemoved) {
     EXPECT_EQ(r.names(), QStringList{"NamePath01"});
     EXPECT_EQ(ReadRecentFiles(), QStringList{r.file(1)});
 
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     EXPECT_EQ(RecentFilesKey(), "Software\\MELVO\\Shell\\OpenFileList2");
     EXPECT_TRUE(ReadRecentFiles().isEmpty());
     ASSERT_TRUE(AddRecentFile(r.file(2)));
     EXPECT_EQ(ReadRecentFiles(), QStringList{r.file(2)});
-    runState().referenceMode = 2;
+    programConfig().referenceMode = 2;
     EXPECT_EQ(ReadRecentFiles(), QStringList{r.file(1)});
 }

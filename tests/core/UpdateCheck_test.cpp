@@ -108,7 +108,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(server->port(), 0) << server->error().toStdString();
-        runState().versionNumber = programVersion();
+        programConfig().versionNumber = programVersion();
     }
 
     void configure(int port, const QString& folder, const QString& user = {}, const QString& password = {}) {

@@ -93,27 +93,27 @@ TEST_F(WorkspacesTest, SaveCopiesAreCreatedWithTheStagingLayouts) {
 // --- Showing a workspace -------------------------------------------------------------------
 
 TEST_F(WorkspacesTest, EmptyDayClearsChartsAndAsksForANameInOneDayMode) {
-    runState().currentTab = 2;
-    runState().saveMode = 0;
+    shownDay().currentTab = 2;
+    programConfig().saveMode = 0;
     EXPECT_EQ(OpenCurrentDay("Working/", 0), 0);
     EXPECT_TRUE(view.called("ClearResultCharts"));
     EXPECT_TRUE(view.called("LeftPage 0"));
     EXPECT_TRUE(view.called("BindGrids 0"));
     EXPECT_EQ(ReadDialogFlag(2), 1);
 
-    runState().currentTab = 3;
-    runState().saveMode = 1;
+    shownDay().currentTab = 3;
+    programConfig().saveMode = 1;
     EXPECT_EQ(OpenCurrentDay("Working/", 0), 0);
     EXPECT_EQ(ReadDialogFlag(3), 111);  // week mode: not written
 }
 
 TEST_F(WorkspacesTest, FilledDayShowsTheWholeDay) {
     fillDay(1);
-    runState().currentMeal = "早餐";
+    shownDay().currentMeal = "早餐";
     dm->DBTable_CY0.setFilter(DbFilter::Equal("餐别", "午餐"));
     view.calls.clear();
     EXPECT_EQ(OpenCurrentDay("Working/", 5), 1);
-    EXPECT_EQ(runState().currentMeal, "全日");
+    EXPECT_EQ(shownDay().currentMeal, "全日");
     EXPECT_FALSE(dm->DBTable_CY0.Filtered());
     EXPECT_FALSE(dm->DBTable_MCY0.Filtered());
     EXPECT_TRUE(view.called("Refresh 1 5"));
@@ -123,21 +123,21 @@ TEST_F(WorkspacesTest, FilledDayShowsTheWholeDay) {
 }
 
 TEST_F(WorkspacesTest, FilePathStatusShowsTheRememberedFile) {
-    runState().currentTab = 1;
-    runState().dataFileNames[1] = "/home/u/菜谱/周一";
+    shownDay().currentTab = 1;
+    shownDay().dataFileNames[1] = "/home/u/菜谱/周一";
     ShowFilePathStatus();
     EXPECT_EQ(view.calls,
               QStringList({"Caption Sotra", "Caption 周一", "Panel4  文件路径: /home/u/菜谱/周一.dtx"}));
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     view.calls.clear();
     ShowFilePathStatus();
     EXPECT_TRUE(view.called("Panel4  文件路径: /home/u/菜谱/周一.ybq"));
 }
 
 TEST_F(WorkspacesTest, EmptySummaryShowsTheTitleAndClearsCharts) {
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     ShowCurrentWorkspace(0);
-    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_EQ(shownDay().entryMode, ListMode);
     EXPECT_TRUE(view.called("BindGrids 1"));
     EXPECT_TRUE(view.called("ReadOnly 1"));
     EXPECT_TRUE(view.called("ModeButtons 0"));
@@ -150,16 +150,16 @@ TEST_F(WorkspacesTest, EmptySummaryShowsTheTitleAndClearsCharts) {
 
 TEST_F(WorkspacesTest, CategoryPageReopensTheDayWithoutFilters) {
     fillDay(0);
-    runState().entryMode = DishMode;
-    runState().currentMeal = "早餐";
+    shownDay().entryMode = DishMode;
+    shownDay().currentMeal = "早餐";
     RestoreMealFilters(1, 1);
     ASSERT_TRUE(dm->DBTable_MCY0.Filtered());
     PageControl1Change(1);
-    EXPECT_EQ(runState().leftPage, 1);
+    EXPECT_EQ(shownDay().leftPage, 1);
     EXPECT_FALSE(dm->DBTable_MCY0.Filtered());
     EXPECT_FALSE(dm->DBTable_CY0.Filtered());
     EXPECT_TRUE(dm->DBTable_CY0.Active());
-    EXPECT_EQ(runState().currentMeal, "全日");
+    EXPECT_EQ(shownDay().currentMeal, "全日");
     EXPECT_TRUE(view.called("Press FlatButton0"));
     EXPECT_TRUE(view.called("ShowCategoryButtons"));
     EXPECT_TRUE(view.called("Refresh 1 0"));
@@ -172,15 +172,15 @@ TEST_F(WorkspacesTest, CountingFilledDays) {
     fillDay(3);
     openDay(5);  // files, no rows
     fillDay(6);
-    runState().currentTab = 3;
-    runState().entryMode = ListMode;
+    shownDay().currentTab = 3;
+    shownDay().entryMode = ListMode;
     EXPECT_EQ(CountFilledDays(), 3);
     EXPECT_TRUE(dm->DBTable_MCY0.filePath().endsWith("Sotra3_M.dat"));  // the shown day again
 
     EXPECT_TRUE(DayHasEntries(0));
     EXPECT_FALSE(DayHasEntries(5));
     EXPECT_FALSE(DayHasData(4));  // no files
-    runState().currentTab = 6;
+    shownDay().currentTab = 6;
     EXPECT_TRUE(DayHasData(6));
     EXPECT_FALSE(DayHasData(5));
 }
@@ -205,19 +205,19 @@ TEST_F(WorkspacesTest, SummaryNeedsTwoFilledDays) {
         ++builds;
         return true;
     };
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     RunSummaryCommand();
     EXPECT_TRUE(prompts.showedText("要有两天以上的数据才能汇总"));
     EXPECT_EQ(builds, 0);
     EXPECT_FALSE(view.called("AddSummaryTab"));
     EXPECT_TRUE(view.called("CheckWorkspaceSettings"));  // the current tab is shown again
-    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_EQ(shownDay().currentTab, 0);
     EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
-    EXPECT_EQ(runState().entryRequestTag, 4);
+    EXPECT_EQ(windowMessages().entryRequestTag, 4);
 }
 
 TEST_F(WorkspacesTest, SummaryIsRefusedInStudentMealMode) {
-    runState().referenceMode = 3;
+    programConfig().referenceMode = 3;
     RunSummaryCommand();
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_TRUE(prompts.shown[0].text.startsWith("在当前“中小学生营养午餐”模式下，暂不提供汇总功能。\r"));
@@ -237,15 +237,15 @@ TEST_F(WorkspacesTest, SummaryOfTwoDaysOpensTheSummaryTab) {
         addFood(dm->DBTable_CY7, "大米", "早餐", " ");
         return true;
     };
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     RunSummaryCommand();
     EXPECT_EQ(days, 2);
     EXPECT_TRUE(view.called("AddSummaryTab"));
     EXPECT_TRUE(view.called("SelectTab 7"));
-    EXPECT_EQ(runState().currentTab, 7);
+    EXPECT_EQ(shownDay().currentTab, 7);
     EXPECT_TRUE(prompts.showedText("2日汇总完毕"));
     EXPECT_EQ(prompts.shown.last().buttons, int(MbYes));
-    EXPECT_EQ(runState().summaryCaption, "2日汇总结果");
+    EXPECT_EQ(shownDay().summaryCaption, "2日汇总结果");
     EXPECT_TRUE(view.called("Caption 2日汇总结果"));
     EXPECT_EQ(ReadSaveAlter(10), 1);
     EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
@@ -257,9 +257,9 @@ TEST_F(WorkspacesTest, AFailedSummaryBuildLeavesNoBusyMarks) {
     fillDay(0);
     fillDay(2);
     workspaceHooks().BuildWeeklySummary = [](int) -> bool { throw DbError("disk full"); };
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     EXPECT_THROW(RunSummaryCommand(), DbError);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
     EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
     EXPECT_FALSE(view.called("AddSummaryTab"));
 }
@@ -268,7 +268,7 @@ TEST_F(WorkspacesTest, AFailedSummaryBuildLeavesNoBusyMarks) {
 
 TEST_F(WorkspacesTest, SortingGroupsRowsByMealAndDropsOrphanFoods) {
     openDay(0);
-    runState().entryMode = DishMode;
+    shownDay().entryMode = DishMode;
     DbTable& d = dm->DBTable_MCY0;
     DbTable& f = dm->DBTable_CY0;
     const char* meals[] = {"晚加餐", "午餐", "早加餐", "早餐", "晚餐", "午加餐"};
@@ -284,22 +284,22 @@ TEST_F(WorkspacesTest, SortingGroupsRowsByMealAndDropsOrphanFoods) {
     EXPECT_EQ(fileColumn(d, "餐别"), QStringList({"早餐", "午餐", "晚餐", "早加餐", "午加餐", "晚加餐"}));
     EXPECT_EQ(fileColumn(f, "Name"),
               QStringList({"早餐料", "早餐第二料", "午餐料", "晚餐料", "早加餐料", "午加餐料", "晚加餐料"}));
-    EXPECT_EQ(runState().entryMode, DishMode);
+    EXPECT_EQ(shownDay().entryMode, DishMode);
     EXPECT_FALSE(dm->DBSave_CY.Active());
     EXPECT_EQ(ReadSaveAlter(0), 1);
     const RunState& rs = runState();
-    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.messages.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
 }
 
 TEST_F(WorkspacesTest, SortingInListModeReturnsToListMode) {
     openDay(0);
-    runState().entryMode = ListMode;
+    shownDay().entryMode = ListMode;
     addDish(dm->DBTable_MCY0, "午餐", "午餐食谱**");
     addDish(dm->DBTable_MCY0, "早餐", "早餐食谱**");
     addFood(dm->DBTable_CY0, "苹果", "午餐", "午餐午餐食谱**");
     addFood(dm->DBTable_CY0, "牛奶", "早餐", "早餐早餐食谱**");
     ReloadCurrentDay();
-    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_EQ(shownDay().entryMode, ListMode);
     EXPECT_TRUE(view.called("SwitchToListMode"));
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"牛奶", "苹果"}));
 }
@@ -315,21 +315,21 @@ public:
     void SwitchToListMode() override {
         RecordingView::SwitchToListMode();
         dbSetWriteFailure(true);
-        QFile f(runState().path("Working/Sotra0_s.dat"));
+        QFile f(programConfig().path("Working/Sotra0_s.dat"));
         if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4096, 'x'));
     }
 };
 
 TEST_F(WorkspacesTest, SortCommandKeepsOrRollsBackTheDayOnFailedWrites) {
     openDay(0);
-    runState().entryMode = ListMode;
+    shownDay().entryMode = ListMode;
     for (const char* m : {"晚餐", "早餐"}) {
         const QString meal = QString::fromUtf8(m);
         addDish(dm->DBTable_MCY0, meal, meal + "食谱**");
         addFood(dm->DBTable_CY0, meal + "料", meal, meal + meal + "食谱**");
     }
     addFood(dm->DBTable_CY0, "孤儿", "午餐", "午餐不存在的菜");
-    const QStringList files{runState().path("Working/Sotra0_M.dat"), runState().path("Working/Sotra0_s.dat")};
+    const QStringList files{programConfig().path("Working/Sotra0_M.dat"), programConfig().path("Working/Sotra0_s.dat")};
     auto bytes = [&] {
         QList<QByteArray> out;
         for (const QString& f : files) {
@@ -341,7 +341,7 @@ TEST_F(WorkspacesTest, SortCommandKeepsOrRollsBackTheDayOnFailedWrites) {
     };
     auto noBusyMarks = [] {
         const RunState& rs = runState();
-        return !(isBusy(BusyMark::ResultRefresh) || rs.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
+        return !(isBusy(BusyMark::ResultRefresh) || rs.messages.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
     };
     const QList<QByteArray> before = bytes();
 

@@ -14,7 +14,7 @@ TEST(ApplyDefaultSettings, ShownDayOrTheWholeWeekBySaveMode) {
         QFile::copy(TestFolder::sourcePath("data/Options.ini"), tf.path("Options.ini"));
         IniFile(tf.path("Options.ini")).writeInteger("Option", "SaveDefault", c.saveDefault);
         tf.mkdir("Working");
-        runState().currentTab = 3;
+        shownDay().currentTab = 3;
 
         const DayStatusTexts texts = ApplyDefaultSettings();
         EXPECT_EQ(texts.statusPanel0, QString::fromUtf8(" 重量属性: 净重"));

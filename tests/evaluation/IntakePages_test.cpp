@@ -224,10 +224,10 @@ protected:
         folder.write("Working/Sotra0.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n[重量单位]\r\nName=g\r\n"));
         // The reference energy was stored by a dialog set to kJ.
         folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n"));
-        runState().currentTab = 0;
-        runState().currentMeal = "全日";
-        runState().referenceMode = 2;
-        runState().intakePercents = {};
+        shownDay().currentTab = 0;
+        shownDay().currentMeal = "全日";
+        programConfig().referenceMode = 2;
+        shownDay().intakePercents = {};
         make(foods, WorkspaceFoodTable().fields, "Sotra0_s.dat");
         make(dishes, WorkspaceDishTable().fields, "Sotra0_M.dat");
         dishes.Append();
@@ -281,8 +281,8 @@ protected:
     IntakeSources sources() {
         return {[this](bool, int) {
                     SumOptions o;
-                    o.labelMode = runState().labelMode();
-                    o.summary = runState().onSummary();
+                    o.labelMode = programConfig().labelMode();
+                    o.summary = shownDay().onSummary();
                     return SumWorkspaceRows(foods, dishes, o, {});
                 },
                 &persons, {}};
@@ -337,7 +337,7 @@ TEST_F(IntakeDayTest, PageOnePercentsMarksAndChart) {
     ASSERT_EQ(p.chart.size(), 23);
     EXPECT_EQ(p.chart[0].value, 110.0);
     EXPECT_EQ(p.chart[22].value, 0.0);
-    EXPECT_EQ(runState().intakePercents[2], 89.8);
+    EXPECT_EQ(shownDay().intakePercents[2], 89.8);
 }
 
 // A kJ day against a reference stored by a dialog set to kcal: the energy
@@ -420,7 +420,7 @@ TEST_F(IntakeDayTest, MeasuredNutrientsOfTheDaysFoods) {
 }
 
 TEST_F(IntakeDayTest, LabelModeUsesTheLabelReferencesAndLeavesTheColumnAlone) {
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     view.page = 1;
     RefreshResultPages(view, 1, 0, sources());
     EXPECT_FALSE(view.calls.contains("clear"));
@@ -431,7 +431,7 @@ TEST_F(IntakeDayTest, LabelModeUsesTheLabelReferencesAndLeavesTheColumnAlone) {
     EXPECT_EQ(view.page1->cells[2].percentText, "91.7");  // 55 / 60
     EXPECT_EQ(view.page1->cells[2].markText, "√");
     EXPECT_EQ(view.page1->cells[2].referenceText, "60");
-    runState().referenceMode = 2;
+    programConfig().referenceMode = 2;
 }
 
 TEST_F(IntakeDayTest, NoDishesLeavesThePageCleared) {
@@ -446,7 +446,7 @@ TEST_F(IntakeDayTest, NoDishesLeavesThePageCleared) {
 
 TEST_F(IntakeDayTest, PagesAndFiltersByTabAndView) {
     // Summary: filters stay off after the sums, except for the meal pages.
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     view.page = 0;
     ShowIntakeResults(view, 0, 3, 0, sources());
     EXPECT_FALSE(view.calls.contains("filtersBack"));
@@ -454,7 +454,7 @@ TEST_F(IntakeDayTest, PagesAndFiltersByTabAndView) {
     EXPECT_TRUE(ShowIntakeResults(view, 2, 3, 0, sources()));
     EXPECT_EQ(view.calls, QStringList({"filtersOff", "filtersBack", "page0", "page2"}));
     // Category view: no filter change, the weight is shown.
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     view.calls.clear();
     view.planPage = false;
     view.page = 5;

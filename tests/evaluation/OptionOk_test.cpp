@@ -97,7 +97,7 @@ TEST(OptionOk, TypedIntakesAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST(OptionOk, DaysBySaveModePersonAndChangedUnits) {
-    runState().currentTab = 3;
+    shownDay().currentTab = 3;
     const std::vector<int> week{0, 1, 2, 3, 4, 5, 6};
     struct Row {
         const char* name;

@@ -90,7 +90,7 @@ TEST(OptionStorage, SaveModesWriteTheirFiles) {
     TestFolder tf;
     tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
     tf.mkdir("Working");
-    runState().currentTab = 2;
+    shownDay().currentTab = 2;
     OptionState s = dris(14);
     s.calc.energyUnit = 1;
 
@@ -118,10 +118,10 @@ TEST(OptionStorage, SaveModesWriteTheirFiles) {
     EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 0), 2);
 
     // Label mode writes the label workspace files.
-    runState().referenceMode = 4;
+    programConfig().referenceMode = 4;
     ASSERT_TRUE(SaveWorkspaceSettings(s, 0, 1).ok);
     EXPECT_TRUE(QFile::exists(tf.path("Working/Yybq0.ini")));
-    runState().referenceMode = 2;
+    programConfig().referenceMode = 2;
 }
 
 TEST(OptionStorage, UnwritableOptionsIniFails) {
@@ -246,7 +246,7 @@ TEST(OptionStorage, SystemSettings) {
     TestFolder tf;
     tf.write("Options.ini", "[Option]\r\nDataServer=2\r\n");
     tf.mkdir("Working");
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     OptionState s;
     s.system.window = true;
     s.system.windowsOnOff = false;

@@ -59,7 +59,7 @@ TEST(PagodaGroup, AgesPregnancyAndLactation) {
 TEST(PagodaGroup, WorkspaceFileOfTheShownTab) {
     TestFolder tf;
     tf.mkdir("Working");
-    runState().currentTab = 2;
+    shownDay().currentTab = 2;
     IniFile ini(tf.path("Working/Sotra2.ini"));
     ASSERT_TRUE(ini.writeString(u("年龄段"), "Int", "30"));
     ASSERT_TRUE(ini.writeString(u("孕妇Box"), "Name", "True"));
@@ -67,7 +67,7 @@ TEST(PagodaGroup, WorkspaceFileOfTheShownTab) {
     EXPECT_EQ(PagodaGroupOfWorkspace(), 13);
     ASSERT_TRUE(ini.writeString(u("乳母"), "Name", "True"));
     EXPECT_EQ(PagodaGroupOfWorkspace(), 10);
-    runState().currentTab = 0;  // Sotra0.ini does not exist: the adult's
+    shownDay().currentTab = 0;  // Sotra0.ini does not exist: the adult's
     EXPECT_EQ(PagodaGroupOfWorkspace(), 0);
 }
 

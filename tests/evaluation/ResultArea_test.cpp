@@ -94,13 +94,13 @@ TEST(ResultArea, SizeButtonHintAndStripPlaces) {
 TEST(ResultArea, PanelFourFolderIsTheWholeRememberedPath) {
     RunState& rs = runState();
     const QString longFolder = QStringLiteral("/home/u/") + QString(120, u'菜') + QStringLiteral("/周计划");
-    rs.dataFileNames[2] = longFolder + QStringLiteral("/第一周");
+    rs.shown.dataFileNames[2] = longFolder + QStringLiteral("/第一周");
     EXPECT_EQ(DataFileFolderOf(2), longFolder);
-    rs.dataFileNames[3].clear();
+    rs.shown.dataFileNames[3].clear();
     EXPECT_EQ(DataFileFolderOf(3), "");
     EXPECT_EQ(DataFileFolderOf(8), "");
     EXPECT_EQ(DataFileFolderOf(-1), "");
-    rs.dataFileNames[2].clear();
+    rs.shown.dataFileNames[2].clear();
 }
 
 }  // namespace

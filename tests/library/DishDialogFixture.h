@@ -44,8 +44,8 @@ struct DishDialogFixture : DataModuleFixture {
     void addDish(int category, const QString& name, const QList<Ingredient>& ingredients,
                  const QString& method = {}) {
         const QString key = QString::number(category) + name;
-        const int guard = runState().dishNameGuard;
-        runState().dishNameGuard = 1;
+        const int guard = windowMessages().dishNameGuard;
+        windowMessages().dishNameGuard = 1;
         DbTable& m = dm->DBTable_CyBaseM;
         m.clearFilter();
         m.Append();
@@ -55,7 +55,7 @@ struct DishDialogFixture : DataModuleFixture {
         m.Post();
         addIngredients(key, ingredients);
         if (!method.isEmpty()) addText(key, "做法", method);
-        runState().dishNameGuard = guard;
+        windowMessages().dishNameGuard = guard;
     }
     void addIngredients(const QString& key, const QList<Ingredient>& ingredients) {
         DbTable& s = dm->DBTable_CyBaseS;
@@ -80,7 +80,7 @@ struct DishDialogFixture : DataModuleFixture {
 
     // The category view as the window shows it, first dish current.
     void showCategory(int c) {
-        runState().currentDishCategory = c;
+        shownDay().currentDishCategory = c;
         FilterDishCategory(c);
         dm->DBTable_CyBaseM.First();
         FilterDishDetailsToCurrent();

@@ -560,7 +560,7 @@ TEST_F(DishLibraryFilesTest, FailedSaveChangesNothing) {
 // The child: saves the library again and again until killed.
 [[noreturn]] void saveForever(const QString& root) {
     runState() = RunState{};
-    runState().programFolder = root;
+    setProgramFolder(root);
     ScriptedPrompter sp;
     TDataModule1 dm;
     OpenCyWorkTables();
@@ -687,7 +687,7 @@ TEST_F(DishLibraryFilesTest, MergeAsksAboutEachClashUntilAutomatic) {
             << c.what;
         const LibraryRows after = readLibrary(working);
         EXPECT_EQ(after.dishes.size(), kSample.size() + c.appended) << c.what;
-        EXPECT_EQ(runState().dishNameGuard, 0);
+        EXPECT_EQ(windowMessages().dishNameGuard, 0);
     }
     // The last complete merge ("自动追加"): the copies hang under the target category.
     rewrite("CYBase", kSample);
@@ -704,7 +704,7 @@ TEST_F(DishLibraryFilesTest, MergeAsksAboutEachClashUntilAutomatic) {
 
 // "当前类别菜肴另存为": the file gets the category, the program keeps every dish.
 TEST_F(DishLibraryFilesTest, CurrentCategorySaveKeepsEveryDishInTheProgram) {
-    runState().currentDishCategory = 1;
+    shownDay().currentDishCategory = 1;
     FilterDishCategory(1);
     const LibraryRows all = readLibrary(working);
     sp.fileAnswers = {tf.path("UserFile/荤菜")};

@@ -138,8 +138,8 @@ TEST_F(FoodLibraryEditorTest, CloseRebuildsTheSharedTable) {
     ed->PostPending();
     sp.buttonAnswers = {MbNo};
     ASSERT_TRUE(ed->Close());
-    EXPECT_TRUE(runState().FoodNameList.contains("窝窝头"));
-    EXPECT_FALSE(runState().FoodNameList.contains("带鱼"));
+    EXPECT_TRUE(nameLists().FoodNameList.contains("窝窝头"));
+    EXPECT_FALSE(nameLists().FoodNameList.contains("带鱼"));
     EXPECT_TRUE(dm.DBTable_SWCF.Active());
 }
 

@@ -34,14 +34,14 @@ TEST_F(CategoryViewTest, CollectsTwentyCategoriesInOrderOfFirstAppearance) {
     dm->DBTable_CY0.setFilter(DbFilter::Equal("Name", "g"));
     CollectFoodCategories();
     EXPECT_FALSE(dm->DBTable_CY0.Filtered());
-    EXPECT_EQ(runState().categoryNames, want);
-    EXPECT_EQ(runState().categoryCount, 20);
+    EXPECT_EQ(shownDay().categoryNames, want);
+    EXPECT_EQ(shownDay().categoryNames.size(), 20);
 }
 
 // Dish mode: the dishes holding a food of the category are marked and shown.
 TEST_F(CategoryViewTest, DishModeLeavesTheDishesHoldingTheCategory) {
     openDay(0);
-    runState().entryMode = DishMode;
+    shownDay().entryMode = DishMode;
     const QString odd = QStringLiteral("豆'类_%");
     for (const char* d : {"甲", "乙", "丙"}) addDish(dm->DBTable_MCY0, "午餐", d);
     addFoodIn("豆腐", odd, "午餐甲");
@@ -61,7 +61,7 @@ TEST_F(CategoryViewTest, DishModeLeavesTheDishesHoldingTheCategory) {
     EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "用量"), QStringList({"1", "1", "0"}));
 
     // List mode filters the foods only.
-    runState().entryMode = ListMode;
+    shownDay().entryMode = ListMode;
     dm->DBTable_MCY0.clearFilter();
     FilterByCategory(odd);
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"豆腐", "黄豆"}));

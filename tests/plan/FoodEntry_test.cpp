@@ -28,7 +28,7 @@ struct FakeHost : FoodEntryHost {
     }
     void AppendMealDishHeader() override {
         calls << "header";
-        const QString meal = runState().currentMeal;
+        const QString meal = shownDay().currentMeal;
         dishes->Append();
         dishes->FieldByName("饭菜名称").setValue(meal + "食谱");
         dishes->FieldByName("餐别").setValue(meal);
@@ -58,10 +58,10 @@ protected:
         makeTable(dishes, WorkspaceDishTable(), "Working/", "Sotra0_M.dat");
         makeTable(rank, FoodrankTable(), "SdbFile/", "Foodrank.dat");
         rank.Close();
-        runState().currentTab = 0;
-        runState().currentMeal = "早餐";
-        runState().entryMode = DishMode;
-        runState().pickTarget = 0;
+        shownDay().currentTab = 0;
+        shownDay().currentMeal = "早餐";
+        shownDay().entryMode = DishMode;
+        windowMessages().pickTarget = 0;
         host.dishes = &dishes;
         addFoods({
             {"01", "小麦粉", "谷类及制品", "小麦", "谷类"},
@@ -173,7 +173,7 @@ TEST(QuickListGroupTest, FirstMatchingRule) {
 TEST_F(FoodEntryTest, ShowListsTheSelectedGroupAndLoadsRecentFoods) {
     setStoredRecent({"绿豆", "小麦粉"});
     FoodEntry& e = open(FoodGroupNode(2));  // 干豆类及制品
-    EXPECT_TRUE(runState().dishRenameOff);
+    EXPECT_TRUE(windowMessages().dishRenameOff);
     EXPECT_EQ(e.recentFoods(), QStringList({"绿豆", "小麦粉"}));
     EXPECT_EQ(e.rows(), QStringList({"绿豆", "黄豆", "豆腐'干", "A_B豆浆"}));
     // A sub-group node lists nothing at show.
@@ -232,8 +232,8 @@ TEST_F(FoodEntryTest, EnteringIntoAnEmptyDayCreatesHeaderThenRow) {
     EXPECT_EQ(dayFoods.FieldByName("餐别").asString(), "早餐");
     EXPECT_EQ(dayFoods.FieldByName("关联").asString(), "早餐早餐食谱");
     EXPECT_TRUE(dayFoods.FieldByName("用量").isNull());
-    EXPECT_EQ(runState().entryRequestTag, 10);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_EQ(windowMessages().entryRequestTag, 10);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
     EXPECT_EQ(quickList(1), QStringList({"小麦粉"}));
     EXPECT_EQ(ReadSaveAlter(0), 1);
     EXPECT_EQ(storedRecent(), QStringList({"小麦粉"}));
@@ -274,7 +274,7 @@ TEST_F(FoodEntryTest, StoredListKeepsTheLatest101) {
     QList<Food> many;
     for (int i = 0; i < 150; ++i) many.append({"9", QString("食物%1").arg(i), "油脂类", "植物油", "油"});
     addFoods(many);
-    runState().pickTarget = 1;  // quick-list picks: no day rows needed for this
+    windowMessages().pickTarget = 1;  // quick-list picks: no day rows needed for this
     FoodEntry& e = open();
     for (int i = 0; i < 150; ++i) e.EnterFood(QString("食物%1").arg(i));
     const QStringList stored = storedRecent();
@@ -291,7 +291,7 @@ TEST_F(FoodEntryTest, StoredListKeepsTheLatest101) {
 
 TEST_F(FoodEntryTest, QuickListPickWarnsAboutDuplicatesAndWritesNoRow) {
     folder.write("SdbFile/QLr1.txt", toGbk(u"黄豆\r\n"));
-    runState().pickTarget = 1;
+    windowMessages().pickTarget = 1;
     FoodEntry& e = open();
     e.EnterFood("黄豆");
     EXPECT_EQ(prompts.texts(), QStringList({"“黄豆”在[谷薯豆类]中已经存在！"}));
@@ -301,12 +301,12 @@ TEST_F(FoodEntryTest, QuickListPickWarnsAboutDuplicatesAndWritesNoRow) {
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_EQ(storedRecent(), QStringList({"萝卜", "黄豆"}));
     e.FormClose();
-    EXPECT_EQ(runState().pickTarget, 0);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_EQ(windowMessages().pickTarget, 0);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
 }
 
 TEST_F(FoodEntryTest, SummaryTabWritesNoRowButListsAndMarksTheDay) {
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     FoodEntry& e = open();
     e.EnterFood("萝卜");
     EXPECT_EQ(dayFoods.RecordCount(), 0);

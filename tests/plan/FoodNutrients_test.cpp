@@ -316,8 +316,8 @@ protected:
 };
 
 TEST_F(ModuleFixture, LoadFoodNamesKeepsRecordOrder) {
-    ASSERT_EQ(runState().FoodNameList.size(), 8);
-    EXPECT_EQ(runState().FoodNameList.at(1), QStringLiteral("苹果"));
+    ASSERT_EQ(nameLists().FoodNameList.size(), 8);
+    EXPECT_EQ(nameLists().FoodNameList.at(1), QStringLiteral("苹果"));
     ASSERT_TRUE(LocateFood(QStringLiteral("苹果")));
     EXPECT_EQ(module.DBTable_SWCF.RecNo(), 2);
     // A name that differs only in letter case is not that food.
@@ -325,12 +325,12 @@ TEST_F(ModuleFixture, LoadFoodNamesKeepsRecordOrder) {
     EXPECT_FALSE(LocateFood(QStringLiteral("没有的")));
     // A missing file leaves the list alone.
     LoadFoodNames(folder.path("Temp_/none.dat"));
-    EXPECT_EQ(runState().FoodNameList.size(), 8);
+    EXPECT_EQ(nameLists().FoodNameList.size(), 8);
 }
 
 TEST_F(ModuleFixture, StaleNameListStillFindsTheFood) {
     // The list no longer matches the record numbers: the lookup falls back to the table.
-    runState().FoodNameList.prepend(QStringLiteral("已删除"));
+    nameLists().FoodNameList.prepend(QStringLiteral("已删除"));
     ASSERT_TRUE(LocateFood(QStringLiteral("苹果")));
     EXPECT_EQ(module.DBTable_SWCF.FieldByName(QStringLiteral("食物名称")).asString(), QStringLiteral("苹果"));
 }
@@ -452,7 +452,7 @@ TEST_F(ModuleFixture, SearchFindsSpecialCharactersLiterally) {
         EXPECT_EQ(module.DBTable_CX.FieldByName(QStringLiteral("Name")).asString(),
                   QString::fromUtf8(c.found));
         EXPECT_EQ(view.added, QList<int>{1});
-        EXPECT_EQ(runState().pickListTarget, 1);
+        EXPECT_EQ(windowMessages().pickListTarget, 1);
     }
     EXPECT_FALSE(SearchFoodsByName(QStringLiteral("*"), 0));
     ASSERT_EQ(prompts.shown.size(), 1);
@@ -465,8 +465,8 @@ TEST_F(ModuleFixture, TypedInitialsListSeveralFoods) {
     EXPECT_FALSE(SearchFoodByText(QString()));
     EXPECT_TRUE(SearchFoodByText(QStringLiteral("hsy")));
     EXPECT_EQ(view.pickLists, 1);
-    EXPECT_EQ(runState().pickListKind, 1);
-    EXPECT_EQ(runState().pickListTarget, 0);
+    EXPECT_EQ(windowMessages().pickListKind, 1);
+    EXPECT_EQ(windowMessages().pickListTarget, 0);
     ASSERT_EQ(module.DBTable_CX.RecordCount(), 2);
     // One initials match enters the food at once; a Chinese fragment searches names.
     EXPECT_TRUE(SearchFoodByText(QStringLiteral("mf")));
@@ -521,7 +521,7 @@ TEST_F(ModuleFixture, RecalcWorkspaceFoodsAfterASettingsChange) {
     IniFile ini(folder.path("Working/Sotra7.ini"));
     ini.writeString(QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
     ini.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 4);
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     RecalcWorkspaceFoods(nullptr);
     sum.First();
     EXPECT_DOUBLE_EQ(sum.FieldByName(QStringLiteral("Y02")).asFloat(), 29);

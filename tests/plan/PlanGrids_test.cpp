@@ -30,10 +30,10 @@ struct PlanGridsTest : DataModuleFixture {
         DataModuleFixture::SetUp();
         setPlanGridsView(&plan);
         folder.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
-        runState().saveMode = 0;
-        runState().entryMode = DishMode;
-        runState().currentMeal = "早餐";
-        runState().leftPage = 0;
+        programConfig().saveMode = 0;
+        shownDay().entryMode = DishMode;
+        shownDay().currentMeal = "早餐";
+        shownDay().leftPage = 0;
     }
     void TearDown() override {
         setPlanGridsView(nullptr);
@@ -58,9 +58,9 @@ struct PlanGridsTest : DataModuleFixture {
 
 TEST_F(PlanGridsTest, SelectMealFiltersEnablesAndRefreshes) {
     fillDay();
-    runState().entryMode = ListMode;
+    shownDay().entryMode = ListMode;
     ChooseMeal("午餐");
-    EXPECT_EQ(runState().currentMeal, "午餐");
+    EXPECT_EQ(shownDay().currentMeal, "午餐");
     EXPECT_EQ(plan.caption, "午餐");
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"粳米"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "饭菜名称"), QStringList({"米饭"}));
@@ -80,13 +80,13 @@ TEST_F(PlanGridsTest, SelectMealFiltersEnablesAndRefreshes) {
 
     // The summary divides by its day count.
     IniFile(folder.path("Working/Sotra7.ini")).writeInteger("SotraOption", "Works", 3);
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     EXPECT_EQ(ResultDays(), 3);
 }
 
 TEST_F(PlanGridsTest, MealCheckRefusesAllDayAndGoesToBreakfast) {
     fillDay();
-    runState().currentMeal = kAllDay;
+    shownDay().currentMeal = kAllDay;
     dm->DBTable_CY0.clearFilter();
     dm->DBTable_CY0.First();
     EXPECT_TRUE(CheckMealForEntry());  // the row has a meal
@@ -95,36 +95,36 @@ TEST_F(PlanGridsTest, MealCheckRefusesAllDayAndGoesToBreakfast) {
     EXPECT_FALSE(CheckMealForEntry());
     EXPECT_TRUE(prompts.showedText("不能在餐别为“全日”时，录入食物或菜肴。"));
     EXPECT_TRUE(view.called("Press FlatButton_BF"));
-    EXPECT_EQ(runState().currentMeal, "早餐");
+    EXPECT_EQ(shownDay().currentMeal, "早餐");
     EXPECT_EQ(plan.caption, "早餐");
 }
 
 TEST_F(PlanGridsTest, TypedNameRefusedOnAllDayRemovesTheRow) {
     fillDay();
-    runState().entryMode = ListMode;
-    runState().currentMeal = kAllDay;
+    shownDay().entryMode = ListMode;
+    shownDay().currentMeal = kAllDay;
     RestoreMealFilters(0, 0);
     const int before = dm->DBTable_CY0.RecordCount();
     dm->DBTable_CY0.Append();
     EXPECT_FALSE(FoodGridEnter(0, "大米"));
     EXPECT_EQ(dm->DBTable_CY0.State(), DbState::Browse);
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name").size(), before);
-    EXPECT_EQ(runState().currentMeal, "早餐");
+    EXPECT_EQ(shownDay().currentMeal, "早餐");
 
     // The Enter after a recomputation does nothing and is used up.
     prompts.shown.clear();
-    runState().ignoreNextEnter = true;
+    windowMessages().ignoreNextEnter = true;
     dm->HoldAmountRecalc();
     EXPECT_FALSE(FoodGridEnter(0, "大米"));
     EXPECT_TRUE(prompts.shown.isEmpty());
-    EXPECT_FALSE(runState().ignoreNextEnter);
+    EXPECT_FALSE(windowMessages().ignoreNextEnter);
     EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
 
     // The category view refuses and goes back to breakfast.
-    runState().leftPage = 1;
+    shownDay().leftPage = 1;
     FoodGridEnter(0, "大米");
     EXPECT_TRUE(prompts.showedText("不能在“分类”状态中修改或录入食物！"));
-    EXPECT_EQ(runState().leftPage, 0);
+    EXPECT_EQ(shownDay().leftPage, 0);
 }
 
 TEST_F(PlanGridsTest, DeletingADishTakesExactlyItsFoods) {
@@ -148,13 +148,13 @@ TEST_F(PlanGridsTest, DeletingADishTakesExactlyItsFoods) {
     EXPECT_TRUE(view.called("Refresh 1 0"));
 
     // The summary only posts.
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     EXPECT_FALSE(DeleteCurrentDish());
 }
 
 TEST_F(PlanGridsTest, DeletingAFoodAsksWithItsName) {
     fillDay();
-    runState().entryMode = ListMode;
+    shownDay().entryMode = ListMode;
     RestoreMealFilters(0, 0);  // 早餐: 大米, 小米, 面粉
     dm->DBTable_CY0.setRecNo(2);
     prompts.buttonAnswers = {MbNo};
@@ -167,7 +167,7 @@ TEST_F(PlanGridsTest, DeletingAFoodAsksWithItsName) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉", "粳米"}));
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉"}));
     EXPECT_EQ(ReadSaveAlter(0), 1);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
 }
 
 TEST_F(PlanGridsTest, MovingADishRewritesMealAndLinkOfItsFoods) {
@@ -189,8 +189,8 @@ TEST_F(PlanGridsTest, ClearingADayMarksItUnchangedAndTheWeekChanged) {
     for (int saveMode : {0, 1}) {
         SCOPED_TRACE(saveMode);
         fillDay();
-        runState().saveMode = saveMode;
-        runState().dataFileNames[0] = "/tmp/周日";
+        programConfig().saveMode = saveMode;
+        shownDay().dataFileNames[0] = "/tmp/周日";
         WriteSaveAlter("1", 0);
         WriteSaveAlter("0", 10);
         prompts.buttonAnswers = {MbYes};
@@ -199,7 +199,7 @@ TEST_F(PlanGridsTest, ClearingADayMarksItUnchangedAndTheWeekChanged) {
         EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name").size(), 0);
         EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "饭菜名称").size(), 0);
         EXPECT_TRUE(dm->DBTable_CY0.Active());
-        EXPECT_TRUE(runState().dataFileNames[0].isEmpty());
+        EXPECT_TRUE(shownDay().dataFileNames[0].isEmpty());
         if (saveMode == 0)
             EXPECT_EQ(ReadSaveAlter(0), 0);
         else
@@ -259,7 +259,7 @@ TEST_F(PlanGridsTest, PostWorkspaceEditsPostsPendingRows) {
     fillDay();
     dm->DBTable_MCY0.clearFilter();
     dm->DBTable_MCY0.First();
-    runState().dishRenameOff = true;
+    windowMessages().dishRenameOff = true;
     dm->DBTable_MCY0.Edit();
     dm->DBTable_MCY0.FieldByName("用量").setValue(5.0);
     PostWorkspaceEdits();
@@ -286,8 +286,8 @@ TEST_F(PlanGridsTest, FoodTableFromTheBaseDataArchives) {
     EXPECT_GT(foods.RecordCount(), 900);
     EXPECT_EQ(foods.FieldNames().first(), "编号");
     LoadWorkingFoodNames();
-    EXPECT_EQ(runState().FoodNameList.size(), foods.RecordCount());
-    EXPECT_TRUE(runState().FoodNameList.contains("粗麦粉"));
+    EXPECT_EQ(nameLists().FoodNameList.size(), foods.RecordCount());
+    EXPECT_TRUE(nameLists().FoodNameList.contains("粗麦粉"));
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 

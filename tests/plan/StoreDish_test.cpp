@@ -28,8 +28,8 @@ struct StoreDishTest : DataModuleFixture {
         ASSERT_TRUE(ResetCategoryCaptions("CYLib/"));
         makeFoods({{"鸡腿", "69", 181, 16.0, 13.0}, {"土豆", "94", 81, 2.6, 0.2}, {"胡萝卜", "96", 39, 1.0, 0.2}});
         openDay(0);
-        runState().entryMode = DishMode;
-        runState().currentMeal = QStringLiteral("午餐");
+        shownDay().entryMode = DishMode;
+        shownDay().currentMeal = QStringLiteral("午餐");
         addDish(dm->DBTable_MCY0, "午餐", "红烧鸡块", link);
     }
 
@@ -40,7 +40,7 @@ struct StoreDishTest : DataModuleFixture {
         t.setTableName("SWCF.dat");
         t.CreateTable();
         t.Open();
-        runState().FoodNameList.clear();
+        nameLists().FoodNameList.clear();
         int code = 1;
         for (const Food& f : foods) {
             t.Append();
@@ -51,7 +51,7 @@ struct StoreDishTest : DataModuleFixture {
             t.FieldByName("Y31").setValue(f.protein);
             t.FieldByName("Y32").setValue(f.fat);
             t.Post();
-            runState().FoodNameList << f.name;
+            nameLists().FoodNameList << f.name;
         }
     }
 
@@ -170,8 +170,8 @@ TEST_F(StoreDishTest, LibraryDishIsTheSameForEveryDayBasis) {
     EXPECT_EQ(column(s, "关联"), QStringList(3, "1红烧鸡块"));
     EXPECT_EQ(column(s, "类别"), QStringList(3, "1"));
     // The name search finds the new dish without a restart.
-    EXPECT_TRUE(runState().DishNameList.contains("红烧鸡块"));
-    EXPECT_EQ(runState().currentDishCategory, 1);
+    EXPECT_TRUE(nameLists().DishNameList.contains("红烧鸡块"));
+    EXPECT_EQ(shownDay().currentDishCategory, 1);
 }
 
 TEST_F(StoreDishTest, GrossWeightDayStoresTheEdiblePartsNutrients) {
@@ -250,8 +250,8 @@ TEST_F(StoreDishTest, FailedWriteLeavesTheLibraryAsItWas) {
     EXPECT_THROW(store(), DbError);
     dbSetWriteFailure(false);
     EXPECT_EQ(library(), before);
-    EXPECT_FALSE(runState().DishNameList.contains("另一道菜"));
-    EXPECT_EQ(runState().dishNameGuard, 0);
+    EXPECT_FALSE(nameLists().DishNameList.contains("另一道菜"));
+    EXPECT_EQ(windowMessages().dishNameGuard, 0);
     // And the next try works.
     EXPECT_EQ(store(), StoreDishOutcome::Stored);
 }
@@ -284,12 +284,12 @@ TEST_F(StoreDishTest, StoredDishIsOfferedForATypedDishName) {
     ASSERT_NO_FATAL_FAILURE(daySettings(1, "Kcal", "g"));
     addThreeFoods(1);
     ASSERT_EQ(store(), StoreDishOutcome::Stored);
-    runState().currentMeal = "晚餐";
+    shownDay().currentMeal = "晚餐";
     DbTable& dishes = dm->DBTable_MCY0;
     auto typeDish = [&](const QString& typed) {
         addDish(dishes, "晚餐", typed);
         dishes.Last();
-        runState().currentDishRecNo = dishes.RecNo();
+        shownDay().currentDishRecNo = dishes.RecNo();
         prompts.shown.clear();
     };
 
@@ -337,7 +337,7 @@ TEST_F(StoreDishTest, StoredDishIsOfferedForATypedDishName) {
     FindLibraryDish("红烧", found, focus);
     EXPECT_TRUE(found.isEmpty());
     EXPECT_EQ(view.pickLists, 1);
-    EXPECT_EQ(runState().pickListKind, 2);
+    EXPECT_EQ(windowMessages().pickListKind, 2);
     EXPECT_EQ(column(cx, "Name"), QStringList({"红烧鸡块", "红烧鸡块'_%"}));
     // By initials both names match, and the first is part of the second:
     // each dish is still listed once.

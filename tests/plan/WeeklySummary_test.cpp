@@ -34,8 +34,8 @@ struct WeeklySummaryTest : DataModuleFixture {
         xs.FieldByName("类别2").setValue("2.5");
         xs.Post();
         xs.Close();
-        runState().currentTab = 0;
-        runState().entryMode = ListMode;  // as the summary command leaves it
+        shownDay().currentTab = 0;
+        shownDay().entryMode = ListMode;  // as the summary command leaves it
         ASSERT_TRUE(OpenSummaryTables("Working/", "Sotra7"));
     }
 
@@ -109,8 +109,8 @@ TEST_F(WeeklySummaryTest, ThreeDaysMergeByFoodAndMealAndThePageShowsTheAverage) 
     EXPECT_EQ(summaryValue("重量属性", "Name"), "净重");
 
     // The summary page divides by Works: the average day.
-    runState().currentTab = 7;
-    runState().currentMeal = "全日";
+    shownDay().currentTab = 7;
+    shownDay().currentMeal = "全日";
     const WorkspaceSums sums = SumWorkspaceNutrients(false, ReadDayWorks(7));
     EXPECT_DOUBLE_EQ(sums.totals[1], (696.0 + 174 + 30) / 3);
     // 1 diner, 3 and 5: grains per person and day.
@@ -177,7 +177,7 @@ TEST_F(WeeklySummaryTest, DivisorAndWeightFactorComeFromTheMergedDays) {
     settings(2, 1, "两");
     day(1, {{"米饭", "早餐", 3.0}});
     day(2, {{"米饭", "早餐", 3.0}});
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
 
     const WeeklySummaryResult r = BuildSummary(3);
     ASSERT_TRUE(r.built);
@@ -255,11 +255,11 @@ TEST_F(WeeklySummaryTest, TheCommandNamesTheDaysMerged) {
     day(0, {{"米饭", "早餐", 100.0}});
     day(1, {{"米饭", "早餐", 100.0}});
     day(3, {});
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     RunSummaryCommand();
     workspaceHooks() = WorkspaceHooks{};
     EXPECT_TRUE(prompts.showedText("2日汇总完毕"));
-    EXPECT_EQ(runState().summaryCaption, "2日汇总结果");
+    EXPECT_EQ(shownDay().summaryCaption, "2日汇总结果");
     EXPECT_EQ(column(dm->DBTable_CY7, "用量"), QStringList({"200"}));
 }
 

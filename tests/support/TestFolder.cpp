@@ -27,11 +27,12 @@ TestFolder::TestFolder() : saved_(runState()) {
     savedConfig_ = swapEnv("XDG_CONFIG_HOME", (root_ + ".xdg/config").toUtf8());
     savedData_ = swapEnv("XDG_DATA_HOME", (root_ + ".xdg/data").toUtf8());
     runState() = RunState{};
-    runState().programFolder = root_;
+    setProgramFolder(root_);
 }
 
 TestFolder::~TestFolder() {
     runState() = saved_;
+    setProgramFolder(saved_.config.programFolder);
     restoreEnv("SOTRA_HOME", savedHome_);
     restoreEnv("XDG_CONFIG_HOME", savedConfig_);
     restoreEnv("XDG_DATA_HOME", savedData_);

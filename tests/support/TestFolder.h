@@ -1,6 +1,6 @@
 #pragma once
 // A fresh program folder for one test: a temporary directory that becomes
-// runState().programFolder and SOTRA_HOME, with XDG config and data folders
+// programConfig().programFolder and SOTRA_HOME, with XDG config and data folders
 // redirected inside it so nothing of the real user is touched.
 #include <QString>
 #include <QTemporaryDir>

@@ -256,7 +256,7 @@ void makeDishLibrary(const QString& source, const QString& foodsFile, const QStr
     s.Open();
     names.Open();
     const NutrientSettings basis;  // one diner, kcal, net weight
-    runState().dishNameGuard = 1;  // names are written, not renamed
+    windowMessages().dishNameGuard = 1;  // names are written, not renamed
     QStringList order;
     QMap<QString, QString> categoryOf;
     for (const QStringList& row : rows) {

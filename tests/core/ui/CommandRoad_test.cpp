@@ -153,7 +153,7 @@ protected:
     // After an entry the food grid waits on a new empty row for the next name:
     // a command that moves or filters the table posts it first.
     void awaitNextEntry() {
-        DbTable& foods = runState().onSummary() ? dm.DBTable_CY7 : dm.DBTable_CY0;
+        DbTable& foods = shownDay().onSummary() ? dm.DBTable_CY7 : dm.DBTable_CY0;
         if (!foods.Active() || foods.State() != DbState::Browse) return;
         try {
             foods.Append();

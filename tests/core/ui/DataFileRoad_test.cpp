@@ -86,7 +86,7 @@ protected:
         w.reset();
         dm.reset();
         runState() = RunState{};
-        runState().programFolder = tf.root();
+        setProgramFolder(tf.root());
         dm = std::make_unique<TDataModule1>();
         makeWindow();
         w->FormCreate();
@@ -105,7 +105,7 @@ protected:
     void selectDay(int day) {
         w->TabControl1->setCurrentIndex(day);
         QApplication::processEvents();
-        ASSERT_EQ(runState().currentTab, day);
+        ASSERT_EQ(shownDay().currentTab, day);
     }
 
     // One breakfast dish with `foods` food rows, typed into the shown day.
@@ -116,7 +116,7 @@ protected:
         // Breakfast chosen on the meal buttons.
         w->PressButton(QStringLiteral("FlatButton_BF"));
         w->Panel_CB->setText(QStringLiteral("早餐"));
-        runState().currentMeal = QStringLiteral("早餐");
+        shownDay().currentMeal = QStringLiteral("早餐");
         RestoreMealFilters(0, 0);
         // Typing the name posts the dish under the shown meal.
         m.Append();
@@ -145,7 +145,7 @@ protected:
     // The rows of workspace n as stored in Working/.
     Rows stored(int n) const {
         Rows r;
-        const QString name = runState().workspacePrefix() + QString::number(n);
+        const QString name = programConfig().workspacePrefix() + QString::number(n);
         for (auto [suffix, field, out] :
              {std::tuple{"_M.dat", "饭菜名称", &r.dishes}, std::tuple{"_s.dat", "Name", &r.foods}}) {
             DbTable t;
@@ -201,7 +201,7 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     menu("N_LSave1");
     ASSERT_TRUE(QFileInfo::exists(file)) << sp.texts().join('|').toStdString();
     for (int n : {0, 1, 10}) EXPECT_EQ(ReadSaveAlter(n), 0) << n;
-    EXPECT_EQ(runState().currentDataFile, file);
+    EXPECT_EQ(shownDay().currentDataFile, file);
     EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("周计划"))) << w->windowTitle().toStdString();
 
     const int shownBefore = sp.shown.size();
@@ -227,13 +227,13 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     EXPECT_EQ(workspaceKey(0, "性别", "Name"), QStringLiteral("甲"));
     EXPECT_EQ(workspaceKey(1, "性别", "Name"), QStringLiteral("乙"));
     // A several-day file: week save mode, its name for both days, flags clear.
-    EXPECT_EQ(runState().saveMode, 1);
-    EXPECT_EQ(runState().currentDataFile, file);
-    EXPECT_EQ(runState().dataFileNames[0], tf.path(QStringLiteral("UserFile/周计划")));
-    EXPECT_EQ(runState().dataFileNames[1], tf.path(QStringLiteral("UserFile/周计划")));
+    EXPECT_EQ(programConfig().saveMode, 1);
+    EXPECT_EQ(shownDay().currentDataFile, file);
+    EXPECT_EQ(shownDay().dataFileNames[0], tf.path(QStringLiteral("UserFile/周计划")));
+    EXPECT_EQ(shownDay().dataFileNames[1], tf.path(QStringLiteral("UserFile/周计划")));
     // Day save mode stays the setting: the shown day keeps the file's name.
-    EXPECT_EQ(ReadSaveAlter(runState().currentTab), 0);
-    EXPECT_EQ(ReadDialogFlag(runState().currentTab), 0);
+    EXPECT_EQ(ReadSaveAlter(shownDay().currentTab), 0);
+    EXPECT_EQ(ReadDialogFlag(shownDay().currentTab), 0);
     EXPECT_TRUE(w->statusPanelText(4).contains(tf.path(QStringLiteral("UserFile/周计划"))))
         << w->statusPanelText(4).toStdString();
     EXPECT_EQ(ReadRecentFiles().value(0), file);
@@ -274,7 +274,7 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
     ASSERT_TRUE(QFileInfo::exists(written)) << sp.texts().join('|').toStdString();
     EXPECT_EQ(ReadSaveAlter(2), 0);
     EXPECT_EQ(ReadDialogFlag(2), 0);
-    EXPECT_EQ(runState().dataFileNames[2], file);
+    EXPECT_EQ(shownDay().dataFileNames[2], file);
 
     // A second save uses the remembered name without asking.
     const int dialogs = sp.shown.size();
@@ -289,14 +289,14 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
     selectDay(2);
     sp.fileAnswers.push_back(written);
     menu("N_Open2");
-    EXPECT_EQ(runState().currentTab, 2);
+    EXPECT_EQ(shownDay().currentTab, 2);
     EXPECT_EQ(stored(2).foods, day2b.foods);
     EXPECT_EQ(stored(2).dishes.size(), day2b.dishes.size());
     EXPECT_EQ(workspaceKey(2, "就餐人数", "Int"), QStringLiteral("3"));
     EXPECT_EQ(workspaceKey(2, "SotraOption", "Page"), QStringLiteral("2"));
     EXPECT_TRUE(stored(0).foods.isEmpty()) << "a one-day file fills only the shown day";
-    EXPECT_EQ(runState().saveMode, 0);
-    EXPECT_EQ(runState().dataFileNames[2], file);
+    EXPECT_EQ(programConfig().saveMode, 0);
+    EXPECT_EQ(shownDay().dataFileNames[2], file);
     EXPECT_EQ(ReadSaveAlter(2), 0);
     EXPECT_EQ(ReadDialogFlag(2), 0);
     EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("周二")));
@@ -307,7 +307,7 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
 TEST_F(DataFileRoadTest, LabelModeSavesAndOpensYbq) {
     options().writeString(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("4"));
     start();
-    ASSERT_TRUE(runState().labelMode());
+    ASSERT_TRUE(programConfig().labelMode());
     ASSERT_EQ(w->TabControl1->count(), 1);
     EXPECT_EQ(w->TabControl1->tabText(0), QStringLiteral("产品名称"));
     enterRows(QStringLiteral("饼干"), 3);
@@ -325,7 +325,7 @@ TEST_F(DataFileRoadTest, LabelModeSavesAndOpensYbq) {
     sp.fileAnswers.push_back(file + QStringLiteral(".Ybq"));
     menu("N_Open2");
     EXPECT_EQ(stored(0).foods, day0.foods);
-    EXPECT_EQ(runState().dataFileNames[0], file);
+    EXPECT_EQ(shownDay().dataFileNames[0], file);
     EXPECT_EQ(ReadSaveAlter(0), 0);
     EXPECT_EQ(w->statusPanelText(4), QStringLiteral(" 文件路径: ") + file + QStringLiteral(".Ybq"));
 }
@@ -462,7 +462,7 @@ TEST_F(DataFileRoadTest, CommandLineFileIsOpenedAtStartUnlessItIsTheRestartMarke
         w.reset();
         dm.reset();
         runState() = RunState{};
-        runState().programFolder = tf.root();
+        setProgramFolder(tf.root());
         dm = std::make_unique<TDataModule1>();
         makeWindow();
         w->arguments = {arg};
@@ -471,7 +471,7 @@ TEST_F(DataFileRoadTest, CommandLineFileIsOpenedAtStartUnlessItIsTheRestartMarke
         QApplication::processEvents();
         if (arg == kRestartMarker) {
             EXPECT_TRUE(stored(0).foods.isEmpty());
-            EXPECT_TRUE(runState().currentDataFile.isEmpty());
+            EXPECT_TRUE(shownDay().currentDataFile.isEmpty());
         } else {
             EXPECT_EQ(stored(0).foods, saved.foods);
             EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("UserFile/")));

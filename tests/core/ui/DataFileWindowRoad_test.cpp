@@ -67,7 +67,7 @@ protected:
     void selectDay(int day) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(day).center());
         settle();
-        ASSERT_EQ(runState().currentTab, day);
+        ASSERT_EQ(shownDay().currentTab, day);
     }
 
     // Saves the shown day under a new name through "保存".
@@ -102,7 +102,7 @@ protected:
         ASSERT_FALSE(w->isVisible()) << shown();
         w.reset();
         runState() = RunState{};
-        runState().programFolder = tf.root();
+        setProgramFolder(tf.root());
         w = makeProgramWindow();
         ASSERT_NE(w, nullptr);
         w->show();
@@ -311,7 +311,7 @@ TEST_F(DataFileWindowRoad, OpeningWhileTheSummaryIsShownIsRefusedWithAMessage) {
     ASSERT_NO_FATAL_FAILURE(food(kLunch, "黄瓜", "黄瓜", 100));  // unsaved
     QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
     settle();
-    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_EQ(shownDay().currentTab, 7) << shown();
 
     emit w->PopupMenu_File->aboutToShow();
     ASSERT_FALSE(w->N_ReOpenMenu->actions().isEmpty());
@@ -324,7 +324,7 @@ TEST_F(DataFileWindowRoad, OpeningWhileTheSummaryIsShownIsRefusedWithAMessage) {
         item->trigger();
         settle();
         EXPECT_EQ(sp.texts(), QStringList{QStringLiteral("汇总页不能打开数据文件，请先选择要打开到的那一天。")});
-        EXPECT_EQ(runState().currentTab, 7);
+        EXPECT_EQ(shownDay().currentTab, 7);
         EXPECT_EQ(ReadSaveAlter(1), 1);
     }
 

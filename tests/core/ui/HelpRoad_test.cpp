@@ -198,14 +198,14 @@ TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 
     // Not on the summary workspace.
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     {
         ModalDriver<RxCalculator> calculator(w.get(), calculate);
         action("N30")->trigger();
         settle();
         EXPECT_FALSE(calculator.seen());
     }
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     EXPECT_TRUE(sp.showedText("在“汇总”工作区中不能录入数据")) << shown();
     EXPECT_EQ(starts.size(), 1);
     EXPECT_EQ(gridText(row, 1), "88.3");

@@ -66,7 +66,7 @@ TEST_F(ProgramSetupTest, DishInitialsFindTheLibraryDishRightAfterTheStart) {
     ASSERT_TRUE(w->startFinished());
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     w->menuItem(QStringLiteral("N_Mov1_2"))->trigger();
-    ASSERT_FALSE(runState().dishEntryNormal);
+    ASSERT_FALSE(programConfig().dishEntryNormal);
     const QString sp_ = QStringLiteral("晚餐");
     ASSERT_NO_FATAL_FAILURE(chooseMeal(sp_));
     ASSERT_NO_FATAL_FAILURE(enter({sp_, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));

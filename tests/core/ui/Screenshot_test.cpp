@@ -314,7 +314,7 @@ struct ProgramWindowRow {
 };
 
 void setEntryMode(TSotra30& w, int mode) {
-    if (runState().entryMode != mode) w.ToolbarButton977->click();
+    if (shownDay().entryMode != mode) w.ToolbarButton977->click();
     settleFit();
 }
 

@@ -71,7 +71,7 @@ protected:
         w.reset();
         dm.reset();
         runState() = RunState{};
-        runState().programFolder = tf.root();
+        setProgramFolder(tf.root());
         dm = std::make_unique<TDataModule1>();
         w = std::make_unique<RecordingWindow>();
         InstallProgramParts(*w);
@@ -92,7 +92,7 @@ protected:
         DbTable& m = dm->DBTable_MCY0;
         DbTable& s = dm->DBTable_CY0;
         ASSERT_TRUE(m.Active() && s.Active());
-        runState().currentMeal = QStringLiteral("早餐");
+        shownDay().currentMeal = QStringLiteral("早餐");
         RestoreMealFilters(0, 0);
         m.Append();
         m.FieldByName(QStringLiteral("饭菜名称")).setAsString(QStringLiteral("米粥"));

@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, StartsWithEveryNamedControl) {
 
     // Start-up results: no prompt, workspace 0 open and bound, texts set.
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
-    EXPECT_EQ(w->windowTitle(), runState().titleText);
+    EXPECT_EQ(w->windowTitle(), programConfig().titleText);
     EXPECT_TRUE(w->windowTitle().startsWith("Sotra"));
     EXPECT_EQ(w->statusPanelText(0), " 重量属性:");
     EXPECT_EQ(w->statusPanelText(4), " 文件路径:");
@@ -199,8 +199,8 @@ TEST_F(MainWindowTest, StartsWithEveryNamedControl) {
     for (int i = 0; i < 20 && !w->startFinished(); ++i) QApplication::processEvents();
     ASSERT_TRUE(w->startFinished());
     RegistryStore reg;
-    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version Serial"), runState().versionText);
-    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version ID"), runState().versionNumber);
+    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version Serial"), programConfig().versionText);
+    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\Edition", "Version ID"), programConfig().versionNumber);
     EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\PathName", "Path"), tf.root());
     EXPECT_TRUE(QFileInfo::exists(XdgDataHome() + "/applications/" +
                                   AssociationId("Software\\MELVO", ".Dtx") + ".desktop"));
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, OlderBaseDataAsksForTheUpgrade) {
     start();
     ASSERT_EQ(sp.shown.size(), 1);
     EXPECT_EQ(sp.shown[0].text, "基础数据升级，点击[OK]更新数据。");
-    EXPECT_EQ(runState().resetMarker, "88");
+    EXPECT_EQ(programConfig().resetMarker, "88");
 
     // A second start in the middle of the upgrade.
     w.reset();
@@ -252,18 +252,18 @@ TEST_F(MainWindowTest, UpdateCheckSetting) {
 TEST_F(MainWindowTest, EntryModeSwitchWritesMDBaseAtOnce) {
     tf.write("Options.ini", "[MDbBox]\r\nMDBase=1\r\n");
     start();
-    ASSERT_EQ(runState().entryMode, DishMode);
+    ASSERT_EQ(shownDay().entryMode, DishMode);
     EXPECT_TRUE(child("Panel_GL")->isVisibleTo(w.get()));
     EXPECT_EQ(child<QToolButton>("ToolbarButton977")->property("imageIndex").toInt(), 8);
 
     // Choosing the mode already shown changes nothing.
     w->menuItem("N_Mode1")->trigger();
-    EXPECT_EQ(runState().entryMode, DishMode);
+    EXPECT_EQ(shownDay().entryMode, DishMode);
     EXPECT_TRUE(w->menuItem("N_Mode1")->isChecked());
 
     child<QToolButton>("SpeedButton_Move")->click();
-    EXPECT_EQ(runState().entryMode, ListMode);
-    EXPECT_EQ(runState().rememberedEntryMode, ListMode);
+    EXPECT_EQ(shownDay().entryMode, ListMode);
+    EXPECT_EQ(shownDay().rememberedEntryMode, ListMode);
     EXPECT_EQ(options().readString("MDbBox", "MDBase"), "0");
     EXPECT_FALSE(child("Panel_GL")->isVisibleTo(w.get()));
     EXPECT_EQ(child<QPushButton>("Btn_LRsw")->text(), "录入食物");
@@ -276,7 +276,7 @@ TEST_F(MainWindowTest, EntryModeSwitchWritesMDBaseAtOnce) {
     EXPECT_TRUE(w->menuItem("Excel2")->isEnabled());
 
     w->menuItem("N_Mode1")->trigger();
-    EXPECT_EQ(runState().entryMode, DishMode);
+    EXPECT_EQ(shownDay().entryMode, DishMode);
     EXPECT_EQ(options().readString("MDbBox", "MDBase"), "1");
     EXPECT_EQ(child<QPushButton>("Btn_LRsw")->text(), "录入配料");
     EXPECT_EQ(child<QToolButton>("ToolbarButton_Mode")->text(), "<\n<\n<");
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, EntryModeSwitchWritesMDBaseAtOnce) {
     w->CloseMainWindow();
     w.reset();
     start();
-    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_EQ(shownDay().entryMode, ListMode);
     EXPECT_EQ(w->findChild<QLabel*>("Panel_CB")->text(), "早餐");
 }
 
@@ -416,14 +416,14 @@ TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
     EXPECT_EQ(w->menuItem("N1_LSave1")->text(), "保存一周数据");
 
     // A breakfast dish in the shown (breakfast-filtered) dish table.
-    ASSERT_EQ(runState().entryMode, DishMode);
-    runState().dishRenameOff = true;
+    ASSERT_EQ(shownDay().entryMode, DishMode);
+    windowMessages().dishRenameOff = true;
     dm.DBTable_MCY0.Append();
     dm.DBTable_MCY0.FieldByName("饭菜名称").setAsString("米粥");
     dm.DBTable_MCY0.FieldByName("餐别").setAsString("早餐");
     dm.DBTable_MCY0.Post();
     ASSERT_EQ(dm.DBTable_MCY0.RecordCount(), 1);
-    runState().saveMode = 1;
+    programConfig().saveMode = 1;
     w->Checked_SaveMunu();
     EXPECT_TRUE(w->menuItem("N_Save1")->isEnabled());
     EXPECT_EQ(w->menuItem("N2_Save")->text(), "保存(一周)");
@@ -436,7 +436,7 @@ TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
 
     // The week as the setting, the current save mode back at one day.
     WriteOptionInteger("Option", "SaveDefault", 1);
-    runState().saveMode = 0;
+    programConfig().saveMode = 0;
     w->Checked_SaveMunu();
     EXPECT_EQ(w->menuItem("N_Save1")->text(), "保存一周数据");
     EXPECT_EQ(w->menuItem("N_LSave1")->text(), "保存(当日)");
@@ -514,10 +514,10 @@ TEST_F(MainWindowTest, KeysAndRequests) {
     w->Panel_SWLR->show();
     w->StatusBarPro1->hide();
     for (QTableView* g : {w->DBGrid1, w->DBGrid_M}) g->setProperty("ellipsisColumn0", false);
-    runState().entryRequestTag = 4;
+    windowMessages().entryRequestTag = 4;
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_EQ(runState().entryRequestTag, 0);
+    EXPECT_EQ(windowMessages().entryRequestTag, 0);
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
     EXPECT_TRUE(w->StatusBarPro1->isVisible());
     for (QTableView* g : {w->DBGrid1, w->DBGrid_M})
@@ -544,12 +544,12 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
     ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
     auto loaded = [this] {
         const RunState& rs = runState();
-        return !rs.FoodNameList.isEmpty() && rs.DishNameList.contains(QStringLiteral("红烧肉")) &&
+        return !rs.names.FoodNameList.isEmpty() && rs.names.DishNameList.contains(QStringLiteral("红烧肉")) &&
                dm.DBTable_SWCF.Active();
     };
     auto make = [&](const QStringList& args = {}) {
-        runState().FoodNameList.clear();
-        runState().DishNameList.clear();
+        nameLists().FoodNameList.clear();
+        nameLists().DishNameList.clear();
         w = std::make_unique<TestWindow>();
         w->arguments = args;
         InstallProgramParts(*w);
@@ -587,12 +587,12 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
     // A day left with rows is summed on the first frame: nothing waits.
     {
         RunState saved = runState();
-        runState().dishRenameOff = true;
+        windowMessages().dishRenameOff = true;
         dm.DBTable_MCY0.Append();
         dm.DBTable_MCY0.FieldByName("饭菜名称").setValue(QStringLiteral("米饭"));
         dm.DBTable_MCY0.FieldByName("餐别").setValue(QStringLiteral("早餐"));
         dm.DBTable_MCY0.Post();
-        runState().dishRenameOff = saved.dishRenameOff;
+        windowMessages().dishRenameOff = saved.messages.dishRenameOff;
     }
     w.reset();
     make();
@@ -712,7 +712,7 @@ protected:
     }
     // The list mode and a meal.
     void listMode(const char* mealButton) {
-        if (runState().entryMode != ListMode) w->ToolbarButton977->click();
+        if (shownDay().entryMode != ListMode) w->ToolbarButton977->click();
         button(mealButton)->click();
         settle();
     }
@@ -721,8 +721,8 @@ protected:
     struct Quiet {
         RunState saved = runState();
         BusyScope amountOff{BusyMark::AmountRecalcOff};
-        Quiet() { runState().dishRenameOff = true; }
-        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
+        Quiet() { windowMessages().dishRenameOff = true; }
+        ~Quiet() { windowMessages().dishRenameOff = saved.messages.dishRenameOff; }
     };
     static void addDish(DbTable& t, const QString& meal, const QString& name) {
         Quiet q;
@@ -815,7 +815,7 @@ TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {
     dbSetWriteFailure(false);
     EXPECT_TRUE(sp.showedText("打开文件错误")) << sp.texts().join('|').toStdString();
     EXPECT_EQ(w->TabControl1->currentIndex(), 0);
-    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_EQ(shownDay().currentTab, 0);
     EXPECT_FALSE(QFileInfo::exists(tf.path("Working/Sotra3_M.dat")));
     ASSERT_TRUE(dm.DBTable_MCY0.Active());
     EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐", "午餐"}));
@@ -824,7 +824,7 @@ TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {
     sp.shown.clear();
     w->TabControl1->setCurrentIndex(3);
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
-    EXPECT_EQ(runState().currentTab, 3);
+    EXPECT_EQ(shownDay().currentTab, 3);
     EXPECT_TRUE(dm.DBTable_MCY0.Active() && dm.DBTable_MCY0.IsEmpty());
 }
 
@@ -999,7 +999,7 @@ TEST_F(ProgramCloseTest, WeekSaveModeAsksOnce) {
 
     // The current save mode is the week while SaveDefault went back to 0.
     start(0);
-    runState().saveMode = 1;
+    programConfig().saveMode = 1;
     WriteSaveAlter("1", 3);
     WriteSaveAlter("1", 10);
     sp.buttonAnswers = {2};  // 取消

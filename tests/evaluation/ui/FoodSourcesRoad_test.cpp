@@ -99,11 +99,11 @@ TEST_P(FoodSourcesModes, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     // An empty day clears the chart; back on the first day it shows the day again.
     QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
     settle();
-    ASSERT_EQ(runState().currentTab, 1);
+    ASSERT_EQ(shownDay().currentTab, 1);
     EXPECT_EQ(v->Chart2->barCount(), 0);
     QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(0).center());
     settle();
-    ASSERT_EQ(runState().currentTab, 0);
+    ASSERT_EQ(shownDay().currentTab, 0);
     if (w->Panel_CB->text() != QStringLiteral("全日")) {
         ASSERT_NO_FATAL_FAILURE(clickAllDay());
     }
@@ -156,7 +156,7 @@ TEST_F(FoodSourcesRoad, SummaryOfTwoDaysComparesSumsWithSums) {
     QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
     settle();
     ASSERT_TRUE(sp.showedText(QStringLiteral("2日汇总完毕"))) << shown();
-    ASSERT_EQ(runState().currentTab, 7);
+    ASSERT_EQ(shownDay().currentTab, 7);
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
     // 2 × 153 kcal of milk against 195 of rice.
     EXPECT_EQ(bars(0), std::make_pair(39.0, 61.0));

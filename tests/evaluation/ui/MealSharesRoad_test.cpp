@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
         // The energy unit the settings dialog would have stored.
-        IniFile options(runState().path(QStringLiteral("Options.ini")));
+        IniFile options(programConfig().path(QStringLiteral("Options.ini")));
         ASSERT_TRUE(options.writeInteger(QStringLiteral("能量单位"), QStringLiteral("Int"), 0));
         ASSERT_TRUE(
             options.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal")));
@@ -47,14 +47,14 @@ protected:
     void clickDay(int tab) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(tab).center());
         settle();
-        ASSERT_EQ(runState().currentTab, tab);
+        ASSERT_EQ(shownDay().currentTab, tab);
     }
     // Rows written straight into the day, with the change handlers off.
     struct Quiet {
         RunState saved = runState();
         BusyScope amountOff{BusyMark::AmountRecalcOff};
-        Quiet() { runState().dishRenameOff = true; }
-        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
+        Quiet() { windowMessages().dishRenameOff = true; }
+        ~Quiet() { windowMessages().dishRenameOff = saved.messages.dishRenameOff; }
     };
     void addMeal(const QString& meal, double energy, double protein, double fat, double carbohydrate) {
         Quiet q;

@@ -197,10 +197,10 @@ TEST_F(OptionDialogTest, EntryModeAndDishEntryWayAreTheMainWindowsOwn) {
     } const cases[] = {{DishMode, true}, {DishMode, false}, {ListMode, true}, {ListMode, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " plain " << c.plainDishEntry);
-        if (runState().entryMode != c.mode) w->ToolbarButton977->click();
-        ASSERT_EQ(runState().entryMode, c.mode);
+        if (shownDay().entryMode != c.mode) w->ToolbarButton977->click();
+        ASSERT_EQ(shownDay().entryMode, c.mode);
         w->menuItem(c.plainDishEntry ? "N_Mov1_1" : "N_Mov1_2")->trigger();
-        ASSERT_EQ(runState().dishEntryNormal, c.plainDishEntry);
+        ASSERT_EQ(programConfig().dishEntryNormal, c.plainDishEntry);
         withDialog("N_RYSZ5", [&](TForm_Option& d) {
             EXPECT_EQ(d.RadioButton1->isChecked(), c.mode == DishMode);
             EXPECT_EQ(d.RadioButton2->isChecked(), c.mode == ListMode);
@@ -210,7 +210,7 @@ TEST_F(OptionDialogTest, EntryModeAndDishEntryWayAreTheMainWindowsOwn) {
             // A choice here is the main window's at once.
             if (c.mode == DishMode) {
                 (c.plainDishEntry ? d.RadioButton_CYLRMode1 : d.RadioButton_CYLRMode2)->click();
-                EXPECT_EQ(runState().dishEntryNormal, !c.plainDishEntry);
+                EXPECT_EQ(programConfig().dishEntryNormal, !c.plainDishEntry);
                 EXPECT_EQ(w->menuItem("N_Mov1_1")->isChecked(), !c.plainDishEntry);
             }
         });
@@ -220,12 +220,12 @@ TEST_F(OptionDialogTest, EntryModeAndDishEntryWayAreTheMainWindowsOwn) {
 TEST_F(OptionDialogTest, LabelModeSwitchesTheGridsToDishModeAsItShowsIt) {
     ASSERT_TRUE(WriteOptionInteger("参考摄入量方式", "Int", 4));
     ASSERT_NO_FATAL_FAILURE(start());
-    if (runState().entryMode != ListMode) w->ToolbarButton977->click();
-    ASSERT_EQ(runState().entryMode, ListMode);
+    if (shownDay().entryMode != ListMode) w->ToolbarButton977->click();
+    ASSERT_EQ(shownDay().entryMode, ListMode);
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         EXPECT_TRUE(d.RadioButton1->isChecked());
-        EXPECT_EQ(runState().entryMode, DishMode);  // what the dialog shows
+        EXPECT_EQ(shownDay().entryMode, DishMode);  // what the dialog shows
         d.fcImageBtn_Del->click();
     });
-    EXPECT_EQ(runState().entryMode, ListMode);  // a cancel goes back
+    EXPECT_EQ(shownDay().entryMode, ListMode);  // a cancel goes back
 }

@@ -49,7 +49,7 @@ protected:
     void showDay(int n) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
         settle();
-        ASSERT_EQ(runState().currentTab, n);
+        ASSERT_EQ(shownDay().currentTab, n);
     }
     void click(const char* name) {
         QAbstractButton* b = button(name);
@@ -222,7 +222,7 @@ TEST_F(PagodaRoadTest, SummaryShowsTheStoredAverageOfTheDays) {
 
     QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
     settle();
-    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_EQ(shownDay().currentTab, 7) << shown();
     ASSERT_NO_FATAL_FAILURE(showTab(5));
     EXPECT_EQ(cell("FPanel_BTL1"), "100");  // (150 + 50) ÷ 2 days
     EXPECT_EQ(chart()->bars()[0].value, 33);
@@ -247,7 +247,7 @@ TEST_F(PagodaRoadTest, SummaryUnderGrossWeightAveragesTheEdiblePartsTheDaysShow)
 
     QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
     settle();
-    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_EQ(shownDay().currentTab, 7) << shown();
     ASSERT_NO_FATAL_FAILURE(showTab(5));
     EXPECT_EQ(cell("FPanel_BTL1"), "188");  // (94 + 282) ÷ 2, not (100 + 300) ÷ 2
 }

@@ -211,7 +211,7 @@ TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking)
         ASSERT_NO_FATAL_FAILURE(personStoredIn(c.defaultUnit, c.defaultNo, c.defaultEnergy));
         w.reset();
         runState() = RunState{};
-        runState().programFolder = tf.root();
+        setProgramFolder(tf.root());
         w = makeProgramWindow();
         ASSERT_NE(w, nullptr);
         w->show();
@@ -229,7 +229,7 @@ TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking)
         for (const char* t : {"Working/Sotra0_s.dat", "Working/Sotra0_M.dat"}) QFile::remove(tf.path(t));
         w.reset();
         runState() = RunState{};
-        runState().programFolder = tf.root();
+        setProgramFolder(tf.root());
         w = makeProgramWindow();
         w->show();
         w->activateWindow();

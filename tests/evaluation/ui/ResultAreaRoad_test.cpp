@@ -312,7 +312,7 @@ TEST_F(ResultAreaRoadTest, PanelFourOpensTheFolderOfTheStoredPath) {
     // A folder whose path is far longer than the panel's 100 characters.
     const QString folder = tf.path(QStringLiteral("UserFile/") + QString(60, u'菜') + u'/' + QString(60, u'谱'));
     ASSERT_TRUE(QDir().mkpath(folder));
-    runState().dataFileNames[0] = folder + QStringLiteral("/周日");
+    shownDay().dataFileNames[0] = folder + QStringLiteral("/周日");
     w->SetStatusPanel(4, QStringLiteral(" 文件路径: ") + folder + QStringLiteral("/周日.dtx"));
     ASSERT_GT(folder.size(), 100);
     QTest::mouseClick(w->StatusBarPro1->panel(4), Qt::LeftButton);
@@ -324,7 +324,7 @@ TEST_F(ResultAreaRoadTest, PanelFourOpensTheFolderOfTheStoredPath) {
     for (bool gone : {true, false}) {
         SCOPED_TRACE(gone);
         sp.shown.clear();
-        runState().dataFileNames[0] =
+        shownDay().dataFileNames[0] =
             (gone ? tf.path(QStringLiteral("UserFile/没有")) : folder) + QStringLiteral("/周日");
         op.answer = gone;
         QTest::mouseClick(w->StatusBarPro1->panel(4), Qt::LeftButton);
@@ -333,11 +333,11 @@ TEST_F(ResultAreaRoadTest, PanelFourOpensTheFolderOfTheStoredPath) {
         EXPECT_EQ(sp.shown[0].title, "操作提示");
         EXPECT_EQ(sp.shown[0].text, " 路径错误！ ");
     }
-    runState().dataFileNames[0].clear();
+    shownDay().dataFileNames[0].clear();
 }
 
 TEST_F(ResultAreaRoadTest, EverySettingsItemRefusesOnTheSummary) {
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         sp.shown.clear();
@@ -348,7 +348,7 @@ TEST_F(ResultAreaRoadTest, EverySettingsItemRefusesOnTheSummary) {
         EXPECT_EQ(sp.shown[0].text, "在汇总时不能进行计算设置");
         EXPECT_EQ(w->findChild<TForm_Option*>(), nullptr);
     }
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
 }
 
 TEST_F(ResultAreaRoadTest, CancelledSettingsReselectTheStoredPersonsDrisRow) {

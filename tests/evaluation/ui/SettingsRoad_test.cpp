@@ -256,18 +256,18 @@ TEST_F(SettingsRoadTest, LabelModeAndBackToTheWeek) {
         EXPECT_FALSE(d.RButton_CK[3]->isEnabled());
         click(d, "fcImageBtn1");
     });
-    EXPECT_TRUE(runState().labelMode());
+    EXPECT_TRUE(programConfig().labelMode());
     ASSERT_EQ(w->TabControl1->count(), 1);
     EXPECT_EQ(w->TabControl1->tabText(0), "产品名称");
     EXPECT_EQ(w->tTabSet_Show->count(), 1);
-    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_EQ(shownDay().currentTab, 0);
     EXPECT_TRUE(QFile::exists(tf.path("Working/Yybq0.ini")));
 
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         click(d, "RButton_CK2");
         click(d, "fcImageBtn1");
     });
-    EXPECT_FALSE(runState().labelMode());
+    EXPECT_FALSE(programConfig().labelMode());
     EXPECT_EQ(w->TabControl1->count(), 7);
     EXPECT_EQ(w->tTabSet_Show->count(), 6);
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readInteger("参考摄入量方式", "Int", 0), 2);
@@ -298,10 +298,10 @@ TEST_F(SettingsRoadTest, AutomaticOpeningCannotBeCancelledAndTheSummaryRefuses) 
             EXPECT_TRUE(d.isVisible());
             click(d, "fcImageBtn1");
         });
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     w->menuItem("N_RYSZ1")->trigger();
     EXPECT_TRUE(sp.showedText("在汇总时不能进行计算设置"));
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
 }
 
 TEST_F(SettingsRoadTest, DinersPopUpInWeekModeRecomputesEveryDay) {
@@ -490,16 +490,16 @@ TEST_F(SettingsRoadTest, PersonPageRulesAndTheMenuInLabelMode) {
 }
 
 TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
-    const int start = runState().entryMode;
+    const int start = shownDay().entryMode;
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         click(d, start == DishMode ? "RadioButton2" : "RadioButton1");
-        EXPECT_NE(runState().entryMode, start);
-        EXPECT_EQ(w->ToolbarButton977->property("imageIndex").toInt(), runState().entryMode);
+        EXPECT_NE(shownDay().entryMode, start);
+        EXPECT_EQ(w->ToolbarButton977->property("imageIndex").toInt(), shownDay().entryMode);
         click(d, "fcImageBtn_Del");
     });
     // Outside label mode a cancel keeps the mode chosen.
-    EXPECT_NE(runState().entryMode, start);
-    EXPECT_EQ(ReadMDbBox() == 1, runState().entryMode == DishMode);
+    EXPECT_NE(shownDay().entryMode, start);
+    EXPECT_EQ(ReadMDbBox() == 1, shownDay().entryMode == DishMode);
 }
 
 TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) {

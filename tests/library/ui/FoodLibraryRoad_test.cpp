@@ -171,12 +171,12 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     settle();
     EXPECT_EQ(editor(), nullptr);
     EXPECT_TRUE(dm->DBTable_SWCF.Active());
-    EXPECT_TRUE(runState().FoodNameList.contains("窝窝头"));
+    EXPECT_TRUE(nameLists().FoodNameList.contains("窝窝头"));
 
     // After a restart the food entry window finds 窝窝头 and computes its amount.
     stop();
     start();
-    EXPECT_TRUE(runState().FoodNameList.contains("*番茄"));
+    EXPECT_TRUE(nameLists().FoodNameList.contains("*番茄"));
     if (w->Btn_LRsw->text() != QLatin1String("录入食物")) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
     settle();
     QTest::mouseClick(w->findChild<QAbstractButton*>("FlatButton_BF"), Qt::LeftButton);

@@ -74,8 +74,8 @@ TEST_F(FoodPickersTest, ContinuousPicksIntoTheQuickLists) {
     pick(f, "黄瓜", "黄瓜");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
-    EXPECT_EQ(runState().pickTarget, 0);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_EQ(windowMessages().pickTarget, 0);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
 }
 
 }  // namespace

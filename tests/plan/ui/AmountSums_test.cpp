@@ -54,13 +54,13 @@ protected:
         }
         const RunState& rs = runState();
         SumOptions o;
-        o.shownMeal = rs.currentMeal;
-        o.snackShown = rs.snackButtonsShown;
+        o.shownMeal = rs.shown.currentMeal;
+        o.snackShown = rs.shown.snackButtonsShown;
         o.weightKind = ReadWeightKind(CurrentDayIniPath());
         MeasuredNutrients every{};
         every.fill(true);
-        return {SumWorkspaceRows(rows, dishes, o, {&dm.DBTable_SWCF, &rs.FoodNameList}),
-                MeasuredNutrientsOfRows(rows, dm.DBTable_SWCF, rs.FoodNameList, every)};
+        return {SumWorkspaceRows(rows, dishes, o, {&dm.DBTable_SWCF, &rs.names.FoodNameList}),
+                MeasuredNutrientsOfRows(rows, dm.DBTable_SWCF, rs.names.FoodNameList, every)};
     }
 
     static bool near(double a, double b) {

@@ -77,7 +77,7 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
               QVariantList({QStringLiteral("猪肉(瘦)"), QStringLiteral("大白菜"), QStringLiteral("番茄")}));
     m.Close();
     s.Close();
-    EXPECT_TRUE(runState().DishNameList.contains(dish));
+    EXPECT_TRUE(nameLists().DishNameList.contains(dish));
 
     // Again, under another category: refused, the first category named.
     sp.shown.clear();
@@ -91,7 +91,7 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
     // once (no restart) and entered with its foods.
     const QString sp_ = QStringLiteral("晚餐");
     w->menuItem(QStringLiteral("N_Mov1_2"))->trigger();
-    ASSERT_FALSE(runState().dishEntryNormal);
+    ASSERT_FALSE(programConfig().dishEntryNormal);
     ASSERT_NO_FATAL_FAILURE(chooseMeal(sp_));
     sp.shown.clear();
     ASSERT_NO_FATAL_FAILURE(enter({sp_, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
@@ -128,9 +128,9 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
     ASSERT_TRUE(foods.Active());
     {
         RunState& rs = runState();
-        const bool rename = rs.dishRenameOff;
+        const bool rename = rs.messages.dishRenameOff;
         const BusyScope amountOff(BusyMark::AmountRecalcOff);
-        rs.dishRenameOff = true;
+        rs.messages.dishRenameOff = true;
         DbTable& dishes = d.DBTable_MCY0;
         dishes.Append();
         dishes.FieldByName("饭菜名称").setValue(QStringLiteral("早餐食谱"));
@@ -149,7 +149,7 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
                 foods.Post();
             }
         }
-        rs.dishRenameOff = rename;
+        rs.messages.dishRenameOff = rename;
     }
     // The second result page is showing when the category is chosen.
     w->tTabSet_Show->setCurrentIndex(1);
@@ -157,7 +157,7 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
     QTest::mouseClick(w->PageControl1->tabBar(), Qt::LeftButton, {}, w->PageControl1->tabBar()->tabRect(1).center());
     settle();
     ASSERT_EQ(w->PageControl1->currentIndex(), 1);
-    EXPECT_EQ(runState().categoryCount, 20);
+    EXPECT_EQ(shownDay().categoryNames.size(), 20);
     EXPECT_TRUE(button("FlatButton0")->isChecked());
     for (int i = 1; i <= 16; ++i) {
         QAbstractButton* b = button(QStringLiteral("FlatButton%1").arg(i).toLatin1().constData());

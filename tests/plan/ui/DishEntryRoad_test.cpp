@@ -120,7 +120,7 @@ TEST_F(DishEntryRoad, ListsTheShippedLibraryByCategory) {
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     EXPECT_EQ(listed(), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "白切鸡"}));
     EXPECT_EQ(panel()->Label_Count->text(), "荤菜类: 5 种");
-    EXPECT_EQ(runState().currentDishCategory, 1);
+    EXPECT_EQ(shownDay().currentDishCategory, 1);
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("粥羹类")));
     EXPECT_EQ(listed(), (QStringList{"小米粥", "绿豆粥", "南瓜粥"}));
     // The first dish stands selected with its own total.
@@ -352,7 +352,7 @@ TEST_F(DishEntryRoad, ALibraryDishTotalsAsItsFoodsEnteredByHand) {
     settle();
     QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
     settle();
-    ASSERT_EQ(runState().currentTab, 1);
+    ASSERT_EQ(shownDay().currentTab, 1);
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     const Entry foods[] = {
         {"午餐", "番茄", EntryWay::Button, "番茄", 200},

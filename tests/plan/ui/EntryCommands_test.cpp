@@ -37,7 +37,7 @@ protected:
     void expectOneMeal(const QString& meal) {
         EXPECT_EQ(pressedMeal(), meal);
         EXPECT_EQ(w->Panel_CB->text(), meal);
-        EXPECT_EQ(runState().currentMeal, meal);
+        EXPECT_EQ(shownDay().currentMeal, meal);
     }
     QStringList dishNames() {
         QStringList out;
@@ -204,7 +204,7 @@ TEST_F(EntryCommandsTest, TypedNameWithSeveralMatchesOpensThePickListAndGivingUp
         EXPECT_GT(listed, 1);
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
         EXPECT_EQ(namedFoodRows(), 0);
-        EXPECT_FALSE(runState().dishRenameOff);
+        EXPECT_FALSE(windowMessages().dishRenameOff);
         // The typed text waits in its row for a longer name.
         QLineEdit* editor = focusedGridEditor();
         ASSERT_NE(editor, nullptr);
@@ -417,7 +417,7 @@ TEST_F(EntryCommandsTest, SnackButtonStaysWhenItsSettingCannotBeStored) {
     ASSERT_EQ(sp.shown.size(), 1) << shown();
     EXPECT_EQ(sp.shown[0].text, QStringLiteral("设置保存失败：") + file);
     EXPECT_EQ(!button("FlatButton_JC1")->isHidden(), wasShown);
-    EXPECT_EQ(runState().snackButtonsShown[0], wasShown);
+    EXPECT_EQ(shownDay().snackButtonsShown[0], wasShown);
     EXPECT_EQ(IniFile(file).readInteger(QStringLiteral("SotraOption"), QStringLiteral("JC1"), -1), stored);
     // Stored, the button follows.
     sp.shown.clear();

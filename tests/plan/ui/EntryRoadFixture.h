@@ -103,9 +103,9 @@ protected:
     }
 
     void setMode(int mode) {
-        if (runState().entryMode != mode) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
+        if (shownDay().entryMode != mode) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
         settle();
-        ASSERT_EQ(runState().entryMode, mode);
+        ASSERT_EQ(shownDay().entryMode, mode);
     }
 
     void chooseMeal(const QString& meal) {
@@ -208,9 +208,9 @@ protected:
     void switchDayAndBack() {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
         settle();
-        ASSERT_EQ(runState().currentTab, 1);
+        ASSERT_EQ(shownDay().currentTab, 1);
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(0).center());
         settle();
-        ASSERT_EQ(runState().currentTab, 0);
+        ASSERT_EQ(shownDay().currentTab, 0);
     }
 };

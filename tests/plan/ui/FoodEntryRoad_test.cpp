@@ -117,7 +117,7 @@ protected:
             QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
         settle();
         ASSERT_EQ(w->Btn_LRsw->text(), "录入食物");
-        ASSERT_EQ(runState().entryMode, ListMode);
+        ASSERT_EQ(shownDay().entryMode, ListMode);
         QTest::mouseClick(button("FlatButton_BF"), Qt::LeftButton);
         settle();
         ASSERT_EQ(w->Panel_CB->text(), "早餐");
@@ -197,9 +197,9 @@ TEST_F(FoodEntryRoadTest, FoodFoundEnteredAndAmountTypedShowsInGridAndPages) {
 
     ASSERT_EQ(IniFile(tf.path("Options.ini")).readString("SotraOption", "SaveAlter0"), "0");
     openFoodEntry();
-    const int tab = runState().currentTab;
+    const int tab = shownDay().currentTab;
     searchAndEnter(QStringLiteral("燕麦"), food);
-    EXPECT_EQ(runState().entryRequestTag, 10);
+    EXPECT_EQ(windowMessages().entryRequestTag, 10);
 
     // The new row waits for its amount in the focused editor of column 1.
     const int row = gridRow(food);

@@ -148,7 +148,7 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
         const QString link = c.mode == ListMode ? "早餐早餐食谱**" : "早餐早餐食谱";
         EXPECT_EQ(lines(dayFoods()),
                   lines({"牛奶|250|早餐|" + link, "香蕉|120|早餐|" + link, "燕麦片|40|早餐|" + link}));
-        EXPECT_FALSE(runState().dishRenameOff);
+        EXPECT_FALSE(windowMessages().dishRenameOff);
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     }
 }
@@ -229,8 +229,8 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         dm.DBTable_CX.Append();
         dm.DBTable_CX.FieldByName("Name").setAsString(dishA);
         dm.DBTable_CX.Post();
-        runState().pickListTarget = 2;
-        runState().pickListKind = 2;
+        windowMessages().pickListTarget = 2;
+        windowMessages().pickListKind = 2;
         ModalDriver<TForm_SwList> missing(
             w.get(), [](TForm_SwList& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Return); });
         planUi()->ShowPickList();
@@ -273,8 +273,8 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
             dm.DBTable_CX.FieldByName("Name").setAsString(name);
             dm.DBTable_CX.Post();
         }
-        runState().pickListTarget = 2;
-        runState().pickListKind = 2;
+        windowMessages().pickListTarget = 2;
+        windowMessages().pickListKind = 2;
         QString caption;
         ModalDriver<TForm_SwList> pick(w.get(), [&](TForm_SwList& f) {
             caption = f.windowTitle();

@@ -115,7 +115,7 @@ TEST_F(PlanMenusTest, OperationMenuFollowsModeDishAndDiners) {
     ASSERT_NE(js, nullptr);
     EXPECT_EQ(js->text(), "操作");
     ASSERT_EQ(js->menu(), w->findChild<QMenu*>("PopupMenu_js"));
-    ASSERT_EQ(runState().entryMode, DishMode);
+    ASSERT_EQ(shownDay().entryMode, DishMode);
 
     // No dish yet: the dish items are off, the summary too.
     openMenu("PopupMenu_js");
@@ -155,7 +155,7 @@ TEST_F(PlanMenusTest, OperationMenuFollowsModeDishAndDiners) {
     // The list mode hides the dish items.
     w->ToolbarButton977->click();
     settle();
-    ASSERT_EQ(runState().entryMode, ListMode);
+    ASSERT_EQ(shownDay().entryMode, ListMode);
     openMenu("PopupMenu_js");
     for (const char* n : {"N2_CYLoad", "N2_CYAdd", "N2_SaveCy", "N_ToSc"})
         EXPECT_FALSE(item(n)->isVisible()) << n;
@@ -189,7 +189,7 @@ TEST_F(PlanMenusTest, DishEntryWayItemsStayPairedAndStored) {
     for (const char* n : {"N_Mov1_2", "N_Mov2_2"}) EXPECT_TRUE(item(n)->isChecked()) << n;
     for (const char* n : {"N_Mov1_1", "N_Mov2_1"}) EXPECT_FALSE(item(n)->isChecked()) << n;
     EXPECT_FALSE(ReadButtonMov());
-    EXPECT_FALSE(runState().dishEntryNormal);
+    EXPECT_FALSE(programConfig().dishEntryNormal);
 
     item("N_Mov1_1")->trigger();
     for (const char* n : {"N_Mov1_1", "N_Mov2_1"}) EXPECT_TRUE(item(n)->isChecked()) << n;
@@ -256,13 +256,13 @@ TEST_F(PlanMenusTest, EditButtonRefusesWithoutMealOrName) {
     EXPECT_TRUE(sp.showedText(" 要先录入食物名称！"));
     EXPECT_EQ(opened, 0);
 
-    runState().currentMeal = QStringLiteral("全日");
+    shownDay().currentMeal = QStringLiteral("全日");
     EXPECT_FALSE(ui->DBGrid1EditButtonClick(1));
     EXPECT_TRUE(sp.showedText("先点击左边餐别按钮，选择餐别。"));
-    runState().currentTab = 7;
+    shownDay().currentTab = 7;
     EXPECT_FALSE(ui->DBGrid1EditButtonClick(1));
     EXPECT_TRUE(sp.showedText("在“汇总”工作区中不能录入数据"));
-    runState().currentTab = 0;
+    shownDay().currentTab = 0;
     EXPECT_EQ(opened, 0);
 }
 

@@ -82,10 +82,10 @@ protected:
 
 TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
     ASSERT_TRUE(dm.DBTable_SWCF.Active());
-    ASSERT_TRUE(runState().FoodNameList.contains("粗麦粉"));
+    ASSERT_TRUE(nameLists().FoodNameList.contains("粗麦粉"));
     button("FlatButton_BF")->click();
     EXPECT_EQ(w->Panel_CB->text(), "早餐");
-    EXPECT_EQ(runState().currentMeal, "早餐");
+    EXPECT_EQ(shownDay().currentMeal, "早餐");
 
     enterFood("粗麦粉");
     ASSERT_EQ(dm.DBTable_CY0.RecordCount(), 1);
@@ -109,13 +109,13 @@ TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ui->page1()->percentCell(1)->text(), "24");
     EXPECT_EQ(ui->page1()->markCell(1)->text(), "↓");
-    EXPECT_DOUBLE_EQ(runState().intakePercents[1], 24);
+    EXPECT_DOUBLE_EQ(shownDay().intakePercents[1], 24);
 
     // A second amount in the same cell recomputes again.
     w->tTabSet_Show->setCurrentIndex(0);
     dm.DBTable_CY0.clearFilter();
     dm.DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉"));
-    RestoreMealFilters(runState().currentDishRecNo, dm.DBTable_CY0.RecNo());
+    RestoreMealFilters(shownDay().currentDishRecNo, dm.DBTable_CY0.RecNo());
     typeAmount("100");
     EXPECT_EQ(intake(2), "360");
 }
@@ -135,7 +135,7 @@ TEST_F(PlanUiTest, MealsFilterTheGridsAndDeletingEmptiesThePage) {
     button("FlatButton_BF")->click();
     EXPECT_EQ(intake(2), "540");
     button("FlatButton_0")->click();
-    EXPECT_EQ(runState().currentMeal, "全日");
+    EXPECT_EQ(shownDay().currentMeal, "全日");
     EXPECT_EQ(intake(2), "730");
 
     // Delete the breakfast dish through the dish grid's menu.
@@ -159,7 +159,7 @@ TEST_F(PlanUiTest, ExtraMealButtonsFollowTheSettings) {
     ASSERT_NE(jc2, nullptr);
     EXPECT_EQ(jc2->text(), "＋");
     EXPECT_EQ(jc2->toolTip(), "点击增添午加餐按钮");
-    EXPECT_EQ(runState().snackButtonsShown, (std::array<bool, 3>{true, false, false}));
+    EXPECT_EQ(shownDay().snackButtonsShown, (std::array<bool, 3>{true, false, false}));
 
     // The day with foods follows its own Sotra0.ini (JC3 only).
     button("FlatButton_BF")->click();
@@ -172,7 +172,7 @@ TEST_F(PlanUiTest, ExtraMealButtonsFollowTheSettings) {
     EXPECT_FALSE(button("FlatButton_JC2")->isHidden());
     EXPECT_EQ(jc2->text(), "－");
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readInteger("SotraOption", "JC2", -1), 1);
-    EXPECT_TRUE(runState().snackButtonsShown[1]);
+    EXPECT_TRUE(shownDay().snackButtonsShown[1]);
 }
 
 TEST_F(PlanUiTest, EntryPanelDocksOneWindowAndClosesAgain) {

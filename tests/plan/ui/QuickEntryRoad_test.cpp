@@ -103,7 +103,7 @@ TEST_F(QuickEntryRoadTest, DockedListsEnterFoodsOneAfterAnother) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(docked(), nullptr);
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
     ASSERT_NO_FATAL_FAILURE(openDocked());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
@@ -216,7 +216,7 @@ TEST_F(QuickEntryRoadTest, ModalWindowWithContinuousEntryEntersThreeFoodsInARow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(modal(), nullptr);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 4);
-    EXPECT_EQ(runState().pickTarget, 0);
+    EXPECT_EQ(windowMessages().pickTarget, 0);
 
     // Escape closes it without entering anything.
     planUi()->showQuickEntry();
@@ -238,7 +238,7 @@ TEST_F(QuickEntryRoadTest, AddOpensTheFoodPickerAndRefillsTheGrid) {
     settle();
     auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(runState().pickTarget, 1);
+    EXPECT_EQ(windowMessages().pickTarget, 1);
     // A name written meanwhile shows once the picker is closed.
     tf.write("SdbFile/QLr8.txt", toGbk(u"新名称\r\n"));
     picker->close();
@@ -323,14 +323,14 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
     ASSERT_TRUE(OpenCyLibFiles("CYBaseM.Dat", "CYBaseS.Dat", "CYBaseT.Dat"));
     DbTable& m = dm.DBTable_CyBaseM;
     DbTable& s = dm.DBTable_CyBaseS;
-    runState().dishNameGuard = 1;
+    windowMessages().dishNameGuard = 1;
     m.Append();
     m.FieldByName("Name").setValue("炒青菜");
     m.FieldByName("类别").setValue("3");
     m.FieldByName("关联").setValue("3炒青菜");
     m.FieldByName("毛利率").setValue(45);
     m.Post();
-    runState().dishNameGuard = 0;
+    windowMessages().dishNameGuard = 0;
     s.Append();
     s.FieldByName("原料名称").setValue("旧原料");
     s.FieldByName("用量").setValue(150.0);
@@ -338,13 +338,13 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
     s.Post();
     const int dayRows = dm.DBTable_CY0.RecordCount();
 
-    runState().entryRequestTag = 1;
+    windowMessages().entryRequestTag = 1;
     TForm_QSwlr* f = OpenQuickEntryDialog(w.get(), *planFoodEntryHost());
     settle();
     ASSERT_NO_FATAL_FAILURE(pick(f->StringGrid1, 2, QStringLiteral("番茄")));
     QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
     settle();
-    runState().entryRequestTag = 0;
+    windowMessages().entryRequestTag = 0;
 
     ASSERT_EQ(s.RecordCount(), 1);
     s.First();

@@ -20,7 +20,7 @@ protected:
         DbTable& m = dm.DBTable_MCY0;
         DbTable& s = dm.DBTable_CY0;
         ASSERT_TRUE(m.Active() && s.Active());
-        runState().currentMeal = QStringLiteral("早餐");
+        shownDay().currentMeal = QStringLiteral("早餐");
         RestoreMealFilters(0, 0);
         m.Append();
         m.FieldByName(QStringLiteral("饭菜名称")).setAsString(QStringLiteral("米粥"));

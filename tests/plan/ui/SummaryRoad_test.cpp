@@ -20,7 +20,7 @@ protected:
     void showDay(int n) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
         settle();
-        ASSERT_EQ(runState().currentTab, n);
+        ASSERT_EQ(shownDay().currentTab, n);
     }
     void enterDay(int n, int grams) {
         ASSERT_NO_FATAL_FAILURE(showDay(n));
@@ -85,7 +85,7 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     EXPECT_TRUE(sp.showedText("3日汇总完毕")) << shown();
     ASSERT_EQ(w->TabControl1->count(), 8);
     EXPECT_EQ(w->TabControl1->currentIndex(), 7);
-    EXPECT_EQ(runState().currentTab, 7);
+    EXPECT_EQ(shownDay().currentTab, 7);
     // One row per food and meal, holding the three days.
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(gridText(0, 0), milk.food);
@@ -132,7 +132,7 @@ TEST_F(SummaryRoadTest, ThreeDaysGiveTheAverageDayAndMixedUnitsAreRefused) {
     EXPECT_FALSE(sp.showedText("日汇总完毕"));
     EXPECT_EQ(w->TabControl1->count(), 7);
     EXPECT_EQ(w->TabControl1->currentIndex(), 0);
-    EXPECT_EQ(runState().currentTab, 0);
+    EXPECT_EQ(shownDay().currentTab, 0);
     EXPECT_EQ(gridText(0, 0), milk.food);  // day 0 shown again, unchanged
     EXPECT_EQ(gridText(0, 1), "200");
     EXPECT_EQ(pageZero().join(" ").toStdString(), firstDay.join(" ").toStdString());
@@ -151,13 +151,13 @@ TEST_F(SummaryRoadTest, CategoryPageAndBackKeepEveryMealOfTheSummary) {
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
 
     pressSummary();
-    ASSERT_EQ(runState().currentTab, 7) << shown();
+    ASSERT_EQ(shownDay().currentTab, 7) << shown();
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
     for (int page : {1, 0}) {
         w->PageControl1->setCurrentIndex(page);
         settle();
     }
-    EXPECT_EQ(runState().entryMode, ListMode);
+    EXPECT_EQ(shownDay().entryMode, ListMode);
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
     EXPECT_EQ(QSet<QString>({gridText(0, 1), gridText(1, 1)}), QSet<QString>({"400", "300"}));
     // No dish grid to move a dish filter over the rows: a click on its

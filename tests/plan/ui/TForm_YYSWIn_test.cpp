@@ -75,7 +75,7 @@ protected:
         addOddFoods();
         InstallRecalcHooks(dm);
         LoadFoodNames(foodFile);
-        ASSERT_GT(runState().FoodNameList.size(), 900);
+        ASSERT_GT(nameLists().FoodNameList.size(), 900);
 
         IniFile day(tf.path("Working/Sotra0.ini"));
         day.writeString("重量单位", "Name", "g");
@@ -83,11 +83,11 @@ protected:
         day.writeString("能量单位", "Name", "Kcal");
         day.writeInteger("就餐人数", "Int", 1);
         RunState& rs = runState();
-        rs.currentTab = 0;
-        rs.currentMeal = QStringLiteral("早餐");
-        rs.entryMode = DishMode;
-        rs.pickTarget = 0;
-        rs.entryRequestTag = 0;
+        rs.shown.currentTab = 0;
+        rs.shown.currentMeal = QStringLiteral("早餐");
+        rs.shown.entryMode = DishMode;
+        rs.messages.pickTarget = 0;
+        rs.messages.entryRequestTag = 0;
         ASSERT_TRUE(OpenDayTables("Working/", "Sotra0"));
 
         // The food grid shows the name and then the amount.
@@ -95,7 +95,7 @@ protected:
         panel = std::make_unique<QWidget>();
         form = qobject_cast<TForm_YYSWIn*>(CreateFoodEntryWindow(panel.get(), host));
         ASSERT_TRUE(form);
-        EXPECT_FALSE(runState().dishRenameOff);  // nothing happens before it shows
+        EXPECT_FALSE(windowMessages().dishRenameOff);  // nothing happens before it shows
         panel->show();
         form->show();
         QApplication::processEvents();
@@ -228,7 +228,7 @@ TEST_F(FoodWindowTest, NamedControlsCaptionsAndTree) {
     EXPECT_FALSE(tree->topLevelItem(3)->isExpanded());
 
     // Shown: the open mark is set and the first group's foods are listed, recent ones first.
-    EXPECT_TRUE(runState().dishRenameOff);
+    EXPECT_TRUE(windowMessages().dishRenameOff);
     const QStringList cereals = foodsWhere("类别1", "谷类及制品", false);
     ASSERT_FALSE(cereals.isEmpty());
     EXPECT_EQ(gridNames(), recentFirst(cereals));
@@ -335,8 +335,8 @@ TEST_F(FoodWindowTest, EnterIntoEmptyDayThenAmountComputesRow) {
     EXPECT_EQ(rows.FieldByName("餐别").asString(), "早餐");
     EXPECT_EQ(rows.FieldByName("关联").asString(), dishes.FieldByName("关联").asString());
     EXPECT_TRUE(rows.FieldByName("用量").isNull());
-    EXPECT_EQ(runState().entryRequestTag, 10);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_EQ(windowMessages().entryRequestTag, 10);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
     // The main window was asked for the meal check, the dish grid and the amount focus.
     EXPECT_EQ(host.calls, QStringList({"check", "dishGrid", "focus"}));
 
@@ -395,7 +395,7 @@ TEST_F(FoodWindowTest, FoodGoneFromTableWritesNoRow) {
     EXPECT_EQ(dayFoodRows(), 0);
     EXPECT_TRUE(sp.shown.isEmpty());
     // The amount focus and the change mark still happen, as do the recent foods.
-    EXPECT_EQ(runState().entryRequestTag, 10);
+    EXPECT_EQ(windowMessages().entryRequestTag, 10);
     EXPECT_EQ(storedRecent().first(), "豆腐'干");
 }
 
@@ -414,19 +414,19 @@ TEST_F(FoodWindowTest, RefusedMealCheckWritesNothing) {
 }
 
 TEST_F(FoodWindowTest, CloseButtonRequestsFoldAndFreesWindow) {
-    runState().pickTarget = 1;
+    windowMessages().pickTarget = 1;
     bool opened = false;
     form->openFoodLibrary = [&] { opened = true; };
     form->Btn_SWBase->click();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(runState().entryRequestTag, 4);
+    EXPECT_EQ(windowMessages().entryRequestTag, 4);
     EXPECT_TRUE(form);  // the editor leaves the window open
 
-    runState().entryRequestTag = 0;
+    windowMessages().entryRequestTag = 0;
     form->fcImageBtn2->click();
-    EXPECT_EQ(runState().entryRequestTag, 4);
-    EXPECT_FALSE(runState().dishRenameOff);
-    EXPECT_EQ(runState().pickTarget, 0);
+    EXPECT_EQ(windowMessages().entryRequestTag, 4);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_EQ(windowMessages().pickTarget, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
 }
@@ -444,14 +444,14 @@ TEST_F(FoodWindowTest, PlanPartDocksItsFoodEntryButton) {
     ASSERT_TRUE(docked);
     EXPECT_EQ(ui.dockedWindow(), docked);
     EXPECT_TRUE(docked->isVisible());
-    EXPECT_TRUE(runState().dishRenameOff);
+    EXPECT_TRUE(windowMessages().dishRenameOff);
     EXPECT_GT(docked->StringGrid1->rowCount(), 0);
 
     QPointer<TForm_YYSWIn> guard(docked);
     docked->fcImageBtn2->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
-    EXPECT_FALSE(runState().dishRenameOff);
+    EXPECT_FALSE(windowMessages().dishRenameOff);
 }
 
 }  // namespace
