@@ -429,7 +429,9 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
     try {
         QString name = text(m, QStringLiteral("Name"));
         if (DishNameExists(name, c)) {
-            rs.dishNameState = 2;
+            // A refused name changes nothing, so the library keeps whatever
+            // change state it had: marking it unchanged would let the window
+            // close without asking about earlier edits.
             rs.dishRenameRefused = 1;
             prompter().message(
                 kInfoTitle,

@@ -146,6 +146,7 @@ TEST_F(DataModuleTest, LibraryRenameToANameUsedInAnotherCategoryIsRefused) {
     addIngredient("3鱼香肉丝", "猪肉", 100.0, {});
     addIngredient("1红烧肉", "五花肉", 100.0, {});
     DbTable& m = dm->DBTable_CyBaseM;
+    runState().dishNameState = 0;  // the library was edited before
     m.First();
     m.Edit();
     m.FieldByName("Name").setValue("鱼香肉丝");
@@ -153,7 +154,7 @@ TEST_F(DataModuleTest, LibraryRenameToANameUsedInAnotherCategoryIsRefused) {
     EXPECT_EQ(m.FieldByName("Name").asString(), "红烧肉");
     EXPECT_TRUE(prompts.showedText("在“荤素菜类”中，已有相同菜肴名，不能重复录入。"));
     EXPECT_EQ(runState().dishRenameRefused, 1);
-    EXPECT_EQ(runState().dishNameState, 2);
+    EXPECT_EQ(runState().dishNameState, 0);  // still changed: closing asks to save
     EXPECT_EQ(runState().dishLibRenameBusy, 0);
 }
 

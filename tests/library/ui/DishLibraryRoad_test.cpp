@@ -1,0 +1,249 @@
+// Road tests of the dish library window through the running program: opened
+// from the main window's menu and from a dish entry window's "编辑", new
+// dishes with both docked pickers, the sample library as shipped.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "library/ui/TForm_CYBase.h"
+#include "library/ui/TForm_CYQSwlr.h"
+#include "library/ui/TForm_SWIn.h"
+#include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/TForm_YYCyName.h"
+#include "platform/ui/GridView.h"
+
+namespace {
+
+class DishLibraryRoad : public EntryRoadFixture {
+protected:
+    TForm_CYBase* library() {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TForm_CYBase*>(t); f && f->isVisible()) return f;
+        return nullptr;
+    }
+    void openFromMenu() {
+        QAction* item = w->menuItem(QStringLiteral("N_CYBase"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        settle();
+        ASSERT_NE(library(), nullptr) << shown();
+    }
+    QStringList column(QAbstractItemView* grid, int c = 0) {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->model()->index(r, c).data().toString();
+        return out;
+    }
+    QPushButton* category(const QString& caption) {
+        for (QPushButton* b : library()->FlatSpeedButton_L)
+            if (b->isVisible() && b->text() == caption) return b;
+        return nullptr;
+    }
+    void clickCategory(const QString& caption) {
+        QPushButton* b = category(caption);
+        ASSERT_NE(b, nullptr) << caption.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    QString perWeight(const char* y) {
+        auto* l = library()->findChild<QLabel*>(QStringLiteral("Label_") + QLatin1String(y));
+        return l ? l->text() : QStringLiteral("?");
+    }
+    QLineEdit* gridEditor(QAbstractItemView* grid) {
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return e && e->parentWidget() == grid->viewport() ? e : nullptr;
+    }
+    // 添加菜肴, the name typed into the new row, Enter.
+    void newDish(const QString& name) {
+        TForm_CYBase* f = library();
+        QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(f->FlatButton1_Add->text(), "确定");
+        QLineEdit* e = gridEditor(f->DBGrid1);
+        ASSERT_NE(e, nullptr) << "no name editor";
+        typeText(e, name);
+        QTest::keyClick(e, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(f->FlatButton1_Add->text(), "添加菜肴");
+        ASSERT_EQ(f->DBEdit_Name->text(), name) << shown();
+    }
+    // The amount into the editor the window opened on the amount column.
+    void typeAmount(int grams) {
+        TForm_CYBase* f = library();
+        settle();
+        ASSERT_EQ(f->DBGrid2->currentIndex().column(), 1) << shown();
+        QLineEdit* e = gridEditor(f->DBGrid2);
+        ASSERT_NE(e, nullptr) << "no amount editor";
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(grams));
+        QTest::keyClick(e, Qt::Key_Return);
+        settle();
+    }
+    void pickWithIngredientPicker(const QString& food, int grams) {
+        TForm_CYBase* f = library();
+        QTest::mouseClick(f->FlatButton2_Add1, Qt::LeftButton);
+        settle();
+        auto* picker = qobject_cast<TForm_CYswIn*>(f->dockedPicker());
+        ASSERT_NE(picker, nullptr) << shown();
+        ASSERT_TRUE(f->Panel_SWIN->isVisible());
+        picker->Edit1->setText(food);
+        QTest::mouseClick(picker->SpeedButton_CZ, Qt::LeftButton);
+        settle();
+        const auto found = picker->StringGrid1->findItems(food, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << food.toStdString();
+        picker->StringGrid1->setCurrentItem(found.first());
+        QTest::mouseClick(picker->Btn_Pick, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(typeAmount(grams));
+    }
+    // The first food of the quick lists, entered with "录入"; its name.
+    QString pickWithQuickEntry(int grams) {
+        TForm_CYBase* f = library();
+        QTest::mouseClick(f->FlatButton2_Add2, Qt::LeftButton);
+        settle();
+        auto* quick = qobject_cast<TForm_CYQSwlr*>(f->dockedPicker());
+        EXPECT_NE(quick, nullptr) << shown();
+        if (!quick) return {};
+        QTableWidgetItem* item = quick->StringGrid1->item(0, 0);
+        EXPECT_TRUE(item && !item->text().isEmpty());
+        if (!item) return {};
+        quick->StringGrid1->setCurrentItem(item);
+        QTest::mouseClick(quick->fcImageBtn1, Qt::LeftButton);
+        typeAmount(grams);
+        return item->text();
+    }
+};
+
+TEST_F(DishLibraryRoad, OpensWithTheTenCategoriesAndTheSampleLibrary) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    EXPECT_EQ(f->windowTitle(), "成品菜肴库管理窗口");
+    QStringList captions;
+    for (QPushButton* b : f->FlatSpeedButton_L)
+        if (b->isVisible()) captions << b->text();
+    EXPECT_EQ(captions, (QStringList{"面点主食类", "荤菜类", "素菜类", "荤素菜类", "冷菜类", "汤煲类", "特色菜",
+                                     "粥羹类", "药膳类", "其它"}));
+    QTest::mouseClick(f->FlatSpeedButton_All, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f->DBGrid1->model()->rowCount(), 34);
+    EXPECT_EQ(f->StatusPanel1->text(), " 全部 34 种菜肴");
+    EXPECT_TRUE(f->StatusPanel0->text().startsWith(" 菜肴库名: "));
+
+    // The sample library as a cook files it.
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    EXPECT_EQ(column(f->DBGrid1), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐"}));
+    EXPECT_EQ(f->StatusPanel1->text(), " 荤菜类 5 种菜肴");
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    EXPECT_EQ(column(f->DBGrid1), (QStringList{"白切鸡", "拍黄瓜", "凉拌海带丝", "小葱拌豆腐", "芝麻酱拌菠菜"}));
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    f->DBGrid1->setFocus();
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(4, 0));
+    settle();
+    EXPECT_EQ(f->DBEdit_Name->text(), "麻婆豆腐");
+    EXPECT_TRUE(column(f->DBGrid2).contains("牛肉(肥瘦)")) << column(f->DBGrid2).join(',').toStdString();
+    EXPECT_EQ(f->Label1_LB->text(), "荤菜类");
+    // The totals are per dish; the panel shows them per standard weight (100 g).
+    const double total = f->DBText_ZL->text().toDouble();
+    ASSERT_GT(total, 0);
+    const double energy = f->findChild<QLabel*>("DBText_Y02")->text().toDouble();
+    EXPECT_EQ(perWeight("Y02"), QString::number(qRound(energy * 100 / total)));
+    EXPECT_EQ(f->DBEdit_mlv->text(), "45");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // Closing without a change asks nothing.
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(library(), nullptr);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DishLibraryRoad, NewDishesWithBothPickers) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    // Not while every dish is shown.
+    QTest::mouseClick(f->FlatSpeedButton_All, Qt::LeftButton);
+    settle();
+    QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{"请选择菜肴类别"});
+    sp.shown.clear();
+
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("青椒炒猪肝")));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("猪肉(瘦)"), 150));
+    EXPECT_EQ(column(f->DBGrid2), QStringList{"猪肉(瘦)"});
+    EXPECT_EQ(column(f->DBGrid2, 1), QStringList{"150"});
+    EXPECT_EQ(f->DBText_ZL->text(), "150");
+    const QString quick = pickWithQuickEntry(50);
+    ASSERT_FALSE(quick.isEmpty());
+    EXPECT_EQ(column(f->DBGrid2), (QStringList{"猪肉(瘦)", quick}));
+    EXPECT_EQ(f->DBText_ZL->text(), "200");
+    EXPECT_FALSE(perWeight("Y02").isEmpty());
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // The second dish after the first: its own rows, the first keeps its own.
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("葱香肉片")));
+    EXPECT_TRUE(column(f->DBGrid2).isEmpty() || column(f->DBGrid2) == QStringList{""});
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("大葱"), 30));
+    EXPECT_EQ(column(f->DBGrid2), QStringList{"大葱"});
+    EXPECT_EQ(f->DBText_ZL->text(), "30");
+    EXPECT_EQ(column(f->DBGrid1), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐", "青椒炒猪肝",
+                                              "葱香肉片"}));
+    f->DBGrid1->setFocus();
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(5, 0));
+    settle();
+    EXPECT_EQ(column(f->DBGrid2), (QStringList{"猪肉(瘦)", quick}));
+    EXPECT_EQ(f->DBText_ZL->text(), "200");
+    EXPECT_EQ(f->StatusPanel1->text(), " 荤菜类 7 种菜肴");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // Closing asks to save; "不保存" closes.
+    sp.buttonAnswers = {1};
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{"  记录有更改，要保存后退出吗？"});
+    EXPECT_EQ(library(), nullptr);
+}
+
+// A dish name the library holds in another category is refused; the new
+// row goes and the library stays as it was.
+TEST_F(DishLibraryRoad, ADuplicateNameIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
+    const QStringList before = column(f->DBGrid1);
+    QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
+    settle();
+    QLineEdit* e = gridEditor(f->DBGrid1);
+    ASSERT_NE(e, nullptr);
+    typeText(e, QStringLiteral("红烧肉"));
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{"在“荤菜类”中，已有相同菜肴名，不能重复录入。"});
+    EXPECT_EQ(column(f->DBGrid1), before);
+    EXPECT_EQ(f->FlatButton1_Add->text(), "添加菜肴");
+}
+
+TEST_F(DishLibraryRoad, EditInTheDockedDishEntryWindowOpensTheLibrary) {
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    QTest::mouseClick(w->Btn_LRcy, Qt::LeftButton);
+    settle();
+    auto* dish = w->findChild<TForm_YYCyName*>(QStringLiteral("Form_YYCyName"));
+    ASSERT_NE(dish, nullptr) << shown();
+    QTest::mouseClick(dish->panel->Btn_CYBase, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{"在编辑成品菜肴库前，需关闭菜肴录入窗口\r\r继续吗？"});
+    EXPECT_EQ(w->findChild<TForm_YYCyName*>(QStringLiteral("Form_YYCyName")), nullptr);
+    ASSERT_NE(library(), nullptr);
+    EXPECT_GT(library()->DBGrid1->model()->rowCount(), 0)
+        << runState().currentDishCategory << " " << library()->StatusPanel1->text().toStdString() << " " << shown()
+        << " " << dm.DBTable_CyBaseM.Active() << dm.DBTable_CyBaseM.folder().toStdString();
+    library()->close();
+    settle();
+    EXPECT_EQ(library(), nullptr);
+}
+
+}  // namespace
