@@ -999,6 +999,13 @@ void TForm_CYBase::ClosePickerWindows() {
 void TForm_CYBase::foldPickerPanel() {
     RunState& rs = runState();
     if (rs.entryRequestTag == 4) rs.entryRequestTag = 0;
+    // A picker that closed itself goes with the panel.
+    if (picker_) {
+        QWidget* p = picker_;
+        picker_ = nullptr;
+        p->close();
+        p->deleteLater();
+    }
     // The picker went: a row it left open is posted or dropped.
     PostOrCancelPendingRows(dm_);
     Panel_SWIN->hide();

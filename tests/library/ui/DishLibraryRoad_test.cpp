@@ -7,10 +7,17 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "core/DataModule.h"
+#include "library/DishLibrary.h"
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_SWIn.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/ui/GridView.h"
 
@@ -222,6 +229,116 @@ TEST_F(DishLibraryRoad, ADuplicateNameIsRefused) {
     EXPECT_EQ(sp.texts(), QStringList{"在“荤菜类”中，已有相同菜肴名，不能重复录入。"});
     EXPECT_EQ(column(f->DBGrid1), before);
     EXPECT_EQ(f->FlatButton1_Add->text(), "添加菜肴");
+}
+
+// Whatever ends the entry of an ingredient row (another dish, the picker
+// closed, the window closed) posts the row when it holds a food and drops it
+// when it holds none.
+TEST_F(DishLibraryRoad, PendingIngredientRowsArePostedOrDroppedOnEveryExit) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    auto select = [&](int row) {
+        f->DBGrid1->setFocus();
+        f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(row, 0));
+        settle();
+    };
+    select(0);
+    ASSERT_EQ(f->DBEdit_Name->text(), "红烧肉");
+    const QStringList rows = column(f->DBGrid2);
+    // A double click below the rows opens a new row; another dish drops it.
+    const int below = f->DBGrid2->viewport()->height() - 3;
+    QTest::mouseDClick(f->DBGrid2->viewport(), Qt::LeftButton, {}, QPoint(20, below));
+    settle();
+    ASSERT_EQ(column(f->DBGrid2).size(), rows.size() + 1);
+    ASSERT_NE(gridEditor(f->DBGrid2), nullptr);
+    QTest::keyClick(gridEditor(f->DBGrid2), Qt::Key_Escape);
+    select(1);
+    select(0);
+    EXPECT_EQ(column(f->DBGrid2), rows);
+
+    // A picked food waiting for its amount stays when the picker closes.
+    QTest::mouseClick(f->FlatButton2_Add1, Qt::LeftButton);
+    settle();
+    auto* picker = qobject_cast<TForm_CYswIn*>(f->dockedPicker());
+    ASSERT_NE(picker, nullptr);
+    picker->Edit1->setText(QStringLiteral("大蒜"));
+    QTest::mouseClick(picker->SpeedButton_CZ, Qt::LeftButton);
+    settle();
+    const auto found = picker->StringGrid1->findItems(QStringLiteral("大蒜"), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    picker->StringGrid1->setCurrentItem(found.first());
+    QTest::mouseClick(picker->Btn_Pick, Qt::LeftButton);
+    settle();
+    if (QLineEdit* e = gridEditor(f->DBGrid2)) QTest::keyClick(e, Qt::Key_Escape);
+    QTest::mouseClick(picker->Btn_Close, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(f->Panel_SWIN->isVisible());
+    EXPECT_EQ(f->dockedPicker(), nullptr);
+    EXPECT_EQ(column(f->DBGrid2), rows + QStringList{"大蒜"});
+    select(1);
+    select(0);
+    EXPECT_EQ(column(f->DBGrid2), rows + QStringList{"大蒜"});
+    EXPECT_EQ(DishLibraryChangeState(), DishLibChanged);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // The wheel over the focused dish grid moves one row per turn.
+    f->DBGrid1->setFocus();
+    QWheelEvent wheel(QPointF(10, 10), f->DBGrid1->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f->DBGrid1->viewport(), &wheel);
+    settle();
+    EXPECT_EQ(f->DBEdit_Name->text(), "清蒸鲈鱼");
+}
+
+// A text typed into 做法 is posted once the user goes back to the grids,
+// marks the library changed, and comes back with its dish.
+TEST_F(DishLibraryRoad, ATypedTextIsPostedWithItsDish) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
+    ASSERT_EQ(DishLibraryChangeState(), DishLibUnchanged);
+    const QString dish = f->DBEdit_Name->text();
+    f->PageControl_Text->setCurrentIndex(0);
+    f->DBRichEdit1->setFocus();
+    settle();
+    typeText(f->DBRichEdit1, QStringLiteral("旺火快炒"));
+    f->DBGrid1->setFocus();
+    settle();
+    EXPECT_EQ(DishLibraryChangeState(), DishLibChanged);
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(1, 0));
+    settle();
+    EXPECT_TRUE(f->DBRichEdit1->toPlainText().isEmpty());
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(0, 0));
+    settle();
+    EXPECT_EQ(f->DBEdit_Name->text(), dish);
+    EXPECT_EQ(f->DBRichEdit1->toPlainText(), "旺火快炒");
+    DbTable& t = dm.DBTable_CyBaseT;
+    t.clearFilter();
+    EXPECT_TRUE(t.Locate("关联", "2" + dish));
+    EXPECT_EQ(t.FieldByName("做法").asString(), "旺火快炒");
+}
+
+TEST_F(DishLibraryRoad, EditInTheModalDishEntryWindowOpensTheLibrary) {
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TForm_CYName*>(t); d && d->isVisible()) {
+                seen = true;
+                QTest::mouseClick(d->panel->Btn_CYBase, Qt::LeftButton);
+            }
+    });
+    planUi()->showDishNameEntry();
+    settle();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(sp.texts(), QStringList{"在打开成品菜肴库前，将要关闭本窗口\r\r继续吗？"});
+    ASSERT_NE(library(), nullptr);
+    EXPECT_GT(library()->DBGrid1->model()->rowCount(), 0);
+    library()->close();
+    settle();
+    EXPECT_EQ(library(), nullptr);
 }
 
 TEST_F(DishLibraryRoad, EditInTheDockedDishEntryWindowOpensTheLibrary) {
