@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +53,9 @@ struct LibraryWindow {
         DbTable m(nullptr, &dm.DBISAMSession1), s(nullptr, &dm.DBISAMSession1), t(nullptr, &dm.DBISAMSession1);
         const std::tuple<DbTable*, const TableLayout*, const char*> tables[] = {
             {&m, &CYBaseMTable(), "CYBaseM.Dat"}, {&s, &CYBaseSTable(), "CYBaseS.Dat"}, {&t, &CYBaseTTable(), "CYBaseT.Dat"}};
+        // In place of the sample library.
+        QDir lib(tf.path(QStringLiteral("CYLib")));
+        for (const QString& f : lib.entryList({QStringLiteral("CYBase*")}, QDir::Files)) lib.remove(f);
         for (const auto& [table, layout, file] : tables) {
             applyLayout(*table, *layout);
             table->setFolder(QStringLiteral("CYLib/"));
@@ -152,8 +156,13 @@ void BM_AmountEntered(benchmark::State& state) {
         state.SkipWithError("the window did not open");
         return;
     }
+    QApplication::setActiveWindow(f);
     QTest::mouseClick(f->FlatSpeedButton_L[1], Qt::LeftButton);
     QApplication::processEvents();
+    if (f->DBGrid2->model()->rowCount() < 3) {
+        state.SkipWithError("the dish shows no ingredients");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         const QModelIndex at = f->DBGrid2->model()->index(2, 1);

@@ -173,7 +173,11 @@ void PostOrCancelPendingRows(TDataModule1& dm) {
     post(dm.DBTable_CyBaseM);
 }
 
-bool RecalcIngredientRow(TDataModule1& dm) {
+namespace {
+
+// The current ingredient row from the food table; the dish totals too when
+// `withTotals` (the whole-library walk totals each dish once, after its rows).
+bool recalcRow(TDataModule1& dm, const NutrientSettings& settings, bool withTotals) {
     DbTable& s = dm.DBTable_CyBaseS;
     if (text(s, QStringLiteral("BH")).isEmpty() || text(s, kFood).isEmpty()) {
         prompter().info(QString(), QStringLiteral("未输入配料名称"));
@@ -191,13 +195,19 @@ bool RecalcIngredientRow(TDataModule1& dm) {
                                            QStringLiteral("\r") + QStringLiteral("请改正食物名称，重新输入。"));
             return;
         }
-        ComputeFoodNutrients(1, LibraryIngredient, amount, s);
-        dm.RecalcDishTotals();
+        ComputeFoodNutrients(1, LibraryIngredient, amount, s, dm.DBTable_SWCF, settings);
+        if (withTotals) dm.RecalcDishTotals();
         ok = true;
     });
     // A table error was reported by the boundary: the row is not computed.
     if (!ran && s.Active() && s.State() != DbState::Browse) s.Cancel();
     return ran && ok;
+}
+
+}  // namespace
+
+bool RecalcIngredientRow(TDataModule1& dm) {
+    return recalcRow(dm, ReadNutrientSettings(), true);
 }
 
 void RecalcDishIngredients(TDataModule1& dm) {
@@ -276,6 +286,7 @@ RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(in
     int start = dm.libraryRecomputePos;
     if (start < 1 || start > run.dishes) start = 1;
     run.position = start - 1;
+    const NutrientSettings settings = ReadNutrientSettings();
     // One transaction per table for the walk: the rows are posted one by one
     // as before, the file is synced once.
     DbBulkWrite bulkS(s), bulkM(m);
@@ -284,7 +295,7 @@ RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(in
         s.setFilter(DbFilter::Equal(kLink, text(m, kLink)));
         int done = 0;
         for (s.First(); !s.Eof(); s.Next()) {
-            if (!RecalcIngredientRow(dm)) {
+            if (!recalcRow(dm, settings, true)) {
                 dm.libraryRecomputePos = rec;
                 run.position = rec - 1;
                 return run;

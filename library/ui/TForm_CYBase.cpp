@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDoubleValidator>
+#include <QLocale>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,8 +77,19 @@ QString nutrientTitle(int n, const QString& energyUnit) {
 // the food table.
 class NameSearchDelegate : public QStyledItemDelegate {
 public:
-    NameSearchDelegate(std::function<void(const QString&)> typed, QObject* parent)
-        : QStyledItemDelegate(parent), typed_(std::move(typed)) {}
+    NameSearchDelegate(std::function<void(const QString&)> typed, std::function<void()> button, QObject* parent)
+        : QStyledItemDelegate(parent), typed_(std::move(typed)), button_(std::move(button)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        // The cell's edit button: the quick-entry window for this row's food.
+        QAction* b = e->addAction(QIcon(), QLineEdit::TrailingPosition);
+        b->setObjectName(QStringLiteral("EditButton"));
+        b->setText(QStringLiteral("…"));
+        const std::function<void()> f = button_;
+        QObject::connect(b, &QAction::triggered, parent, [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
+        return e;
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
         if (auto* e = qobject_cast<QLineEdit*>(editor)) {
             const QString t = e->text().trimmed();
@@ -86,6 +99,29 @@ public:
 
 private:
     std::function<void(const QString&)> typed_;
+    std::function<void()> button_;
+};
+
+// Amounts and prices: a line editor that takes plain numbers.
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        auto* v = new QDoubleValidator(0, 1e9, 3, e);
+        v->setLocale(QLocale::c());
+        v->setNotation(QDoubleValidator::StandardNotation);
+        e->setValidator(v);
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        return e;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            const QString t = e->text().trimmed();
+            model->setData(index, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)), Qt::EditRole);
+        }
+    }
 };
 
 // The dish name editor hands its text to the window, which writes the name
@@ -194,7 +230,9 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                    QMetaObject::invokeMethod(
                        this, [this, t] { runCommand([&] { SearchIngredientName(t); }); }, Qt::QueuedConnection);
                },
-               DBGrid2));
+               [this] { runCommand([&] { OpenQuickEntryForRow(); }); }, DBGrid2));
+    DBGrid2->setItemDelegateForColumn(1, new NumberDelegate(DBGrid2));
+    DBGrid2->setItemDelegateForColumn(2, new NumberDelegate(DBGrid2));
     ingredients->addWidget(DBGrid2, 2);
     auto* ingButtons = new QHBoxLayout;
     FlatButton2_Add1 = NewPushButton(this, QStringLiteral("录入主料"), "FlatButton2_Add1");
@@ -299,7 +337,8 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                        }
                        if (cur.row() < s.RecordCount() && s.currentRow() != cur.row()) s.setRecNo(cur.row() + 1);
                    });
-    for (QAbstractItemDelegate* d : {DBGrid2->itemDelegate(), DBGrid2->itemDelegateForColumn(0)}) {
+    for (QAbstractItemDelegate* d : {DBGrid2->itemDelegateForColumn(0), DBGrid2->itemDelegateForColumn(1),
+                                     DBGrid2->itemDelegateForColumn(2)}) {
         connectCommand(d, &QAbstractItemDelegate::closeEditor, this, [this] {
             const int column = DBGrid2->currentIndex().column();
             QMetaObject::invokeMethod(
@@ -1059,6 +1098,21 @@ void TForm_CYBase::ingredientEditorClosed(int column) {
             DBGrid2->setCurrentIndex(dm_.DataSource_S.index(dm_.DataSource_S.rowCount() - 1, 0));
         }
     }
+}
+
+void TForm_CYBase::OpenQuickEntryForRow() {
+    // The quick-entry window puts its food into this row; the amount comes next.
+    RunState& rs = runState();
+    rs.pickTarget = 2;
+    rs.entryRequestTag = 1;
+    TForm_QSwlr* q = OpenQuickEntryDialog(this, host_);
+    connect(q, &QDialog::finished, this, [this] {
+        runCommand([&] {
+            ShowDishPerStandardWeight();
+            showCost();
+            focusAmountColumn();
+        });
+    });
 }
 
 void TForm_CYBase::FlatButton2_XGClick() {

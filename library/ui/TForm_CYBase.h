@@ -148,6 +148,7 @@ private:
     void focusAmountColumn();
     void ingredientEditorClosed(int column);
     void SearchIngredientName(const QString& text);
+    void OpenQuickEntryForRow();
     void AppendDishRow();
     void dishRowChanged(int row);
     void loadTexts();
