@@ -160,7 +160,7 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     setObjectName(QStringLiteral("Form_CYBase"));
     setWindowTitle(QStringLiteral("成品菜肴库管理窗口"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1100, 720);
+    resize(1000, 700);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
 

@@ -18,6 +18,7 @@
 #include "library/ui/TForm_SWIn.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/ui/GridView.h"
 
@@ -210,6 +211,74 @@ TEST_F(DishLibraryRoad, NewDishesWithBothPickers) {
     settle();
     EXPECT_EQ(sp.texts(), QStringList{"  记录有更改，要保存后退出吗？"});
     EXPECT_EQ(library(), nullptr);
+}
+
+// The food cell's edit button: the modal quick-entry window replaces the
+// row's food, the amount stays and the row is computed at once.
+TEST_F(DishLibraryRoad, TheFoodCellsButtonReplacesTheFoodFromTheQuickLists) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    const QStringList before = column(f->DBGrid2);  // 红烧肉
+    const QModelIndex cell = f->DBGrid2->model()->index(0, 0);
+    f->DBGrid2->setFocus();
+    f->DBGrid2->setCurrentIndex(cell);
+    f->DBGrid2->edit(cell);
+    settle();
+    QLineEdit* e = gridEditor(f->DBGrid2);
+    ASSERT_NE(e, nullptr);
+    QAction* button = e->findChild<QAction*>(QStringLiteral("EditButton"));
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    settle();
+    TForm_QSwlr* quick = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* q = qobject_cast<TForm_QSwlr*>(t); q && q->isVisible()) quick = q;
+    ASSERT_NE(quick, nullptr) << shown();
+    QTableWidgetItem* item = quick->StringGrid1->item(1, 0);
+    ASSERT_TRUE(item && !item->text().isEmpty());
+    const QString food = item->text();
+    quick->StringGrid1->setCurrentItem(item);
+    QTest::mouseClick(quick->SpeedButton1, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(quick->isVisible());
+    QStringList after = before;
+    after[0] = food;
+    EXPECT_EQ(column(f->DBGrid2), after);
+    EXPECT_EQ(column(f->DBGrid2, 1).first(), "250");
+    EXPECT_EQ(f->DBGrid2->currentIndex().column(), 1);
+    EXPECT_EQ(f->DBText_ZL->text(), "290");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// "从食物库添加食物" of the quick ingredient entry: the general picker adds
+// the picked food to its quick list, and the grid shows it once it closes.
+TEST_F(DishLibraryRoad, AFoodFromTheLibraryJoinsTheQuickIngredientEntry) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("汤煲类")));
+    QTest::mouseClick(f->FlatButton2_Add2, Qt::LeftButton);
+    settle();
+    auto* quick = qobject_cast<TForm_CYQSwlr*>(f->dockedPicker());
+    ASSERT_NE(quick, nullptr);
+    const QString food = QStringLiteral("紫菜(干)");
+    ASSERT_TRUE(quick->StringGrid1->findItems(food, Qt::MatchExactly).isEmpty());
+    quick->N5Click();
+    settle();
+    TForm_SWIn* picker = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TForm_SWIn*>(t); p && p->isVisible()) picker = p;
+    ASSERT_NE(picker, nullptr) << shown();
+    picker->Edit1->setText(food);
+    QTest::mouseClick(picker->SpeedButton_CZ, Qt::LeftButton);
+    settle();
+    const auto found = picker->StringGrid1->findItems(food, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    picker->StringGrid1->setCurrentItem(found.first());
+    QTest::mouseClick(picker->Btn_Pick, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(quick->StringGrid1->findItems(food, Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
 // A dish name the library holds in another category is refused; the new
