@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/InstanceRequests.h"
 #include "platform/ui/QtChinese.h"
 #include "platform/ui/WidgetPrompter.h"
 
@@ -68,12 +69,7 @@ int main(int argc, char** argv) {
         TSotra30 window;
         prompter.setParent(&window);
         window.arguments = QApplication::arguments().mid(1);
-        QObject::connect(&guard, &SingleInstance::raiseRequested, &window, [&window] {
-            window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            window.show();
-            window.raise();
-            window.activateWindow();
-        });
+        AnswerInstanceRequests(guard, window);
 
         InstallProgramParts(window);
 

@@ -23,7 +23,9 @@
 #include "platform/PrivateFolder.h"
 
 namespace {
-constexpr char kRaiseRequest[] = "raise\n";
+// Requests are single lines over the socket.
+constexpr char kRaiseRequest[] = "raise";
+constexpr char kCloseRequest[] = "close";
 constexpr int kConnectWaitMs = 1000;
 
 // The socket address of a path; false when the path does not fit.
@@ -36,13 +38,13 @@ bool socketAddress(const QString& path, sockaddr_un& addr) {
     return true;
 }
 
-// Asks the instance listening at path to come to the front; waits at most
-// kConnectWaitMs for the connection and the write.
-void sendRaiseRequest(const QString& path) {
+// Sends one request line to the instance listening at path; waits at most
+// kConnectWaitMs for the connection and the write. True when it was sent.
+bool sendRequest(const QString& path, const char* request) {
     sockaddr_un addr;
-    if (!socketAddress(path, addr)) return;
+    if (!socketAddress(path, addr)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     if (rc < 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
         pollfd p{fd, POLLOUT, 0};
@@ -53,12 +55,15 @@ void sendRaiseRequest(const QString& path) {
                  ? 0
                  : -1;
     }
+    bool sent = false;
     if (rc == 0) {
-        const size_t n = sizeof kRaiseRequest - 1;
+        const QByteArray line = QByteArray(request) + '\n';
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, kConnectWaitMs) == 1) (void)!::send(fd, kRaiseRequest, n, MSG_NOSIGNAL);
+        sent = ::poll(&p, 1, kConnectWaitMs) == 1 &&
+               ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size();
     }
     ::close(fd);
+    return sent;
 }
 }  // namespace
 
@@ -108,12 +113,27 @@ SingleInstance::State SingleInstance::state() const {
 
 bool SingleInstance::CheckPreviousInstance() {
     if (off_ || held_) return false;
+    if (takeLock() != Lock::Busy) return false;
+    if (!serverName_.isEmpty()) sendRequest(serverName_, kRaiseRequest);
+    return true;
+}
+
+bool SingleInstance::TryHold() {
+    if (off_ || held_) return true;
+    return takeLock() != Lock::Busy;
+}
+
+bool SingleInstance::RequestClose() {
+    return !serverName_.isEmpty() && sendRequest(serverName_, kCloseRequest);
+}
+
+SingleInstance::Lock SingleInstance::takeLock() {
     QDir().mkpath(QFileInfo(lockPath_).absolutePath());
     // An flock rather than a lock file with the owner's process id: the
     // system drops it when the holder ends, and taking it writes nothing, so
     // start-up does not wait for the disk (a lock file is synced).
     const int fd = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;  // no lock possible: run unguarded
+    if (fd < 0) return Lock::Impossible;  // run unguarded
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lockFd_ = fd;
         held_ = true;
@@ -121,14 +141,11 @@ bool SingleInstance::CheckPreviousInstance() {
         // instance's and may go. Without a socket the guard still
         // excludes; only raising the first window is lost.
         listen();
-        return false;
+        return Lock::Taken;
     }
     const int err = errno;
     ::close(fd);
-    if (err != EWOULDBLOCK) return false;  // no lock possible: run unguarded
-
-    if (!serverName_.isEmpty()) sendRaiseRequest(serverName_);
-    return true;
+    return err == EWOULDBLOCK ? Lock::Busy : Lock::Impossible;
 }
 
 bool SingleInstance::listen() {
@@ -163,9 +180,11 @@ void SingleInstance::onNewConnection() {
                 const ssize_t n = ::recv(client, buf, sizeof buf, 0);
                 if (n > 0) {
                     if (received->size() < 256) received->append(buf, n);
-                    if (received->contains(kRaiseRequest)) {
-                        received->clear();
-                        emit raiseRequested();
+                    for (qsizetype end = received->indexOf('\n'); end >= 0; end = received->indexOf('\n')) {
+                        const QByteArray line = received->left(end);
+                        received->remove(0, end + 1);
+                        if (line == kRaiseRequest) emit raiseRequested();
+                        else if (line == kCloseRequest) emit closeRequested();
                     }
                     continue;
                 }

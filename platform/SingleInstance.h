@@ -7,7 +7,7 @@
 // come to the front and reports that another copy runs. The lock is an
 // advisory lock on the file, which the system drops when its holder ends, so
 // a crashed instance never blocks the next start. The installer takes the
-// same lock.
+// same lock and may ask the holder to close as the user would.
 //
 // With [Option] Reset = "88" in Options.ini (restart after an update or an
 // installation) the guard is off for that run: no lock is taken and nothing
@@ -48,6 +48,13 @@ public:
     // (an unwritable config folder must not keep the program from starting).
     bool CheckPreviousInstance();
 
+    // Takes the guard when it is free, asking nothing of a holder. True when
+    // this instance holds it now (or runs unguarded: off, or no lock possible).
+    bool TryHold();
+    // Asks the instance holding the guard to close normally (its own close,
+    // with its save prompts). True when the request was sent.
+    bool RequestClose();
+
     State state() const;
     const QString& lockPath() const { return lockPath_; }
     const QString& serverName() const { return serverName_; }
@@ -58,8 +65,12 @@ public:
 signals:
     // A later start asked this instance to come to the front.
     void raiseRequested();
+    // Another program (the installer) asked this instance to close.
+    void closeRequested();
 
 private:
+    enum class Lock { Taken, Busy, Impossible };
+    Lock takeLock();
     bool listen();
     void onNewConnection();
 

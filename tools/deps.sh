@@ -6,7 +6,7 @@ PKGS=(build-essential cmake ninja-build pkg-config lld
       libsqlite3-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       fonts-noto-cjk xvfb xauth python3 unrtf
-      qt6-translations-l10n desktop-file-utils
+      qt6-translations-l10n desktop-file-utils libglib2.0-bin
       libchm-dev fp-utils-3.2.2
       libcurl4-openssl-dev python3-pyftpdlib)
 missing=()

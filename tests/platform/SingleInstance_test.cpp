@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -189,4 +190,32 @@ TEST(SingleInstance, SocketLivesWhereOnlyThisUserCanEnter) {
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
     else
         qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The installer's side: taking a free guard asks nothing of anyone; a held
+// one is asked to close (a separate request from "raise"), and the guard is
+// the asker's once the holder let go.
+TEST(SingleInstance, CloseRequestReachesTheHolderAndTryHoldAsksNothing) {
+    TestFolder tf;
+    SingleInstance holder;
+    SingleInstance installer;
+    QSignalSpy raised(&holder, &SingleInstance::raiseRequested);
+    QSignalSpy closing(&holder, &SingleInstance::closeRequested);
+    ASSERT_FALSE(holder.CheckPreviousInstance());
+
+    EXPECT_FALSE(installer.TryHold());
+    EXPECT_TRUE(installer.RequestClose());
+    ASSERT_TRUE(closing.wait(3000));
+    EXPECT_EQ(closing.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raised.count(), 0);
+
+    holder.DoneRunOnce();
+    EXPECT_TRUE(installer.TryHold());
+    EXPECT_EQ(installer.state(), SingleInstance::State::Held);
+    // Now the installer holds it: a later start is refused and asks it to come forward.
+    QSignalSpy installerRaised(&installer, &SingleInstance::raiseRequested);
+    SingleInstance later;
+    EXPECT_TRUE(later.CheckPreviousInstance());
+    EXPECT_TRUE(installerRaised.wait(3000));
 }

@@ -1,0 +1,485 @@
+#include "installer/Installation.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QUrl>
+#include <cstdio>
+
+#include "core/Unit_Pub_files.h"
+#include "core/backup.h"
+#include "platform/BoundedFile.h"
+#include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
+#include "platform/Prompter.h"
+#include "platform/RegistryStore.h"
+
+namespace {
+QString withSlash(QString p) {
+    if (!p.endsWith(u'/')) p += u'/';
+    return p;
+}
+
+QString configHome() {
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) home = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(home);
+}
+
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Makes the folders of `rel` below `root` one by one; a link met on the way
+// is removed and replaced by a real folder, so nothing is written through it.
+bool makeFoldersBelow(const QString& root, const QString& rel) {
+    QString dir = QDir::cleanPath(root);
+    const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        dir += u'/' + part;
+        if (isLink(dir) && !QFile::remove(dir)) return false;
+        if (!exists(dir) && !QDir().mkdir(dir)) return false;
+        if (!QFileInfo(dir).isDir()) return false;
+    }
+    return true;
+}
+
+// Value escapes of the Desktop Entry string type.
+QString entryString(const QString& s) {
+    QString out = s;
+    out.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n"));
+    out.replace(u'\r', QStringLiteral("\\r")).replace(u'\t', QStringLiteral("\\t"));
+    return out;
+}
+
+QString programEntry(const QString& name, const QString& program, const QString& folder) {
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + entryString(name) +
+           QStringLiteral("\nExec=") + DesktopExecArgument(program) + QStringLiteral("\nPath=") +
+           entryString(folder) + QStringLiteral("\nTerminal=false\nCategories=Education;Science;\n");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
+    if (isLink(path) && !QFile::remove(path)) return false;
+    if (!MakeOwnerWritableFolders(QFileInfo(path).absolutePath())) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+    f.setPermissions(perms);
+    return f.commit();
+}
+
+constexpr auto kPlain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther;
+constexpr auto kProgram = kPlain | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+void runTool(const QString& tool, const QString& folder) {
+    if (qEnvironmentVariableIsSet("SOTRA_TESTING")) return;
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty()) return;
+    QProcess p;
+    p.start(exe, {folder});
+    p.waitForFinished(20000);
+}
+}  // namespace
+
+// --- Where things go ----------------------------------------------------------------
+
+DesktopPlaces DesktopPlaces::current() {
+    DesktopPlaces p;
+    const QString data = XdgDataHome();
+    p.applications = data + QStringLiteral("/applications");
+    p.directories = data + QStringLiteral("/desktop-directories");
+    p.mimePackages = data + QStringLiteral("/mime/packages");
+    p.menus = configHome() + QStringLiteral("/menus/applications-merged");
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty()) desktop = QDir::homePath() + QStringLiteral("/Desktop");
+    p.desktop = QDir::cleanPath(desktop);
+    return p;
+}
+
+bool DesktopPlaces::holds(const QString& path) const {
+    const QFileInfo fi(path);
+    if (!fi.isAbsolute() || fi.fileName().isEmpty() || fi.fileName().startsWith(u'.')) return false;
+    const QString dir = QDir::cleanPath(fi.path());
+    return QDir::cleanPath(path) == path &&
+           (dir == applications || dir == directories || dir == menus || dir == mimePackages || dir == desktop);
+}
+
+// --- Wizard rules --------------------------------------------------------------------
+
+EarlierInstall FindEarlierInstallation(const SetupSettings& setup) {
+    const RegistryStore reg;
+    const QString installed = reg.readString(kSerialKey, QStringLiteral("Serial")).value_or(QString());
+    const QString path = reg.readString(kPathKey, QStringLiteral("Path")).value_or(QString());
+    if (installed.isEmpty() || path.isEmpty() || !QFileInfo::exists(withSlash(path) + setup.fileName))
+        return EarlierInstall::None;
+    const qlonglong was = installed.toLongLong(), now = setup.serial.toLongLong();
+    if (was > now) return EarlierInstall::Newer;
+    if (was == now) return EarlierInstall::Same;
+    return EarlierInstall::Older;
+}
+
+QString EarlierInstallQuestion(EarlierInstall kind, const QString& caption) {
+    switch (kind) {
+        case EarlierInstall::Newer:
+            return QStringLiteral("您正在安装的是一个旧版本，要继续安装吗？\n\n    按 [Yes] 按钮继续安装；按 [No] 结束\n");
+        case EarlierInstall::Same:
+            return caption + QStringLiteral("已经安装，要再次安装吗？\n\n"
+                                            "若选择再次安装，请注意备份原软件中的数据资料，以免丢失宝贵数据。\n"
+                                            "备份方法：退出本安装程序，运行Sotra，点击窗口顶行“文件”菜\n"
+                                            "单，选择“另存为”保存数据到U盘，或其它熟悉的文件夹中。\n\n"
+                                            "    按 [Yes] 按钮再次安装；按 [No] 结束\n");
+        default:
+            return {};
+    }
+}
+
+QString DefaultInstallFolder(const SetupSettings& setup) {
+    QString p = setup.setupPath;
+    if (p == u"~" || p.startsWith(QStringLiteral("~/"))) p = QDir::homePath() + p.mid(1);
+    if (!QDir::isAbsolutePath(p)) p = QDir::homePath() + u'/' + (setup.dirName.isEmpty() ? p : setup.dirName);
+    return withSlash(QDir::cleanPath(p));
+}
+
+FolderChoice ChooseInstallFolder(const QString& chosen, const QString& dirName) {
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString desktop = DesktopPlaces::current().desktop;
+    const QString c = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    auto below = [](const QString& p, const QString& base) { return p == base || p.startsWith(base + u'/'); };
+    if (below(c, home) && !below(c, desktop)) return {withSlash(QDir::cleanPath(c + u'/' + dirName)), {}};
+    return {withSlash(home + u'/' + dirName),
+            QStringLiteral("Sotra不支持这种桌面安装方式！\n建议安装到主文件夹（") + home +
+                QStringLiteral("）中。")};
+}
+
+QString FormatGb(double gb) {
+    return QString::number(gb, 'f', gb >= 10 ? 1 : 2) + QStringLiteral(" GB");
+}
+
+QList<VolumeRow> VolumeRowsOf(const QList<VolumeInfo>& volumes, const QString& folder, const QString& requiredMb) {
+    // The volume of the folder: the longest mount point it lies below.
+    const QString f = QDir::cleanPath(folder);
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < volumes.size(); ++i) {
+        const QString r = QDir::cleanPath(volumes[i].root);
+        const bool below = r == u"/" || f == r || f.startsWith(r + u'/');
+        if (below && (best < 0 || r.size() > QDir::cleanPath(volumes[best].root).size())) best = i;
+    }
+    constexpr double kGb = 1024.0 * 1024.0 * 1024.0;
+    QList<VolumeRow> rows;
+    for (qsizetype i = 0; i < volumes.size(); ++i) {
+        const VolumeInfo& v = volumes[i];
+        VolumeRow row;
+        row.root = v.root;
+        if (v.total > 0) row.size = FormatGb(v.total / kGb);
+        if (v.free > 0) row.free = FormatGb(v.free / kGb);
+        if (i == best) {
+            row.selected = true;
+            row.need = u' ' + requiredMb + QStringLiteral(" MB");
+            if (v.free > 0) row.left = u' ' + FormatGb(v.free / kGb - 0.019);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<VolumeRow> VolumeRows(const QString& folder, const QString& requiredMb) {
+    QList<VolumeInfo> volumes;
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+        if (!s.isValid() || !s.isReady() || s.bytesTotal() <= 0) continue;
+        volumes.append({s.rootPath(), s.bytesTotal(), s.bytesAvailable()});
+    }
+    return VolumeRowsOf(volumes, folder, requiredMb);
+}
+
+QString StatusTextOf(const QString& folder, const QString& path) {
+    if ((folder + path).size() < 46) return folder + path;
+    return folder.left(17) + QStringLiteral(".../") + path;
+}
+
+// --- The run ---------------------------------------------------------------------------
+
+namespace {
+struct RunRecord {
+    const InstallRequest& req;
+    InstallRun& run;
+    InstallManifest manifest;       // what this run wrote
+    QStringList written;            // script paths written, to describe afterwards
+    QSet<QString> keptUserFiles;    // user files left as they were
+    QString error;
+
+    void progress(const QString& status, int percent) {
+        if (run.OnProgress) run.OnProgress(status, qBound(0, percent, 100));
+    }
+    bool writeOutside(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
+        if (!writeFile(path, bytes, perms)) {
+            error = QStringLiteral("写入 ") + path + QStringLiteral(" 失败");
+            return false;
+        }
+        if (auto f = DescribeFile(path, path)) manifest.files.append(*f);
+        return true;
+    }
+    bool writeValue(const QString& key, const QString& name, const QString& value) {
+        RegistryStore reg;
+        if (!reg.writeString(key, name, value)) {
+            error = QStringLiteral("写入注册信息失败");
+            return false;
+        }
+        manifest.values.append({key, name, value});
+        return true;
+    }
+};
+}  // namespace
+
+InstallResult InstallRun::run(const InstallRequest& req) {
+    InstallResult result;
+    RunRecord st{req, *this, {}, {}, {}, {}};
+    const QString D = withSlash(req.folder);
+    const QString mainFile = req.setup.fileName;
+
+    st.progress(StatusTextOf(D, mainFile), 1);
+
+    // Every line checked before anything is written: a path leading out of
+    // the folder or a file the payload lacks refuses the whole installation.
+    QHash<QString, int> lineOfEntry;
+    QStringList paths;
+    for (int i = 0; i < req.script.size(); ++i) {
+        const ScriptLine& l = req.script[i];
+        const QString rel = ConfinedPath(l.path);
+        if (rel.isEmpty() || l.name.isEmpty() || l.type.isEmpty()) {
+            result.error = QStringLiteral("安装脚本第 %1 行无效: ").arg(i + 1) + l.name + u' ' + l.type + u' ' + l.path;
+            return result;
+        }
+        paths.append(rel);
+        lineOfEntry.insert(PayloadEntryName(l.name, l.type), i);
+    }
+    {
+        TBackupFile info;
+        info.OnError = [](TBackupFile&, int, const QString&) {};
+        QStringList list;
+        QString title;
+        if (!info.ReadArchiveInfo(req.payload, list, title)) {
+            result.error = QStringLiteral("安装程序已损坏，无法读取所带的文件。");
+            return result;
+        }
+        QSet<QString> carried;
+        for (const QString& line : list) carried.insert(line.section(u'\t', 0, 0).section(u'/', -1));
+        for (auto it = lineOfEntry.cbegin(); it != lineOfEntry.cend(); ++it)
+            if (!carried.contains(it.key())) {
+                const ScriptLine& l = req.script[it.value()];
+                result.error = QStringLiteral("安装程序已损坏，缺少文件: ") + l.name + u' ' + l.type;
+                return result;
+            }
+    }
+
+    // EnsureMainFolder
+    if (!QFileInfo(D).isDir()) {
+        st.progress(QStringLiteral("安装主程序文件"), 1);
+        if (!QDir().mkpath(D)) {
+            result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
+            return result;
+        }
+    }
+    const QString mark = D + QLatin1String(kPartialMarkName);
+    if (!writeFile(mark, "installing\n", kPlain)) {
+        result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
+        return result;
+    }
+    InstallManifest old;
+    if (const BoundedRead r = ReadFileBounded(D + QLatin1String(kManifestName), 16 << 20);
+        r.status == BoundedReadStatus::Ok)
+        old = InstallManifest::parse(r.bytes).value_or(InstallManifest{});
+
+    // The files, in the payload's order (the script's).
+    TBackupFile pak;
+    pak.setRestoreMode(rmAll);
+    pak.OnError = [](TBackupFile&, int, const QString&) {};
+    int pending = -1;  // the line whose file is being written
+    bool stop = false;
+    auto finished = [&](int line) {
+        if (line >= 0 && !stop && AfterFile && !AfterFile(line)) stop = true;
+    };
+    pak.OnRestoreFile = [&](TBackupFile&, QString& target, int, bool& doRestore) {
+        finished(pending);  // the previous entry is in place by now
+        pending = -1;
+        const auto it = lineOfEntry.constFind(QFileInfo(target).fileName());
+        if (stop || it == lineOfEntry.cend()) {
+            doRestore = false;
+            return;
+        }
+        const int i = it.value();
+        const QString rel = paths[i];
+        st.progress(StatusTextOf(D, rel), i + 5);
+        WaitMs(50);
+        const QString sub = rel.contains(u'/') ? rel.section(u'/', 0, -2) : QString();
+        if (!sub.isEmpty() && !makeFoldersBelow(D, sub)) {
+            // EnsureSubFolder: the line is skipped.
+            prompter().error(QStringLiteral("安装"), QStringLiteral("创建文件夹 ") + sub + QStringLiteral(" 失败"));
+            doRestore = false;
+            return;
+        }
+        const QString to = D + rel;
+        if (isLink(to)) QFile::remove(to);  // replaced, never written through
+        if (IsUserDataPath(rel) && exists(to)) {
+            st.keptUserFiles.insert(rel);
+            doRestore = false;
+            finished(i);
+            return;
+        }
+        target = to;
+        doRestore = true;
+        pending = i;
+        st.written.append(rel);
+    };
+    const bool restored = pak.RestoreArchive(req.payload, D);
+    if (restored) finished(pending);
+    if (stop) {
+        result.stopped = true;
+        result.error = QStringLiteral("安装未完成");
+        return result;
+    }
+    if (!restored) {
+        result.error = QStringLiteral("安装文件写入失败: ") + TBackupFile::ErrorText(pak.ErrorCode());
+        return result;
+    }
+    for (int i = 0; i < req.script.size(); ++i)
+        if (req.script[i].type.compare(QStringLiteral("exename"), Qt::CaseInsensitive) == 0 &&
+            st.written.contains(paths[i]))
+            QFile::setPermissions(D + paths[i], kProgram);
+    for (const QString& rel : std::as_const(st.written))
+        if (auto f = DescribeFile(D + rel, rel)) st.manifest.files.append(*f);
+
+    // The uninstall entry.
+    st.progress(QStringLiteral("创建反安装程序..."), 87);
+    const bool entry = st.writeValue(kUninstallKey, QStringLiteral("displayname"), QStringLiteral("Sotra")) &&
+                       st.writeValue(kUninstallKey, QStringLiteral("Publisher"), QStringLiteral("Sotra")) &&
+                       st.writeValue(kUninstallKey, QStringLiteral("DisplayVersion"), DisplayVersionOf(req.setup.serial)) &&
+                       st.writeValue(kUninstallKey, QStringLiteral("URLInfoAbout"), QString()) &&
+                       st.writeValue(kUninstallKey, QStringLiteral("uninstallstring"), D + QLatin1String(kUninstallFile));
+    if (!entry) {
+        result.error = st.error;
+        return result;
+    }
+
+    const DesktopPlaces places = DesktopPlaces::current();
+    const QString caption = req.setup.caption;
+    const QByteArray mainEntry = programEntry(caption, D + mainFile, D).toUtf8();
+
+    // The desktop link, only when wanted and the user has a desktop folder.
+    st.progress(QStringLiteral("创建桌面快捷方式"), 88);
+    QString linkName = req.setup.desktopLink;
+    while (linkName.startsWith(u'\\') || linkName.startsWith(u'/')) linkName.remove(0, 1);
+    if (req.desktopLink && !linkName.isEmpty() && !linkName.contains(u'/') && QFileInfo(places.desktop).isDir() &&
+        !st.writeOutside(places.desktop + u'/' + linkName, mainEntry, kProgram)) {
+        result.error = st.error;
+        return result;
+    }
+    st.progress(QStringLiteral("创建桌面快捷方式"), 90);
+
+    // The program group: a menu of its own with three entries.
+    st.progress(QStringLiteral("创建程序群组..."), 90);
+    const QString apps = places.applications + u'/';
+    const QString agreement = D + QLatin1String(kAgreementFile);
+    const QString group =
+        QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                       "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>%1</Name>\n"
+                       "    <Directory>%1.directory</Directory>\n    <Include>\n"
+                       "      <Filename>%1.desktop</Filename>\n      <Filename>%2.desktop</Filename>\n"
+                       "      <Filename>%3.desktop</Filename>\n    </Include>\n  </Menu>\n</Menu>\n")
+            .arg(QLatin1String(kMenuId), QLatin1String(kUninstallMenuId), QLatin1String(kAgreementMenuId));
+    const bool groupOk =
+        st.writeOutside(apps + kMenuId + QStringLiteral(".desktop"), mainEntry, kPlain) &&
+        st.writeOutside(apps + kUninstallMenuId + QStringLiteral(".desktop"),
+                        programEntry(QStringLiteral("卸载") + caption, D + QLatin1String(kUninstallFile), D).toUtf8(),
+                        kPlain) &&
+        st.writeOutside(apps + kAgreementMenuId + QStringLiteral(".desktop"),
+                        (QStringLiteral("[Desktop Entry]\nType=Link\nName=用户授权协议\nURL=") +
+                         entryString(QUrl::fromLocalFile(agreement).toString(QUrl::FullyEncoded)) + u'\n')
+                            .toUtf8(),
+                        kPlain) &&
+        st.writeOutside(places.directories + u'/' + kMenuId + QStringLiteral(".directory"),
+                        (QStringLiteral("[Desktop Entry]\nType=Directory\nName=") + entryString(caption) + u'\n').toUtf8(),
+                        kPlain) &&
+        st.writeOutside(places.menus + u'/' + kMenuId + QStringLiteral(".menu"), group.toUtf8(), kPlain);
+    if (!groupOk) {
+        result.error = st.error;
+        return result;
+    }
+    st.progress(QStringLiteral("创建程序群组..."), 95);
+
+    // The file type (as the program itself registers it at start) and the
+    // installed version.
+    st.progress(QStringLiteral("写入注册信息"), 95);
+    const QString typeKey = QStringLiteral("Software\\MELVO");
+    if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + mainFile)) {
+        result.error = QStringLiteral("写入注册信息失败");
+        return result;
+    }
+    const QString id = AssociationId(typeKey, QStringLiteral(".Dtx"));
+    for (const QString& p : {apps + id + QStringLiteral(".desktop"), places.mimePackages + u'/' + id + QStringLiteral(".xml")})
+        if (auto f = DescribeFile(p, p)) st.manifest.files.append(*f);
+    if (!st.writeValue(kPathKey, QStringLiteral("Path"), D) ||
+        !st.writeValue(kSerialKey, QStringLiteral("Serial"), req.setup.serial) ||
+        !st.writeValue(kVersionKey, QStringLiteral("Version"), req.setup.version)) {
+        result.error = st.error;
+        return result;
+    }
+    runTool(QStringLiteral("update-desktop-database"), places.applications);
+
+    // The manifest: this run's files and values, and what earlier runs wrote
+    // that this one left alone (kept user files, a desktop link not wanted now).
+    InstallManifest m = st.manifest;
+    for (const ManifestFile& f : old.files)
+        if (!m.find(f.path) && !st.written.contains(f.path)) m.files.append(f);
+    for (const ManifestValue& v : old.values) {
+        bool again = false;
+        for (const ManifestValue& w : std::as_const(m.values))
+            again = again || (w.key.compare(v.key, Qt::CaseInsensitive) == 0 &&
+                              w.name.compare(v.name, Qt::CaseInsensitive) == 0);
+        if (!again) m.values.append(v);
+    }
+    if (!writeFile(D + QLatin1String(kManifestName), m.toBytes(), kPlain)) {
+        result.error = QStringLiteral("写入 ") + D + QLatin1String(kManifestName) + QStringLiteral(" 失败");
+        return result;
+    }
+    QFile::remove(mark);
+    st.progress(QString(), 100);
+    result.ok = true;
+    return result;
+}
+
+bool StartInstalledProgram(const QString& folder, const QString& fileName) {
+    const QString D = withSlash(folder);
+    IniFile options(D + QStringLiteral("Options.ini"));
+    options.writeString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
+    QProcess p;
+    p.setProgram(D + fileName);
+    p.setWorkingDirectory(D);
+    // The installed program uses its own folder, whatever a developer's
+    // override says.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("SOTRA_HOME"));
+    p.setProcessEnvironment(env);
+    return p.startDetached();
+}
+
+bool RefuseRoot(const char* program, const QString& why) {
+    if (::geteuid() != 0) return false;
+    std::fprintf(stderr, "%s: %s\n", program, why.toUtf8().constData());
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "installer/SetupFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+
+std::optional<ScriptLine> ParseScriptLine(const QString& line) {
+    const qsizetype first = line.indexOf(u' ');
+    if (first < 0) return std::nullopt;
+    const qsizetype second = line.indexOf(u' ', first + 1);
+    if (second < 0) return std::nullopt;
+    return ScriptLine{line.left(first), line.mid(first + 1, second - first - 1), line.mid(second + 1)};
+}
+
+QList<ScriptLine> ReadInstallScript(const QByteArray& bytes) {
+    QList<ScriptLine> out;
+    // CR and LF never occur inside a GBK character.
+    for (QByteArray raw : bytes.split('\n')) {
+        if (raw.endsWith('\r')) raw.chop(1);
+        if (raw.isEmpty()) continue;
+        if (auto l = ParseScriptLine(fromGbk(raw))) out.append(*l);
+        else out.append(ScriptLine{fromGbk(raw), {}, {}});  // kept, so it fails visibly
+    }
+    return out;
+}
+
+QByteArray WriteInstallScript(const QList<ScriptLine>& lines) {
+    QByteArray out;
+    for (const ScriptLine& l : lines) out += toGbk(l.name + u' ' + l.type + u' ' + l.path) + "\r\n";
+    return out;
+}
+
+QString PayloadEntryName(const QString& name, const QString& type) {
+    return (name + u'.' + type).toLower();
+}
+
+QString ConfinedPath(const QString& path) {
+    QString p = path;
+    p.replace(u'\\', u'/');
+    if (p.isEmpty() || p.startsWith(u'/') || p.contains(u':')) return {};
+    for (QChar c : p)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return {};
+    const QStringList parts = p.split(u'/');
+    for (const QString& part : parts)
+        if (part.isEmpty() || part == u"." || part == u"..") return {};
+    return parts.join(u'/');
+}
+
+bool IsUserDataPath(const QString& p) {
+    static const QRegularExpression user(
+        QStringLiteral("^(options\\.ini|cylib/.*|userfile/.*|sdbfile/(usercyname|foodrank|ryrni)\\.[^/]*|"
+                       "sdbfile/qlr[1-8]\\.txt)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return user.match(p).hasMatch();
+}
+
+SetupSettings SetupSettings::read(const QString& iniPath) {
+    const IniFile ini(iniPath);
+    auto v = [&](const char* s, const char* k) { return ini.readString(QString::fromLatin1(s), QString::fromLatin1(k)); };
+    SetupSettings s;
+    s.caption = v("Form", "Caption");
+    s.serial = v("Form", "Serial");
+    s.version = v("Form", "Version");
+    s.agreement = v("Form", "SQXY");
+    s.desktopLink = v("Form", "desKtopLink");
+    s.dirName = v("SetupDir", "DirName");
+    s.setupPath = v("SetupDir", "SetupPath");
+    s.fileName = v("Run", "FileName");
+    s.requiredMb = v("Run", "RJSize");
+    return s;
+}
+
+QString DisplayVersionOf(const QString& serial) {
+    static const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
+    if (!eight.match(serial).hasMatch()) return serial;
+    QStringList parts;
+    for (int i = 0; i < 8; i += 2) parts << QString::number(serial.mid(i, 2).toInt());
+    return parts.join(u'.');
+}
+
+// --- Manifest ----------------------------------------------------------------------
+
+const ManifestFile* InstallManifest::find(const QString& path) const {
+    for (const ManifestFile& f : files)
+        if (f.path == path) return &f;
+    return nullptr;
+}
+
+QByteArray InstallManifest::toBytes() const {
+    QByteArray out = "Sotra install manifest 1\n";
+    // Tabs and line ends cannot occur in the fields we write (paths are
+    // confined, registry values come from our own settings).
+    for (const ManifestFile& f : files)
+        out += "F\t" + QByteArray::number(f.size) + '\t' + f.sha256 + '\t' + f.path.toUtf8() + '\n';
+    for (const ManifestValue& v : values)
+        out += "R\t" + v.key.toUtf8() + '\t' + v.name.toUtf8() + '\t' + v.value.toUtf8() + '\n';
+    return out;
+}
+
+std::optional<InstallManifest> InstallManifest::parse(const QByteArray& bytes) {
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty() || lines.first() != "Sotra install manifest 1") return std::nullopt;
+    InstallManifest m;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split('\t');
+        if (f.size() == 4 && f[0] == "F") {
+            bool ok = false;
+            const qint64 size = f[1].toLongLong(&ok);
+            if (!ok || size < 0 || f[2].size() != 64 || f[3].isEmpty()) return std::nullopt;
+            m.files.append({QString::fromUtf8(f[3]), size, f[2]});
+        } else if (f.size() == 4 && f[0] == "R") {
+            m.values.append({QString::fromUtf8(f[1]), QString::fromUtf8(f[2]), QString::fromUtf8(f[3])});
+        } else if (!lines[i].isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    return m;
+}
+
+std::optional<ManifestFile> DescribeFile(const QString& absolutePath, const QString& recordedPath) {
+    // Opened without following a link, then checked on the open file.
+    const int fd = ::open(QFile::encodeName(absolutePath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f)) return std::nullopt;
+    return ManifestFile{recordedPath, f.size(), hash.result().toHex()};
+}
+
+bool FileMatches(const QString& absolutePath, const ManifestFile& recorded) {
+    const auto now = DescribeFile(absolutePath, recorded.path);
+    return now && now->size == recorded.size && now->sha256 == recorded.sha256;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The text files that installer and uninstaller share: the install script
+// (Setup.log: one line per installed file, "name type path", fields split by
+// single blanks) and the setup settings (Setup.ini), plus the manifest that
+// records what an installation wrote (Setup.manifest: sizes and hashes of
+// the files, the registry values), so the uninstaller removes only that.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// --- Install script ----------------------------------------------------------
+
+struct ScriptLine {
+    QString name;  // payload entry: the characters before the first blank
+    QString type;  // the word after that blank, up to the next blank
+    QString path;  // the rest of the line, relative to the install folder
+};
+
+// Splits one line; nullopt when it has fewer than two blanks. Two blanks in
+// a row give an empty type (which no payload entry has).
+std::optional<ScriptLine> ParseScriptLine(const QString& line);
+// The lines of a script file (GBK, CR LF or LF); empty lines are passed over.
+QList<ScriptLine> ReadInstallScript(const QByteArray& bytes);
+QByteArray WriteInstallScript(const QList<ScriptLine>& lines);
+
+// The payload entry holding a line's file: "name.type" in lower case (names
+// and types match without regard to case).
+QString PayloadEntryName(const QString& name, const QString& type);
+
+// A script path made safe: '\' read as '/', relative, without empty, "." or
+// ".." parts, drive letters or control characters. Empty when refused.
+QString ConfinedPath(const QString& path);
+
+// Files the user changes after installing (settings, dish library, quick
+// lists, recent foods, the person table, the user's folder): written only
+// where none exists yet, so a re-install keeps them.
+bool IsUserDataPath(const QString& confinedPath);
+
+// --- Setup settings ------------------------------------------------------------
+
+struct SetupSettings {
+    QString caption;      // [Form] Caption
+    QString serial;       // [Form] Serial, 8 digits
+    QString version;      // [Form] Version
+    QString agreement;    // [Form] SQXY: title of the agreement page
+    QString desktopLink;  // [Form] desKtopLink: file name of the desktop link
+    QString dirName;      // [SetupDir] DirName
+    QString setupPath;    // [SetupDir] SetupPath ("~/" is the home folder)
+    QString fileName;     // [Run] FileName: the main program
+    QString requiredMb;   // [Run] RJSize
+
+    static SetupSettings read(const QString& iniPath);
+};
+
+// "02070716" -> "2.7.7.16": two digits per version part. Any other stamp is
+// returned as it is.
+QString DisplayVersionOf(const QString& serial);
+
+// --- Manifest --------------------------------------------------------------------
+
+struct ManifestFile {
+    QString path;  // relative to the install folder, or absolute outside it
+    qint64 size = 0;
+    QByteArray sha256;  // hex
+};
+struct ManifestValue {
+    QString key, name, value;
+};
+struct InstallManifest {
+    QList<ManifestFile> files;
+    QList<ManifestValue> values;
+
+    const ManifestFile* find(const QString& path) const;
+    QByteArray toBytes() const;
+    // nullopt when the text is not a manifest.
+    static std::optional<InstallManifest> parse(const QByteArray& bytes);
+};
+
+inline constexpr char kManifestName[] = "Setup.manifest";
+inline constexpr char kScriptName[] = "Setup.log";
+inline constexpr char kSetupIniName[] = "Setup.ini";
+// Present while an installation runs: a killed run leaves it, and the next
+// run repairs the installation.
+inline constexpr char kPartialMarkName[] = "Setup.partial";
+
+// Size and hash of a plain file (a link is none); nullopt otherwise.
+std::optional<ManifestFile> DescribeFile(const QString& absolutePath, const QString& recordedPath);
+// The file is a plain file (not a link) holding exactly what was recorded.
+bool FileMatches(const QString& absolutePath, const ManifestFile& recorded);

@@ -1,0 +1,30 @@
+#include "installer/SetupGuards.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+SetupGuards::SetupGuards() : setup_(setupLockPath()), program_(SingleInstance::defaultLockPath()) {}
+
+QString SetupGuards::setupLockPath() {
+    return QFileInfo(SingleInstance::defaultLockPath()).absolutePath() + QStringLiteral("/Setup.lock");
+}
+
+SetupGuards::Start SetupGuards::check() {
+    if (setup_.CheckPreviousInstance()) return Start::OtherInstaller;
+    return program_.TryHold() ? Start::Go : Start::ProgramRuns;
+}
+
+bool SetupGuards::closeProgram(int waitMs) {
+    if (program_.TryHold()) return true;
+    if (!program_.RequestClose()) return false;
+    const QDeadlineTimer deadline(waitMs);
+    while (!deadline.hasExpired()) {
+        // The program may be this process in tests; its answer needs events.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (program_.TryHold()) return true;
+        QThread::msleep(20);
+    }
+    return program_.TryHold();
+}

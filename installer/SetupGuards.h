@@ -1,0 +1,32 @@
+#pragma once
+// The installer's start guard. It holds a lock of its own, so a second
+// installer only brings the first to the front, and then the main program's
+// lock for the whole installation, so the program cannot start meanwhile. A
+// running program is asked to close as the user would close it.
+#include <QString>
+
+#include "platform/SingleInstance.h"
+
+class SetupGuards {
+public:
+    enum class Start { Go, OtherInstaller, ProgramRuns };
+
+    SetupGuards();
+
+    // $XDG_CONFIG_HOME/Sotra/Setup.lock, beside the program's lock.
+    static QString setupLockPath();
+
+    Start check();
+    // Asks the running program to close and waits (letting events run) until
+    // it has, at most waitMs. True when the installer holds its lock now.
+    bool closeProgram(int waitMs);
+    // Lets the program start (the installer's first start of it).
+    void releaseProgram() { program_.DoneRunOnce(); }
+
+    SingleInstance& setup() { return setup_; }
+    SingleInstance& program() { return program_; }
+
+private:
+    SingleInstance setup_;
+    SingleInstance program_;
+};

@@ -1,0 +1,75 @@
+// The installer asks a running program to close over the single-instance
+// socket; the program closes as the user would close it, with its own save
+// prompt, and the installer goes on only once it has.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "core/DataModule.h"
+#include "core/Unit_Pub_settings.h"
+#include "installer/SetupGuards.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/InstanceRequests.h"
+#include "support/ProgramWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+// A runtime folder with a short name: the socket's path must fit its address.
+struct ShortRuntimeFolder {
+    QTemporaryDir dir{QStringLiteral("/tmp/si-XXXXXX")};
+    QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    ShortRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path())); }
+    ~ShortRuntimeFolder() {
+        if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", saved);
+    }
+};
+
+TEST(CloseRunningProgram, AnUnsavedDayIsAskedAboutAndTheAnswerDecides) {
+    TestFolder tf;
+    ShortRuntimeFolder runtime;
+    ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    ASSERT_TRUE(w);
+    w->show();
+    QApplication::processEvents();
+    SingleInstance guard;
+    ASSERT_FALSE(guard.CheckPreviousInstance());
+    AnswerInstanceRequests(guard, *w);
+    MarkDayChanged();  // an unsaved day
+    sp.shown.clear();
+
+    SetupGuards setup;
+    ASSERT_EQ(setup.check(), SetupGuards::Start::ProgramRuns);
+    ASSERT_FALSE(guard.serverName().isEmpty());
+
+    // 取消 in the program's prompt: it stays, and the installer gives up at its limit.
+    sp.buttonAnswers = {3};
+    EXPECT_FALSE(setup.closeProgram(1500));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？"))) << sp.texts().join('|').toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(guard.state(), SingleInstance::State::Held);
+
+    // 不保存: the program closes, and the installer holds the guard.
+    sp.shown.clear();
+    sp.buttonAnswers = {2};
+    EXPECT_TRUE(setup.closeProgram(10000));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？")));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(setup.program().state(), SingleInstance::State::Held);
+}
+
+// A second installer only brings the first one forward.
+TEST(CloseRunningProgram, ASecondInstallerEndsAtOnce) {
+    TestFolder tf;
+    SetupGuards first;
+    ASSERT_EQ(first.check(), SetupGuards::Start::Go);
+    SetupGuards second;
+    EXPECT_EQ(second.check(), SetupGuards::Start::OtherInstaller);
+    // The first one holds the program's guard too: the program cannot start.
+    SingleInstance program;
+    EXPECT_TRUE(program.CheckPreviousInstance());
+}

@@ -1,0 +1,302 @@
+// The built MelvoSetup from end to end, as a user with a fresh home: the
+// wizard's pages, the installation, the first start of the installed
+// program, its menu entries and file type, a second setup that meets the
+// running program, and the uninstaller. As root the test runs itself again
+// as the unprivileged user "nobody", since the installer refuses root.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/Unit_Pub_files.h"
+#include "installer/Installation.h"
+#include "installer/SetupGuards.h"
+#include "installer/ui/TFormSchedule.h"
+#include "installer/ui/TFormain.h"
+#include "installer/ui/TFormsec.h"
+#include "installer/ui/Tfrmuninstall.h"
+#include "platform/BoundedFile.h"
+#include "platform/IniFile.h"
+#include "support/ScriptedPrompter.h"
+
+namespace {
+const QString kSetup = QStringLiteral(SOTRA_BINARY_DIR "/MelvoSetup");
+const QString kUninstall = QStringLiteral(SOTRA_BINARY_DIR "/installer/Uninstall");
+
+QByteArray readFile(const QString& p) {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files (and links) below root with their hashes, skipping the given prefixes.
+QMap<QString, QByteArray> hashes(const QString& root, const QStringList& skip) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString rel = it.next().mid(root.size() + 1);
+        if (std::any_of(skip.begin(), skip.end(), [&](const QString& s) { return rel.startsWith(s); })) continue;
+        const QFileInfo fi(it.filePath());
+        out[rel] = fi.isSymLink() ? QFile::encodeName(fi.symLinkTarget())
+                                  : QCryptographicHash::hash(readFile(it.filePath()), QCryptographicHash::Sha256).toHex();
+    }
+    return out;
+}
+
+// The process running `exe`, or 0.
+pid_t processOf(const QString& exe) {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t n = pid.toInt(&ok);
+        if (ok && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == exe) return n;
+    }
+    return 0;
+}
+
+template <class T>
+T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void click(QPushButton* b) {
+    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void runAsUser() {
+    ASSERT_TRUE(QFileInfo(kSetup).isExecutable()) << "build the MelvoSetup target";
+    QTemporaryDir homeDir, runtime;
+    const QString home = homeDir.path();
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "SOTRA_HOME", "SOTRA_TESTING"}) qunsetenv(v);
+    SetWaitScale(1.0);
+    QDir().mkpath(home + "/Desktop");
+    const QString D = home + "/Melvo277/";
+    // What the program itself keeps in the home (its settings and guard
+    // files) and the caches the desktop tools build are not the installer's.
+    const QStringList notOurs = {"Melvo277/", ".config/Sotra/", ".cache/", ".local/share/mime/mime.cache",
+                                 ".local/share/mime/globs", ".local/share/mime/magic", ".local/share/mime/aliases",
+                                 ".local/share/mime/subclasses", ".local/share/mime/types", ".local/share/mime/icons",
+                                 ".local/share/mime/generic-icons", ".local/share/mime/treemagic",
+                                 ".local/share/mime/XMLnamespaces", ".local/share/mime/version",
+                                 ".local/share/mime/application/", ".local/share/applications/mimeinfo.cache"};
+    const QMap<QString, QByteArray> before = hashes(home, notOurs);
+
+    ScriptedPrompter sp;
+    {
+        SetupGuards guards;
+        TFormain backdrop(kSetup, guards);
+        ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
+        backdrop.show();
+        TFormSchedule* wiz = backdrop.schedule();
+        QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible(), 5000);
+        EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+        auto* next = child<QPushButton>(wiz, "BtnNext");
+        EXPECT_EQ(child<QLabel>(wiz, "Label6")->text(), QStringLiteral("欢迎使用 Sotra v" SOTRA_VERSION));
+        click(next);
+        EXPECT_EQ(wiz->page(), 1);
+        EXPECT_TRUE(child<QPlainTextEdit>(wiz, "Memo1")->toPlainText().contains(QStringLiteral("用户授权协议")));
+        child<QRadioButton>(wiz, "RadioButton2")->click();
+        EXPECT_FALSE(next->isEnabled());
+        child<QRadioButton>(wiz, "RadioButton1")->click();
+        click(next);
+        EXPECT_EQ(wiz->page(), 2);
+        EXPECT_EQ(child<QLineEdit>(wiz, "Edit_Path")->text(), D);
+        auto* grid = child<QTableWidget>(wiz, "DiskGrid");
+        ASSERT_GT(grid->rowCount(), 0);
+        EXPECT_TRUE(grid->item(grid->currentRow(), 3)->text().endsWith(" MB"));
+        EXPECT_TRUE(child<QCheckBox>(wiz, "chbdesktop")->isChecked());
+        click(next);
+        EXPECT_EQ(wiz->page(), 3);
+        EXPECT_EQ(child<QLabel>(wiz, "Label2")->text(), QStringLiteral("安装程序已经准备好在您的计算机上安装Sotra v" SOTRA_VERSION));
+        click(next);
+        QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible() && wiz->page() == 5, 60000);
+        EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+        EXPECT_EQ(child<QLabel>(wiz, "Label8")->text(), QStringLiteral("Sotra v" SOTRA_VERSION " 安装完毕."));
+        EXPECT_EQ(next->text(), QStringLiteral("完毕"));
+        click(next);  // starts the program
+        EXPECT_FALSE(backdrop.isVisible());
+    }
+
+    // The program runs from the installed folder and has done its first start.
+    pid_t first = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((first = processOf(D + "Sotra")) != 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(IniFile(D + "Options.ini").readString("Option", "Reset"), QString(), 20000);
+    QTest::qWait(1000);
+    ::kill(first, SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(processOf(D + "Sotra"), pid_t(0), 10000);
+
+    // Menu entries, desktop link and file type.
+    const auto manifest = InstallManifest::parse(readFile(D + kManifestName));
+    ASSERT_TRUE(manifest);
+    int entries = 0;
+    for (const ManifestFile& f : manifest->files) {
+        if (!QDir::isAbsolutePath(f.path) || !(f.path.endsWith(".desktop") || f.path.endsWith(".directory"))) continue;
+        ++entries;
+        QProcess v;
+        v.start("desktop-file-validate", {f.path});
+        ASSERT_TRUE(v.waitForFinished(20000)) << "desktop-file-validate (desktop-file-utils) is needed";
+        EXPECT_EQ(v.exitCode(), 0) << f.path.toStdString() << v.readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(entries, 6);  // three menu entries, the group, the desktop link, the file type
+    EXPECT_TRUE(QFileInfo::exists(home + "/Desktop/Sotra277.desktop"));
+    QProcess gio;
+    gio.start("gio", {"mime", MimeTypeOf("Software\\MELVO", ".Dtx")});
+    ASSERT_TRUE(gio.waitForFinished(20000)) << "gio (libglib2.0-bin) is needed";
+    EXPECT_TRUE(gio.readAllStandardOutput().contains("melvo-dtx.desktop"));
+
+    // A second setup meets the running program: asked, the program closes
+    // itself; then the same version's question, answered No, ends the setup.
+    IniFile(D + "Options.ini").writeString("Option", "WindowsOnOff", "0");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(D);
+    program.start(D + "Sotra", {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString socket = SingleInstance::serverNameFor(SingleInstance::defaultLockPath());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
+    QTest::qWait(1000);
+    {
+        sp.buttonAnswers = {MbYes, MbNo};
+        SetupGuards guards;
+        TFormain backdrop(kSetup, guards);
+        backdrop.closeWaitMs = 30000;
+        ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
+        EXPECT_TRUE(sp.showedText(QStringLiteral("要结束正在运行的Sotra吗?")));
+        EXPECT_TRUE(program.waitForFinished(10000));
+        backdrop.show();
+        QTRY_VERIFY_WITH_TIMEOUT(sp.showedText(QStringLiteral("已经安装，要再次安装吗？")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backdrop.isVisible(), 5000);
+    }
+
+    // The user saved a day; the uninstaller keeps it and lists it.
+    QFile saved(D + QStringLiteral("UserFile/我的一周.Dtx"));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write("my week");
+    saved.close();
+    {
+        sp.shown.clear();
+        Tfrmuninstall un(D);
+        un.show();
+        auto* next = child<QPushButton>(&un, "BtnNext");
+        click(next);
+        EXPECT_EQ(next->text(), QStringLiteral("完成"));
+        EXPECT_TRUE(child<QPlainTextEdit>(&un, "memoKept")->toPlainText().contains(QStringLiteral("UserFile/我的一周.Dtx")));
+        click(next);
+        EXPECT_FALSE(un.isVisible());
+        EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(D + "Sotra"));
+    EXPECT_FALSE(QFileInfo::exists(D + "Uninstall"));
+    EXPECT_EQ(readFile(D + QStringLiteral("UserFile/我的一周.Dtx")), "my week");
+    EXPECT_EQ(hashes(home, notOurs), before);
+}
+
+// Runs this test again as `nobody`; false when that is impossible here.
+bool rerunAsNobody(QString& why) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const passwd* pw = ::getpwnam("nobody");
+    if (setpriv.isEmpty() || !pw) {
+        why = "setpriv or the user nobody is missing";
+        return false;
+    }
+    const QStringList as = {QStringLiteral("--reuid=%1").arg(pw->pw_uid), QStringLiteral("--regid=%1").arg(pw->pw_gid),
+                            "--clear-groups", "--"};
+    QProcess probe;
+    probe.start(setpriv, as + QStringList{"/usr/bin/id", "-u"});
+    if (!probe.waitForFinished(10000) || probe.readAllStandardOutput().trimmed().toUInt() != pw->pw_uid) {
+        why = "setpriv cannot switch to nobody here";
+        return false;
+    }
+    // The build folder must be open to that user (a checkout below /root is not).
+    QProcess reach;
+    reach.start(setpriv, as + QStringList{"/usr/bin/test", "-x", QCoreApplication::applicationFilePath(), "-a", "-r", kSetup});
+    if (!reach.waitForFinished(10000) || reach.exitCode() != 0) {
+        why = "nobody cannot reach the build folder";
+        return false;
+    }
+    QTemporaryDir base;
+    base.setAutoRemove(true);
+    const QString home = base.path() + "/home";
+    QDir().mkpath(home);
+    for (const QString& p : {base.path(), home})
+        if (::chown(QFile::encodeName(p).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+            why = "cannot give nobody a home";
+            return false;
+        }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("XDG_RUNTIME_DIR");
+    // The X server's cookie, readable by nobody.
+    const QString cookie = env.value("XAUTHORITY");
+    if (!cookie.isEmpty() && QFile::copy(cookie, home + "/.Xauthority")) {
+        if (::chown(QFile::encodeName(home + "/.Xauthority").constData(), pw->pw_uid, pw->pw_gid) != 0) return false;
+        env.insert("XAUTHORITY", home + "/.Xauthority");
+    }
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(home);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(setpriv, as + QStringList{QCoreApplication::applicationFilePath(),
+                                        "--gtest_filter=SetupEndToEnd.InstallStartAndUninstallAsAUser"});
+    const bool finished = run.waitForFinished(280000);
+    const QByteArray out = run.readAll();
+    EXPECT_TRUE(finished) << out.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    return true;
+}
+}  // namespace
+
+TEST(SetupEndToEnd, InstallStartAndUninstallAsAUser) {
+    if (::geteuid() == 0) {
+        QString why;
+        if (!rerunAsNobody(why)) GTEST_SKIP() << "no unprivileged user to install as: " << why.toStdString();
+        return;
+    }
+    runAsUser();
+}
+
+// Installer and uninstaller refuse root before any window: the message on
+// standard error, a failing exit code. (Without a display a window would
+// end the program differently.)
+TEST(SetupEndToEnd, RootIsRefusedBeforeAnyWindow) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root only";
+    for (const QString& exe : {kSetup, kUninstall}) {
+        ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        ASSERT_TRUE(p.waitForFinished(20000)) << exe.toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << exe.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << exe.toStdString();
+        EXPECT_TRUE(p.readAllStandardError().contains("root")) << exe.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+}
