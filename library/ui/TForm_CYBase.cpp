@@ -31,6 +31,11 @@
 #include "core/Unit_Pub_tables.h"
 #include "library/DishLibrary.h"
 #include "library/ui/TForm_CYQSwlr.h"
+#include "library/ui/TForm_EditCyLB.h"
+#include "library/ui/TForm_OptionCYZL.h"
+#include "library/ui/TForm_RenCYLB.h"
+#include "library/ui/TForm_SWCX.h"
+#include "library/ui/TForm_ShowTXT.h"
 #include "library/ui/TForm_SWIn.h"
 #include "plan/FoodNutrients.h"
 #include "plan/ui/TForm_QSwlr.h"
@@ -1267,6 +1272,17 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const std::pair<QWidget*, int> rich[] = {
+            {DBRichEdit1, 1}, {DBRichEdit2, 2}, {DBRichEdit3, 3}, {DBRichEdit4, 4}, {DBRichEdit5, 5}};
+        for (const auto& [w, number] : rich)
+            if (watched == w || watched == static_cast<QPlainTextEdit*>(w)->viewport()) {
+                const int n = number;
+                QMetaObject::invokeMethod(this, [this, n] { runCommand([&] { ShowTextWindow(n); }); },
+                                          Qt::QueuedConnection);
+                return true;
+            }
+    }
     if (event->type() == QEvent::FocusOut && !loadingTexts_) {
         for (QObject* o : std::initializer_list<QObject*>{DBRichEdit1, DBRichEdit2, DBEdit2, DBRichEdit3, DBRichEdit5,
                                                           DBEdit_Y, DBEdit_J, DBRichEdit4})
@@ -1283,10 +1299,60 @@ void TForm_CYBase::N_Open2Click() {}
 void TForm_CYBase::N_SaveClick() {}
 void TForm_CYBase::N_LSaveClick() {}
 void TForm_CYBase::N_MLSaveClick() {}
-void TForm_CYBase::N2_YDDClick() {}
-void TForm_CYBase::ImageBtn_LBEditClick() {}
-void TForm_CYBase::N2_CYZLClick() {}
-void TForm_CYBase::TooButton_N3Click() {}
+void TForm_CYBase::N2_YDDClick() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    if (!RunMoveDishDialog(this)) return;
+    MarkDishLibraryChanged();
+    // The dish left the shown category.
+    FilterDishCategory(runState().currentDishCategory);
+    RefreshDishView();
+    ShowCategoryStatus();
+}
+
+void TForm_CYBase::ImageBtn_LBEditClick() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    if (!RunCategoryEditor(this)) return;
+    MarkDishLibraryChanged();
+    LoadCategoryButtons();
+    PressCategoryButton(runState().currentDishCategory);
+    RefreshDishView();
+    ShowCategoryStatus();
+}
+
+void TForm_CYBase::N2_CYZLClick() {
+    RunStandardWeightDialog(this);
+    standardWeight_ = ReadStandardWeight();
+    Label_CYZL->setText(QString::number(standardWeight_));
+    ShowDishPerStandardWeight();
+}
+void TForm_CYBase::TooButton_N3Click() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    DBGrid1->setFocus();
+    if (RunDishSearchDialog(this)) {
+        // The search view: no category button stands pressed until one is clicked.
+        QList<QPushButton*> buttons(FlatSpeedButton_L.begin(), FlatSpeedButton_L.end());
+        buttons << FlatSpeedButton_All;
+        for (QPushButton* b : buttons) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+    }
+    dm_.DBTable_CyBaseM.First();
+    RefreshDishView();
+    ShowCategoryStatus();
+}
+
+void TForm_CYBase::ShowTextWindow(int number) {
+    // The text window reads the posted row: this window's own edit goes first.
+    CommitTextEdit();
+    if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
+    if (RunTextWindow(number, this)) MarkDishLibraryChanged();
+    loadTexts();
+}
 
 TForm_CYBase* OpenDishLibraryWindow(QWidget* parent, FoodEntryHost& host, std::function<void()> afterClose) {
     TDataModule1* dm = DataModule1();

@@ -130,6 +130,8 @@ public slots:
     void ImageBtn_LBEditClick();
     void N2_CYZLClick();
     void TooButton_N3Click();
+    // Double click on a text field: the text window for its number (1..5).
+    void ShowTextWindow(int number);
 
 protected:
     void showEvent(QShowEvent* event) override;

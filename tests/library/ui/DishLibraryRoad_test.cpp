@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <functional>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -15,6 +17,8 @@
 #include "library/DishLibrary.h"
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
+#include "library/ui/TForm_OptionCYZL.h"
+#include "library/ui/TForm_RenCYLB.h"
 #include "library/ui/TForm_SWIn.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/PlanUi.h"
@@ -278,6 +282,54 @@ TEST_F(DishLibraryRoad, AFoodFromTheLibraryJoinsTheQuickIngredientEntry) {
     QTest::mouseClick(picker->Btn_Pick, Qt::LeftButton);
     settle();
     EXPECT_FALSE(quick->StringGrid1->findItems(food, Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// The edit menu's dialogs act on the window: a moved dish leaves the shown
+// category, a new standard weight repaints the values per standard weight.
+TEST_F(DishLibraryRoad, TheEditMenusDialogsActOnTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    ASSERT_EQ(f->DBEdit_Name->text(), "红烧肉");
+    auto whenShown = [](auto* type, std::function<void(QDialog*)> act) {
+        QTimer::singleShot(0, [type, act] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->isVisible() && t->inherits(type->staticMetaObject.className())) return act(static_cast<QDialog*>(t));
+            ADD_FAILURE() << "no " << type->staticMetaObject.className();
+        });
+    };
+    whenShown(static_cast<TForm_RenCYLB*>(nullptr), [](QDialog* d) {
+        for (QRadioButton* r : d->findChildren<QRadioButton*>())
+            if (r->text() == "冷菜类") r->setChecked(true);
+        QTest::mouseClick(static_cast<TForm_RenCYLB*>(d)->fcImageBtn1, Qt::LeftButton);
+    });
+    emit f->PopupMenu_Edit->aboutToShow();
+    QAction* move = f->findChild<QAction*>(QStringLiteral("N2_YDD"));
+    ASSERT_TRUE(move && move->isEnabled());
+    EXPECT_EQ(move->text(), "“红烧肉”移动到...");
+    move->trigger();
+    settle();
+    EXPECT_FALSE(column(f->DBGrid1).contains("红烧肉"));
+    EXPECT_EQ(f->StatusPanel1->text(), " 荤菜类 4 种菜肴");
+    EXPECT_EQ(DishLibraryChangeState(), DishLibChanged);
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    EXPECT_TRUE(column(f->DBGrid1).contains("红烧肉"));
+
+    // 150 g instead of 100 g: every value per standard weight × 1.5.
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(column(f->DBGrid1).indexOf("红烧肉"), 0));
+    settle();
+    const double at100 = perWeight("Y03").toDouble();
+    ASSERT_GT(at100, 0);
+    whenShown(static_cast<TForm_OptionCYZL*>(nullptr), [](QDialog* d) {
+        auto* o = static_cast<TForm_OptionCYZL*>(d);
+        o->CalcEdit1->setText("150");
+        QTest::mouseClick(o->fcImageBtn1, Qt::LeftButton);
+    });
+    f->findChild<QAction*>(QStringLiteral("N2_CYZL"))->trigger();
+    settle();
+    EXPECT_EQ(f->Label_CYZL->text(), "150");
+    EXPECT_NEAR(perWeight("Y03").toDouble(), at100 * 1.5, 0.11);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
