@@ -29,7 +29,9 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "core/ui/ProgressBarSink.h"
 #include "library/DishLibrary.h"
+#include "library/DishLibraryFiles.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_EditCyLB.h"
 #include "library/ui/TForm_OptionCYZL.h"
@@ -180,6 +182,26 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     auto* catPage = new QWidget;
     buildCategoryPage(catPage);
     PageControl1->addTab(catPage, QStringLiteral("  菜肴类别"));
+    auto* appendPage = new QWidget;
+    auto* ag = new QGridLayout(appendPage);
+    for (int i = 0; i < 16; ++i) {
+        auto* b = NewPushButton(appendPage, QString(), qPrintable(QStringLiteral("SpeedButton_ZJ%1").arg(i)));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setToolTip(QStringLiteral("点击添加此类菜肴，到所选类别中。"));
+        b->hide();
+        SpeedButton_ZJ[size_t(i)] = b;
+        ag->addWidget(b, i / 4, i % 4);
+        connectCommand(b, &QPushButton::clicked, this, [this, b] { SpeedButton_ZJ0Click(b); });
+    }
+    ImageBtn_Del = NewPushButton(appendPage, QStringLiteral("删除此标签"), "ImageBtn_Del");
+    ImageBtn_Del->hide();
+    ag->addWidget(ImageBtn_Del, 4, 3);
+    connectCommand(ImageBtn_Del, &QPushButton::clicked, this, [this] { ImageBtn_DelClick(); });
+    PageControl1->addTab(appendPage, QStringLiteral("  菜肴追加"));
+    PageControl1->setTabVisible(1, false);
+    PopupMenu_DQLB = named(new QMenu(this), "PopupMenu_DQLB");
+    connectCommand(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
     left->addWidget(PageControl1);
     DBGrid1 = named(new GridView(this), "DBGrid1");
     dm_.DataSource_M.setColumns({kName});
@@ -638,10 +660,7 @@ void TForm_CYBase::FormShow() {
     dm_.DBTable_CyBaseT.Close();
     RefreshCyWorkCopy();
     LoadCategoryButtons();
-    libraryFile_ = ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"));
-    if (libraryFile_.isEmpty() || !QFileInfo::exists(libraryFile_))
-        libraryFile_ = ResolvePath(rs.programFolder, QStringLiteral("UserFile/用户菜肴库.Cys"));
-    StatusPanel0->setText(QStringLiteral(" 菜肴库名: ") + QFileInfo(libraryFile_).fileName());
+    showLibraryFile(InitialDishLibraryFile());
     PressCategoryButton(rs.currentDishCategory);
     FilterDishCategory(rs.currentDishCategory);
     dm_.DBTable_CyBaseM.First();
@@ -705,6 +724,12 @@ bool TForm_CYBase::FormClose() {
     rs.pickTarget = 0;
     rs.dishNameGuard = 1;
     rs.dishLibEditTag = 1;
+    if (DishLibraryChangeState() == DishLibNewWithoutFile) {
+        // A new library nobody edited: offered a file, closed either way.
+        ProgressBarSink bar(ProgressBar1);
+        SaveDishLibraryAs(false, &bar);
+        SetDishLibraryChangeState(DishLibUnchanged);
+    }
     bool done = DishLibraryChangeState() == DishLibUnchanged;
     if (DishLibraryChangeState() == DishLibChanged) {
         const int answer = prompter().choose(QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"),
@@ -1206,6 +1231,11 @@ void TForm_CYBase::updateMenuStates() {
     const QString name = fieldText(dm_.DBTable_CyBaseM, kName);
     const QString food = fieldText(dm_.DBTable_CyBaseS, kFood);
     auto action = [this](const char* n) { return findChild<QAction*>(QLatin1String(n)); };
+    static const char* const editing[] = {"N_AddCY", "N1_Save",   "N1_XG",       "N1_CX",        "N1_YDD",
+                                          "N1_Delete", "N2_Save", "N2_XG",       "N2_Delete",    "N2_CloseSWLR",
+                                          "N_Delete", "Menu_DelAll", "N2_CYZL", "N2_LBEdit", "N2_YDD"};
+    for (const char* n : editing)
+        if (QAction* a = action(n)) a->setEnabled(true);
     if (QAction* a = action("N1_Delete"))
         a->setText(name.isEmpty() ? QStringLiteral("删除当前菜肴") : QStringLiteral("删除 “") + name + QStringLiteral("”"));
     for (const char* n : {"N1_YDD", "N2_YDD"}) {
@@ -1222,6 +1252,10 @@ void TForm_CYBase::updateMenuStates() {
         a->setText(food.isEmpty() ? QStringLiteral("删除当前配料") : QStringLiteral("删除 “") + food + QStringLiteral("”"));
     if (QAction* a = action("N2_CloseSWLR")) a->setVisible(picker_ != nullptr);
     if (QAction* a = action("N2_CYZL")) a->setVisible(!runState().labelMode());
+    // The AppendLibrary is only read: nothing edits it.
+    if (appendShown_)
+        for (const char* n : editing)
+            if (QAction* a = action(n)) a->setEnabled(false);
     for (QAction* a : awaiting_) a->setEnabled(false);
 }
 
@@ -1293,12 +1327,231 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Commands of the library files and dialogs ---------------------------------------------
 
-void TForm_CYBase::N_NewClick() {}
-void TForm_CYBase::N_OpenClick() {}
-void TForm_CYBase::N_Open2Click() {}
-void TForm_CYBase::N_SaveClick() {}
-void TForm_CYBase::N_LSaveClick() {}
-void TForm_CYBase::N_MLSaveClick() {}
+void TForm_CYBase::showLibraryFile(const QString& file) {
+    libraryFile_ = file;
+    StatusPanel0->setText(QStringLiteral(" 菜肴库名: ") + QFileInfo(file).fileName());
+    setWindowTitle(QStringLiteral("成品菜肴库管理窗口"));
+}
+
+void TForm_CYBase::showWorkingLibrary(int category) {
+    RunState& rs = runState();
+    rs.currentDishCategory = category;
+    LoadCategoryButtons();
+    PressCategoryButton(category);
+    FilterDishCategory(category);
+    dm_.DBTable_CyBaseM.First();
+    RefreshDishView();
+    ShowCategoryStatus();
+    rs.dishLibEditTag = 0;
+}
+
+void TForm_CYBase::N_NewClick() {
+    if (!ClearDishLibrary(QStringLiteral("在新建菜肴库前，先要删除现有的全部食物"))) return;
+    newLibrary_ = true;
+    SetDishLibraryChangeState(DishLibNewWithoutFile);
+    showLibraryFile(StartNewDishLibrary());
+    RunState& rs = runState();
+    showWorkingLibrary(rs.currentDishCategory == 16 ? 0 : rs.currentDishCategory);
+    AppendDishRow();
+    newDishPending_ = true;
+}
+
+bool TForm_CYBase::askToSaveFirst() {
+    const int answer = prompter().choose(QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"),
+                                         MsgIcon::Question,
+                                         {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
+    if (answer == 2 || answer < 0) return false;
+    if (answer == 0) {
+        N_SaveClick();
+        return DishLibraryChangeState() == DishLibUnchanged;
+    }
+    return true;
+}
+
+void TForm_CYBase::N_OpenClick() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    if (OpenNeedsSaveQuestion(DishLibraryChangeState(), kOpenLibraryMode) && !askToSaveFirst()) return;
+    ClosePickerWindows();
+    ProgressBarSink bar(ProgressBar1);
+    const OpenDishLibraryResult r = OpenDishLibrary(kOpenLibraryMode, &bar);
+    if (!r.opened) {
+        // The tables are open on the working copy again, as they were.
+        showWorkingLibrary(runState().currentDishCategory);
+        return;
+    }
+    showLibraryFile(r.file);
+    newLibrary_ = false;
+    SetDishLibraryChangeState(DishLibChanged);
+    PageControl1->setCurrentIndex(0);
+    showWorkingLibrary(0);
+}
+
+void TForm_CYBase::N_Open2Click() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    ClosePickerWindows();
+    ProgressBarSink bar(ProgressBar1);
+    const OpenDishLibraryResult r = OpenDishLibrary(kAppendLibraryMode, &bar);
+    if (!r.opened) {
+        showWorkingLibrary(runState().currentDishCategory);
+        return;
+    }
+    appendFile_ = r.file;
+    PageControl1->setTabVisible(1, true);
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(1);
+    }
+    showAppendPage();
+}
+
+void TForm_CYBase::showAppendPage() {
+    // The tables are open on the AppendLibrary: nothing here edits it.
+    setEditingEnabled(false);
+    const QString path = ResolvePath(runState().programFolder, QStringLiteral("Working/TempCyButton.lbs"));
+    const CategoryButtons b = ReadCategoryButtons(QFileInfo::exists(path) ? path : QString());
+    appendCategories_ = b.captions;
+    for (QPushButton* btn : SpeedButton_ZJ) {
+        btn->setText(QString());
+        btn->setProperty("Tag", -1);
+        btn->hide();
+    }
+    for (int i = 0; i < b.shown.size(); ++i) {
+        QPushButton* btn = SpeedButton_ZJ[size_t(i)];
+        btn->setText(b.captions[b.shown[i]]);
+        btn->setProperty("Tag", b.shown[i]);
+        btn->show();
+    }
+    appendCategory_ = b.shown.isEmpty() ? 0 : b.shown.first();
+    if (!b.shown.isEmpty()) SpeedButton_ZJ[0]->setChecked(true);
+    filterAppendCategory();
+}
+
+void TForm_CYBase::filterAppendCategory() {
+    FilterDishCategory(appendCategory_);
+    dm_.DBTable_CyBaseM.First();
+    RefreshDishView();
+    const QString caption = appendCategory_ >= 0 && appendCategory_ < appendCategories_.size()
+                                ? appendCategories_[appendCategory_]
+                                : QString();
+    StatusPanel1->setText(QStringLiteral(" 追加打开: ") + caption + QStringLiteral(" ") +
+                          QString::number(dm_.DBTable_CyBaseM.RecordCount()) + QStringLiteral(" 种菜肴"));
+}
+
+void TForm_CYBase::SpeedButton_ZJ0Click(QPushButton* button) {
+    const int n = button->property("Tag").toInt();
+    if (n < 0) return;
+    appendCategory_ = n;
+    filterAppendCategory();
+    // The working library's categories are the targets.
+    PopupMenu_DQLB->clear();
+    const QString path = ResolvePath(runState().programFolder, QStringLiteral("Working/CyButton.lbs"));
+    if (!QFileInfo::exists(path)) {
+        prompter().warn(QString(), QStringLiteral("CyButton.lbs 文件丢失.[Error 007]"));
+        return;
+    }
+    const CategoryButtons targets = ReadCategoryButtons(path);
+    for (int i = 0; i < targets.shown.size(); ++i) {
+        const QString caption = targets.captions[targets.shown[i]];
+        QAction* a = PopupMenu_DQLB->addAction(caption);
+        a->setObjectName(QStringLiteral("N_LB%1").arg(i));
+        connectCommand(a, &QAction::triggered, this, [this, caption] { N_LB0Click(caption); });
+    }
+    PopupMenu_DQLB->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TForm_CYBase::N_LB0Click(const QString& targetCaption) {
+    ProgressBarSink bar(ProgressBar1);
+    const MergeAppendResult r = MergeAppendCategory(appendCategory_, targetCaption, &bar);
+    runState().dishNameGuard = 0;
+    if (r.appended > 0) MarkDishLibraryChanged();
+    // The tables show the AppendLibrary again.
+    if (OpenAppendLibraryTables()) filterAppendCategory();
+}
+
+void TForm_CYBase::PageControl1Change(int page) {
+    if (page == 1) {
+        if (!OpenAppendLibraryTables()) return;
+        showAppendPage();
+        return;
+    }
+    OpenCyWorkTables();
+    setEditingEnabled(true);
+    showWorkingLibrary(runState().currentDishCategory);
+}
+
+void TForm_CYBase::ImageBtn_DelClick() {
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(0);
+        PageControl1->setTabVisible(1, false);
+    }
+    OpenCyWorkTables();
+    setEditingEnabled(true);
+    showWorkingLibrary(runState().currentDishCategory);
+}
+
+void TForm_CYBase::setEditingEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{FlatButton1_Add, FlatButton1_XG, FlatButton1_Del, FlatButton2_Add1,
+                                                      FlatButton2_Add2, FlatButton2_XG, FlatButton2_Del, DBEdit_mlv,
+                                                      ImageBtn_LBEdit})
+        w->setEnabled(on);
+    ImageBtn_LBEdit->setVisible(on);
+    ImageBtn_Del->setVisible(!on);
+    DBGrid2->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+    appendShown_ = !on;
+}
+
+void TForm_CYBase::afterSave(bool saved) {
+    // The save reopened the tables on the working copy: the same view again.
+    const int row = dm_.DBTable_CyBaseM.currentRow();
+    RunState& rs = runState();
+    FilterDishCategory(rs.currentDishCategory);
+    PressCategoryButton(rs.currentDishCategory);
+    if (row >= 0) dm_.DBTable_CyBaseM.setRecNo(row + 1);
+    RefreshDishView();
+    ShowCategoryStatus();
+    rs.dishNameGuard = 0;
+    rs.dishLibEditTag = 0;
+    if (!saved) return;
+    SetDishLibraryChangeState(DishLibUnchanged);
+    newLibrary_ = false;
+}
+
+void TForm_CYBase::N_SaveClick() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    ClosePickerWindows();
+    if (newLibrary_ || DishLibraryChangeState() == DishLibNewWithoutFile) {
+        N_LSaveClick();
+        return;
+    }
+    ProgressBarSink bar(ProgressBar1);
+    afterSave(SaveDishLibrary(libraryFile_, false, &bar));
+}
+
+void TForm_CYBase::N_LSaveClick() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    ClosePickerWindows();
+    ProgressBarSink bar(ProgressBar1);
+    const QString f = SaveDishLibraryAs(false, &bar);
+    if (!f.isEmpty()) showLibraryFile(f);
+    afterSave(!f.isEmpty());
+}
+
+void TForm_CYBase::N_MLSaveClick() {
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    ClosePickerWindows();
+    ProgressBarSink bar(ProgressBar1);
+    const QString f = SaveDishLibraryAs(true, &bar);
+    if (!f.isEmpty()) showLibraryFile(f);
+    afterSave(!f.isEmpty());
+}
 void TForm_CYBase::N2_YDDClick() {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);

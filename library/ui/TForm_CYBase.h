@@ -39,6 +39,10 @@ public:
     std::array<QPushButton*, 16> FlatSpeedButton_L{};
     QPushButton* FlatSpeedButton_All = nullptr;
     QPushButton* ImageBtn_LBEdit = nullptr;
+    // Append page.
+    std::array<QPushButton*, 16> SpeedButton_ZJ{};
+    QPushButton* ImageBtn_Del = nullptr;
+    QMenu* PopupMenu_DQLB = nullptr;  // the targets of a merge
     // Dishes.
     GridView* DBGrid1 = nullptr;
     QPushButton* FlatButton1_Add = nullptr;
@@ -92,6 +96,7 @@ public:
     // The docked picker, when one is open.
     QWidget* dockedPicker() const { return picker_; }
     int standardWeight() const { return standardWeight_; }
+    QString libraryFile() const { return libraryFile_; }
     QStringList categoryList() const { return categories_; }
 
     // Routines other commands use.
@@ -125,6 +130,10 @@ public slots:
     void N_SaveClick();
     void N_LSaveClick();
     void N_MLSaveClick();
+    void SpeedButton_ZJ0Click(QPushButton* button);
+    void N_LB0Click(const QString& targetCaption);
+    void PageControl1Change(int page);
+    void ImageBtn_DelClick();
     // Dialogs of the edit menu.
     void N2_YDDClick();
     void ImageBtn_LBEditClick();
@@ -157,6 +166,13 @@ private:
     void showCost();
     void updateMenuStates();
     void ShowBusyPanel(bool visible, const QString& text, const QString& title);
+    void showLibraryFile(const QString& file);
+    void showWorkingLibrary(int category);
+    bool askToSaveFirst();
+    void showAppendPage();
+    void filterAppendCategory();
+    void setEditingEnabled(bool on);
+    void afterSave(bool saved);
 
     TDataModule1& dm_;
     FoodEntryHost& host_;
@@ -171,7 +187,12 @@ private:
     bool textsDirty_ = false;
     bool showingDish_ = false;
     QString libraryFile_;
-    QString typedName_;  // the dish name editor's text, written by ConfirmDishName
+    QString typedName_;
+    bool newLibrary_ = false;   // "新建" since the last save: "保存" asks for a file
+    bool appendShown_ = false;
+    QString appendFile_;
+    QStringList appendCategories_;
+    int appendCategory_ = 0;  // the dish name editor's text, written by ConfirmDishName
     QList<QAction*> awaiting_;
 };
 

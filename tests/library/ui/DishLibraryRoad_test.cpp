@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <functional>
@@ -331,6 +332,120 @@ TEST_F(DishLibraryRoad, TheEditMenusDialogsActOnTheWindow) {
     EXPECT_EQ(f->Label_CYZL->text(), "150");
     EXPECT_NEAR(perWeight("Y03").toDouble(), at100 * 1.5, 0.11);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// A new dish saved into a .Cys is there when the window opens again, and
+// entered into a day it gives the values of its foods typed by hand.
+TEST_F(DishLibraryRoad, ASavedDishComesBackAndEntersADayAsItsFoods) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("青椒肉片")));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("猪肉(瘦)"), 150));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("辣椒(青,尖)"), 100));
+    f->PageControl_Text->setCurrentIndex(0);
+    f->DBRichEdit1->setFocus();
+    typeText(f->DBRichEdit1, QStringLiteral("肉片滑炒"));
+    f->DBGrid1->setFocus();
+    settle();
+    const QString file = tf.path(QStringLiteral("UserFile/家常菜.Cys"));
+    sp.fileAnswers = {file};
+    QAction* saveAs = f->findChild<QAction*>(QStringLiteral("N_LSave"));
+    ASSERT_TRUE(saveAs && saveAs->isEnabled());
+    saveAs->trigger();
+    settle();
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    EXPECT_EQ(DishLibraryChangeState(), DishLibUnchanged);
+    EXPECT_EQ(f->StatusPanel0->text(), " 菜肴库名: 家常菜.Cys");
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), nullptr);
+    EXPECT_TRUE(sp.shown.size() == 1) << shown();  // the save dialog only
+
+    // Opened again: the same dish with its rows and its text.
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    f = library();
+    EXPECT_EQ(f->StatusPanel0->text(), " 菜肴库名: 家常菜.Cys");
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    const int row = int(column(f->DBGrid1).indexOf("青椒肉片"));
+    ASSERT_GE(row, 0);
+    f->DBGrid1->setFocus();
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(row, 0));
+    settle();
+    EXPECT_EQ(column(f->DBGrid2), (QStringList{"猪肉(瘦)", "辣椒(青,尖)"}));
+    EXPECT_EQ(column(f->DBGrid2, 1), (QStringList{"150", "100"}));
+    EXPECT_EQ(f->DBRichEdit1->toPlainText(), "肉片滑炒");
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), nullptr);
+
+    // Into Monday's lunch from the dish entry window.
+    QApplication::setActiveWindow(w.get());
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    QTest::mouseClick(w->Btn_LRcy, Qt::LeftButton);
+    settle();
+    auto* dish = w->findChild<TForm_YYCyName*>(QStringLiteral("Form_YYCyName"));
+    ASSERT_NE(dish, nullptr) << shown();
+    QTest::mouseClick(dish->panel->FSButton[16], Qt::LeftButton);
+    settle();
+    QTableWidget* list = dish->panel->StringGrid1;
+    const auto hits = list->findItems(QStringLiteral("青椒肉片"), Qt::MatchExactly);
+    ASSERT_FALSE(hits.isEmpty());
+    list->scrollToItem(hits.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(hits.first()).center());
+    settle();
+    QTest::mouseClick(dish->panel->Btn_Enter, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(sp.shown.size() == 1) << shown();
+    auto page0 = [this] {
+        QStringList texts;
+        for (int n = 1; n <= 38; ++n) {
+            auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(n));
+            texts << (l ? l->text() : QStringLiteral("<none>"));
+        }
+        return texts;
+    };
+    const QStringList fromLibrary = page0();
+    EXPECT_NE(fromLibrary.value(1), "");
+    QTest::mouseClick(dish->panel->Btn_Close, Qt::LeftButton);
+    settle();
+
+    // Tuesday: the same foods typed one by one.
+    QApplication::setActiveWindow(w.get());
+    QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
+    settle();
+    ASSERT_EQ(runState().currentTab, 1);
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    ASSERT_NO_FATAL_FAILURE(enter({"午餐", "猪肉(瘦)", EntryWay::Button, "猪肉(瘦)", 150}));
+    ASSERT_NO_FATAL_FAILURE(enter({"午餐", "辣椒(青,尖)", EntryWay::Button, "辣椒(青", 100}));
+    EXPECT_EQ(page0(), fromLibrary);
+    EXPECT_TRUE(sp.shown.size() == 1) << shown();
+}
+
+// "新建" empties the working copy; closing without an edit offers the save
+// dialog, and cancelling it closes without touching the library in CYLib/.
+TEST_F(DishLibraryRoad, ANewLibraryClosedWithoutEditsOffersASaveAndKeepsTheOldOne) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    f->findChild<QAction*>(QStringLiteral("N_New"))->trigger();
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{"  在新建菜肴库前，先要删除现有的全部食物，继续吗？\r"});
+    EXPECT_EQ(DishLibraryChangeState(), DishLibNewWithoutFile);
+    EXPECT_EQ(f->StatusPanel0->text(), " 菜肴库名: 新建菜肴库.Cys");
+    EXPECT_EQ(f->FlatButton1_Add->text(), "确定");  // a first dish row waits for its name
+    sp.shown.clear();
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(sp.shown.size(), 1) << shown();
+    EXPECT_EQ(sp.shown.first().kind, "save");
+    EXPECT_EQ(library(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    QTest::mouseClick(library()->FlatSpeedButton_All, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(library()->DBGrid1->model()->rowCount(), 34);
 }
 
 // A dish name the library holds in another category is refused; the new
