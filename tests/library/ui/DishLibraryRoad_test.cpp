@@ -16,6 +16,7 @@
 
 #include "core/DataModule.h"
 #include "library/DishLibrary.h"
+#include "platform/Prompter.h"
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_OptionCYZL.h"
@@ -446,6 +447,60 @@ TEST_F(DishLibraryRoad, ANewLibraryClosedWithoutEditsOffersASaveAndKeepsTheOldOn
     QTest::mouseClick(library()->FlatSpeedButton_All, Qt::LeftButton);
     settle();
     EXPECT_EQ(library()->DBGrid1->model()->rowCount(), 34);
+}
+
+// "追加打开": the append page lists the file's categories; a category merged
+// into the working one brings the dishes it lacks, a clash asked about once.
+TEST_F(DishLibraryRoad, AnAppendedCategoryBringsTheDishesTheLibraryLacks) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("回锅肉")));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("猪肉(肥瘦)"), 200));
+    const QString file = tf.path(QStringLiteral("UserFile/荤菜.Cys"));
+    sp.fileAnswers = {file};
+    f->findChild<QAction*>(QStringLiteral("N_MLSave"))->trigger();
+    settle();
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    // The dish goes from the working library, then comes back from the file.
+    const int row = int(column(f->DBGrid1).indexOf("回锅肉"));
+    ASSERT_GE(row, 0);
+    f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(row, 0));
+    settle();
+    sp.buttonAnswers = {MbYes};
+    QTest::mouseClick(f->FlatButton1_Del, Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(column(f->DBGrid1).contains("回锅肉"));
+    sp.shown.clear();
+    sp.fileAnswers = {file};
+    f->findChild<QAction*>(QStringLiteral("N_Open2"))->trigger();
+    settle();
+    ASSERT_EQ(f->PageControl1->currentIndex(), 1) << shown();
+    EXPECT_TRUE(f->ImageBtn_Del->isVisible());
+    EXPECT_FALSE(f->FlatButton1_Add->isEnabled());
+    QPushButton* source = nullptr;
+    for (QPushButton* b : f->SpeedButton_ZJ)
+        if (b->isVisible() && b->text() == "荤菜类") source = b;
+    ASSERT_NE(source, nullptr);
+    QTest::mouseClick(source, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(column(f->DBGrid1).contains("回锅肉"));
+    QAction* target = nullptr;
+    for (QAction* a : f->PopupMenu_DQLB->actions())
+        if (a->text() == "荤菜类") target = a;
+    ASSERT_NE(target, nullptr);
+    f->PopupMenu_DQLB->hide();
+    sp.buttonAnswers = {1};  // 自动追加
+    target->trigger();
+    settle();
+    EXPECT_EQ(sp.texts().last(), "追加完毕\r(1个菜肴已追加)") << shown();
+    EXPECT_EQ(DishLibraryChangeState(), DishLibChanged);
+    QTest::mouseClick(f->ImageBtn_Del, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f->PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(f->FlatButton1_Add->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    EXPECT_TRUE(column(f->DBGrid1).contains("回锅肉"));
 }
 
 // A dish name the library holds in another category is refused; the new
