@@ -29,6 +29,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "core/ui/HelpWindow.h"
 #include "core/ui/ProgressBarSink.h"
 #include "library/DishLibrary.h"
 #include "library/DishLibraryFiles.h"
@@ -448,8 +449,8 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
                           "编辑菜肴类别", "移动菜肴", "查询菜肴", "制作膳食营养标牌", "打印菜肴"}) {
         QAction* a = PopupMenu_Help->addAction(QString::fromUtf8(h));
         a->setObjectName(QStringLiteral("d1"));
-        // The help window of the program looks the caption up.
-        a->setEnabled(false);
+        // The help file is looked up at the item's caption.
+        connectCommand(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
     }
     tool("TooButton_Help", QStringLiteral("帮助"), PopupMenu_Help);
     l->addStretch();
@@ -580,11 +581,6 @@ QWidget* TForm_CYBase::buildTextPages() {
 
 namespace {
 
-struct TextControl {
-    QWidget* w;
-    const char* field;
-};
-
 QString controlText(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
@@ -598,18 +594,19 @@ void setControlText(QWidget* w, const QString& t) {
 
 }  // namespace
 
-#define TEXT_CONTROLS                                                                                            \
-    {DBRichEdit1, "做法"}, {DBRichEdit2, "Field_特点"}, {DBEdit2, "口味"}, {DBRichEdit3, "性味"},                 \
-        {DBRichEdit5, "Field_功效"}, {DBEdit_Y, "宜"}, {DBEdit_J, "忌"}, {DBRichEdit4, "Field_辅料"}
+QList<std::pair<QWidget*, QString>> TForm_CYBase::textControls() const {
+    return {{DBRichEdit1, QStringLiteral("做法")},      {DBRichEdit2, QStringLiteral("Field_特点")},
+            {DBEdit2, QStringLiteral("口味")},          {DBRichEdit3, QStringLiteral("性味")},
+            {DBRichEdit5, QStringLiteral("Field_功效")}, {DBEdit_Y, QStringLiteral("宜")},
+            {DBEdit_J, QStringLiteral("忌")},           {DBRichEdit4, QStringLiteral("Field_辅料")}};
+}
 
 void TForm_CYBase::loadTexts() {
     DbTable& t = dm_.DBTable_CyBaseT;
     const bool dish = !fieldText(dm_.DBTable_CyBaseM, kLink).isEmpty();
-    const TextControl controls[] = {TEXT_CONTROLS};
-    for (const TextControl& c : controls) {
-        const QString field = QString::fromUtf8(c.field);
-        setControlText(c.w, t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
-        c.w->setEnabled(dish && t.Active() && t.FindField(field));
+    for (const auto& [w, field] : textControls()) {
+        setControlText(w, t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
+        w->setEnabled(dish && t.Active() && t.FindField(field));
     }
 }
 
@@ -617,21 +614,19 @@ void TForm_CYBase::CommitTextEdit() {
     DbTable& t = dm_.DBTable_CyBaseT;
     const QString link = fieldText(dm_.DBTable_CyBaseM, kLink);
     if (!t.Active() || link.isEmpty()) return;
-    const TextControl controls[] = {TEXT_CONTROLS};
+    const auto controls = textControls();
     bool changed = false;
-    for (const TextControl& c : controls) {
-        DbField* f = t.FindField(QString::fromUtf8(c.field));
-        if (f && controlText(c.w) != fieldText(t, f->name())) changed = true;
-    }
+    for (const auto& [w, field] : controls)
+        if (t.FindField(field) && controlText(w) != fieldText(t, field)) changed = true;
     if (!changed) return;
     if (t.IsEmpty())
         t.Append();
     else
         t.Edit();
     t.FieldByName(kLink).setAsString(link);
-    for (const TextControl& c : controls)
-        if (DbField* f = t.FindField(QString::fromUtf8(c.field))) {
-            const QString v = controlText(c.w);
+    for (const auto& [w, field] : controls)
+        if (DbField* f = t.FindField(field)) {
+            const QString v = controlText(w);
             f->setValue(v.isEmpty() ? QVariant() : QVariant(v));
         }
     t.Post();
@@ -672,8 +667,8 @@ void TForm_CYBase::FormShow() {
 }
 
 void TForm_CYBase::LoadCategoryButtons() {
-    const QString path = ResolvePath(runState().programFolder, QStringLiteral("Working/CyButton.lbs"));
-    const CategoryButtons b = ReadCategoryButtons(FindPathNoCase(runState().programFolder, QStringLiteral("Working/CyButton.lbs")).isEmpty() ? QString() : path);
+    const CategoryButtons b =
+        ReadCategoryButtons(FindPathNoCase(runState().programFolder, QStringLiteral("Working/CyButton.lbs")));
     categories_ = b.captions;
     for (QPushButton* btn : FlatSpeedButton_L) {
         btn->setText(QString());
@@ -1317,10 +1312,9 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
     }
-    if (event->type() == QEvent::FocusOut && !loadingTexts_) {
-        for (QObject* o : std::initializer_list<QObject*>{DBRichEdit1, DBRichEdit2, DBEdit2, DBRichEdit3, DBRichEdit5,
-                                                          DBEdit_Y, DBEdit_J, DBRichEdit4})
-            if (watched == o) runCommand([&] { CommitTextEdit(); });
+    if (event->type() == QEvent::FocusOut) {
+        for (const auto& control : textControls())
+            if (watched == control.first) runCommand([&] { CommitTextEdit(); });
     }
     return QDialog::eventFilter(watched, event);
 }

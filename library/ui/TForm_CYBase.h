@@ -162,6 +162,8 @@ private:
     void OpenQuickEntryForRow();
     void AppendDishRow();
     void dishRowChanged(int row);
+    // The text fields with the field of the text table each shows.
+    QList<std::pair<QWidget*, QString>> textControls() const;
     void loadTexts();
     void showCost();
     void updateMenuStates();
@@ -183,8 +185,6 @@ private:
     bool closing_ = false;
     bool newDishPending_ = false;
     bool dishEditing_ = false;
-    bool loadingTexts_ = false;
-    bool textsDirty_ = false;
     bool showingDish_ = false;
     QString libraryFile_;
     QString typedName_;

@@ -163,6 +163,14 @@ TEST_F(DishLibraryRoad, OpensWithTheTenCategoriesAndTheSampleLibrary) {
     EXPECT_EQ(perWeight("Y02"), QString::number(qRound(energy * 100 / total)));
     EXPECT_EQ(f->DBEdit_mlv->text(), "45");
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    // Printing, labels and the Excel export wait for the reports: named, and disabled.
+    emit f->PopupMenu_Print->aboutToShow();
+    for (const QString& name : TForm_CYBase::ItemsAwaitingUnbuiltParts()) {
+        auto* a = f->findChild<QAction*>(name);
+        auto* b = f->findChild<QWidget*>(name);
+        ASSERT_TRUE(a || b) << name.toStdString();
+        EXPECT_FALSE(a ? a->isEnabled() : b->isEnabled()) << name.toStdString();
+    }
 
     // Closing without a change asks nothing.
     QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
