@@ -50,9 +50,12 @@ struct LibraryWindow {
         const QStringList foods = runState().FoodNameList;
         if (foods.isEmpty()) return;
         // The library in CYLib/, ten dishes' categories spread over the ten defaults.
-        DbTable m(nullptr, &dm.DBISAMSession1), s(nullptr, &dm.DBISAMSession1), t(nullptr, &dm.DBISAMSession1);
+        DbTable m(nullptr, &dm.DBISAMSession1), s(nullptr, &dm.DBISAMSession1),
+            t(nullptr, &dm.DBISAMSession1);
         const std::tuple<DbTable*, const TableLayout*, const char*> tables[] = {
-            {&m, &CYBaseMTable(), "CYBaseM.Dat"}, {&s, &CYBaseSTable(), "CYBaseS.Dat"}, {&t, &CYBaseTTable(), "CYBaseT.Dat"}};
+            {&m, &CYBaseMTable(), "CYBaseM.Dat"},
+            {&s, &CYBaseSTable(), "CYBaseS.Dat"},
+            {&t, &CYBaseTTable(), "CYBaseT.Dat"}};
         // In place of the sample library.
         QDir lib(tf.path(QStringLiteral("CYLib")));
         for (const QString& f : lib.entryList({QStringLiteral("CYBase*")}, QDir::Files)) lib.remove(f);
@@ -79,7 +82,8 @@ struct LibraryWindow {
                 for (int i = 0; i < kIngredients; ++i) {
                     s.Append();
                     s.FieldByName(QStringLiteral("BH")).setAsString(QString::number(i));
-                    s.FieldByName(QStringLiteral("原料名称")).setAsString(foods[(d * 37 + i * 11) % foods.size()]);
+                    s.FieldByName(QStringLiteral("原料名称"))
+                        .setAsString(foods[(d * 37 + i * 11) % foods.size()]);
                     s.FieldByName(QStringLiteral("用量")).setAsFloat(100);
                     s.FieldByName(QStringLiteral("单价")).setAsFloat(12);
                     s.FieldByName(QStringLiteral("关联")).setAsString(cat + name);
@@ -145,7 +149,8 @@ void BM_CategorySwitch(benchmark::State& state) {
         QTest::mouseClick(f->FlatSpeedButton_L[size_t(i++ % 10)], Qt::LeftButton);
         QApplication::processEvents();
     }
-    if (f->DBGrid1->model()->rowCount() != kDishes / 10) state.SkipWithError("the category shows the wrong dishes");
+    if (f->DBGrid1->model()->rowCount() != kDishes / 10)
+        state.SkipWithError("the category shows the wrong dishes");
 }
 BENCHMARK(BM_CategorySwitch)->Unit(benchmark::kMillisecond);
 

@@ -74,7 +74,8 @@ std::optional<int> ParseStandardWeight(const QString& t) {
 
 int ReadStandardWeight() {
     if (runState().labelMode()) return 100;
-    return ParseStandardWeight(ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL"))).value_or(100);
+    return ParseStandardWeight(ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL")))
+        .value_or(100);
 }
 
 int PerStandardWeightDecimals(int nutrient) {
@@ -190,9 +191,10 @@ bool recalcRow(TDataModule1& dm, const NutrientSettings& settings, bool withTota
         const QString food = text(s, kFood);
         if (!LocateFood(food)) {
             prompter().info(QString(), QStringLiteral("此食物名称有误，或不存在！\r\r菜肴名称：") +
-                                           text(dm.DBTable_CyBaseM, QStringLiteral("Name")) + QStringLiteral("\r") +
-                                           QStringLiteral("食物名称：") + food + QStringLiteral("\r") +
-                                           QStringLiteral("\r") + QStringLiteral("请改正食物名称，重新输入。"));
+                                           text(dm.DBTable_CyBaseM, QStringLiteral("Name")) +
+                                           QStringLiteral("\r") + QStringLiteral("食物名称：") + food +
+                                           QStringLiteral("\r") + QStringLiteral("\r") +
+                                           QStringLiteral("请改正食物名称，重新输入。"));
             return;
         }
         ComputeFoodNutrients(1, LibraryIngredient, amount, s, dm.DBTable_SWCF, settings);

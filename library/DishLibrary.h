@@ -21,7 +21,9 @@ class TDataModule1;
 enum DishLibraryState : int { DishLibChanged = 0, DishLibUnchanged = 2, DishLibNewWithoutFile = 3 };
 int DishLibraryChangeState();
 void SetDishLibraryChangeState(int state);
-inline void MarkDishLibraryChanged() { SetDishLibraryChangeState(DishLibChanged); }
+inline void MarkDishLibraryChanged() {
+    SetDishLibraryChangeState(DishLibChanged);
+}
 
 // --- Categories ------------------------------------------------------------------
 
@@ -95,4 +97,5 @@ struct RecomputeRun {
 // on. A row that fails stops the walk and keeps its dish as the next start;
 // a completed walk returns the start to the first dish. `progress` gets the
 // progress position after each dish and the ingredient count after each row.
-RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(int parent, int sub)>& progress = {});
+RecomputeRun RecomputeWholeLibrary(TDataModule1& dm,
+                                   const std::function<void(int parent, int sub)>& progress = {});

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDoubleValidator>
-#include <QLocale>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -38,8 +38,8 @@
 #include "library/ui/TForm_OptionCYZL.h"
 #include "library/ui/TForm_RenCYLB.h"
 #include "library/ui/TForm_SWCX.h"
-#include "library/ui/TForm_ShowTXT.h"
 #include "library/ui/TForm_SWIn.h"
+#include "library/ui/TForm_ShowTXT.h"
 #include "plan/FoodNutrients.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "platform/DbTableModel.h"
@@ -70,12 +70,21 @@ QList<int> panelNutrients() {
 }
 
 QString nutrientTitle(int n, const QString& energyUnit) {
-    static const char* const titles[] = {
-        "水分(g)",     "",             "蛋白质(g)",    "脂肪(g)",       "碳水化合物(g)", "膳食纤维(g)",
-        "胆固醇(mg)",  "维生素A(μgRE)", "维生素D(μg)",  "维生素E(mg)",   "维生素K(μg)",   "维生素B1(mg)",
-        "维生素B2(mg)", "维生素B6(mg)",  "维生素B12(μg)", "维生素C(mg)",  "泛酸(mg)",      "叶酸(μg)",
-        "尼克酸(mg)",  "钙(mg)",        "磷(mg)",       "钾(mg)",        "钠(mg)",        "镁(mg)",
-        "氯(mg)",      "铁(mg)",        "碘(μg)",       "锌(mg)",        "硒(μg)"};
+    static const char* const titles[] = {"水分(g)",       "",
+                                         "蛋白质(g)",     "脂肪(g)",
+                                         "碳水化合物(g)", "膳食纤维(g)",
+                                         "胆固醇(mg)",    "维生素A(μgRE)",
+                                         "维生素D(μg)",   "维生素E(mg)",
+                                         "维生素K(μg)",   "维生素B1(mg)",
+                                         "维生素B2(mg)",  "维生素B6(mg)",
+                                         "维生素B12(μg)", "维生素C(mg)",
+                                         "泛酸(mg)",      "叶酸(μg)",
+                                         "尼克酸(mg)",    "钙(mg)",
+                                         "磷(mg)",        "钾(mg)",
+                                         "钠(mg)",        "镁(mg)",
+                                         "氯(mg)",        "铁(mg)",
+                                         "碘(μg)",        "锌(mg)",
+                                         "硒(μg)"};
     if (n == 2) return QStringLiteral("能量(") + energyUnit + QStringLiteral(")");
     return QString::fromUtf8(titles[n - 1]);
 }
@@ -85,7 +94,8 @@ QString nutrientTitle(int n, const QString& energyUnit) {
 // the food table.
 class NameSearchDelegate : public QStyledItemDelegate {
 public:
-    NameSearchDelegate(std::function<void(const QString&)> typed, std::function<void()> button, QObject* parent)
+    NameSearchDelegate(std::function<void(const QString&)> typed, std::function<void()> button,
+                       QObject* parent)
         : QStyledItemDelegate(parent), typed_(std::move(typed)), button_(std::move(button)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
@@ -95,7 +105,8 @@ public:
         b->setObjectName(QStringLiteral("EditButton"));
         b->setText(QStringLiteral("…"));
         const std::function<void()> f = button_;
-        QObject::connect(b, &QAction::triggered, parent, [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
+        QObject::connect(b, &QAction::triggered, parent,
+                         [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
         return e;
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
@@ -127,7 +138,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* e = qobject_cast<QLineEdit*>(editor)) {
             const QString t = e->text().trimmed();
-            model->setData(index, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)), Qt::EditRole);
+            model->setData(index, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)),
+                           Qt::EditRole);
         }
     }
 };
@@ -157,9 +169,9 @@ struct TextField {
 const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
     // Printing, labels, the dish sheet and the Excel export come with the
     // reports; the library files and the dialogs with their own parts.
-    static const QStringList items{QStringLiteral("N21"),      QStringLiteral("N5"),     QStringLiteral("N26"),
-                                   QStringLiteral("N2"),       QStringLiteral("TooButton_N4"),
-                                   QStringLiteral("N_Excel1")};
+    static const QStringList items{QStringLiteral("N21"),          QStringLiteral("N5"),
+                                   QStringLiteral("N26"),          QStringLiteral("N2"),
+                                   QStringLiteral("TooButton_N4"), QStringLiteral("N_Excel1")};
     return items;
 }
 
@@ -202,7 +214,8 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     PageControl1->addTab(appendPage, QStringLiteral("  菜肴追加"));
     PageControl1->setTabVisible(1, false);
     PopupMenu_DQLB = named(new QMenu(this), "PopupMenu_DQLB");
-    connectCommand(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
+    connectCommand(PageControl1, &QTabWidget::currentChanged, this,
+                   [this](int page) { PageControl1Change(page); });
     left->addWidget(PageControl1);
     DBGrid1 = named(new GridView(this), "DBGrid1");
     dm_.DataSource_M.setColumns({kName});
@@ -256,7 +269,8 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
         0, new NameSearchDelegate(
                [this](const QString& t) {
                    QMetaObject::invokeMethod(
-                       this, [this, t] { runCommand([&] { SearchIngredientName(t); }); }, Qt::QueuedConnection);
+                       this, [this, t] { runCommand([&] { SearchIngredientName(t); }); },
+                       Qt::QueuedConnection);
                },
                [this] { runCommand([&] { OpenQuickEntryForRow(); }); }, DBGrid2));
     DBGrid2->setItemDelegateForColumn(1, new NumberDelegate(DBGrid2));
@@ -351,8 +365,9 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     });
     // The dish name editor closes: Enter confirms the name.
     connectCommand(DBGrid1->itemDelegateForColumn(0), &QAbstractItemDelegate::closeEditor, this, [this] {
-        if (dishEditing_) QMetaObject::invokeMethod(this, [this] { runCommand([&] { ConfirmDishName(); }); },
-                                                    Qt::QueuedConnection);
+        if (dishEditing_)
+            QMetaObject::invokeMethod(
+                this, [this] { runCommand([&] { ConfirmDishName(); }); }, Qt::QueuedConnection);
     });
     connectCommand(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                    [this](const QModelIndex& cur, const QModelIndex& prev) {
@@ -363,14 +378,16 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                            PostOrCancelPendingRows(dm_);
                            return;
                        }
-                       if (cur.row() < s.RecordCount() && s.currentRow() != cur.row()) s.setRecNo(cur.row() + 1);
+                       if (cur.row() < s.RecordCount() && s.currentRow() != cur.row())
+                           s.setRecNo(cur.row() + 1);
                    });
     for (QAbstractItemDelegate* d : {DBGrid2->itemDelegateForColumn(0), DBGrid2->itemDelegateForColumn(1),
                                      DBGrid2->itemDelegateForColumn(2)}) {
         connectCommand(d, &QAbstractItemDelegate::closeEditor, this, [this] {
             const int column = DBGrid2->currentIndex().column();
             QMetaObject::invokeMethod(
-                this, [this, column] { runCommand([&] { ingredientEditorClosed(column); }); }, Qt::QueuedConnection);
+                this, [this, column] { runCommand([&] { ingredientEditorClosed(column); }); },
+                Qt::QueuedConnection);
         });
     }
     DBGrid2->viewport()->installEventFilter(this);
@@ -431,7 +448,8 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     item(PopupMenu_Edit, "N2_LBEdit", QStringLiteral("编辑菜肴类别"), [this] { ImageBtn_LBEditClick(); });
     item(PopupMenu_Edit, "N2_YDD", QStringLiteral("菜肴移动到..."), [this] { N2_YDDClick(); });
     PopupMenu_Edit->addSeparator();
-    item(PopupMenu_Edit, "N_Refresh", QStringLiteral("刷新全部菜肴数据"), [this] { RecomputeLibraryClick(); });
+    item(PopupMenu_Edit, "N_Refresh", QStringLiteral("刷新全部菜肴数据"),
+         [this] { RecomputeLibraryClick(); });
     tool("TooButton_N2", QStringLiteral("编辑"), PopupMenu_Edit);
 
     connectCommand(tool("TooButton_N3", QStringLiteral("查询"), nullptr), &QToolButton::clicked, this,
@@ -455,7 +473,7 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     tool("TooButton_Help", QStringLiteral("帮助"), PopupMenu_Help);
     l->addStretch();
     SpeedButton5 = NewPushButton(this, QStringLiteral("关闭"), "SpeedButton5");
-    connect(SpeedButton5, &QPushButton::clicked, this, &QDialog::close);
+    connectCommand(SpeedButton5, &QPushButton::clicked, this, [this] { close(); });
     l->addWidget(SpeedButton5);
 
     // Grid menus.
@@ -471,9 +489,9 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     item(PopupMenu2, "N2_XG", QStringLiteral("修改主料名称"), [this] { FlatButton2_XGClick(); });
     item(PopupMenu2, "N2_Delete", QStringLiteral("删除当前一个配料"), [this] { DeleteIngredient(false); });
     item(PopupMenu2, "N2_CloseSWLR", QStringLiteral("关闭添加主料窗口"), [this] { ClosePickerWindows(); });
-    connect(PopupMenu_Edit, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
-    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
+    connectCommand(PopupMenu_Edit, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
+    connectCommand(PopupMenu1, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
+    connectCommand(PopupMenu2, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
 }
 
 void TForm_CYBase::buildCategoryPage(QWidget* page) {
@@ -484,9 +502,8 @@ void TForm_CYBase::buildCategoryPage(QWidget* page) {
         b->setAutoExclusive(true);
         FlatSpeedButton_L[size_t(i)] = b;
         g->addWidget(b, i / 4, i % 4);
-        connectCommand(b, &QPushButton::clicked, this, [this, b] {
-            FlatSpeedButton_L0Click(CategoryIndexOf(b->text(), QString()));
-        });
+        connectCommand(b, &QPushButton::clicked, this,
+                       [this, b] { FlatSpeedButton_L0Click(CategoryIndexOf(b->text(), QString())); });
     }
     FlatSpeedButton_All = NewPushButton(page, QStringLiteral("全部菜肴"), "FlatSpeedButton_All");
     FlatSpeedButton_All->setCheckable(true);
@@ -520,7 +537,8 @@ QWidget* TForm_CYBase::buildNutrientPanel() {
     int col = 1;
     for (int n : panelNutrients()) {
         const QString y = QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
-        auto* title = named(new QLabel(nutrientTitle(n, QStringLiteral("Kcal")), inner), QStringLiteral("Title_") + y);
+        auto* title =
+            named(new QLabel(nutrientTitle(n, QStringLiteral("Kcal")), inner), QStringLiteral("Title_") + y);
         auto* total = named(new QLabel(inner), QStringLiteral("DBText_") + y);
         auto* per = named(new QLabel(inner), QStringLiteral("Label_") + y);
         g->addWidget(title, 0, col);
@@ -595,10 +613,14 @@ void setControlText(QWidget* w, const QString& t) {
 }  // namespace
 
 QList<std::pair<QWidget*, QString>> TForm_CYBase::textControls() const {
-    return {{DBRichEdit1, QStringLiteral("做法")},      {DBRichEdit2, QStringLiteral("Field_特点")},
-            {DBEdit2, QStringLiteral("口味")},          {DBRichEdit3, QStringLiteral("性味")},
-            {DBRichEdit5, QStringLiteral("Field_功效")}, {DBEdit_Y, QStringLiteral("宜")},
-            {DBEdit_J, QStringLiteral("忌")},           {DBRichEdit4, QStringLiteral("Field_辅料")}};
+    return {{DBRichEdit1, QStringLiteral("做法")},
+            {DBRichEdit2, QStringLiteral("Field_特点")},
+            {DBEdit2, QStringLiteral("口味")},
+            {DBRichEdit3, QStringLiteral("性味")},
+            {DBRichEdit5, QStringLiteral("Field_功效")},
+            {DBEdit_Y, QStringLiteral("宜")},
+            {DBEdit_J, QStringLiteral("忌")},
+            {DBRichEdit4, QStringLiteral("Field_辅料")}};
 }
 
 void TForm_CYBase::loadTexts() {
@@ -646,7 +668,8 @@ void TForm_CYBase::FormShow() {
     RunState& rs = runState();
     standardWeight_ = ReadStandardWeight();
     Label_CYZL->setText(QString::number(standardWeight_));
-    const QString unit = ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
+    const QString unit =
+        ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
     nutrientTitles[0]->setText(nutrientTitle(2, unit));
     if (FindPathNoCase(rs.programFolder, QStringLiteral("CYLib/CyButton.lbs")).isEmpty())
         ResetCategoryCaptions(QStringLiteral("CYLib/"));
@@ -694,8 +717,9 @@ void TForm_CYBase::PressCategoryButton(int n) {
 }
 
 void TForm_CYBase::ShowCategoryStatus() {
-    StatusPanel1->setText(CategoryStatusText(runState().currentDishCategory, categories_,
-                                             dm_.DBTable_CyBaseM.Active() ? dm_.DBTable_CyBaseM.RecordCount() : 0));
+    StatusPanel1->setText(
+        CategoryStatusText(runState().currentDishCategory, categories_,
+                           dm_.DBTable_CyBaseM.Active() ? dm_.DBTable_CyBaseM.RecordCount() : 0));
 }
 
 void TForm_CYBase::reject() {
@@ -727,9 +751,9 @@ bool TForm_CYBase::FormClose() {
     }
     bool done = DishLibraryChangeState() == DishLibUnchanged;
     if (DishLibraryChangeState() == DishLibChanged) {
-        const int answer = prompter().choose(QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"),
-                                             MsgIcon::Question,
-                                             {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
+        const int answer = prompter().choose(
+            QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"), MsgIcon::Question,
+            {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
         if (answer == 2 || answer < 0) {
             rs.dishNameGuard = 0;
             rs.dishLibEditTag = 0;
@@ -816,7 +840,8 @@ void TForm_CYBase::ShowDishPerStandardWeight() {
     DBText_ZL->setText(fieldText(m, QStringLiteral("总量")));
     const QList<int> nutrients = panelNutrients();
     const bool any = m.Active() && !m.IsEmpty();
-    const auto values = any ? DishPerStandardWeight(m, standardWeight_) : std::array<std::optional<QString>, 38>{};
+    const auto values =
+        any ? DishPerStandardWeight(m, standardWeight_) : std::array<std::optional<QString>, 38>{};
     for (int i = 0; i < nutrients.size(); ++i) {
         const int n = nutrients[i];
         nutrientTotals[i]->setText(fieldText(m, QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))));
@@ -873,7 +898,8 @@ void TForm_CYBase::ConfirmDishName() {
     RunState& rs = runState();
     DbTable& m = dm_.DBTable_CyBaseM;
     // "确定" while the editor is still open: closing it hands over the text.
-    if (QWidget* f = QApplication::focusWidget(); f && f->parentWidget() == DBGrid1->viewport()) DBGrid1->setFocus();
+    if (QWidget* f = QApplication::focusWidget(); f && f->parentWidget() == DBGrid1->viewport())
+        DBGrid1->setFocus();
     dishEditing_ = false;
     const QString typed = typedName_;
     typedName_.clear();
@@ -933,9 +959,10 @@ void TForm_CYBase::DeleteDish(bool ask) {
         else if (!m.IsEmpty())
             m.Delete();
     } else {
-        if (ask && !prompter().askYesNo(QString(), QStringLiteral("将要删除“") + name + QStringLiteral("”及其全部配料，") +
-                                                       QStringLiteral("\r") + QStringLiteral("确定删除吗？") +
-                                                       QStringLiteral("\r")))
+        if (ask &&
+            !prompter().askYesNo(QString(), QStringLiteral("将要删除“") + name +
+                                                QStringLiteral("”及其全部配料，") + QStringLiteral("\r") +
+                                                QStringLiteral("确定删除吗？") + QStringLiteral("\r")))
             return;
         DeleteDishRows(dm_);
     }
@@ -950,8 +977,9 @@ bool TForm_CYBase::ClearDishLibrary(const QString& text) {
     DbTable& m = dm_.DBTable_CyBaseM;
     m.clearFilter();
     dm_.DBTable_CyBaseS.clearFilter();
-    if (!m.IsEmpty() && !prompter().askYesNo(QString(), QStringLiteral("  ") + text + QStringLiteral("，继续吗？") +
-                                                            QStringLiteral("\r")))
+    if (!m.IsEmpty() &&
+        !prompter().askYesNo(
+            QString(), QStringLiteral("  ") + text + QStringLiteral("，继续吗？") + QStringLiteral("\r")))
         return false;
     ClosePickerWindows();
     m.Close();
@@ -1113,7 +1141,8 @@ void TForm_CYBase::ingredientEditorClosed(int column) {
         showCost();
     } else if (column == 2) {
         MarkDishLibraryChanged();
-        if (fieldText(s, QStringLiteral("单价")).size() && fieldText(s, QStringLiteral("用量")).size()) RecalcDishPrice(dm_);
+        if (fieldText(s, QStringLiteral("单价")).size() && fieldText(s, QStringLiteral("用量")).size())
+            RecalcDishPrice(dm_);
         showCost();
         if (row + 1 < s.RecordCount()) {
             DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row + 1, 1));
@@ -1181,8 +1210,8 @@ void TForm_CYBase::ShowBusyPanel(bool visible, const QString& text, const QStrin
 }
 
 void TForm_CYBase::RecomputeLibraryClick() {
-    if (!prompter().askYesNo(QString(),
-                             QStringLiteral("点击\"Yes\"按钮，将刷新全部菜肴数据，查找和修正食材数据的错误。")))
+    if (!prompter().askYesNo(
+            QString(), QStringLiteral("点击\"Yes\"按钮，将刷新全部菜肴数据，查找和修正食材数据的错误。")))
         return;
     RunState& rs = runState();
     CommitTextEdit();
@@ -1214,7 +1243,10 @@ void TForm_CYBase::RecomputeLibraryClick() {
     RefreshDishView();
     ShowCategoryStatus();
     if (run.completed)
-        prompter().info(QString(), QStringLiteral("全部数据刷新修正完毕。\r若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"));
+        prompter().info(
+            QString(),
+            QStringLiteral(
+                "全部数据刷新修正完毕。\r若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"));
     ProgressBar1->setValue(0);
     rs.dishLibEditTag = 0;
     MarkDishLibraryChanged();
@@ -1226,13 +1258,14 @@ void TForm_CYBase::updateMenuStates() {
     const QString name = fieldText(dm_.DBTable_CyBaseM, kName);
     const QString food = fieldText(dm_.DBTable_CyBaseS, kFood);
     auto action = [this](const char* n) { return findChild<QAction*>(QLatin1String(n)); };
-    static const char* const editing[] = {"N_AddCY", "N1_Save",   "N1_XG",       "N1_CX",        "N1_YDD",
-                                          "N1_Delete", "N2_Save", "N2_XG",       "N2_Delete",    "N2_CloseSWLR",
-                                          "N_Delete", "Menu_DelAll", "N2_CYZL", "N2_LBEdit", "N2_YDD"};
+    static const char* const editing[] = {"N_AddCY",   "N1_Save",     "N1_XG",   "N1_CX",     "N1_YDD",
+                                          "N1_Delete", "N2_Save",     "N2_XG",   "N2_Delete", "N2_CloseSWLR",
+                                          "N_Delete",  "Menu_DelAll", "N2_CYZL", "N2_LBEdit", "N2_YDD"};
     for (const char* n : editing)
         if (QAction* a = action(n)) a->setEnabled(true);
     if (QAction* a = action("N1_Delete"))
-        a->setText(name.isEmpty() ? QStringLiteral("删除当前菜肴") : QStringLiteral("删除 “") + name + QStringLiteral("”"));
+        a->setText(name.isEmpty() ? QStringLiteral("删除当前菜肴")
+                                  : QStringLiteral("删除 “") + name + QStringLiteral("”"));
     for (const char* n : {"N1_YDD", "N2_YDD"}) {
         if (QAction* a = action(n)) {
             a->setEnabled(!name.isEmpty());
@@ -1244,7 +1277,8 @@ void TForm_CYBase::updateMenuStates() {
         if (!name.isEmpty()) a->setText(QStringLiteral("删除“") + name + QStringLiteral("”"));
     }
     if (QAction* a = action("N2_Delete"))
-        a->setText(food.isEmpty() ? QStringLiteral("删除当前配料") : QStringLiteral("删除 “") + food + QStringLiteral("”"));
+        a->setText(food.isEmpty() ? QStringLiteral("删除当前配料")
+                                  : QStringLiteral("删除 “") + food + QStringLiteral("”"));
     if (QAction* a = action("N2_CloseSWLR")) a->setVisible(picker_ != nullptr);
     if (QAction* a = action("N2_CYZL")) a->setVisible(!runState().labelMode());
     // The AppendLibrary is only read: nothing edits it.
@@ -1261,7 +1295,8 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
     // The pickers ask through the request tag: fold the panel, or go on to the amount.
     if (rs.entryRequestTag == 4 && Panel_SWIN->isVisible()) {
         rs.entryRequestTag = 0;
-        QMetaObject::invokeMethod(this, [this] { runCommand([&] { foldPickerPanel(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runCommand([&] { foldPickerPanel(); }); }, Qt::QueuedConnection);
     } else if (rs.entryRequestTag == 10) {
         rs.entryRequestTag = 0;
         QMetaObject::invokeMethod(
@@ -1275,7 +1310,8 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
             },
             Qt::QueuedConnection);
     }
-    if (event->type() == QEvent::Wheel && (watched == DBGrid1->viewport() || watched == DBGrid2->viewport())) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == DBGrid1->viewport() || watched == DBGrid2->viewport())) {
         auto* grid = watched == DBGrid1->viewport() ? DBGrid1 : DBGrid2;
         if (grid->hasFocus()) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
@@ -1307,8 +1343,8 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [w, number] : rich)
             if (watched == w || watched == static_cast<QPlainTextEdit*>(w)->viewport()) {
                 const int n = number;
-                QMetaObject::invokeMethod(this, [this, n] { runCommand([&] { ShowTextWindow(n); }); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, n] { runCommand([&] { ShowTextWindow(n); }); }, Qt::QueuedConnection);
                 return true;
             }
     }
@@ -1351,9 +1387,9 @@ void TForm_CYBase::N_NewClick() {
 }
 
 bool TForm_CYBase::askToSaveFirst() {
-    const int answer = prompter().choose(QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"),
-                                         MsgIcon::Question,
-                                         {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
+    const int answer = prompter().choose(
+        QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"), MsgIcon::Question,
+        {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
     if (answer == 2 || answer < 0) return false;
     if (answer == 0) {
         N_SaveClick();
@@ -1487,9 +1523,9 @@ void TForm_CYBase::ImageBtn_DelClick() {
 }
 
 void TForm_CYBase::setEditingEnabled(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{FlatButton1_Add, FlatButton1_XG, FlatButton1_Del, FlatButton2_Add1,
-                                                      FlatButton2_Add2, FlatButton2_XG, FlatButton2_Del, DBEdit_mlv,
-                                                      ImageBtn_LBEdit})
+    for (QWidget* w : std::initializer_list<QWidget*>{FlatButton1_Add, FlatButton1_XG, FlatButton1_Del,
+                                                      FlatButton2_Add1, FlatButton2_Add2, FlatButton2_XG,
+                                                      FlatButton2_Del, DBEdit_mlv, ImageBtn_LBEdit})
         w->setEnabled(on);
     ImageBtn_LBEdit->setVisible(on);
     ImageBtn_Del->setVisible(!on);

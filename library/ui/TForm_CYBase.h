@@ -52,10 +52,10 @@ public:
     QLabel* Label1_LB = nullptr;
     // Nutrient panel: per column (Y02..Y29, Y01) title, stored total, value per standard weight.
     QList<QLabel*> nutrientTitles, nutrientTotals, nutrientPerWeight;
-    QLabel* DBText_ZL = nullptr;        // 总量
+    QLabel* DBText_ZL = nullptr;          // 总量
     QPushButton* SpeedButton1 = nullptr;  // "设定总量" / "确定更改"
-    QLabel* Label_CYZL = nullptr;       // the standard weight
-    QLineEdit* CalcEdit1 = nullptr;     // its edit box (back page)
+    QLabel* Label_CYZL = nullptr;         // the standard weight
+    QLineEdit* CalcEdit1 = nullptr;       // its edit box (back page)
     // Ingredients.
     GridView* DBGrid2 = nullptr;
     QPushButton* FlatButton2_Add1 = nullptr;  // "录入主料"
@@ -65,7 +65,7 @@ public:
     QWidget* Panel_SWIN = nullptr;
     // Cost.
     QLineEdit* DBEdit_mlv = nullptr;
-    QLabel* Label_SJ = nullptr;      // 售价
+    QLabel* Label_SJ = nullptr;  // 售价
     QLabel* Label_CostName = nullptr;
     // Texts.
     QTabWidget* PageControl_Text = nullptr;
@@ -89,8 +89,8 @@ public:
     QMenu* PopupMenu_Edit = nullptr;
     QMenu* PopupMenu_Print = nullptr;
     QMenu* PopupMenu_Help = nullptr;
-    QMenu* PopupMenu1 = nullptr;  // dish grid
-    QMenu* PopupMenu2 = nullptr;  // ingredient grid
+    QMenu* PopupMenu1 = nullptr;          // dish grid
+    QMenu* PopupMenu2 = nullptr;          // ingredient grid
     QPushButton* SpeedButton5 = nullptr;  // "关闭"
 
     // The docked picker, when one is open.
@@ -188,7 +188,7 @@ private:
     bool showingDish_ = false;
     QString libraryFile_;
     QString typedName_;
-    bool newLibrary_ = false;   // "新建" since the last save: "保存" asks for a file
+    bool newLibrary_ = false;  // "新建" since the last save: "保存" asks for a file
     bool appendShown_ = false;
     QString appendFile_;
     QStringList appendCategories_;
@@ -198,4 +198,5 @@ private:
 
 // Opens the dish library window application-modal, freed when it closes;
 // `afterClose` runs then (the main window rebuilds its dish names).
-TForm_CYBase* OpenDishLibraryWindow(QWidget* parent, FoodEntryHost& host, std::function<void()> afterClose = {});
+TForm_CYBase* OpenDishLibraryWindow(QWidget* parent, FoodEntryHost& host,
+                                    std::function<void()> afterClose = {});

@@ -18,7 +18,7 @@ public:
 
     QuickListGrid& lists() { return lists_; }
 
-    QLabel* Label_Head = nullptr;           // "快速添加主料"
+    QLabel* Label_Head = nullptr;  // "快速添加主料"
     QTableWidget* StringGrid1 = nullptr;
     QPushButton* fcImageBtn1 = nullptr;     // "录入"
     QPushButton* fcImageBtn_Del = nullptr;  // "编辑": opens PopupMenu1

@@ -37,7 +37,8 @@ TEST(DishLibraryRounding, PerStandardWeightAndPrice) {
         {"a negative total shows 0", 3, 5, -4, 100, "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PerStandardWeightText(c.nutrient, c.value, c.total, c.standardWeight), QString::fromUtf8(c.shown))
+        EXPECT_EQ(PerStandardWeightText(c.nutrient, c.value, c.total, c.standardWeight),
+                  QString::fromUtf8(c.shown))
             << c.what;
 
     struct Price {
@@ -52,14 +53,17 @@ TEST(DishLibraryRounding, PerStandardWeightAndPrice) {
         {"a margin of 100 % has no price", 2000, 100, ""},
         {"above 100 % neither", 2000, 150, ""},
     };
-    for (const Price& p : prices) EXPECT_EQ(WindowDishPriceText(p.cost, p.margin), QString::fromUtf8(p.shown)) << p.what;
+    for (const Price& p : prices)
+        EXPECT_EQ(WindowDishPriceText(p.cost, p.margin), QString::fromUtf8(p.shown)) << p.what;
 }
 
 TEST(DishLibraryRounding, StandardWeightIsAWholeNumberOfOneOrMore) {
-    const std::pair<const char*, std::optional<int>> cases[] = {
-        {"150", 150}, {" 1 ", 1}, {"0", std::nullopt}, {"-5", std::nullopt},
-        {"12.5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
-    for (const auto& [text, want] : cases) EXPECT_EQ(ParseStandardWeight(QString::fromUtf8(text)), want) << text;
+    const std::pair<const char*, std::optional<int>> cases[] = {{"150", 150},           {" 1 ", 1},
+                                                                {"0", std::nullopt},    {"-5", std::nullopt},
+                                                                {"12.5", std::nullopt}, {"abc", std::nullopt},
+                                                                {"", std::nullopt}};
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(ParseStandardWeight(QString::fromUtf8(text)), want) << text;
 }
 
 struct DishLibraryTest : DataModuleFixture {
@@ -198,8 +202,8 @@ TEST_F(DishLibraryTest, PerStandardWeightKeepsColumnsWithoutAValue) {
     ASSERT_TRUE(RecalcIngredientRow(*dm));
     m.First();
     v = DishPerStandardWeight(m, 100);
-    EXPECT_EQ(v[1], QStringLiteral("100"));   // Y02: 150 kcal in 150 g
-    EXPECT_EQ(v[2], QStringLiteral("10"));    // Y03
+    EXPECT_EQ(v[1], QStringLiteral("100"));  // Y02: 150 kcal in 150 g
+    EXPECT_EQ(v[2], QStringLiteral("10"));   // Y03
     m.Edit();
     m.FieldByName("Y09").clear();
     m.Post();
@@ -237,7 +241,8 @@ TEST_F(DishLibraryTest, CategoryButtonsArePackedAndKeepTheirNumbers) {
                   {1, 2, " 分类2(未命名) 2 种菜肴"},
                   {11, 1, " 分类12(未命名) 1 种菜肴"}};
     for (const auto& s : status)
-        EXPECT_EQ(CategoryStatusText(s.category, b.captions, s.count), QString::fromUtf8(s.text)) << s.category;
+        EXPECT_EQ(CategoryStatusText(s.category, b.captions, s.count), QString::fromUtf8(s.text))
+            << s.category;
 }
 
 }  // namespace

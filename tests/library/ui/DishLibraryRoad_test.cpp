@@ -2,21 +2,19 @@
 // from the main window's menu and from a dish entry window's "编辑", new
 // dishes with both docked pickers, the sample library as shipped.
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
-
-#include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <functional>
 #include <QTimer>
 #include <QWheelEvent>
+#include <functional>
 
 #include "core/DataModule.h"
 #include "library/DishLibrary.h"
-#include "platform/Prompter.h"
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_OptionCYZL.h"
@@ -26,6 +24,7 @@
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYCyName.h"
+#include "platform/Prompter.h"
 #include "platform/ui/GridView.h"
 
 namespace {
@@ -46,7 +45,8 @@ protected:
     }
     QStringList column(QAbstractItemView* grid, int c = 0) {
         QStringList out;
-        for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->model()->index(r, c).data().toString();
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, c).data().toString();
         return out;
     }
     QPushButton* category(const QString& caption) {
@@ -135,8 +135,8 @@ TEST_F(DishLibraryRoad, OpensWithTheTenCategoriesAndTheSampleLibrary) {
     QStringList captions;
     for (QPushButton* b : f->FlatSpeedButton_L)
         if (b->isVisible()) captions << b->text();
-    EXPECT_EQ(captions, (QStringList{"面点主食类", "荤菜类", "素菜类", "荤素菜类", "冷菜类", "汤煲类", "特色菜",
-                                     "粥羹类", "药膳类", "其它"}));
+    EXPECT_EQ(captions, (QStringList{"面点主食类", "荤菜类", "素菜类", "荤素菜类", "冷菜类", "汤煲类",
+                                     "特色菜", "粥羹类", "药膳类", "其它"}));
     QTest::mouseClick(f->FlatSpeedButton_All, Qt::LeftButton);
     settle();
     EXPECT_EQ(f->DBGrid1->model()->rowCount(), 34);
@@ -148,7 +148,8 @@ TEST_F(DishLibraryRoad, OpensWithTheTenCategoriesAndTheSampleLibrary) {
     EXPECT_EQ(column(f->DBGrid1), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐"}));
     EXPECT_EQ(f->StatusPanel1->text(), " 荤菜类 5 种菜肴");
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
-    EXPECT_EQ(column(f->DBGrid1), (QStringList{"白切鸡", "拍黄瓜", "凉拌海带丝", "小葱拌豆腐", "芝麻酱拌菠菜"}));
+    EXPECT_EQ(column(f->DBGrid1),
+              (QStringList{"白切鸡", "拍黄瓜", "凉拌海带丝", "小葱拌豆腐", "芝麻酱拌菠菜"}));
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     f->DBGrid1->setFocus();
     f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(4, 0));
@@ -209,8 +210,8 @@ TEST_F(DishLibraryRoad, NewDishesWithBothPickers) {
     ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("大葱"), 30));
     EXPECT_EQ(column(f->DBGrid2), QStringList{"大葱"});
     EXPECT_EQ(f->DBText_ZL->text(), "30");
-    EXPECT_EQ(column(f->DBGrid1), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐", "青椒炒猪肝",
-                                              "葱香肉片"}));
+    EXPECT_EQ(column(f->DBGrid1), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐",
+                                               "青椒炒猪肝", "葱香肉片"}));
     f->DBGrid1->setFocus();
     f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(5, 0));
     settle();
@@ -305,7 +306,8 @@ TEST_F(DishLibraryRoad, TheEditMenusDialogsActOnTheWindow) {
     auto whenShown = [](auto* type, std::function<void(QDialog*)> act) {
         QTimer::singleShot(0, [type, act] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (t->isVisible() && t->inherits(type->staticMetaObject.className())) return act(static_cast<QDialog*>(t));
+                if (t->isVisible() && t->inherits(type->staticMetaObject.className()))
+                    return act(static_cast<QDialog*>(t));
             ADD_FAILURE() << "no " << type->staticMetaObject.className();
         });
     };
@@ -583,8 +585,8 @@ TEST_F(DishLibraryRoad, PendingIngredientRowsArePostedOrDroppedOnEveryExit) {
 
     // The wheel over the focused dish grid moves one row per turn.
     f->DBGrid1->setFocus();
-    QWheelEvent wheel(QPointF(10, 10), f->DBGrid1->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), f->DBGrid1->viewport()->mapToGlobal(QPointF(10, 10)), {},
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f->DBGrid1->viewport(), &wheel);
     settle();
     EXPECT_EQ(f->DBEdit_Name->text(), "清蒸鲈鱼");
@@ -655,8 +657,8 @@ TEST_F(DishLibraryRoad, EditInTheDockedDishEntryWindowOpensTheLibrary) {
     EXPECT_EQ(w->findChild<TForm_YYCyName*>(QStringLiteral("Form_YYCyName")), nullptr);
     ASSERT_NE(library(), nullptr);
     EXPECT_GT(library()->DBGrid1->model()->rowCount(), 0)
-        << runState().currentDishCategory << " " << library()->StatusPanel1->text().toStdString() << " " << shown()
-        << " " << dm.DBTable_CyBaseM.Active() << dm.DBTable_CyBaseM.folder().toStdString();
+        << runState().currentDishCategory << " " << library()->StatusPanel1->text().toStdString() << " "
+        << shown() << " " << dm.DBTable_CyBaseM.Active() << dm.DBTable_CyBaseM.folder().toStdString();
     library()->close();
     settle();
     EXPECT_EQ(library(), nullptr);
