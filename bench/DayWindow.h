@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
@@ -52,7 +53,7 @@ struct DayWindow {
             dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
             runState().dishRenameOff = false;
             dm.DBTable_MCY0.Post();
-            runState().amountRecalcOff = true;
+            std::optional<BusyScope> amountOff(std::in_place, BusyMark::AmountRecalcOff);
             for (int i = 0; i < rows / int(meals.size()); ++i) {
                 dm.DBTable_CY0.Append();
                 dm.DBTable_CY0.FieldByName(QStringLiteral("Name")).setAsString(names[(m * 131 + i * 7) % names.size()]);
@@ -61,7 +62,7 @@ struct DayWindow {
                 dm.DBTable_CY0.FieldByName(QStringLiteral("关联")).setAsString(link);
                 dm.DBTable_CY0.Post();
             }
-            runState().amountRecalcOff = false;
+            amountOff.reset();
         }
         tx.commit();
         dayBuilt = true;

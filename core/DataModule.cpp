@@ -114,7 +114,7 @@ void TDataModule1::DataModuleCreate() {
 
 void TDataModule1::FloatField_YL0Change(DbField&) {
     RunState& rs = runState();
-    if (rs.amountRecalcOff) return;
+    if (isBusy(BusyMark::AmountRecalcOff)) return;
     const int r = DBTable_CY0.RecNo();
     DbTable& shown = rs.onSummary() ? DBTable_CY7 : DBTable_CY0;
     const QString name = shown.Active() && shown.FieldCount() > 1 ? shown.Fields(1).asString() : QString();
@@ -134,7 +134,7 @@ void TDataModule1::FloatField_YL0Change(DbField&) {
         Inst_Sotra(DBTable_MCY0.RecNo());
         applyMarkDayChanged();
         rs.ignoreNextEnter = true;
-        rs.amountRecalcOff = true;
+        HoldAmountRecalc();
     }
     if (rs.currentDishRecNo >= 1) DBTable_MCY0.setRecNo(rs.currentDishRecNo);
     if (r >= 1) DBTable_CY0.setRecNo(r);
@@ -169,8 +169,12 @@ void TDataModule1::Append_CYs(int recNo) {
 
 void TDataModule1::DBTable_MCY0AfterScroll(DbTable& t) {
     RunState& rs = runState();
-    rs.resultRefreshBusy = rs.leftPage == 1;
-    if (rs.entryMode != DishMode || rs.resultRefreshBusy) return;
+    // The category page holds the refresh off; the meal page lets it go.
+    if (rs.leftPage == 1)
+        HoldResultRefresh();
+    else
+        ResumeResultRefresh();
+    if (rs.entryMode != DishMode || rs.leftPage == 1) return;
     if (!text(t, QStringLiteral("餐别")).isEmpty()) rs.currentDishRecNo = t.RecNo();
     DBTable_CY0.setFilter(DbFilter::Equal(QStringLiteral("关联"), text(t, QStringLiteral("关联"))));
     dataModuleView().SetDishGridEditOptions();
@@ -178,7 +182,7 @@ void TDataModule1::DBTable_MCY0AfterScroll(DbTable& t) {
 
 void TDataModule1::DBTable_MCY7AfterScroll(DbTable& t) {
     const RunState& rs = runState();
-    if (rs.leftPage != 0 || rs.entryMode != DishMode || rs.summaryBuilding) return;
+    if (rs.leftPage != 0 || rs.entryMode != DishMode || isBusy(BusyMark::SummaryBuilding)) return;
     const QString link = text(t, QStringLiteral("关联"));
     // Summary food rows without a dish carry a single blank as their link.
     DBTable_CY7.setFilter(
@@ -252,7 +256,8 @@ void TDataModule1::Page_AddCY(int mode) {
         try {
             if (rs.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
             rs.dishRenameOff = false;
-            rs.resultRefreshBusy = true;
+            ResumeResultRefresh();
+            std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
             DbTable& food = DBTable_CY0;
             editRow(food);
             setField(food, QStringLiteral("BH"), text(DBTable_CX, QStringLiteral("BH")));
@@ -268,11 +273,10 @@ void TDataModule1::Page_AddCY(int mode) {
                 food.Last();
             if (AddFoodToQuickList) AddFoodToQuickList();
             applyMarkDayChanged();
-            rs.resultRefreshBusy = false;
+            refreshOff.reset();
             dataModuleView().PressButton(QStringLiteral("FlatButton0"));
         } catch (const std::exception&) {
             // The row keeps what was posted.
-            rs.resultRefreshBusy = false;
         }
         return;
     }

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "core/backup.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
@@ -166,6 +168,18 @@ public:
     // "售价" of a dish: R(cost / 1000 / (1 - margin / 100) * 100) / 100 as
     // shortest text; empty when the margin is 100 % or more (no price exists).
     static QString DishPriceText(double cost, int margin);
+
+    // Marks that outlast the command that sets them, held here until the
+    // event that ends them: the amount just computed is not computed again
+    // until the user moves on; no refresh while the grids are being set up.
+    void HoldAmountRecalc() { amountRecalcHold_.emplace(BusyMark::AmountRecalcOff); }
+    void ResumeAmountRecalc() { amountRecalcHold_.reset(); }
+    void HoldResultRefresh() { resultRefreshHold_.emplace(BusyMark::ResultRefresh); }
+    void ResumeResultRefresh() { resultRefreshHold_.reset(); }
+
+private:
+    std::optional<BusyScope> amountRecalcHold_;
+    std::optional<BusyScope> resultRefreshHold_;
 };
 
 // The one instance (created by the program start or a test); nullptr before.

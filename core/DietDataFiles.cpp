@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/OldLayouts.h"
 #include "core/RunState.h"
@@ -77,12 +79,15 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + 
 
 // Busy marks of a save, cleared however it ends.
 struct SaveMarks {
-    SaveMarks() { set(true); }
-    ~SaveMarks() { set(false); }
-    static void set(bool on) {
-        runState().resultRefreshBusy = on;
-        runState().dishRenameOff = on;
-        runState().amountRecalcOff = on;
+    BusyScope refresh{BusyMark::ResultRefresh};
+    BusyScope amount{BusyMark::AmountRecalcOff};
+    SaveMarks() { runState().dishRenameOff = true; }
+    ~SaveMarks() {
+        runState().dishRenameOff = false;
+        if (TDataModule1* d = DataModule1()) {
+            d->ResumeResultRefresh();
+            d->ResumeAmountRecalc();
+        }
     }
 };
 
@@ -368,12 +373,15 @@ bool IsDataFileEntryName(const QString& fileName) {
 // --- Opening -------------------------------------------------------------------------
 
 bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
+    std::optional<BusyScope> refreshOff;
     struct Done {
+        std::optional<BusyScope>& refreshOff;
         ~Done() {
             runState().dishRenameOff = false;
-            runState().resultRefreshBusy = false;
+            refreshOff.reset();
+            if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
         }
-    } done;
+    } done{refreshOff};
     const int t = runState().currentTab;
     const QString prefix = runState().workspacePrefix();
     const bool appending = item == kAppendItem;
@@ -448,7 +456,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     bool fatal = false;
     int target = t;
     try {
-        runState().resultRefreshBusy = true;
+        refreshOff.emplace(BusyMark::ResultRefresh);
         CloseWorkTables();
 
         if (kind == 1) {

@@ -43,14 +43,9 @@ struct RunState {
     QStringList categoryNames;
     std::array<double, 38> intakePercents{};  // percent of reference per index 1..37 of the last page-1 fill
 
-    // Busy marks.
-    bool resultRefreshBusy = false;    // refresh or bulk grid change running
+    // Busy marks other than the scoped ones of core/BusyMarks.h.
     bool dishRenameOff = false;        // plan dish rename handler does nothing; an entry window is open
-    bool amountRecalcOff = false;      // amount-change recomputation off
     bool ignoreNextEnter = false;      // after a recomputation
-    bool bulkRecalcRunning = false;    // no per-row refresh
-    bool summaryBuilding = false;
-    bool updateCheckRunning = false;
     bool mealBoxTouched = false;       // Panel_Box tag: an amount was entered in the meal box
     int leftPage = 0;                  // PageControl1: 0 选项 (meal buttons), 1 分类 (category view)
     QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered

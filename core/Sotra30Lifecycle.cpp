@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Sotra30Frame.h"
@@ -58,7 +59,6 @@ void ReadStartupOptions() {
     rs.categoryCount = 0;
     rs.currentDishRecNo = 0;
     rs.currentDishCategory = 16;
-    rs.updateCheckRunning = false;
 
     rs.saveMode = ReadOptionInteger(kOption, QStringLiteral("SaveDefault"), 0);
     rs.resetMarker = ReadOptionString(kOption, kReset);
@@ -191,7 +191,7 @@ bool FormClose(ShutdownView& view) {
         view.RestartProgram();
         return true;
     }
-    if (rs.updateCheckRunning) {
+    if (isBusy(BusyMark::UpdateCheck)) {
         const int answer = prompter().choose(
             kCloseTitle, QStringLiteral("\n  正在升级验证中，建议稍后再退出。"), MsgIcon::Warning,
             {QStringLiteral("稍后退出"), QStringLiteral("继续退出"), QStringLiteral("取消")}, 0);

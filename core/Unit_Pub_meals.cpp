@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QSaveFile>
+#include <optional>
 #include <vector>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
@@ -35,18 +37,24 @@ void goTo(DbTable& t, int recNo) {
     if (recNo >= 1 && t.Active()) t.setRecNo(recNo);
 }
 
-// Sets busy marks for a scope and clears them at its end, also on errors.
-class BusyMarks {
-public:
-    explicit BusyMarks(std::initializer_list<bool*> marks) : marks_(marks) {
-        for (bool* m : marks_) *m = true;
+// What a data module holds past one command goes with a bulk change of the
+// day's rows.
+void resumeHeldMarks() {
+    if (TDataModule1* d = DataModule1()) {
+        d->ResumeResultRefresh();
+        d->ResumeAmountRecalc();
     }
-    ~BusyMarks() {
-        for (bool* m : marks_) *m = false;
-    }
+}
 
-private:
-    std::vector<bool*> marks_;
+// The marks of a bulk filter change, cleared at its end, also on errors.
+struct FilterChangeMarks {
+    BusyScope refresh{BusyMark::ResultRefresh};
+    BusyScope amount{BusyMark::AmountRecalcOff};
+    FilterChangeMarks() { runState().dishRenameOff = true; }
+    ~FilterChangeMarks() {
+        runState().dishRenameOff = false;
+        resumeHeldMarks();
+    }
 };
 
 QString categoryFilePath(const QString& sub) {
@@ -135,7 +143,7 @@ void RestoreMealFilters(int dishRecNo, int foodRecNo) {
 void ClearDayFilters() {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    BusyMarks busy{&rs.resultRefreshBusy, &rs.dishRenameOff, &rs.amountRecalcOff};
+    const FilterChangeMarks busy;
     if (rs.onSummary()) {
         d.DBTable_MCY7.clearFilter();
         d.DBTable_CY7.clearFilter();
@@ -153,9 +161,8 @@ void FilterFoodsByMeal(const QString& meal) {
 bool CountDishName(const QString& name, int& count) {
     DbTable& t = dm().DBTable_MCY0;
     if (!t.Active()) return false;
-    RunState& rs = runState();
     dataModuleView().DisableWorkspaceControls();
-    rs.resultRefreshBusy = true;
+    std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
     // Read through the view without moving the cursor (no scroll events).
     const int field = t.FieldNames().indexOf(kDishName);
     bool any = false;
@@ -166,7 +173,8 @@ bool CountDishName(const QString& name, int& count) {
             any = true;
         }
     }
-    rs.resultRefreshBusy = false;
+    refreshOff.reset();
+    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
     dataModuleView().EnableWorkspaceControls();
     return any;
 }
@@ -266,14 +274,16 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
         ~Cleanup() {
             RunState& rs = runState();
             rs.dishLibEditTag = 0;
-            rs.resultRefreshBusy = rs.dishRenameOff = rs.amountRecalcOff = false;
+            rs.dishRenameOff = false;
+            resumeHeldMarks();
             if (bar) bar->setVisible(false);
             dataModuleView().EnableWorkspaceControls();
         }
     } cleanup{bar};
-    auto setMarks = [&rs] {
+    std::optional<BusyScope> refreshOff, amountOff;
+    auto setMarks = [&rs, &refreshOff] {
         rs.dishLibEditTag = 1;
-        rs.resultRefreshBusy = true;
+        refreshOff.emplace(BusyMark::ResultRefresh);
         rs.dishRenameOff = true;
     };
     setMarks();
@@ -338,7 +348,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     const int gramsPerUnit = std::max(1, WeightUnitFactor(ReadWeightUnitName(CurrentDayIniPath())));
     ingredients.setFilter(DbFilter::Equal(kLink, link));
     if (bar) bar->setMaximum(ingredients.RecordCount());
-    rs.amountRecalcOff = true;
+    amountOff.emplace(BusyMark::AmountRecalcOff);
     // An empty link would match ingredients that belong to no dish.
     const bool copy = found && !link.isEmpty();
     for (ingredients.First(); copy && !ingredients.Eof(); ingredients.Next()) {
@@ -351,7 +361,10 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     }
     if (d.RecalcDayFoods) d.RecalcDayFoods(bar);
     if (food.State() != DbState::Browse && food.Modified()) food.Post();
-    rs.amountRecalcOff = rs.dishRenameOff = rs.resultRefreshBusy = false;
+    amountOff.reset();
+    refreshOff.reset();
+    rs.dishRenameOff = false;
+    resumeHeldMarks();
 
     if (mode == QLatin1String("2")) {
         dish.setFilter(DbFilter::Equal(kMeal, meal));

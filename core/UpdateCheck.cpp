@@ -66,7 +66,7 @@ UpdateCheckResult EvaluateListing(const FtpListingResult& listing, const QString
 
 UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent) {
     connect(&worker_, &FtpListingWorker::finished, this, [this](const FtpListingResult& listing) {
-        runState().updateCheckRunning = false;
+        running_.reset();
         emit checked(EvaluateListing(listing, runState().versionNumber));
     });
 }
@@ -88,7 +88,7 @@ bool UpdateChecker::start(int dataServer) {
     r.connectTimeoutMs = connectTimeoutMs;
     r.totalTimeoutMs = totalTimeoutMs;
     if (!worker_.start(r)) return false;
-    runState().updateCheckRunning = true;
+    running_.emplace(BusyMark::UpdateCheck);
     return true;
 }
 
@@ -99,5 +99,5 @@ bool UpdateChecker::running() const {
 void UpdateChecker::abort() {
     if (!worker_.running()) return;
     worker_.abortAndJoin();
-    runState().updateCheckRunning = false;
+    running_.reset();
 }

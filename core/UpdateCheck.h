@@ -2,7 +2,7 @@
 // The online update check without widgets: the server settings, the version
 // read from the server's folder listing, the compare with the program's
 // version, and UpdateChecker, which runs one check in a worker thread and
-// keeps runState().updateCheckRunning while it does.
+// keeps the update-check busy mark while it does.
 //
 // Nothing of a server is built into the program: each of the three servers
 // (DataServer 0..2) is a section [UpdateServer<d>] of Options.ini with the
@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/BusyMarks.h"
 #include "platform/FtpListing.h"
 
 struct UpdateServer {
@@ -69,4 +70,5 @@ signals:
 
 private:
     FtpListingWorker worker_;
+    std::optional<BusyScope> running_;  // the update-check mark while the worker runs
 };

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 
+#include "core/BusyMarks.h"
+#include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -111,14 +114,21 @@ struct ControlsOff {
 // Busy marks of a bulk rewrite of the shown workspace, cleared however the
 // scope is left.
 struct RewriteMarks {
-    explicit RewriteMarks(bool withSummary) : summary(withSummary) { set(true); }
-    ~RewriteMarks() { set(false); }
-    void set(bool on) {
-        RunState& rs = runState();
-        rs.resultRefreshBusy = rs.dishRenameOff = rs.amountRecalcOff = on;
-        if (summary) rs.summaryBuilding = on;
+    explicit RewriteMarks(bool withSummary) {
+        runState().dishRenameOff = true;
+        if (withSummary) summary.emplace(BusyMark::SummaryBuilding);
     }
-    bool summary;
+    ~RewriteMarks() {
+        runState().dishRenameOff = false;
+        // The rewritten day starts afresh: nothing held before it stays.
+        if (TDataModule1* d = DataModule1()) {
+            d->ResumeResultRefresh();
+            d->ResumeAmountRecalc();
+        }
+    }
+    BusyScope refresh{BusyMark::ResultRefresh};
+    BusyScope amount{BusyMark::AmountRecalcOff};
+    std::optional<BusyScope> summary;
 };
 
 }  // namespace
@@ -145,7 +155,7 @@ bool OpenDayTables(const QString& folder, const QString& name) {
         prompter().info(kInfoTitle, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
         return true;
     }
-    runState().resultRefreshBusy = false;
+    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
     bool ok = true;
     if (!openOrCreate(dm().DBTable_CY0, folder, name + QStringLiteral("_s.dat"), WorkspaceFoodTable())) {
         prompter().info(kInfoTitle, QStringLiteral("打开文件错误 Error: 00301"));
@@ -504,10 +514,7 @@ void RunSummaryCommand() {
     }
     rs.entryRequestTag = 4;
     view().CloseEntryWindows();
-    rs.summaryBuilding = true;
-    struct EndMark {
-        ~EndMark() { runState().summaryBuilding = false; }
-    } endMark;
+    std::optional<BusyScope> building(std::in_place, BusyMark::SummaryBuilding);
     rs.entryMode = ListMode;
     view().SwitchToListMode();
 
@@ -517,7 +524,6 @@ void RunSummaryCommand() {
         view().SelectTab(7);
         rs.currentTab = 7;
         view().BindGrids(true);
-        rs.summaryBuilding = true;
         view().ShowModeButtons(false);
         rs.categoryCount = 0;
         {
@@ -525,6 +531,7 @@ void RunSummaryCommand() {
             ReloadCurrentDay();
             ClearDayFilters();
         }
+        building.reset();
         // The build merges only days with foods and stores their count as
         // Works; the count above also takes days with dishes only.
         const QString days =

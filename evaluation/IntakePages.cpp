@@ -3,6 +3,8 @@
 #include <QSet>
 #include <cmath>
 
+#include "core/BusyMarks.h"
+#include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -329,12 +331,16 @@ ResultView::~ResultView() = default;
 
 namespace {
 
-// Holds the refresh mark for a scope; both refresh routines set it and each
-// clears it when it ends, as the tag did.
+// Holds the refresh mark for a scope; both refresh routines set it, and
+// when one ends no refresh is held off any longer, as the tag did.
 class RefreshMark {
 public:
-    RefreshMark() { runState().resultRefreshBusy = true; }
-    ~RefreshMark() { runState().resultRefreshBusy = false; }
+    ~RefreshMark() {
+        if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
+    }
+
+private:
+    BusyScope mark_{BusyMark::ResultRefresh};
 };
 
 }  // namespace

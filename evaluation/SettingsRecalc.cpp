@@ -1,7 +1,9 @@
 #include "evaluation/SettingsRecalc.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -16,11 +18,10 @@ namespace {
 struct DayVisit {
     RunState& rs = runState();
     int tab = rs.currentTab;
-    bool bulk = rs.bulkRecalcRunning;
-    DayVisit() { rs.bulkRecalcRunning = true; }
+    std::optional<BusyScope> bulk{std::in_place, BusyMark::BulkRecalc};
     ~DayVisit() {
         rs.currentTab = tab;
-        rs.bulkRecalcRunning = bulk;
+        bulk.reset();
         ReopenCurrentDay();
     }
 };

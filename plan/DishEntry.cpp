@@ -232,7 +232,6 @@ DishEntry::Outcome DishEntry::EnterDish(const QString& name, bool useSetTotal, c
                 }
                 throw;
             }
-            runState().bulkRecalcRunning = false;
             if (enableSaveMenus) enableSaveMenus();
             outcome = Outcome::Entered;
         }

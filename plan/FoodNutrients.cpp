@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
@@ -319,7 +320,7 @@ bool RecalcFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, 
         return false;
     }
     if (!ComputeFoodNutrients(factor, MenuFoodRow, amount, rows, foods, settings)) return false;
-    if (!runState().bulkRecalcRunning && g_view) g_view->RefreshResultPages();
+    if (!isBusy(BusyMark::BulkRecalc) && g_view) g_view->RefreshResultPages();
     return true;
 }
 

@@ -116,6 +116,5 @@ bool OfferLibraryDish(const QString& typedName, ProgressSink* bar) {
             entered = true;
         }
     }
-    rs.bulkRecalcRunning = false;
     return entered;
 }

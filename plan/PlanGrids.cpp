@@ -1,7 +1,9 @@
 #include "plan/PlanGrids.h"
 
 #include <QFileInfo>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
@@ -16,6 +18,11 @@
 #include "platform/Prompter.h"
 
 namespace {
+
+// A refresh held off past one command (grids being set up) ends too.
+void resumeRefresh() {
+    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
+}
 
 const QString kLink = QStringLiteral("关联");
 const QString kMeal = QStringLiteral("餐别");
@@ -119,7 +126,7 @@ QList<QPair<QString, bool>> MealSelectionControls(const QString& meal, int entry
 
 void SelectMeal(const QString& meal) {
     RunState& rs = runState();
-    rs.resultRefreshBusy = true;
+    std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
     rs.leftPage = 0;
     workspaceView().ShowLeftPage(0);
     {
@@ -131,7 +138,8 @@ void SelectMeal(const QString& meal) {
         planGridsView().ShowMealCaption(meal);
         workspaceView().RefreshResultPages(ResultDays(), 0);
     }
-    rs.resultRefreshBusy = false;
+    refreshOff.reset();
+    resumeRefresh();
 }
 
 void ChooseMeal(const QString& meal) {
@@ -214,7 +222,7 @@ bool DeleteCurrentDish() {
     SaveRecordPositions(dishRec, foodRec);
     {
         // The dish-scroll and rename handlers must not refilter while rows go.
-        rs.resultRefreshBusy = true;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         postIfEditing(dishes);
         const QString link = text(dishes, kLink);
         foods.clearFilter();
@@ -230,8 +238,8 @@ bool DeleteCurrentDish() {
         }
         foods.clearFilter();
         dishes.Delete();
-        rs.resultRefreshBusy = false;
     }
+    resumeRefresh();
     MarkShownDayChanged();
     workspaceView().CollectFoodCategories();
     workspaceView().RefreshResultPages(1, 0);
@@ -296,9 +304,9 @@ bool MoveCurrentDishToMeal(const QString& target) {
     const QString newLink = target + name;
     {
         // The rename handler would relink the rows a second time.
-        const bool renameOff = rs.dishRenameOff, busy = rs.resultRefreshBusy;
+        const bool renameOff = rs.dishRenameOff;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         rs.dishRenameOff = true;
-        rs.resultRefreshBusy = true;
         foods.clearFilter();
         foods.setFilter(DbFilter::Equal(kLink, link));
         {
@@ -319,7 +327,6 @@ bool MoveCurrentDishToMeal(const QString& target) {
         dishes.FieldByName(kLink).setAsString(newLink);
         dishes.Post();
         rs.dishRenameOff = renameOff;
-        rs.resultRefreshBusy = busy;
     }
     workspaceView().RefreshResultPages(ResultDays(), 0);
     RestoreMealFilters(dishRec, foodRec);
@@ -401,7 +408,8 @@ bool FoodGridEnter(int column, const QString& typedName) {
                 foods.Delete();
         }
     }
-    if (wasClear) rs.amountRecalcOff = false;
+    if (wasClear)
+        if (TDataModule1* d = DataModule1()) d->ResumeAmountRecalc();
     rs.ignoreNextEnter = false;
     return listed;
 }
@@ -419,12 +427,10 @@ ExtraMealFlags ReadWorkspaceExtraMeals() {
         // The whole table, whatever the meal filter shows.
         const DbFilter saved = foods->filter();
         if (saved.isEmpty()) return foods->IsEmpty();
-        const bool busy = runState().resultRefreshBusy;
-        runState().resultRefreshBusy = true;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         foods->clearFilter();
         const bool e = foods->IsEmpty();
         foods->setFilter(saved);
-        runState().resultRefreshBusy = busy;
         return e;
     }();
     const QString path = empty ? OptionsIniPath() : workspaceSotraIni();

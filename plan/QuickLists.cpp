@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
 #include "core/RunState.h"
@@ -193,18 +195,14 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     DbTable& dayFoods = dm->DBTable_CY0;
     rs.dishRenameOff = false;
     if (rs.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
-    rs.resultRefreshBusy = true;  // Panel84
-    try {
-        PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
-    } catch (const DbError&) {
-        rs.resultRefreshBusy = false;
-        throw;
-    }
+    std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);  // Panel84
+    PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
     host.FilterFoodsByDish();
     if (rs.currentDishRecNo >= 1 && rs.currentDishRecNo <= dishes.RecordCount())
         dishes.setRecNo(rs.currentDishRecNo);
     dayFoods.Last();
-    rs.resultRefreshBusy = false;
+    refreshOff.reset();
+    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
     rs.dishRenameOff = false;
     dataFileView().EnableSaveMenus(true);
 

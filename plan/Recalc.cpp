@@ -1,5 +1,6 @@
 #include "plan/Recalc.h"
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
@@ -19,12 +20,6 @@ TDataModule1& dm() {
     return *m;
 }
 
-// The bulk mark is cleared on every way out.
-struct BulkMark {
-    bool before = runState().bulkRecalcRunning;
-    BulkMark() { runState().bulkRecalcRunning = true; }
-    ~BulkMark() { runState().bulkRecalcRunning = before; }
-};
 
 }  // namespace
 
@@ -67,7 +62,7 @@ int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, c
     }
     int done = 0;
     {
-        const BulkMark mark;
+        const BusyScope mark(BusyMark::BulkRecalc);
         DbBulkWrite tx(rows);
         int k = 0;
         for (rows.First(); !rows.Eof(); rows.Next()) {

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
@@ -295,11 +296,7 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
     for (int g = 0; g < kFoodGroupCount; ++g) result.groups[g] = result.weightFactor * groups[g] / divisor;
     {
         // A dish posted in dish mode would filter the summary foods by its link.
-        struct BuildingMark {
-            bool before = runState().summaryBuilding;
-            BuildingMark() { runState().summaryBuilding = true; }
-            ~BuildingMark() { runState().summaryBuilding = before; }
-        } mark;
+        BusyScope mark(BusyMark::SummaryBuilding);
         dm.DBTable_MCY7.clearFilter();
         dm.DBTable_CY7.clearFilter();
         writeRows(dm.DBTable_CY7, foods.rows);

@@ -1,4 +1,5 @@
 #include "platform/DbSession.h"
+#include "platform/WriteFailure.h"
 
 #include <sqlite3.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 std::atomic<bool> gWriteFailure{false};
+std::atomic<int> gRefusedWrites{0};
 
 // 'SotB' in the file header marks our table files.
 constexpr int kApplicationId = 0x536F7442;
@@ -168,8 +170,10 @@ void DbConnection::fail(const QString& what) const {
 
 void DbConnection::begin() {
     if (txDepth_ == 0) {
-        if (gWriteFailure.load())
+        if (gWriteFailure.load()) {
+            ++gRefusedWrites;
             throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path_));
+        }
         exec("BEGIN IMMEDIATE");
         txFailed_ = false;
     }
@@ -257,10 +261,13 @@ void DbStmt::bindId(int i, qint64 id) { sqlite3_bind_int64(st_, i, id); }
 
 void dbSetWriteFailure(bool on) { gWriteFailure.store(on); }
 bool dbWriteFailure() { return gWriteFailure.load(); }
+int dbRefusedWrites() { return gRefusedWrites.load(); }
 
 bool DbStmt::step() {
-    if (gWriteFailure.load() && !sqlite3_stmt_readonly(st_))
+    if (gWriteFailure.load() && !sqlite3_stmt_readonly(st_)) {
+        ++gRefusedWrites;
         throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(conn_.path()));
+    }
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -352,8 +359,10 @@ std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
 bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKey(path)).expired(); }
 
 void DbSession::createFile(const QString& path, const DbFieldList& fields) {
-    if (gWriteFailure.load())
+    if (gWriteFailure.load()) {
+        ++gRefusedWrites;
         throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
+    }
     checkLayout(fields);
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
     if (!QFileInfo(path).absoluteDir().exists())

@@ -170,14 +170,18 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (t.State() != DbState::Browse && t.currentRow() == row && t.Modified()) t.Post();
     } catch (const DbValueError&) {
         return false;  // typed text the field cannot take: the editor says why
-    } catch (const DbError& e) {
-        // The row keeps what it held before: a failed write must not leave
-        // half an amount or a row stuck in edit.
+    } catch (const std::exception& e) {
+        // The grid's edit is a command of its own and nothing may unwind
+        // through the item view. The row keeps what it held before: a failed
+        // write must not leave half an amount or a row stuck in edit.
         try {
             if (t.State() != DbState::Browse) t.Cancel();
-        } catch (const DbError&) {
+        } catch (const std::exception&) {
         }
-        showTableError(e.what());
+        if (dynamic_cast<const DbError*>(&e))
+            showTableError(e.what());
+        else
+            showCommandError(e.what());
         return false;
     }
     return true;

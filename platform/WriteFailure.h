@@ -10,3 +10,7 @@
 void setWriteFailureBelow(const QString& folder);
 // Whether a write of `path` fails under the seam.
 bool writeFailsAt(const QString& path);
+
+// How many table writes dbSetWriteFailure has refused so far (tests tell from
+// it whether a command tried to write).
+int dbRefusedWrites();

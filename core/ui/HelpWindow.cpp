@@ -22,7 +22,7 @@
 #include "evaluation/ui/TForm_Option.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/RxCalculator.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 
@@ -66,7 +66,8 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
     auto* v = new QVBoxLayout(this);
     v->addWidget(split);
 
-    connect(TextBrowser_Topic, &QTextBrowser::anchorClicked, this, &THelpWindow::linkClicked);
+    connectCommand(TextBrowser_Topic, &QTextBrowser::anchorClicked, this,
+                   [this](const QUrl& url) { linkClicked(url); });
     connect(Edit_Keyword, &QLineEdit::textEdited, this, [this](const QString& t) {
         for (int i = 0; i < ListBox_Index->count(); ++i)
             if (ListBox_Index->item(i)->text().startsWith(t.trimmed(), Qt::CaseInsensitive)) {
@@ -74,13 +75,13 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
                 return;
             }
     });
-    connect(Edit_Keyword, &QLineEdit::returnPressed, this, [this] {
+    connectCommand(Edit_Keyword, &QLineEdit::returnPressed, this, [this] {
         if (QListWidgetItem* it = ListBox_Index->currentItem()) showTopic(it->data(Qt::UserRole).toString());
     });
-    connect(ListBox_Index, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* it) { showTopic(it->data(Qt::UserRole).toString()); });
-    connect(ListBox_Index, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* it) { showTopic(it->data(Qt::UserRole).toString()); });
+    connectCommand(ListBox_Index, &QListWidget::itemActivated, this,
+                   [this](QListWidgetItem* it) { showTopic(it->data(Qt::UserRole).toString()); });
+    connectCommand(ListBox_Index, &QListWidget::itemClicked, this,
+                   [this](QListWidgetItem* it) { showTopic(it->data(Qt::UserRole).toString()); });
 }
 
 THelpWindow::~THelpWindow() = default;
@@ -185,8 +186,7 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         return a;
     };
     // "帮助" opens the help file on its contents; the web items below need an address.
-    QObject::connect(add("N_Help", "帮助"), &QAction::triggered, &w,
-                     [] { runCommand([] { ShowHelpKeyword(QString()); }); });
+    connectCommand(add("N_Help", "帮助"), &QAction::triggered, &w, [] { ShowHelpKeyword(QString()); });
     m->insertSeparator(about);
     // Items that open a web page and the settings key of their address.
     struct Web {
@@ -208,14 +208,14 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         }
         QAction* a = add(item.name, item.caption);
         web.append({a, &item});
-        QObject::connect(a, &QAction::triggered, &w, [key = QString::fromLatin1(item.key)] {
+        connectCommand(a, &QAction::triggered, &w, [key = QString::fromLatin1(item.key)] {
             const QString url = WebAddress(key);
             if (!url.isEmpty()) opener().open(url);
         });
     }
     add("N21", "在线服务")->setVisible(false);
     m->insertSeparator(about);
-    QObject::connect(add("N16", "售后服务"), &QAction::triggered, &w, [&w] {
+    connectCommand(add("N16", "售后服务"), &QAction::triggered, &w, [&w] {
         TForm_SHwf form(&w);
         form.exec();
     });
@@ -230,7 +230,7 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
             a->setVisible(item && !item->hidden && !WebAddress(QString::fromLatin1(item->key)).isEmpty());
     };
     showWebItems();
-    QObject::connect(m, &QMenu::aboutToShow, &w, showWebItems);
+    connectCommand(m, &QMenu::aboutToShow, &w, showWebItems);
 
     w.hooks.ShowReadme = [&w] {
         TForm_Readme form(&w);
@@ -239,7 +239,7 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
 
     // The grid keeps its own calculator-suppress mark; the menu opens the
     // calculator whatever it says.
-    QObject::connect(calc, &QAction::triggered, &w, [&w, &plan] {
+    connectCommand(calc, &QAction::triggered, &w, [&w, &plan] {
         RunState& rs = runState();
         const QString title = QStringLiteral("运行提示");
         // The value goes into the current food row: not on the summary, not without a food.
@@ -265,7 +265,7 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
             if (c.exec() == QDialog::Accepted) value = c.value();
         }
         if (!value) return;
-        runCommand([&] { plan.RxCalculator1Change(*value); });
+        plan.RxCalculator1Change(*value);
     });
 
     // The file menu's "帮助": each item looks up its own caption.
@@ -279,7 +279,7 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
     const char* keys[] = {"新建", "打开数据", "保存数据", "还原初始路径", "数据导出 Excel "};
     for (int i = 0; i < 5; ++i) {
         QAction* a = w.addMenuItem(helpMenu, QStringLiteral("N39_%1").arg(i + 1), QString::fromUtf8(keys[i]));
-        QObject::connect(a, &QAction::triggered, &w, [a] { ShowHelpKeyword(a->text()); });
+        connectCommand(a, &QAction::triggered, &w, [a] { ShowHelpKeyword(a->text()); });
     }
 
     OptionHelpLookup = [](const QString& keyword) { ShowHelpKeyword(keyword); };

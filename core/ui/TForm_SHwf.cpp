@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/HelpWindow.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/Opener.h"
 
 namespace {
@@ -42,7 +42,7 @@ TForm_SHwf::TForm_SHwf(QWidget* parent) : QDialog(parent) {
     Label3 = link("Label3", kAddr2);
     auto* help = new QPushButton(QStringLiteral("查看帮助"), this);
     help->setObjectName(QStringLiteral("Button_Help"));
-    connect(help, &QPushButton::clicked, this, [] { runCommand([] { ShowHelpKeyword(QString()); }); });
+    connectCommand(help, &QPushButton::clicked, this, [] { ShowHelpKeyword(QString()); });
     auto* back = new QPushButton(QStringLiteral("返回"), this);
     back->setObjectName(QStringLiteral("Button_Back"));
     connect(back, &QPushButton::clicked, this, &QDialog::accept);

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #include "core/RunState.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Widgets.h"
 
@@ -135,7 +135,7 @@ TSotra30::TSotra30(QWidget* parent) : QMainWindow(parent) {
     Timer_FTP->setInterval(2000);
     Timer_FTP->setSingleShot(true);
 
-    connect(FlatSplitter1, &QSplitter::splitterMoved, this, &TSotra30::FlatSplitter1Moved);
+    connectCommand(FlatSplitter1, &QSplitter::splitterMoved, this, [this] { FlatSplitter1Moved(); });
     // Parts that lay the result pages out for each size wrap this.
     hooks.SetResultAreaSize = [this](const QString& inOut) { ApplyResultAreaSize(inOut); };
     setTopPanelHeight(290);
@@ -194,8 +194,8 @@ void TSotra30::buildActions() {
     PopupMenu_File->addSeparator();
     item(PopupMenu_File, "N_Reset", "还原文件初始路径");
     PopupMenu_File->addSeparator();
-    connect(item(PopupMenu_File, "N28", "退出"), &QAction::triggered, this,
-            &TSotra30::ToolbarButton_QuitClick);
+    connectCommand(item(PopupMenu_File, "N28", "退出"), &QAction::triggered, this,
+                   [this] { ToolbarButton_QuitClick(); });
 
     // Settings menu.
     PopupMenu_sz = named(new QMenu(this), "PopupMenu_sz");
@@ -204,7 +204,7 @@ void TSotra30::buildActions() {
         QAction* a =
             addMenuItem(PopupMenu_sz, QStringLiteral("N_RYSZ%1").arg(i + 1), QString::fromUtf8(szItems[i]));
         a->setData(i + 1);
-        connect(a, &QAction::triggered, this, [this, i] {
+        connectCommand(a, &QAction::triggered, this, [this, i] {
             PopupMenu_sz->setProperty("Tag", i + 1);
             if (hooks.OpenOptionsDialog) hooks.OpenOptionsDialog(i + 1);
         });
@@ -218,8 +218,8 @@ void TSotra30::buildActions() {
     m1->setCheckable(true);
     m2->setCheckable(true);
     // Mode switches filter and refresh the workspace tables.
-    connect(m1, &QAction::triggered, this, [this] { runCommand([this] { N_Mode1Click(); }); });
-    connect(m2, &QAction::triggered, this, [this] { runCommand([this] { N_Mode2Click(); }); });
+    connectCommand(m1, &QAction::triggered, this, [this] { N_Mode1Click(); });
+    connectCommand(m2, &QAction::triggered, this, [this] { N_Mode2Click(); });
     QMenu* mov = named(new QMenu(QStringLiteral("菜肴录入方式"), PopupMenu_sz), "N_MovMenu");
     mov->menuAction()->setObjectName(QStringLiteral("N_Mov1"));
     PopupMenu_sz->addMenu(mov);
@@ -241,10 +241,10 @@ void TSotra30::buildActions() {
 
     // Help menu.
     PopupMenu_Hehp = named(new QMenu(this), "PopupMenu_Hehp");
-    connect(item(PopupMenu_Hehp, "N41", "关于..."), &QAction::triggered, this, [this] {
+    connectCommand(item(PopupMenu_Hehp, "N41", "关于..."), &QAction::triggered, this, [this] {
         if (hooks.ShowReadme) hooks.ShowReadme();
     });
-    connect(item(PopupMenu_Hehp, "N55", "数据版本"), &QAction::triggered, this, &TSotra30::N55Click);
+    connectCommand(item(PopupMenu_Hehp, "N55", "数据版本"), &QAction::triggered, this, [this] { N55Click(); });
 
     // Grid pop-up menus: dishes (grid_M) and foods (grid_S).
     grid_M = named(new QMenu(this), "grid_M");
@@ -292,12 +292,11 @@ void TSotra30::buildActions() {
     tool("ToolButton_Print", QStringLiteral("打印"), PopupMenu_Print);
     ToolbarButton977 = tool("ToolbarButton977", QStringLiteral("带量食谱"), nullptr);
     ToolbarButton977->setProperty("imageIndex", int(DishMode));
-    connect(ToolbarButton977, &QToolButton::clicked, this,
-            [this] { runCommand([this] { ToggleEntryMode(); }); });
+    connectCommand(ToolbarButton977, &QToolButton::clicked, this, [this] { ToggleEntryMode(); });
     tool("ToolButton_Help", QStringLiteral("帮助"), PopupMenu_Hehp);
     ToolButton_UpData = tool("ToolButton_UpData", QStringLiteral("升级"), nullptr);
     ToolbarButton_Quit = tool("ToolbarButton_Quit", QStringLiteral("退出"), nullptr);
-    connect(ToolbarButton_Quit, &QToolButton::clicked, this, &TSotra30::ToolbarButton_QuitClick);
+    connectCommand(ToolbarButton_Quit, &QToolButton::clicked, this, [this] { ToolbarButton_QuitClick(); });
 }
 
 void TSotra30::buildResultArea() {
@@ -368,7 +367,7 @@ void TSotra30::buildResultArea() {
     ToolbarButton = flatButton(Panel15, "ToolbarButton", QStringLiteral("□"));
     ToolbarButton->setProperty("imageIndex", 1);
     ToolbarButton->setProperty("Tag", 0);
-    connect(ToolbarButton, &QToolButton::clicked, this, &TSotra30::ToolbarButtonClick);
+    connectCommand(ToolbarButton, &QToolButton::clicked, this, [this] { ToolbarButtonClick(); });
     h->addWidget(ToolbarButton);
     h->addStretch(1);
     Panel_XSSQ = panel(Panel15, "Panel_XSSQ");
@@ -391,7 +390,7 @@ void TSotra30::buildWorkArea() {
     xpTabSheet2 = named(new QWidget(PageControl1), "xpTabSheet2");
     PageControl1->addTab(xpTabSheet1, QStringLiteral("选项"));
     PageControl1->addTab(xpTabSheet2, QStringLiteral("分类"));
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TSotra30::PageControl1Change);
+    connectCommand(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     h->addWidget(PageControl1);
 
     // Panel1 has no layout: Panel1Resize places the meal box and the buttons
@@ -418,20 +417,19 @@ void TSotra30::buildWorkArea() {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         mealGroup->addButton(b);
         meals->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, b] {
+        connectCommand(b, &QToolButton::clicked, this, [this, b] {
             if (hooks.SelectMeal) hooks.SelectMeal(b->text());
         });
     }
     Panel_Box = named(new QWidget(panel1), "Panel_Box");
     Panel_Box->resize(0, 0);
     SpeedButton_HZ = flatButton(panel1, "SpeedButton_HZ", QStringLiteral("汇总"));
-    connect(SpeedButton_HZ, &QToolButton::clicked, this, [] { runCommand([] { RunSummaryCommand(); }); });
+    connectCommand(SpeedButton_HZ, &QToolButton::clicked, this, [] { RunSummaryCommand(); });
     SpeedButton_Move = flatButton(panel1, "SpeedButton_Move", QStringLiteral("⇄"));
-    connect(SpeedButton_Move, &QToolButton::clicked, this,
-            [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
+    connectCommand(SpeedButton_Move, &QToolButton::clicked, this, [this] { SpeedButton_MoveClick(); });
     fcImageBtn1 = flatButton(xpTabSheet1, "fcImageBtn1", QStringLiteral("关闭汇总"));
     fcImageBtn1->hide();
-    connect(fcImageBtn1, &QToolButton::clicked, this, [] { runCommand([] { ::fcImageBtn1Click(); }); });
+    connectCommand(fcImageBtn1, &QToolButton::clicked, this, [] { ::fcImageBtn1Click(); });
 
     auto* sheet2 = new QVBoxLayout(xpTabSheet2);
     sheet2->addWidget(panel(xpTabSheet2, "Label_SWZL"));
@@ -453,8 +451,7 @@ void TSotra30::buildWorkArea() {
     ToolbarButton_Mode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     SetTextColor(ToolbarButton_Mode, QColor(209, 250, 116));
     ToolbarButton_Mode->installEventFilter(this);
-    connect(ToolbarButton_Mode, &QToolButton::clicked, this,
-            [this] { runCommand([this] { SpeedButton_MoveClick(); }); });
+    connectCommand(ToolbarButton_Mode, &QToolButton::clicked, this, [this] { SpeedButton_MoveClick(); });
     h->addWidget(ToolbarButton_Mode);
 
     // Right: day tabs, entry buttons, the grids and the docking panel.
@@ -472,7 +469,7 @@ void TSotra30::buildWorkArea() {
         TabControl1->setTabToolTip(
             i, QStringLiteral("周") + QString::fromUtf8(days[i]) + QStringLiteral("工作区"));
     }
-    connect(TabControl1, &QTabBar::currentChanged, this, &TSotra30::TabControl1Change);
+    connectCommand(TabControl1, &QTabBar::currentChanged, this, [this](int i) { TabControl1Change(i); });
     TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabControl1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu* m = runState().entryMode == ListMode ? grid_S : grid_M;
@@ -531,5 +528,5 @@ void TSotra30::buildStatusBar() {
     setStatusBar(StatusBarPro1);
     ResetStatusTexts();
     StatusBarPro1->setPanelText(3, QStringLiteral(" 自动升级: "));
-    connect(StatusBarPro1, &StatusBarPro::panelClicked, this, &TSotra30::StatusBarPro1Click);
+    connectCommand(StatusBarPro1, &StatusBarPro::panelClicked, this, [this](int i) { StatusBarPro1Click(i); });
 }

@@ -19,7 +19,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TSotra30.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/DbTableModel.h"
 
 void InstallDataFiles(TSotra30& w) {
@@ -38,20 +38,17 @@ void InstallDataFiles(TSotra30& w) {
 }
 
 void TSotra30::connectFileMenu() {
-    // Every command of the menu behind the table-layer boundary.
-    auto on = [this](const char* name, auto slot) {
-        if (QAction* a = menuItem(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, [slot] { runCommand(slot); });
-    };
-    on("N_New", [] { N_NewClick(); });
-    on("N_Open2", [] { N_OpenClick(QStringLiteral("N_Open2")); });
-    on("N_Open3", [] { N_OpenClick(QStringLiteral("N_Open3")); });
-    for (const char* n : {"N_Save1", "N1_Save", "N2_Save"}) on(n, [] { N_Save1Click(); });
-    on("N0_LSave", [] { N0_LSaveClick(); });
+    auto item = [this](const char* name) { return menuItem(QString::fromLatin1(name)); };
+    connect(item("N_New"), &QAction::triggered, this, [] { N_NewClick(); });
+    for (const char* n : {"N_Open2", "N_Open3"})
+        connectCommand(item(n), &QAction::triggered, this, [n] { N_OpenClick(QString::fromLatin1(n)); });
+    for (const char* n : {"N_Save1", "N1_Save", "N2_Save"})
+        connectCommand(item(n), &QAction::triggered, this, [] { N_Save1Click(); });
+    connectCommand(item("N0_LSave"), &QAction::triggered, this, [] { N0_LSaveClick(); });
     for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1", "N_LSave2", "N1_LSave2", "N2_LSave2"})
-        on(n, [n] { N_LSave2Click(QString::fromLatin1(n)); });
-    on("N_Reset", [] { N_ResetClick(); });
-    connect(PopupMenu_File, &QMenu::aboutToShow, this, [] { runCommand([] { PopupMenu_FilePopup(); }); });
+        connectCommand(item(n), &QAction::triggered, this, [n] { N_LSave2Click(QString::fromLatin1(n)); });
+    connectCommand(item("N_Reset"), &QAction::triggered, this, [] { N_ResetClick(); });
+    connectCommand(PopupMenu_File, &QMenu::aboutToShow, this, [] { PopupMenu_FilePopup(); });
 }
 
 // --- DataFileView -------------------------------------------------------------------
@@ -76,7 +73,7 @@ void TSotra30::SetRecentFilesMenu(const QStringList& captions) {
         path.replace(u'&', QStringLiteral("&&"));
         auto* a = new QAction(QStringLiteral("&%1 ").arg(i) + path, N_ReOpenMenu);
         a->setObjectName(QStringLiteral("N_ReOpen%1").arg(i));
-        connect(a, &QAction::triggered, this, [caption] { runCommand([&] { N_ReOpenClick(caption); }); });
+        connectCommand(a, &QAction::triggered, this, [caption] { N_ReOpenClick(caption); });
         N_ReOpenMenu->addAction(a);
     }
 }

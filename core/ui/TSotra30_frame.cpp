@@ -110,7 +110,7 @@ void TSotra30::FormCreate() {
         BindGrids(false);
         Notebook_SHow->setCurrentIndex(0);
         SelectTab(0);
-        rs.resultRefreshBusy = true;
+        if (TDataModule1* dm = DataModule1()) dm->HoldResultRefresh();
         const QString other = OtherSaveCaption(rs.saveMode);
         for (const char* n : {"N_LSave1", "N1_LSave1", "N2_LSave1"})
             setItemCaption(QString::fromLatin1(n), other);
@@ -349,7 +349,7 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
             const QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
             if (w && w == first && w->window() == this &&
                 static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                FormKeyDown(Qt::Key_Escape);
+                runCommand([this] { FormKeyDown(Qt::Key_Escape); });
             break;
         }
         case QEvent::Wheel:
@@ -361,7 +361,7 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::MouseButtonRelease:
-            if (watched == Panel_XSSQ) Panel_XSSQClick();
+            if (watched == Panel_XSSQ) runCommand([this] { Panel_XSSQClick(); });
             break;
         case QEvent::Resize:
             if (watched == Panel1) Panel1Resize();
@@ -452,7 +452,7 @@ void TSotra30::SwitchToDishMode() {
     EnableMenuItem(QStringLiteral("Excel2"), false);
     ShowDishPanel(false);
     setColumnTitle(DBGrid1, 0, QStringLiteral("菜肴配料"));
-    rs.resultRefreshBusy = true;
+    if (TDataModule1* dm = DataModule1()) dm->HoldResultRefresh();
 
     if (rs.onSummary()) {
         PressButton(QStringLiteral("FlatButton_0"));
@@ -981,6 +981,7 @@ void TSotra30::TabControl1Change(int index) {
         return (summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0).Active() &&
                (summary ? dm->DBTable_CY7 : dm->DBTable_CY0).Active();
     };
+    // Its own boundary: a day that failed to open steers back to the one shown before.
     if ((runCommand([] { ::TabControl1Change(); }) && opened()) || before == index || before < 0 ||
         before >= TabCount())
         return;
@@ -993,12 +994,13 @@ void TSotra30::TabControl1Change(int index) {
 void TSotra30::PageControl1Change(int index) {
     if (index < 0) return;
     runState().leftPage = index;
-    runCommand([index] { ::PageControl1Change(index); });
+    ::PageControl1Change(index);
 }
 
 void TSotra30::N47Click() {
     if (!DataModule1()) return;
     WorkspaceSortResult r;
+    // Its own boundary: a sort that failed leaves nothing to report or show again.
     if (!runCommand([&r] { r = SortCurrentWorkspace(); })) return;
     if (!r.error.isEmpty()) showTableError(qPrintable(r.error));
     if (r.outcome == WorkspaceSortResult::RolledBack) runCommand([] { ShowCurrentWorkspace(0); });

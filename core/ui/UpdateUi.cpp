@@ -17,6 +17,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Command.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ void writeOption(const QString& key, int value) {
 
 UpdateUi::UpdateUi(TSotra30& w) : QObject(&w), w_(w) {
     setObjectName(QStringLiteral("UpdateUi"));
-    connect(&checker, &UpdateChecker::checked, this, &UpdateUi::checked);
-    connect(w.Timer_FTP, &QTimer::timeout, this, &UpdateUi::Timer_FTPTimer);
-    connect(w.ToolButton_UpData, &QToolButton::clicked, this, &UpdateUi::ToolButton_UpDataClick);
+    connectCommand(&checker, &UpdateChecker::checked, this, [this](const UpdateCheckResult& r) { checked(r); });
+    connectCommand(w.Timer_FTP, &QTimer::timeout, this, [this] { Timer_FTPTimer(); });
+    connectCommand(w.ToolButton_UpData, &QToolButton::clicked, this, [this] { ToolButton_UpDataClick(); });
     // Other parts set the window's image number directly; the button follows (eventFilter).
     w.ToolButton_UpData->installEventFilter(this);
     // The window forgets the restart marker when it is shown; the check
@@ -152,7 +153,7 @@ TForm_Upshow::TForm_Upshow(TSotra30& main)
     h->addStretch();
     h->addWidget(ImageBtn1);
     h->addWidget(ImageBtn2);
-    connect(ImageBtn1, &QPushButton::clicked, this, &TForm_Upshow::StartUpdater);
+    connectCommand(ImageBtn1, &QPushButton::clicked, this, [this] { StartUpdater(); });
     connect(ImageBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     if (newer_) {

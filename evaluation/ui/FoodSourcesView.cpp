@@ -15,6 +15,7 @@
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Command.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void InstallFoodSourcesPage(TSotra30& w) {
     PlanUi* ui = planUi();
     if (!ui) return;
     auto* page = new FoodSourcesPage(w);
-    QObject::connect(w.Notebook_SHow, &QStackedWidget::currentChanged, page, [page](int p) {
+    connectCommand(w.Notebook_SHow, &QStackedWidget::currentChanged, page, [page](int p) {
         if (p == kPage) page->view();
     });
     auto prevShow = ui->showOtherPage;

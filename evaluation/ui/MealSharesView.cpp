@@ -16,6 +16,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
+#include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
@@ -396,7 +397,7 @@ MealSharesView& InstallMealSharesPages(TSotra30& w) {
             view->layoutRows(inOut == QLatin1String("in"));
     };
     // Built when first shown; page 2 takes the widths of the shown snacks.
-    QObject::connect(w.Notebook_SHow, &QStackedWidget::currentChanged, view, [view](int page) {
+    connectCommand(w.Notebook_SHow, &QStackedWidget::currentChanged, view, [view](int page) {
         if (page != 2 && page != 3) return;
         view->build();
         if (page == 2)

@@ -18,6 +18,7 @@
 #include "plan/WeeklySummary.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/ui/BarChart.h"
+#include "platform/ui/Command.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ PagodaView::PagodaView(TSotra30& w) : QObject(&w), w_(w) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setProperty("Tag", tag);
-        connect(b, &QToolButton::clicked, this, [this, tag] { FlatSpeedButton1Click(tag); });
+        connectCommand(b, &QToolButton::clicked, this, [this, tag] { FlatSpeedButton1Click(tag); });
         h->addWidget(b);
         return b;
     };
@@ -283,7 +284,7 @@ void InstallPagodaPage(TSotra30& w) {
         if (PagodaView* v = theView(w)) v->layOut(inOut == QLatin1String("in"));
     };
     // Built when first shown: the start does not wait for it.
-    QObject::connect(w.Notebook_SHow, &QStackedWidget::currentChanged, &w, [&w](int page) {
+    connectCommand(w.Notebook_SHow, &QStackedWidget::currentChanged, &w, [&w](int page) {
         if (page == kPage) pagodaView(w);
     });
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Workspaces.h"
@@ -19,7 +20,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 
@@ -48,8 +49,7 @@ void wirePage1(TSotra30& w) {
     IntakePage1View* v = ui->page1();
     if (v->property("subPagesWired").toBool()) return;
     v->setProperty("subPagesWired", true);
-    QObject::connect(v, &IntakePage1View::subPageClicked, &w,
-                     [&w](int tag) { runCommand([&w, tag] { FlatSpeedButton3Click(w, tag); }); });
+    connectCommand(v, &IntakePage1View::subPageClicked, &w, [&w](int tag) { FlatSpeedButton3Click(w, tag); });
 }
 
 // Event filters of the area's controls.
@@ -88,10 +88,8 @@ void tTabSet_ShowClick(TSotra30& w, int tab) {
     RunState& rs = runState();
     {
         // The click's own refresh follows; the tab change alone refreshes nothing.
-        const bool busy = rs.resultRefreshBusy;
-        rs.resultRefreshBusy = true;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         w.tTabSet_Show->setCurrentIndex(tab);
-        rs.resultRefreshBusy = busy;
     }
     if (tab == 1) wirePage1(w);
     SelectResultPage(w, tab);
@@ -152,9 +150,8 @@ void InstallResultAreaUi(TSotra30& w) {
     // A click switches the tab itself under the refresh mark, so the plan
     // part's refresh on a tab change (kept for changes made by code) stays
     // out of it: one refresh per click, for the whole day.
-    QObject::connect(w.tTabSet_Show, &QTabBar::tabBarClicked, &w,
-                     [&w](int tab) { runCommand([&w, tab] { tTabSet_ShowClick(w, tab); }); });
-    QObject::connect(w.Notebook_SHow, &QStackedWidget::currentChanged, &w, [&w](int page) {
+    connectCommand(w.tTabSet_Show, &QTabBar::tabBarClicked, &w, [&w](int tab) { tTabSet_ShowClick(w, tab); });
+    connectCommand(w.Notebook_SHow, &QStackedWidget::currentChanged, &w, [&w](int page) {
         if (page == 1) wirePage1(w);
     });
 
@@ -177,12 +174,12 @@ void InstallResultAreaUi(TSotra30& w) {
     PlaceResultStrip(w);
 
     if (PlanUi* ui = planUi(); ui && ui->page0())
-        QObject::connect(ui->page0(), &IntakePage0View::captionClicked, &w, [](int n) { showCaptionNote(n); });
+        connectCommand(ui->page0(), &IntakePage0View::captionClicked, &w, [](int n) { showCaptionNote(n); });
 
     const auto previousPanel = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previousPanel](int panel) {
         if (panel == 4)
-            runCommand([&w] { StatusPanel4Click(w); });
+            StatusPanel4Click(w);
         else if (previousPanel)
             previousPanel(panel);
     };

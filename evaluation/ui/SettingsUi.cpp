@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
@@ -39,7 +40,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -94,7 +95,8 @@ SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& obj
     }
     Timer_JSszON = new QTimer(this);
     Timer_JSszOff = new QTimer(this);
-    connect(fcImageBtn1, &QPushButton::clicked, this, [this] {
+    // The pop-up slides out whatever storing did: its own boundary inside.
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] {
         runCommand([this] { ok(); });
         slideOut();
     });
@@ -337,10 +339,8 @@ void TForm_Option_SaveMode::ok() {
 void SelectResultPage(TSotra30& w, int n) {
     w.Notebook_SHow->setCurrentIndex(n);
     if (n == 0) {
-        const bool busy = runState().resultRefreshBusy;
-        runState().resultRefreshBusy = true;
+        const BusyScope refreshOff(BusyMark::ResultRefresh);
         w.tTabSet_Show->setCurrentIndex(0);
-        runState().resultRefreshBusy = busy;
     }
     if (n == 2 && w.hooks.ArrangeMealButtons) w.hooks.ArrangeMealButtons();
     if (n > 0 && w.PageControl1->currentIndex() != 0) w.PageControl1->setCurrentIndex(0);
@@ -446,5 +446,5 @@ void InstallSettingsUi(TSotra30& w) {
                 prompter().message(QStringLiteral("运行提示"), QStringLiteral("文件 002_ 丢失"),
                                    MsgIcon::Information, MbOk, MbOk);
         };
-    QObject::connect(w.PopupMenu_sz, &QMenu::aboutToShow, &w, [&w] { PopupMenu_szPopup(w); });
+    connectCommand(w.PopupMenu_sz, &QMenu::aboutToShow, &w, [&w] { PopupMenu_szPopup(w); });
 }

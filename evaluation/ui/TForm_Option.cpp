@@ -39,7 +39,7 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/SettingsUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 
@@ -109,7 +109,7 @@ TForm_Option::TForm_Option(TSotra30& main, int page, QWidget* parent)
     mealAtShow_ = runState().currentMeal;
     snapshot_ = TakeSettingsSnapshot();
 
-    connect(Page95Control1, &QTabWidget::currentChanged, this, &TForm_Option::Page95Control1Change);
+    connectCommand(Page95Control1, &QTabWidget::currentChanged, this, [this](int page) { Page95Control1Change(page); });
 }
 
 TForm_Option::~TForm_Option() = default;
@@ -180,7 +180,7 @@ void TForm_Option::buildCalcPage() {
         RButton_CK[i] = new QRadioButton(QString::fromUtf8(methods[i]), ck);
         RButton_CK[i]->setObjectName(QStringLiteral("RButton_CK%1").arg(i + 1));
         cv->addWidget(RButton_CK[i]);
-        connect(RButton_CK[i], &QRadioButton::clicked, this, [this, i] { RButton_CK1Click(i + 1); });
+        connectCommand(RButton_CK[i], &QRadioButton::clicked, this, [this, i] { RButton_CK1Click(i + 1); });
     }
     RButton_CK[3]->setEnabled(false);
     row2->addWidget(ck);
@@ -188,7 +188,7 @@ void TForm_Option::buildCalcPage() {
     Label_Sm1->setWordWrap(true);
     v->addWidget(Label_Sm1);
 
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool) {
+    connectCommand(RadioButton1, &QRadioButton::toggled, this, [this] {
         if (RadioButton_CYLRMode1) {
             RadioButton_CYLRMode1->setEnabled(RadioButton1->isChecked());
             RadioButton_CYLRMode2->setEnabled(RadioButton1->isChecked());
@@ -249,17 +249,17 @@ void TForm_Option::buildPersonPage() {
         RadButt_LDQD[i] = new QRadioButton(ActivityNames()[i], act);
         RadButt_LDQD[i]->setObjectName(QStringLiteral("RadButt_LDQD%1").arg(i + 1));
         av->addWidget(RadButt_LDQD[i]);
-        connect(RadButt_LDQD[i], &QRadioButton::clicked, this, &TForm_Option::personChanged);
+        connectCommand(RadButt_LDQD[i], &QRadioButton::clicked, this, [this] { personChanged(); });
     }
     RadButt_LDQD[1]->setChecked(true);
     g0->addWidget(act, 0, 2, r, 1);
     Notebook2->addWidget(p0);
-    connect(SpinEdit_Age, &QSpinBox::valueChanged, this, &TForm_Option::SpinEdit_AgeChange);
-    connect(ComboBox_XB, &QComboBox::currentIndexChanged, this, &TForm_Option::personChanged);
-    connect(SpinEdit_SG, &QSpinBox::valueChanged, this, &TForm_Option::personChanged);
-    connect(SpinEdit_TZ, &QDoubleSpinBox::valueChanged, this, &TForm_Option::personChanged);
-    connect(SpinEdit_RS, &QSpinBox::valueChanged, this, &TForm_Option::personChanged);
-    connect(Button_JSBZTZ, &QPushButton::clicked, this, [this] {
+    connectCommand(SpinEdit_Age, &QSpinBox::valueChanged, this, [this] { SpinEdit_AgeChange(); });
+    connectCommand(ComboBox_XB, &QComboBox::currentIndexChanged, this, [this] { personChanged(); });
+    connectCommand(SpinEdit_SG, &QSpinBox::valueChanged, this, [this] { personChanged(); });
+    connectCommand(SpinEdit_TZ, &QDoubleSpinBox::valueChanged, this, [this] { personChanged(); });
+    connectCommand(SpinEdit_RS, &QSpinBox::valueChanged, this, [this] { personChanged(); });
+    connectCommand(Button_JSBZTZ, &QPushButton::clicked, this, [this] {
         const ReferenceBoxes b = ::ComputeReferenceIntakes(person(), tables_);
         showBoxes(b);
     });
@@ -278,13 +278,13 @@ void TForm_Option::buildPersonPage() {
         RadioButton_L[i] = new QRadioButton(ActivityNames()[i + 1], l);
         RadioButton_L[i]->setObjectName(QStringLiteral("RadioButton_L%1").arg(i + 1));
         lv->addWidget(RadioButton_L[i]);
-        connect(RadioButton_L[i], &QRadioButton::clicked, this, &TForm_Option::personChanged);
+        connectCommand(RadioButton_L[i], &QRadioButton::clicked, this, [this] { personChanged(); });
     }
     RadioButton_L[0]->setChecked(true);
     top1->addWidget(l);
     RadioGroup1 = radioGroup(p1, v1, "RadioGroup1", QStringLiteral("年龄段"), AgeGroupCaptions(), 6);
     RadioGroup1->button(14)->setChecked(true);
-    connect(RadioGroup1, &QButtonGroup::idClicked, this, &TForm_Option::RadioGroup1Click);
+    connectCommand(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { RadioGroup1Click(id); });
     auto* low1 = new QHBoxLayout;
     v1->addLayout(low1);
     Notebook1 = named(new QStackedWidget(p1), "Notebook1");
@@ -307,9 +307,9 @@ void TForm_Option::buildPersonPage() {
     Notebook1->addWidget(infantPage);
     low1->addWidget(Notebook1);
     for (QRadioButton* b : {RadButton_XB1, RadButton_XB0})
-        connect(b, &QRadioButton::clicked, this, &TForm_Option::personChanged);
-    connect(SpinEdit_TZ0, &QDoubleSpinBox::valueChanged, this, &TForm_Option::personChanged);
-    connect(RxSpinEdit1, &QSpinBox::valueChanged, this, &TForm_Option::personChanged);
+        connectCommand(b, &QRadioButton::clicked, this, [this] { personChanged(); });
+    connectCommand(SpinEdit_TZ0, &QDoubleSpinBox::valueChanged, this, [this] { personChanged(); });
+    connectCommand(RxSpinEdit1, &QSpinBox::valueChanged, this, [this] { personChanged(); });
     auto* preg = named(new QGroupBox(p1), "GroupBox_YFRM");
     auto* pv = new QGridLayout(preg);
     CheckBox_YFRM = named(new QCheckBox(QStringLiteral("孕妇、乳母 "), preg), "CheckBox_YFRM");
@@ -325,7 +325,7 @@ void TForm_Option::buildPersonPage() {
         StageButtons[i] = new QRadioButton(QString::fromUtf8(stages[i]), preg);
         StageButtons[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 4));
         pv->addWidget(StageButtons[i], 3, i);
-        connect(StageButtons[i], &QRadioButton::clicked, this, &TForm_Option::personChanged);
+        connectCommand(StageButtons[i], &QRadioButton::clicked, this, [this] { personChanged(); });
     }
     StageButtons[0]->setChecked(true);
     CheckBox2->setChecked(true);
@@ -335,8 +335,8 @@ void TForm_Option::buildPersonPage() {
         w->setEnabled(false);
     low1->addWidget(preg);
     connect(CheckBox_YFRM, &QCheckBox::clicked, this, &TForm_Option::CheckBox_YFRMClick);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TForm_Option::CheckBox1Click);
-    connect(CheckBox2, &QCheckBox::clicked, this, &TForm_Option::CheckBox2Click);
+    connectCommand(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connectCommand(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
     Notebook2->addWidget(p1);
 
     // Page 2: student meals.
@@ -350,7 +350,7 @@ void TForm_Option::buildPersonPage() {
     RadioGroup_XSAge =
         radioGroup(p2, v2, "RadioGroup_XSAge", QStringLiteral("年龄段"), StudentBandCaptions(), 4);
     RadioGroup_XSAge->button(0)->setChecked(true);
-    connect(RadioGroup_XSAge, &QButtonGroup::idClicked, this, &TForm_Option::personChanged);
+    connectCommand(RadioGroup_XSAge, &QButtonGroup::idClicked, this, [this] { personChanged(); });
     auto* xs = new QHBoxLayout;
     v2->addLayout(xs);
     RadioButton_XS1 = named(new QRadioButton(QStringLiteral("男"), p2), "RadioButton_XS1");
@@ -359,7 +359,7 @@ void TForm_Option::buildPersonPage() {
     xs->addWidget(RadioButton_XS1);
     xs->addWidget(RadioButton_XS0);
     for (QRadioButton* b : {RadioButton_XS1, RadioButton_XS0})
-        connect(b, &QRadioButton::clicked, this, &TForm_Option::personChanged);
+        connectCommand(b, &QRadioButton::clicked, this, [this] { personChanged(); });
     Notebook2->addWidget(p2);
     Notebook2->addWidget(named(new QWidget, "Notebook2_Page3"));
 
@@ -430,9 +430,9 @@ void TForm_Option::buildReferencePage() {
                        static_cast<QWidget*>(SpeButton1), static_cast<QWidget*>(SpeButton2)})
         h->addWidget(w);
     v->addWidget(Label13);
-    connect(SpeButton1, &QPushButton::clicked, this, &TForm_Option::SpeButton1Click);
-    connect(SpeButton2, &QPushButton::clicked, this, &TForm_Option::SpeButton2Click);
-    connect(CheckBox_AutoJS, &QCheckBox::clicked, this, &TForm_Option::CheckBox_AutoJSClick);
+    connectCommand(SpeButton1, &QPushButton::clicked, this, [this] { SpeButton1Click(); });
+    connectCommand(SpeButton2, &QPushButton::clicked, this, [this] { SpeButton2Click(); });
+    connectCommand(CheckBox_AutoJS, &QCheckBox::clicked, this, [this] { CheckBox_AutoJSClick(); });
 }
 
 void TForm_Option::buildCorrectionPage() {
@@ -513,10 +513,10 @@ void TForm_Option::buildSystemPage() {
     cv->addWidget(RadioButton_CYLRMode2);
     v->addWidget(cy);
     // The main window's dish entry way, changed through its own menu items.
-    connect(RadioButton_CYLRMode1, &QRadioButton::clicked, this, [this] {
+    connectCommand(RadioButton_CYLRMode1, &QRadioButton::clicked, this, [this] {
         if (QAction* a = w_.menuItem(QStringLiteral("N_Mov1_2"))) a->trigger();
     });
-    connect(RadioButton_CYLRMode2, &QRadioButton::clicked, this, [this] {
+    connectCommand(RadioButton_CYLRMode2, &QRadioButton::clicked, this, [this] {
         if (QAction* a = w_.menuItem(QStringLiteral("N_Mov1_1"))) a->trigger();
     });
     v->addStretch(1);
@@ -541,7 +541,7 @@ void TForm_Option::buildButtons() {
     for (const char* k : {"计算设置", "人员状况", "设置参考摄入量", "修正碳水化合物数值", "设定数据保存模式",
                           "其它系统设置"}) {
         QAction* a = PopupMenu_Help->addAction(QString::fromUtf8(k));
-        connect(a, &QAction::triggered, this, [a] {
+        connectCommand(a, &QAction::triggered, this, [a] {
             if (OptionHelpLookup) OptionHelpLookup(a->text());
         });
     }
@@ -556,8 +556,8 @@ void TForm_Option::buildButtons() {
     h->addWidget(ToolbarButton971);
     h->addWidget(fcImageBtn1);
     h->addWidget(fcImageBtn_Del);
-    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_Option::fcImageBtn1Click);
-    connect(fcImageBtn_Del, &QPushButton::clicked, this, &TForm_Option::fcImageBtn_DelClick);
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
+    connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
     // The two ways of saying "open automatically" stay in step.
     connect(CheckBox_Auto, &QCheckBox::clicked, this, [this](bool on) {
         systemTouched_ = true;
@@ -1140,7 +1140,7 @@ bool TForm_Option::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm_Option::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (fcImageBtn_Del->isEnabled()) fcImageBtn_DelClick();
+        if (fcImageBtn_Del->isEnabled()) runCommand([this] { fcImageBtn_DelClick(); });
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
@@ -1263,9 +1263,8 @@ void TForm_Option::fcImageBtn1Click() {
         Edit_RN[plan.badBox - 1]->setFocus();
         return;
     }
-    bool closeNow = true;
-    const bool ok = runCommand([&] { closeNow = applyOk(plan); });
-    if (!ok || !closeNow) return;
+    // A failed write leaves by the boundary: the dialog stays open.
+    if (!applyOk(plan)) return;
     snapshot_ = TakeSettingsSnapshot();
     accept();
 }
@@ -1380,6 +1379,14 @@ void TForm_Option::reject() {
 }
 
 void TForm_Option::done(int r) {
+    // Reached from Esc and the close box as well: the boundary sits here, and
+    // the dialog closes whatever putting the settings back did.
+    runCommand([&] { restoreIfCancelled(r); });
+    runCommand([this] { FormClose(); });
+    QDialog::done(r);
+}
+
+void TForm_Option::restoreIfCancelled(int r) {
     if (r != QDialog::Accepted) {
         // What the page changes wrote goes back: no file then speaks of a
         // unit or basis the stored values were not computed in.
@@ -1398,8 +1405,6 @@ void TForm_Option::done(int r) {
             w_.ShowIntakeVsReference();
         }
     }
-    FormClose();
-    QDialog::done(r);
 }
 
 void TForm_Option::FormClose() {

@@ -179,6 +179,8 @@ private:
     void recalcDays(const std::vector<int>& days);
     void applySystemSave(const SystemSaveResult& y);
     void FormClose();
+    // Cancel: what the page changes wrote goes back.
+    void restoreIfCancelled(int r);
 
     TSotra30& w_;
     int page_ = 0;

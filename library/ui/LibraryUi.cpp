@@ -11,7 +11,7 @@
 #include "library/ui/TForm_YYCX.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 
 namespace {
 
@@ -38,21 +38,22 @@ QMenu* addToolMenu(TSotra30& w, const char* buttonName, const QString& caption, 
 
 void InstallLibraryUi(TSotra30& window, PlanUi& plan) {
     window.hooks.OpenUserFoodFile = [] {
+        // Called at start-up, outside any window command.
         if (TDataModule1* dm = DataModule1())
             runCommand([dm] { OpenUserFoodFile(RememberedUserFoodFile(), dm->DBTable_SWCF, UserFoodMode::Open); });
     };
 
     QMenu* library = addToolMenu(window, "ToolButton_Ku", QStringLiteral("数据库"), "PopupMenu_Ku");
-    QObject::connect(window.addMenuItem(library, QStringLiteral("N_SWBase"), QStringLiteral("食物成分库")),
-                     &QAction::triggered, &window, [&window] { OpenFoodLibraryEditor(&window); });
+    connectCommand(window.addMenuItem(library, QStringLiteral("N_SWBase"), QStringLiteral("食物成分库")),
+                   &QAction::triggered, &window, [&window] { OpenFoodLibraryEditor(&window); });
 
     // The query menu: each item opens the query window on its page.
     QMenu* query = addToolMenu(window, "ToolButton_CX", QStringLiteral("查询"), "PopupMenu_cx");
     auto page = [&window, query](QMenu* m, const char* name, const char* caption, int tag) {
         QAction* a = window.addMenuItem(m, QLatin1String(name), QString::fromUtf8(caption));
-        QObject::connect(a, &QAction::triggered, &window, [&window, query, tag] {
+        connectCommand(a, &QAction::triggered, &window, [&window, query, tag] {
             query->setProperty("Tag", tag);
-            runCommand([&] { OpenFoodQueryWindow(&window, tag); });
+            OpenFoodQueryWindow(&window, tag);
         });
         return a;
     };

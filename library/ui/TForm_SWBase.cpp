@@ -30,7 +30,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "library/UserFoodFile.h"
 #include "plan/ui/FoodTreeWidgets.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/DbTableModel.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
@@ -202,21 +202,18 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     main->addLayout(status);
     buildMenus(bar);
 
-    auto guard = [](auto f) { return [f] { runCommand(f); }; };
-    connect(fcTreeView1, &QTreeWidget::itemClicked, this, guard([this] { fcTreeView1Click(); }));
-    connect(SpeedButton_CZ, &QPushButton::clicked, this, guard([this] { SpeedButton_CZClick(); }));
+    connectCommand(fcTreeView1, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });
+    connectCommand(SpeedButton_CZ, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
     connect(Edit_CZ, &QLineEdit::returnPressed, SpeedButton_CZ, &QPushButton::click);
-    connect(add, &QPushButton::clicked, this, guard([this] { SButton_AddClick(); }));
-    connect(post, &QPushButton::clicked, this, guard([this] { SButton_PostClick(); }));
-    connect(del, &QPushButton::clicked, this, guard([this] { SButton_DelClick(); }));
-    connect(cancel, &QPushButton::clicked, this, guard([this] { SButton_CancelClick(); }));
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur) {
-                if (showing_ || !cur.isValid() || !editor_->table().Active()) return;
-                runCommand([&] {
-                    if (editor_->table().currentRow() != cur.row()) editor_->table().setRecNo(cur.row() + 1);
-                });
-            });
+    connectCommand(add, &QPushButton::clicked, this, [this] { SButton_AddClick(); });
+    connectCommand(post, &QPushButton::clicked, this, [this] { SButton_PostClick(); });
+    connectCommand(del, &QPushButton::clicked, this, [this] { SButton_DelClick(); });
+    connectCommand(cancel, &QPushButton::clicked, this, [this] { SButton_CancelClick(); });
+    connectCommand(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex& cur, const QModelIndex&) {
+                       if (showing_ || !cur.isValid() || !editor_->table().Active()) return;
+                       if (editor_->table().currentRow() != cur.row()) editor_->table().setRecNo(cur.row() + 1);
+                   });
     connect(DBGrid1, &QTableView::clicked, this, [this] { setPanelOpen(true); });
     connect(DBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Grid->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -266,7 +263,7 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
         grid->addWidget(box, i / 4, (i % 4) * 2 + 1);
         columnBoxes << check;
         valueBoxes << box;
-        connect(box, &QLineEdit::editingFinished, this, [this, i] { runCommand([&] { valueEdited(i); }); });
+        connectCommand(box, &QLineEdit::editingFinished, this, [this, i] { valueEdited(i); });
         connect(box, &QLineEdit::textEdited, this, [this] { markEdited(); });
         // Enter moves on in field order; after 碘 (Y57) and the last box back to the name.
         connect(box, &QLineEdit::returnPressed, this, [this, i] {
@@ -277,7 +274,7 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
             markerField_ = fieldOfBox(i);
             PopupMenu_FH->popup(box->mapToGlobal(p));
         });
-        connect(check, &QCheckBox::clicked, this, [this, i](bool on) {
+        connectCommand(check, &QCheckBox::clicked, this, [this, i](bool on) {
             DBGrid1->setColumnHidden(i + 1, !on);
             RememberFoodGridColumn(i + 1, on);
         });
@@ -285,33 +282,29 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
     v->addLayout(grid);
     v->addStretch();
 
-    connect(DBEdit_Name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        runCommand([&] {
-            if (!editor_->BeginEdit()) return showRow();
-            DbField& name = editor_->table().FieldByName(s("食物名称"));
-            if (!FoodNameFits(text)) {
-                // A pasted or composed line break or control would split the lists.
-                DBEdit_Name->setText(name.asString());
-                prompter().warn(QString(), FoodNameRefusedText());
-                return;
-            }
-            name.setAsString(text);
-            Label_Title->setText(s("食物名称：") + text);
-            markEdited();
-        });
+    connectCommand(DBEdit_Name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!editor_->BeginEdit()) return showRow();
+        DbField& name = editor_->table().FieldByName(s("食物名称"));
+        if (!FoodNameFits(text)) {
+            // A pasted or composed line break or control would split the lists.
+            DBEdit_Name->setText(name.asString());
+            prompter().warn(QString(), FoodNameRefusedText());
+            return;
+        }
+        name.setAsString(text);
+        Label_Title->setText(s("食物名称：") + text);
+        markEdited();
     });
-    connect(DBComboBox1, &QComboBox::activated, this, [this] { runCommand([this] { DBComboBox1Change(); }); });
+    connectCommand(DBComboBox1, &QComboBox::activated, this, [this] { DBComboBox1Change(); });
     // Enter in the name box moves on to the lists and the edible part (the
     // lists pass it on in eventFilter).
     connect(DBEdit_Name, &QLineEdit::returnPressed, DBComboBox1, qOverload<>(&QWidget::setFocus));
     for (QComboBox* b : {DBComboBox1, DBComboBox2, DBComboBox3}) b->installEventFilter(this);
     auto listEdited = [this](QComboBox* box, const char* field) {
-        connect(box, &QComboBox::activated, this, [this, box, field] {
-            runCommand([&] {
-                if (!editor_->BeginEdit()) return showRow();
-                editor_->table().FieldByName(s(field)).setAsString(box->currentText());
-                markEdited();
-            });
+        connectCommand(box, &QComboBox::activated, this, [this, box, field] {
+            if (!editor_->BeginEdit()) return showRow();
+            editor_->table().FieldByName(s(field)).setAsString(box->currentText());
+            markEdited();
         });
     };
     listEdited(DBComboBox2, "类别2");
@@ -324,7 +317,7 @@ void TForm_SWBase::buildMenus(QWidget* barWidget) {
     auto command = [this](QMenu* m, const QString& name, const QString& caption, auto f) {
         QAction* a = m->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [f] { runCommand(f); });
+        connectCommand(a, &QAction::triggered, this, f);
         return a;
     };
     auto tool = [&](const char* name, const QString& caption, QMenu* menu) {
@@ -388,19 +381,19 @@ void TForm_SWBase::buildMenus(QWidget* barWidget) {
     tool("ToolButton_Add", s("添加"), PopupMenu_Add);
     Button_Edit = named(new QPushButton(s("修改"), barWidget), "Button_Edit");
     bar->addWidget(Button_Edit);
-    connect(Button_Edit, &QPushButton::clicked, this, [this] { runCommand([this] { Button_EditClick(); }); });
-    connect(tool("ToolButton_Del", s("删除"), nullptr), &QToolButton::clicked, this,
-            [this] { runCommand([this] { SButton_DelClick(); }); });
+    connectCommand(Button_Edit, &QPushButton::clicked, this, [this] { Button_EditClick(); });
+    connectCommand(tool("ToolButton_Del", s("删除"), nullptr), &QToolButton::clicked, this,
+                   [this] { SButton_DelClick(); });
     // Each help item looks its own caption up in help.chm.
     PopupMenu_Help = named(new QMenu(this), "PopupMenu_Help");
     int k = 0;
     for (const char* caption : {"打开食物库文件", "保存食物库数据", "添加食物数据", "修改食物数据", "删除食物", "查询食物库"}) {
         QAction* a = PopupMenu_Help->addAction(s(caption));
         a->setObjectName(QStringLiteral("N3_%1").arg(++k));
-        connect(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
+        connectCommand(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
     }
     tool("ToolButton_Help", s("帮助"), PopupMenu_Help);
-    connect(tool("ToolButton_Close", s("关闭"), nullptr), &QToolButton::clicked, this, &QWidget::close);
+    connectCommand(tool("ToolButton_Close", s("关闭"), nullptr), &QToolButton::clicked, this, [this] { close(); });
     bar->addStretch();
 }
 
@@ -679,6 +672,8 @@ bool TForm_SWBase::eventFilter(QObject* watched, QEvent* event) {
 // Esc, "关闭" and the window's close button all end here (QDialog's close
 // event rejects): the closing question may keep the window open.
 void TForm_SWBase::reject() {
+    // Reached from Esc and the close box, outside any command; the window
+    // goes only once the editor agreed.
     bool closed = false;
     runCommand([&] { closed = editor_->Close(); });
     if (closed) QDialog::reject();
@@ -689,7 +684,7 @@ TForm_SWBase* OpenFoodLibraryEditor(QWidget* parent, std::function<void()> after
     if (!dm) return nullptr;
     auto* w = new TForm_SWBase(*dm, parent);
     w->setWindowModality(Qt::ApplicationModal);
-    if (afterClose) QObject::connect(w, &QDialog::finished, w, [afterClose] { afterClose(); });
+    if (afterClose) connectCommand(w, &QDialog::finished, w, [afterClose] { afterClose(); });
     w->open();
     return w;
 }

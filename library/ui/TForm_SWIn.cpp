@@ -18,7 +18,7 @@
 #include "core/RunState.h"
 #include "library/ui/TForm_SWBase.h"
 #include "plan/ui/FoodTreeWidgets.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
 
 FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
@@ -72,14 +72,13 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
     Timer1->setInterval(qEnvironmentVariableIsSet("SOTRA_TESTING") ? 0 : 1000);
     connect(Timer1, &QTimer::timeout, Panel_Done, &QWidget::hide);
 
-    auto guard = [](auto f) { return [f] { runCommand(f); }; };
-    connect(fcTreeView1, &QTreeWidget::itemClicked, this, guard([this] { fcTreeView1Click(); }));
-    connect(SpeedButton_CZ, &QPushButton::clicked, this, guard([this] { SpeedButton_CZClick(); }));
+    connectCommand(fcTreeView1, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });
+    connectCommand(SpeedButton_CZ, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
     connect(Edit1, &QLineEdit::returnPressed, SpeedButton_CZ, &QPushButton::click);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, guard([this] { StringGrid1DblClick(); }));
-    connect(Btn_Pick, &QPushButton::clicked, this, guard([this] { StringGrid1DblClick(); }));
-    connect(Btn_SWBase, &QPushButton::clicked, this, &FoodPickerWindow::OpenSWBase);
-    connect(Btn_Close, &QPushButton::clicked, this, &FoodPickerWindow::CloseClick);
+    connectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    connectCommand(Btn_Pick, &QPushButton::clicked, this, [this] { StringGrid1DblClick(); });
+    connectCommand(Btn_SWBase, &QPushButton::clicked, this, [this] { OpenSWBase(); });
+    connectCommand(Btn_Close, &QPushButton::clicked, this, [this] { CloseClick(); });
     runState().dishRenameOff = true;
     // Both pickers open the editor themselves: the ingredient picker is made
     // by the dish library window, which has nothing else to give it.

@@ -34,7 +34,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "library/PagodaPicture.h"
 #include "library/RtfReader.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Widgets.h"
@@ -119,7 +119,7 @@ TForm_YYCX::TForm_YYCX(TDataModule1& dm, int page, QWidget* parent) : QDialog(pa
         b->setCheckable(true);
         b->setAutoExclusive(true);
         bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, i] { runCommand([&] { ShowPage(i); }); });
+        connectCommand(b, &QToolButton::clicked, this, [this, i] { ShowPage(i); });
     }
     auto* guide = named(new QToolButton(this), "ToolbarButton5");
     guide->setText(s("膳食指南"));
@@ -132,10 +132,10 @@ TForm_YYCX::TForm_YYCX(TDataModule1& dm, int page, QWidget* parent) : QDialog(pa
         QAction* a = menu->addAction(s(items[i][1]));
         a->setObjectName(QLatin1String(items[i][0]));
         a->setVisible(i != 2);
-        connect(a, &QAction::triggered, this, [this, i] { runCommand([&] { ShowPage(4 + i); }); });
+        connectCommand(a, &QAction::triggered, this, [this, i] { ShowPage(4 + i); });
     }
     guide->setMenu(menu);
-    connect(guide, &QToolButton::clicked, this, [this] { runCommand([this] { ShowPage(4); }); });
+    connectCommand(guide, &QToolButton::clicked, this, [this] { ShowPage(4); });
     bar->addWidget(guide);
     auto* help = named(new QToolButton(this), "ToolbarButton971");
     help->setText(s("帮助"));
@@ -143,11 +143,11 @@ TForm_YYCX::TForm_YYCX(TDataModule1& dm, int page, QWidget* parent) : QDialog(pa
     auto* helpMenu = named(new QMenu(help), "PopupMenu_Help");
     for (const char* caption : {"食物查询", "营养查询", "参考摄入量查询", "相似食物查询", "查看膳食指南"}) {
         QAction* a = helpMenu->addAction(s(caption));
-        connect(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
+        connectCommand(a, &QAction::triggered, this, [a] { ShowHelpKeyword(a->text()); });
     }
     help->setMenu(helpMenu);
     // The button itself shows the guideline texts, as "膳食指南" does.
-    connect(help, &QToolButton::clicked, this, [this] { runCommand([this] { ShowPage(4); }); });
+    connectCommand(help, &QToolButton::clicked, this, [this] { ShowPage(4); });
     bar->addWidget(help);
     auto* close = named(new QToolButton(this), "ToolbarButton6");
     close->setText(s("关闭"));
@@ -166,6 +166,7 @@ TForm_YYCX::TForm_YYCX(TDataModule1& dm, int page, QWidget* parent) : QDialog(pa
     connect(this, &QDialog::finished, this, [this] {
         if (auto* main = qobject_cast<TSotra30*>(parentWidget())) main->arguments.clear();
     });
+    // The window opens even when its first page could not be read.
     runCommand([&] { ShowPage(qBound(0, page, 7)); });
 }
 
@@ -210,11 +211,11 @@ void TForm_YYCX::buildPage0() {
     values->addWidget(new QLabel(s(" Tr 微量   ... 未检出   — 未检测   (0) 估计零值   () 估计数值   un 不能计算"), page),
                       22, 0, 1, 4);
     h->addLayout(values, 2);
-    connect(search, &QPushButton::clicked, this, [this] { runCommand([this] { SpeedButton1Click(); }); });
-    connect(ComboBox_SWName->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { runCommand([this] { SpeedButton1Click(); }); });
-    connect(all, &QPushButton::clicked, this, [this] { runCommand([this] { ListAllFoods(); }); });
-    connect(ListBox_YYList, &QListWidget::itemClicked, this, [this] { runCommand([this] { ListBox_YYListClick(); }); });
+    connectCommand(search, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connectCommand(ComboBox_SWName->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { SpeedButton1Click(); });
+    connectCommand(all, &QPushButton::clicked, this, [this] { ListAllFoods(); });
+    connectCommand(ListBox_YYList, &QListWidget::itemClicked, this, [this] { ListBox_YYListClick(); });
 }
 
 void TForm_YYCX::buildPage1() {
@@ -228,9 +229,9 @@ void TForm_YYCX::buildPage1() {
         b->setCheckable(true);
         b->setAutoExclusive(true);
         buttons->addWidget(b, i / 10, i % 10);
-        connect(b, &QPushButton::clicked, this, [this, field] {
+        connectCommand(b, &QPushButton::clicked, this, [this, field] {
             rankField_ = field;
-            runCommand([this] { RankFoods(); });
+            RankFoods();
         });
     }
     v->addLayout(buttons);
@@ -245,8 +246,8 @@ void TForm_YYCX::buildPage1() {
         c->addItems(split("20|40|60|100|200|500"));
         c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), c));
         c->setCurrentText(QStringLiteral("20"));
-        connect(c, &QComboBox::currentTextChanged, this, [this] {
-            if (rankField_) runCommand([this] { RankFoods(); });
+        connectCommand(c, &QComboBox::currentTextChanged, this, [this] {
+            if (rankField_) RankFoods();
         });
         return c;
     };
@@ -266,8 +267,8 @@ void TForm_YYCX::buildPage1() {
     grids->addWidget(StringGrid1);
     grids->addWidget(StringGrid2);
     v->addLayout(grids, 1);
-    connect(ComboBox3, &QComboBox::currentTextChanged, this, [this] {
-        if (rankField_) runCommand([this] { RankFoods(); });
+    connectCommand(ComboBox3, &QComboBox::currentTextChanged, this, [this] {
+        if (rankField_) RankFoods();
     });
 }
 
@@ -319,7 +320,7 @@ void TForm_YYCX::buildPage2() {
         ageGroup->addButton(b);
         NLButton << b;
         ages->addWidget(b, i / 9, i % 9);
-        connect(b, &QPushButton::clicked, this, [this, i] { runCommand([&] { SelectAgeGroup(i); }); });
+        connectCommand(b, &QPushButton::clicked, this, [this, i] { SelectAgeGroup(i); });
     }
     v->addLayout(ages);
     auto* tabs = new QTabWidget(page);
@@ -338,16 +339,14 @@ void TForm_YYCX::buildPage2() {
         tabs->addTab(sheet, t == 0 ? s("常用营养素") : s("其它营养素"));
     }
     v->addWidget(tabs, 1);
-    auto refresh = [this] { runCommand([this] { ShowReferenceIntakes(); }); };
-    connect(RadioButton1, &QRadioButton::clicked, this, refresh);
-    connect(RadioButton2, &QRadioButton::clicked, this, refresh);
+    for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton6, RadioButton7, RadioButton8})
+        connectCommand(b, &QRadioButton::clicked, this, [this] { ShowReferenceIntakes(); });
     for (QRadioButton* b : {RadioButton3, RadioButton4, RadioButton5})
-        connect(b, &QRadioButton::clicked, this, [this, b] {
+        connectCommand(b, &QRadioButton::clicked, this, [this, b] {
             activity_ = b->text();
-            runCommand([this] { ShowReferenceIntakes(); });
+            ShowReferenceIntakes();
         });
-    for (QRadioButton* b : {RadioButton6, RadioButton7, RadioButton8}) connect(b, &QRadioButton::clicked, this, refresh);
-    connect(CheckBox_YFRM, &QCheckBox::clicked, this, [this](bool on) {
+    connectCommand(CheckBox_YFRM, &QCheckBox::clicked, this, [this](bool on) {
         for (QWidget* w : {static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox1)}) w->setEnabled(on);
         CheckBox2->setChecked(on);
         CheckBox1->setChecked(false);
@@ -359,13 +358,13 @@ void TForm_YYCX::buildPage2() {
         NLButton[14]->setEnabled(true);
         NLButton[14]->setChecked(true);
         for (QRadioButton* b : {RadioButton3, RadioButton4, RadioButton5}) b->setEnabled(true);
-        runCommand([this] { ShowReferenceIntakes(); });
+        ShowReferenceIntakes();
     });
     auto exclusive = [this](QCheckBox* a, QCheckBox* b) {
-        connect(a, &QCheckBox::clicked, this, [this, a, b] {
+        connectCommand(a, &QCheckBox::clicked, this, [this, a, b] {
             b->setChecked(!a->isChecked());
             for (QRadioButton* r : {RadioButton6, RadioButton7, RadioButton8}) r->setEnabled(CheckBox2->isChecked());
-            runCommand([this] { ShowReferenceIntakes(); });
+            ShowReferenceIntakes();
         });
     };
     exclusive(CheckBox1, CheckBox2);
@@ -427,25 +426,24 @@ void TForm_YYCX::buildPage3() {
     PageXSSW->addTab(compare, s("营养素对比"));
     h->addWidget(PageXSSW, 2);
 
-    connect(search, &QPushButton::clicked, this, [this] { runCommand([this] { SearchQueryFood(); }); });
-    connect(Edit_SWMC, &QLineEdit::returnPressed, this, [this] { runCommand([this] { SearchQueryFood(); }); });
+    connectCommand(search, &QPushButton::clicked, this, [this] { SearchQueryFood(); });
+    connectCommand(Edit_SWMC, &QLineEdit::returnPressed, this, [this] { SearchQueryFood(); });
     connect(clear, &QPushButton::clicked, Edit_SWMC, &QLineEdit::clear);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+    connectCommand(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
         queryCategory_ = hitCategories_.value(row);
         queryFood_ = ListBox1->item(row)->text();
         Edit_SWMC->setText(queryFood_);
         findChild<QLabel*>(QStringLiteral("Label_LB"))->setText(queryCategory_);
         // On the comparison page another hit reruns the query for it.
-        if (PageXSSW->currentIndex() == 1)
-            runCommand([this] {
-                findChild<QLabel*>(QStringLiteral("Label43"))->setText(s("相似食物营养成分"));
-                StrGrid_Xs2->setRowCount(0);
-                FindSimilar();
-            });
+        if (PageXSSW->currentIndex() == 1) {
+            findChild<QLabel*>(QStringLiteral("Label43"))->setText(s("相似食物营养成分"));
+            StrGrid_Xs2->setRowCount(0);
+            FindSimilar();
+        }
     });
-    connect(go, &QPushButton::clicked, this, [this] { runCommand([this] { FindSimilar(); }); });
-    connect(ListBox2, &QListWidget::itemClicked, this, [this] { runCommand([this] { ListBox2Click(); }); });
+    connectCommand(go, &QPushButton::clicked, this, [this] { FindSimilar(); });
+    connectCommand(ListBox2, &QListWidget::itemClicked, this, [this] { ListBox2Click(); });
 }
 
 void TForm_YYCX::buildGuidePages() {
@@ -462,7 +460,7 @@ void TForm_YYCX::buildGuidePages() {
         b->setStyleSheet(QStringLiteral("text-align: left"));
         chapters->addWidget(b);
         TransparentButton << b;
-        connect(b, &QPushButton::clicked, this, [this, i] { ShowChapter(i); });
+        connectCommand(b, &QPushButton::clicked, this, [this, i] { ShowChapter(i); });
     }
     chapters->addStretch();
     h->addLayout(chapters);

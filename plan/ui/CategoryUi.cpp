@@ -15,7 +15,7 @@
 #include "plan/LibraryDishSearch.h"
 #include "plan/StoreDish.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 
 namespace {
 
@@ -53,30 +53,24 @@ void InstallCategoryUi(TSotra30& w, PlanUi& plan) {
             }
     };
     if (QAbstractButton* all = categoryButton(w, 0))
-        QObject::connect(all, &QAbstractButton::clicked, &w, [&w] {
-            runCommand([&w] {
-                setCategoryLabel(w, QString());
-                RefreshAllDay(0);
-            });
+        connectCommand(all, &QAbstractButton::clicked, &w, [&w] {
+            setCategoryLabel(w, QString());
+            RefreshAllDay(0);
         });
     for (int i = 1; i <= kCategoryButtons; ++i) {
         QAbstractButton* b = categoryButton(w, i);
         if (!b) continue;
-        QObject::connect(b, &QAbstractButton::clicked, &w, [&w, b] {
-            runCommand([&w, b] {
-                w.Notebook_SHow->setCurrentIndex(0);
-                w.tTabSet_Show->setCurrentIndex(0);
-                CategoryButtonClick(b->text());
-                setCategoryLabel(w, b->text());
-            });
+        connectCommand(b, &QAbstractButton::clicked, &w, [&w, b] {
+            w.Notebook_SHow->setCurrentIndex(0);
+            w.tTabSet_Show->setCurrentIndex(0);
+            CategoryButtonClick(b->text());
+            setCategoryLabel(w, b->text());
         });
     }
     for (const char* prefix : {"N1_CY", "N_CY"})
         for (int i = 1; i <= kCategoryButtons; ++i) {
             QAction* a = w.menuItem(QString::fromLatin1(prefix) + QString::number(i));
             if (!a) continue;
-            QObject::connect(a, &QAction::triggered, &w, [a] {
-                runCommand([a] { StoreCurrentDish(a->text()); });
-            });
+            connectCommand(a, &QAction::triggered, &w, [a] { StoreCurrentDish(a->text()); });
         }
 }

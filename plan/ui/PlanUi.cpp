@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
@@ -343,7 +344,7 @@ void PlanUi::buildResultPages() {
 
     // A refresh fills the visible page only: a page switch refreshes.
     connect(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this](int) {
-        if (!runState().resultRefreshBusy) RefreshResultPages(ResultDays(), 0);
+        if (!isBusy(BusyMark::ResultRefresh)) RefreshResultPages(ResultDays(), 0);
     });
 }
 
@@ -739,13 +740,13 @@ void PlanUi::EntryButtonClick(int kind) {
     }
     QPushButton* buttons[] = {w_.Btn_LRsw, w_.Btn_SLsw, w_.Btn_LRcy};
     QPushButton* own = buttons[kind - 1];
-    rs.amountRecalcOff = true;
+    std::optional<BusyScope> amountOff(std::in_place, BusyMark::AmountRecalcOff);
     if (own->property("Tag").toInt() == 1) {
         CloseEntryWindows();
     } else {
         openEntryWindow(kind);
         if (kind == DishEntryKind) {
-            rs.resultRefreshBusy = false;
+            if (TDataModule1* dm = DataModule1()) dm->ResumeResultRefresh();
             if (TDataModule1* dm = DataModule1(); dm && rs.currentDishRecNo >= 1)
                 dm->DBTable_MCY0.setRecNo(rs.currentDishRecNo);
             w_.DBGrid_M->setFocus();
@@ -761,7 +762,8 @@ void PlanUi::EntryButtonClick(int kind) {
             }
         }
     }
-    rs.amountRecalcOff = false;
+    amountOff.reset();
+    if (TDataModule1* dm = DataModule1()) dm->ResumeAmountRecalc();
 }
 
 void PlanUi::openEntryWindow(int kind) {
@@ -1147,8 +1149,7 @@ void PlanUi::PopupMenu_jsPopup() {
         if (QAction* a = w_.menuItem(QString::fromLatin1(n))) a->setVisible(on);
     };
     auto enable = [this](const char* n, bool on) { w_.EnableMenuItem(QString::fromLatin1(n), on); };
-    const bool wasBusy = rs.resultRefreshBusy;
-    rs.resultRefreshBusy = true;
+    const BusyScope refreshOff(BusyMark::ResultRefresh);
     DbTable& dishes = rs.onSummary() ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
     DbTable& foods = rs.onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
     const bool noDishes = !dishes.Active() || dishes.IsEmpty();
@@ -1185,7 +1186,6 @@ void PlanUi::PopupMenu_jsPopup() {
         enable("N2_AllDelete", !noFoods);
     }
     enable("N2_HZ", !noFoods);
-    rs.resultRefreshBusy = wasBusy;
 }
 
 void PlanUi::FillCategoryMenu(const QString& prefix) {
@@ -1225,7 +1225,7 @@ std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
     }
     std::optional<double> result;
     if (column == 0) {
-        rs.resultRefreshBusy = false;
+        if (TDataModule1* dm = DataModule1()) dm->ResumeResultRefresh();
         if (showQuickEntry) showQuickEntry();
         quickEntryUsed_ = true;
     } else if (column == 1) {
@@ -1249,7 +1249,7 @@ std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
             }
             if (v) {
                 result = CalculatorAmount(*v);
-                if (result) rs.amountRecalcOff = false;  // the change recomputes
+                if (result) dm->ResumeAmountRecalc();  // the change recomputes
             }
         }
     }
@@ -1261,7 +1261,7 @@ void PlanUi::RxCalculator1Change(double value) {
     const std::optional<double> amount = CalculatorAmount(value);
     TDataModule1* dm = DataModule1();
     if (!amount || !dm || !dm->DBTable_CY0.Active() || dm->DBTable_CY0.IsEmpty()) return;
-    runState().amountRecalcOff = false;
+    dm->ResumeAmountRecalc();
     QAbstractItemModel* m = w_.DBGrid1->model();
     const int row = dm->DBTable_CY0.currentRow();
     if (m && row >= 0) storeCell(m->index(row, 1), *amount);
@@ -1285,7 +1285,9 @@ void PlanUi::watchFoodSelection() {
     if (!s || s == watchedSelection_) return;
     watchedSelection_ = s;
     // A new cell of the food grid takes amounts again (the column-enter step).
-    connect(s, &QItemSelectionModel::currentChanged, this, [] { runState().amountRecalcOff = false; });
+    connect(s, &QItemSelectionModel::currentChanged, this, [] {
+        if (TDataModule1* dm = DataModule1()) dm->ResumeAmountRecalc();
+    });
 }
 
 void PlanUi::typedNameEntered(const QString& typed) {
@@ -1376,8 +1378,10 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             if (watched == food) {
-                runState().resultRefreshBusy = false;
-                runState().amountRecalcOff = false;
+                if (TDataModule1* dm = DataModule1()) {
+                    dm->ResumeResultRefresh();
+                    dm->ResumeAmountRecalc();
+                }
             }
             break;
         default:

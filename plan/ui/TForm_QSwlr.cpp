@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/RunState.h"
+#include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
 
 TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent), lists_(this, host, 107) {
@@ -60,17 +61,17 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent)
 
     PopupMenu1 = NewGridPopupMenu(StringGrid1, this);
     const auto item = [this](const QString& text, const char* name, auto slot) {
-        connect(AddMenuAction(PopupMenu1, text, name), &QAction::triggered, this, slot);
+        connectCommand(AddMenuAction(PopupMenu1, text, name), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
     };
     item(QStringLiteral("选定食物"), "N1", &TForm_QSwlr::SpeedButton1Click);
     item(QStringLiteral("添加"), "N3", &TForm_QSwlr::SpeedButton2Click);
     item(QStringLiteral("删除"), "N2", &TForm_QSwlr::N2Click);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &TForm_QSwlr::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TForm_QSwlr::SpeedButton2Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &TForm_QSwlr::SpeedButton3Click);
+    connectCommand(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connectCommand(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connectCommand(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
     connect(SpeedButton4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm_QSwlr::SpeedButton1Click);
+    connectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { SpeedButton1Click(); });
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, &TForm_QSwlr::StringGrid1Click);
     connect(Timer1, &QTimer::timeout, this, &TForm_QSwlr::Timer1Timer);
     resize(107 * kQuickListCount + 40, 460);

@@ -14,7 +14,7 @@
 #include "core/ui/TSotra30.h"
 #include "plan/PickLists.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/DbTableModel.h"
 #include "platform/ui/Widgets.h"
 
@@ -48,9 +48,9 @@ TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), li
     layout->addLayout(buttons);
     resize(320, 360);
 
-    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_SwList::fcImageBtn1Click);
-    connect(fcImageBtn_Del, &QPushButton::clicked, this, &TForm_SwList::fcImageBtn_DelClick);
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TForm_SwList::fcImageBtn1Click);
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
+    connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
+    connectCommand(DBGrid1, &QTableView::doubleClicked, this, [this] { fcImageBtn1Click(); });
 
     // FormCreate: the first row; the dish-rename handler stays off while a
     // pick is entered (the entry routines switch it on again).
@@ -77,7 +77,8 @@ void TForm_SwList::showEvent(QShowEvent* event) {
 void TForm_SwList::fcImageBtn1Click() {
     const int row = DBGrid1->currentIndex().row();
     if (row < 0) return;
-    // The window goes whatever the entry did; a failed write is said.
+    // The window goes whatever the entry did, so the boundary sits inside:
+    // a failed write is said and the window still closes.
     runCommand([&] { entered_ = EnterPickedRow(list_, row + 1); });
     accept();
 }

@@ -13,7 +13,7 @@
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/DbTableModel.h"
 #include "platform/ui/Widgets.h"
 
@@ -58,7 +58,7 @@ TForm_SwMove::TForm_SwMove(const MoveFoodSource& food, const std::optional<QStri
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TForm_SwMove::TreeView1Click);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TForm_SwMove::TreeView1Click);
     TreeView1->viewport()->installEventFilter(this);
-    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_SwMove::MoveFood);
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { MoveFood(); });
     connect(fcImageBtn_Del, &QPushButton::clicked, this, &QDialog::reject);
     TreeView1Click();
 }
@@ -70,7 +70,7 @@ bool TForm_SwMove::eventFilter(QObject* watched, QEvent* event) {
         if (QTreeWidgetItem* item =
                 TreeView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
             TreeView1->setCurrentItem(item);
-            MoveFood();
+            runCommand([this] { MoveFood(); });
         }
         return true;
     }
@@ -87,6 +87,7 @@ void TForm_SwMove::FormActivate() {
     TreeView1->clear();
     TDataModule1* d = DataModule1();
     if (d && d->DBTable_MCY0.Active()) {
+        // A tree that could not be read shows empty rather than half built.
         if (!runCommand([&] { tree_ = BuildMoveTree(d->DBTable_MCY0, leaveOut_); })) tree_.clear();
     }
     const QIcon mealIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -143,10 +144,8 @@ void TForm_SwMove::MoveFood() {
     TDataModule1* d = DataModule1();
     if (!dish || !d) return;
     const QString meal = tree_[item->data(0, kMealIndexRole).toInt()].meal;
-    MoveFoodResult result = MoveFoodResult::SameMeal;
-    // A failed write is said and the window stays, with the day as it was.
-    if (!runCommand([&] { result = MoveFoodToDish(d->DBTable_CY0, food_, meal, *dish); })) return;
-    if (result != MoveFoodResult::SameMeal) accept();
+    // A failed write leaves by the boundary: the window stays, with the day as it was.
+    if (MoveFoodToDish(d->DBTable_CY0, food_, meal, *dish) != MoveFoodResult::SameMeal) accept();
 }
 
 void OpenMoveFoodWindow(QTableView* foodGrid, QWidget* parent) {

@@ -21,7 +21,7 @@
 #include "core/ui/TSotra30.h"
 #include "plan/PlanGrids.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Widgets.h"
@@ -40,7 +40,7 @@ DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* 
         FSButton[i]->setCheckable(true);
         FSButton[i]->setAutoExclusive(false);
         buttonBox->addWidget(FSButton[i], i / 2, i % 2);
-        connect(FSButton[i], &QPushButton::clicked, this, [this, i] { CategoryClick(i); });
+        connectCommand(FSButton[i], &QPushButton::clicked, this, [this, i] { CategoryClick(i); });
     }
     main->addLayout(buttonBox, 2);
 
@@ -106,20 +106,20 @@ DishEntryPanel::DishEntryPanel(DishEntry::Kind kind, TDataModule1& dm, QWidget* 
     // window a default button would take it a second time.
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
-    connect(SpeedButton_CZ, &QPushButton::clicked, this, &DishEntryPanel::SpeedButton_CZClick);
-    connect(Edit1, &QLineEdit::returnPressed, this, &DishEntryPanel::SpeedButton_CZClick);
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this] {
+    connectCommand(SpeedButton_CZ, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
+    connectCommand(Edit1, &QLineEdit::returnPressed, this, [this] { SpeedButton_CZClick(); });
+    connectCommand(StringGrid1, &QTableWidget::cellClicked, this, [this] {
         SelectCurrent();
         if (kind_ == DishEntry::Kind::Docked && xpCheckBox2->isChecked()) CalcEdit1->setFocus();
     });
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { EnterDish(); });
-    connect(xpCheckBox1, &QCheckBox::clicked, this, &DishEntryPanel::xpCheckBox1Click);
-    connect(xpCheckBox2, &QCheckBox::clicked, this, &DishEntryPanel::xpCheckBox2Click);
-    connect(CalcEdit1, &QLineEdit::returnPressed, this, [this] { EnterDish(); });
+    connectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { EnterDish(); });
+    connectCommand(xpCheckBox1, &QCheckBox::clicked, this, [this] { xpCheckBox1Click(); });
+    connectCommand(xpCheckBox2, &QCheckBox::clicked, this, [this] { xpCheckBox2Click(); });
+    connectCommand(CalcEdit1, &QLineEdit::returnPressed, this, [this] { EnterDish(); });
     connect(CalcEdit1, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (const auto v = ParseSetTotal(t)) entry_->setSetTotal(*v);
     });
-    connect(Btn_Enter, &QPushButton::clicked, this, [this] { EnterDish(); });
+    connectCommand(Btn_Enter, &QPushButton::clicked, this, [this] { EnterDish(); });
 }
 
 DishEntryPanel::~DishEntryPanel() = default;
@@ -128,6 +128,8 @@ bool DishEntryPanel::FormShow() {
     RunState& rs = runState();
     const bool docked = kind_ == DishEntry::Kind::Docked;
     if (docked ? rs.currentDishCategory < 0 : rs.currentDishCategory == -1) rs.currentDishCategory = 16;
+    // Called from the show event, outside any command: the boundary sits here,
+    // and the window is set up whatever the tables did.
     bool ok = false;
     runCommand([&] { ok = entry_->FormShow(); });
     buildButtons();
@@ -184,10 +186,8 @@ void DishEntryPanel::CategoryClick(int button) {
     for (int i = 0; i <= 16; ++i) FSButton[i]->setChecked(i == button);
     runState().currentDishCategory = category;
     categoryCaption_ = caption;
-    runCommand([&] {
-        showNames(entry_->ButtonDBAppend(category));
-        SelectCurrent();
-    });
+    showNames(entry_->ButtonDBAppend(category));
+    SelectCurrent();
     FSButton[button]->setToolTip(QStringLiteral(" 此类菜肴数量：") + QString::number(StringGrid1->rowCount()) + u' ');
     showCount(caption);
 }
@@ -203,8 +203,7 @@ void DishEntryPanel::SpeedButton_CZClick() {
     if (kind_ == DishEntry::Kind::Docked)
         for (int i = 0; i <= 16; ++i) FSButton[i]->setChecked(false);
     const QString text = Edit1->text();
-    QStringList hits;
-    runCommand([&] { hits = entry_->FindDish(text); });
+    const QStringList hits = entry_->FindDish(text);
     if (text.isEmpty()) return;
     showNames(hits);
     // The count follows the list: no category is chosen now, the text is.
@@ -221,7 +220,7 @@ void DishEntryPanel::showNames(const QStringList& names) {
 
 void DishEntryPanel::SelectCurrent() {
     const QTableWidgetItem* item = StringGrid1->currentItem();
-    runCommand([&] { entry_->SelectDish(item ? item->text() : QString()); });
+    entry_->SelectDish(item ? item->text() : QString());
     showSelected();
 }
 
@@ -229,11 +228,8 @@ void DishEntryPanel::showSelected() {
     Panel_SJZL->setText(FloatToText(entry_->actualTotal()));
     CalcEdit1->setText(FloatToText(entry_->setTotal()));
     if (kind_ != DishEntry::Kind::Modal) return;
-    std::array<std::optional<QString>, 4> stored, scaled;
-    runCommand([&] {
-        stored = entry_->StoredDishNutrients();
-        scaled = entry_->ShowDishNutrients();
-    });
+    const std::array<std::optional<QString>, 4> stored = entry_->StoredDishNutrients();
+    const std::array<std::optional<QString>, 4> scaled = entry_->ShowDishNutrients();
     for (int i = 0; i < 4; ++i) {
         DBText_Y[i]->setText(stored[size_t(i)].value_or(QString()));
         if (scaled[size_t(i)]) Lab[i]->setText(*scaled[size_t(i)]);
@@ -265,6 +261,8 @@ void DishEntryPanel::xpCheckBox2Click() {
 bool DishEntryPanel::EnterDish() {
     const QTableWidgetItem* item = StringGrid1->currentItem();
     const QString name = item ? item->text() : QString();
+    // The bar hides and the panel shows the dish whatever the entry did; only
+    // an entry that went through tells the window.
     DishEntry::Outcome outcome = DishEntry::Outcome::NoDish;
     runCommand([&] { outcome = entry_->EnterDish(name, xpCheckBox2->isChecked(), CalcEdit1->text(), bar_.get()); });
     ProgressBar1->hide();
@@ -279,16 +277,15 @@ bool DishEntryPanel::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == StringGrid1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             if (kind_ == DishEntry::Kind::Modal && xpCheckBox2->isChecked()) {
-                SelectCurrent();
-                CalcEdit1->setFocus();
+                if (runCommand([this] { SelectCurrent(); })) CalcEdit1->setFocus();
             } else {
-                EnterDish();
+                runCommand([this] { EnterDish(); });
             }
             return true;
         }
     }
     if (watched == CalcEdit1 && kind_ == DishEntry::Kind::Modal && event->type() == QEvent::MouseButtonDblClick)
-        EnterDish();
+        runCommand([this] { EnterDish(); });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -303,11 +300,11 @@ TForm_YYCyName::TForm_YYCyName(TDataModule1& dm, QWidget* parent) : QWidget(pare
     panel = new DishEntryPanel(DishEntry::Kind::Docked, dm, this);
     l->addWidget(panel);
     panel->entry().checkMeal = [] { return CheckMealForEntry(); };
-    connect(panel->Btn_Close, &QPushButton::clicked, this, [this] {
+    connectCommand(panel->Btn_Close, &QPushButton::clicked, this, [this] {
         runState().entryRequestTag = 4;
         close();
     });
-    connect(panel->Btn_CYBase, &QPushButton::clicked, this, [this] { editClick(); });
+    connectCommand(panel->Btn_CYBase, &QPushButton::clicked, this, [this] { editClick(); });
 }
 
 TForm_YYCyName::~TForm_YYCyName() {
@@ -342,8 +339,8 @@ TForm_CYName::TForm_CYName(TDataModule1& dm, QWidget* parent) : QDialog(parent) 
     Label_Done->hide();
     l->addWidget(Label_Done);
     connect(panel, &DishEntryPanel::entered, this, &TForm_CYName::afterEntry);
-    connect(panel->Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(panel->Btn_CYBase, &QPushButton::clicked, this, [this] { editClick(); });
+    connectCommand(panel->Btn_Close, &QPushButton::clicked, this, [this] { reject(); });
+    connectCommand(panel->Btn_CYBase, &QPushButton::clicked, this, [this] { editClick(); });
 }
 
 TForm_CYName::~TForm_CYName() {

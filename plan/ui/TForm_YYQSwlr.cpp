@@ -17,7 +17,7 @@
 #include "plan/FoodEntry.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_QSwlr.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Widgets.h"
 
@@ -64,9 +64,7 @@ void QuickListGrid::FillQuickGrid() {
 bool QuickListGrid::Add_Sw1(QuickEntryPlace place) {
     const QString name = pickedName();
     if (name.isEmpty()) return false;
-    bool entered = false;
-    runCommand([&] { entered = EnterQuickName(name, place, host_); });
-    return entered;
+    return EnterQuickName(name, place, host_);
 }
 
 void QuickListGrid::SwDel(bool ask) {
@@ -106,7 +104,7 @@ void QuickListGrid::SWList_Del(int row, int column) {
 void QuickListGrid::AddNames() {
     TForm_SWIn* picker = OpenGeneralFoodPicker(owner_, host_, 1);
     if (!picker) return;
-    QObject::connect(picker, &QDialog::finished, grid, [this] { FillQuickGrid(); });
+    connectCommand(picker, &QDialog::finished, grid, [this] { FillQuickGrid(); });
 }
 
 // --- The docked window ----------------------------------------------------------------
@@ -132,7 +130,7 @@ TForm_YYQSwlr::TForm_YYQSwlr(FoodEntryHost& host, QWidget* parent) : QWidget(par
 
     PopupMenu1 = NewGridPopupMenu(StringGrid1, this);
     const auto item = [this](const QString& text, const char* name, auto slot) {
-        connect(AddMenuAction(PopupMenu1, text, name), &QAction::triggered, this, slot);
+        connectCommand(AddMenuAction(PopupMenu1, text, name), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
     };
     item(QStringLiteral("选定食物"), "N1", &TForm_YYQSwlr::fcImageBtn1Click);
     item(QStringLiteral("添加"), "N3", &TForm_YYQSwlr::N_AddSWClick);
@@ -140,10 +138,10 @@ TForm_YYQSwlr::TForm_YYQSwlr(FoodEntryHost& host, QWidget* parent) : QWidget(par
     item(QStringLiteral("删除食物（只删除此窗口名称，不删除食物数据）"), "N6", &TForm_YYQSwlr::N6Click);
     item(QStringLiteral("删除"), "N2", &TForm_YYQSwlr::N2Click);
 
-    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_YYQSwlr::fcImageBtn1Click);
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
     connect(fcImageBtn_Del, &QPushButton::clicked, this, &TForm_YYQSwlr::fcImageBtn_DelClick);
-    connect(fcImageBtn2, &QPushButton::clicked, this, &TForm_YYQSwlr::fcImageBtn2Click);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm_YYQSwlr::fcImageBtn1Click);
+    connectCommand(fcImageBtn2, &QPushButton::clicked, this, [this] { fcImageBtn2Click(); });
+    connectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { fcImageBtn1Click(); });
     StringGrid1->installEventFilter(this);
 }
 
@@ -162,9 +160,7 @@ void TForm_YYQSwlr::showEvent(QShowEvent* event) {
 
 void TForm_YYQSwlr::fcImageBtn1Click() {
     if (lists_.pickedName().isEmpty()) return;
-    bool allowed = false;
-    runCommand([&] { allowed = lists_.host().CheckMealForEntry(); });
-    if (allowed) lists_.Add_Sw1(QuickEntryPlace::Docked);
+    if (lists_.host().CheckMealForEntry()) lists_.Add_Sw1(QuickEntryPlace::Docked);
 }
 
 void TForm_YYQSwlr::fcImageBtn_DelClick() {
@@ -203,7 +199,7 @@ bool TForm_YYQSwlr::eventFilter(QObject* watched, QEvent* event) {
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            fcImageBtn1Click();
+            runCommand([this] { fcImageBtn1Click(); });
             return true;
         }
     }

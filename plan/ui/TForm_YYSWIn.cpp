@@ -15,7 +15,7 @@
 #include "core/RunState.h"
 #include "plan/ui/FoodTreeWidgets.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/CommandGuard.h"
+#include "platform/ui/Command.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Widgets.h"
@@ -71,13 +71,13 @@ TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* paren
     buttons->addWidget(fcImageBtn2);
     main->addWidget(Panel_Btn);
 
-    connect(fcTreeView1, &QTreeWidget::itemClicked, this, &TForm_YYSWIn::fcTreeView1Click);
-    connect(SpeedButton_CZ, &QPushButton::clicked, this, &TForm_YYSWIn::SpeedButton_CZClick);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm_YYSWIn::SpeedButton_CZClick);
-    connect(fcImageBtn1, &QPushButton::clicked, this, &TForm_YYSWIn::fcImageBtn1Click);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm_YYSWIn::fcImageBtn1Click);
-    connect(Btn_SWBase, &QPushButton::clicked, this, &TForm_YYSWIn::OpenSWBase);
-    connect(fcImageBtn2, &QPushButton::clicked, this, &TForm_YYSWIn::fcImageBtn2Click);
+    connectCommand(fcTreeView1, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });
+    connectCommand(SpeedButton_CZ, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
+    connectCommand(Edit1, &QLineEdit::returnPressed, this, [this] { SpeedButton_CZClick(); });
+    connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
+    connectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { fcImageBtn1Click(); });
+    connectCommand(Btn_SWBase, &QPushButton::clicked, this, [this] { OpenSWBase(); });
+    connectCommand(fcImageBtn2, &QPushButton::clicked, this, [this] { fcImageBtn2Click(); });
 }
 
 TForm_YYSWIn::~TForm_YYSWIn() {
@@ -91,7 +91,7 @@ std::optional<FoodTreeNode> TForm_YYSWIn::nodeOf(const QTreeWidgetItem* item) {
 
 void TForm_YYSWIn::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shown_) FormShow();
+    if (!shown_) runCommand([this] { FormShow(); });
 }
 
 void TForm_YYSWIn::FormShow() {
@@ -127,7 +127,7 @@ void TForm_YYSWIn::SpeedButton_CZClick() {
 }
 
 void TForm_YYSWIn::fcImageBtn1Click() {
-    runCommand([this] { entry_->EnterClick(StringGrid1->currentRow()); });
+    entry_->EnterClick(StringGrid1->currentRow());
 }
 
 void TForm_YYSWIn::StringGrid1KeyPress() {
@@ -164,7 +164,7 @@ bool TForm_YYSWIn::eventFilter(QObject* watched, QEvent* event) {
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            StringGrid1KeyPress();
+            runCommand([this] { StringGrid1KeyPress(); });
             return true;
         }
     }

@@ -10,4 +10,6 @@ class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override;
+    // How many errors reached this net: none should (every command has its boundary).
+    static int errorsCaught();
 };

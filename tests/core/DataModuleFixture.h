@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
@@ -140,13 +141,8 @@ struct DataModuleFixture : ::testing::Test {
 
     struct Quiet {
         RunState saved = runState();
-        Quiet() {
-            runState().dishRenameOff = true;
-            runState().amountRecalcOff = true;
-        }
-        ~Quiet() {
-            runState().dishRenameOff = saved.dishRenameOff;
-            runState().amountRecalcOff = saved.amountRecalcOff;
-        }
+        BusyScope amountOff{BusyMark::AmountRecalcOff};
+        Quiet() { runState().dishRenameOff = true; }
+        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
     };
 };

@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_F(DataModuleTest, DishScrollFiltersFoodsInDishModeOnly) {
     // The category view (page 1) marks the refresh busy and leaves the foods alone.
     runState().leftPage = 1;
     dish.setRecNo(1);
-    EXPECT_TRUE(runState().resultRefreshBusy);
+    EXPECT_TRUE(isBusy(BusyMark::ResultRefresh));
     EXPECT_EQ(column(food, "Name"), QStringList({"粳米"}));
 
     runState().leftPage = 0;
@@ -290,7 +291,7 @@ TEST_F(DataModuleTest, SummaryDishWithoutKeyShowsRowsWithASingleBlank) {
 
     // While the summary is being built nothing is filtered.
     food.clearFilter();
-    runState().summaryBuilding = true;
+    const BusyScope building(BusyMark::SummaryBuilding);
     dish.First();
     EXPECT_EQ(food.RecordCount(), 3);
 }
@@ -331,11 +332,11 @@ TEST_F(DataModuleTest, AmountChangeRecomputesAndMovesOn) {
     EXPECT_EQ(units, QStringList({"g"}));
     EXPECT_EQ(food.RecNo(), 2);  // on to the next row's amount
     EXPECT_TRUE(view.called("SelectColumn 1"));
-    EXPECT_TRUE(runState().amountRecalcOff);
+    EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
     EXPECT_TRUE(runState().mealBoxTouched);
     EXPECT_EQ(ReadSaveAlter(0), 1);
 
-    runState().amountRecalcOff = false;
+    dm->ResumeAmountRecalc();
     food.Edit();
     food.FieldByName("用量").setValue(60.0);
     EXPECT_EQ(units.size(), 2);
@@ -368,7 +369,7 @@ TEST_F(DataModuleTest, PickedFoodInListModeGetsTheMealHeaderOnce) {
     EXPECT_EQ(column(food, "关联"), QStringList({"午餐午餐食谱**", "午餐午餐食谱**"}));
     EXPECT_EQ(quick, 2);
     EXPECT_TRUE(view.called("Press FlatButton0"));
-    EXPECT_FALSE(runState().resultRefreshBusy);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
 }
 
 TEST_F(DataModuleTest, FindPersonByName) {

@@ -114,7 +114,7 @@ TEST_F(MealsTest, RestoreMealFiltersOnTheSummary) {
     ClearDayFilters();
     EXPECT_FALSE(dm->DBTable_MCY7.Filtered());
     EXPECT_FALSE(dm->DBTable_CY7.Filtered());
-    EXPECT_FALSE(runState().resultRefreshBusy || runState().dishRenameOff || runState().amountRecalcOff);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || runState().dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
 }
 
 TEST_F(MealsTest, NamesWithQuotesPercentAndUnderscoreMatchLiterally) {
@@ -203,7 +203,7 @@ TEST_F(MealsTest, LibraryDishScaledToTheSetTotal) {
     EXPECT_EQ(recalcs, 1);
     EXPECT_EQ(ReadSaveAlter(0), 1);
     const RunState& rs = runState();
-    EXPECT_FALSE(rs.resultRefreshBusy || rs.dishRenameOff || rs.amountRecalcOff);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
     EXPECT_EQ(rs.dishLibEditTag, 0);
     EXPECT_EQ(view.calls.count("Disable"), view.calls.count("Enable"));
 }

@@ -154,9 +154,9 @@ TEST_F(UpdateCheckServer, ChecksAgainstTheServer) {
         QObject::connect(&checker, &UpdateChecker::checked, &checker,
                          [&got](const UpdateCheckResult& r) { got = r; }, Qt::SingleShotConnection);
         ASSERT_TRUE(checker.start(1));
-        EXPECT_TRUE(runState().updateCheckRunning);
+        EXPECT_TRUE(isBusy(BusyMark::UpdateCheck));
         ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 10000));
-        EXPECT_FALSE(runState().updateCheckRunning);
+        EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
         EXPECT_FALSE(checker.running());
         EXPECT_EQ(got->outcome, c.outcome);
         EXPECT_EQ(got->serverVersion, c.version);
@@ -169,7 +169,7 @@ TEST_F(UpdateCheckServer, NoHostNoCheck) {
     EXPECT_FALSE(checker.start(1));
     configure(server->port(), "newer");
     EXPECT_FALSE(checker.start(0));  // server 0 has no host
-    EXPECT_FALSE(runState().updateCheckRunning);
+    EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
 }
 
 TEST_F(UpdateCheckServer, ListingSizeIsCapped) {
@@ -211,7 +211,7 @@ TEST(UpdateCheckSilentServer, AbortEndsTheCheckAtOnce) {
     // Not a speed figure: without the abort this waits for the minute-long time-out.
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(checker.running());
-    EXPECT_FALSE(runState().updateCheckRunning);
+    EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     QCoreApplication::processEvents();
     EXPECT_FALSE(reported);
 }
@@ -228,5 +228,5 @@ TEST(UpdateCheckSilentServer, TimeOutEndsTheCheck) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 10000));
     EXPECT_EQ(got->outcome, UpdateCheckOutcome::Failed);
     EXPECT_EQ(got->failure, FtpFailure::Timeout);
-    EXPECT_FALSE(runState().updateCheckRunning);
+    EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
 }

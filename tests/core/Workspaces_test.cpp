@@ -212,7 +212,7 @@ TEST_F(WorkspacesTest, SummaryNeedsTwoFilledDays) {
     EXPECT_FALSE(view.called("AddSummaryTab"));
     EXPECT_TRUE(view.called("CheckWorkspaceSettings"));  // the current tab is shown again
     EXPECT_EQ(runState().currentTab, 0);
-    EXPECT_FALSE(runState().summaryBuilding);
+    EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
     EXPECT_EQ(runState().entryRequestTag, 4);
 }
 
@@ -248,7 +248,7 @@ TEST_F(WorkspacesTest, SummaryOfTwoDaysOpensTheSummaryTab) {
     EXPECT_EQ(runState().summaryCaption, "2日汇总结果");
     EXPECT_TRUE(view.called("Caption 2日汇总结果"));
     EXPECT_EQ(ReadSaveAlter(10), 1);
-    EXPECT_FALSE(runState().summaryBuilding);
+    EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
     // The summary was sorted by meal: breakfast first.
     EXPECT_EQ(fileColumn(dm->DBTable_CY7, "Name"), QStringList({"大米", "粳米"}));
 }
@@ -260,7 +260,7 @@ TEST_F(WorkspacesTest, AFailedSummaryBuildLeavesNoBusyMarks) {
     runState().currentTab = 0;
     EXPECT_THROW(RunSummaryCommand(), DbError);
     EXPECT_FALSE(runState().dishRenameOff);
-    EXPECT_FALSE(runState().summaryBuilding);
+    EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
     EXPECT_FALSE(view.called("AddSummaryTab"));
 }
 
@@ -288,7 +288,7 @@ TEST_F(WorkspacesTest, SortingGroupsRowsByMealAndDropsOrphanFoods) {
     EXPECT_FALSE(dm->DBSave_CY.Active());
     EXPECT_EQ(ReadSaveAlter(0), 1);
     const RunState& rs = runState();
-    EXPECT_FALSE(rs.resultRefreshBusy || rs.dishRenameOff || rs.amountRecalcOff || rs.summaryBuilding);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
 }
 
 TEST_F(WorkspacesTest, SortingInListModeReturnsToListMode) {
@@ -341,7 +341,7 @@ TEST_F(WorkspacesTest, SortCommandKeepsOrRollsBackTheDayOnFailedWrites) {
     };
     auto noBusyMarks = [] {
         const RunState& rs = runState();
-        return !(rs.resultRefreshBusy || rs.dishRenameOff || rs.amountRecalcOff || rs.summaryBuilding);
+        return !(isBusy(BusyMark::ResultRefresh) || rs.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
     };
     const QList<QByteArray> before = bytes();
 

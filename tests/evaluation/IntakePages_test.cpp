@@ -301,7 +301,7 @@ TEST_F(IntakeDayTest, PageZeroShowsTheDayTotals) {
     EXPECT_EQ(view.page0->intake[3], "55");
     EXPECT_EQ(view.page0->intake[9], "1.01");
     EXPECT_EQ(view.page0->intake[15], "120");
-    EXPECT_FALSE(runState().resultRefreshBusy);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
 }
 
 TEST_F(IntakeDayTest, PageOnePercentsMarksAndChart) {

@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "plan/FoodNutrients.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,7 @@ protected:
     ScriptedPrompter prompts;
     TDataModule1 module;
     RecordingView view;
+    std::optional<BusyScope> amountOff_;
 
     void SetUp() override {
         folder.mkdir("Working");
@@ -265,7 +267,7 @@ protected:
         cy.setTableName(QStringLiteral("Sotra0_s.dat"));
         cy.CreateTable();
         cy.Open();
-        runState().amountRecalcOff = true;  // the amount-change handler stays out of the fixture
+        amountOff_.emplace(BusyMark::AmountRecalcOff);  // the amount-change handler stays out of the fixture
     }
 
     void TearDown() override {
@@ -482,7 +484,7 @@ TEST_F(ModuleFixture, RecalcDayFoodsRecomputesEveryRowOnce) {
     ASSERT_EQ(module.DBTable_CY0.RecordCount(), 2);
     RecalcDayFoods(nullptr);
     EXPECT_EQ(view.refreshes, 1);
-    EXPECT_FALSE(runState().bulkRecalcRunning);
+    EXPECT_FALSE(isBusy(BusyMark::BulkRecalc));
     EXPECT_EQ(module.DBTable_CY0.RecordCount(), 2);  // the filter is back
     module.DBTable_CY0.clearFilter();
     module.DBTable_CY0.First();

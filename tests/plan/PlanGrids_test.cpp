@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "plan/PlanGrids.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(PlanGridsTest, SelectMealFiltersEnablesAndRefreshes) {
     EXPECT_TRUE(view.called("LeftPage 0"));
     EXPECT_TRUE(plan.enabled.contains("Btn_LRsw"));
     EXPECT_FALSE(plan.enabled.contains("Btn_LRcy"));  // list mode: no dish entry
-    EXPECT_FALSE(runState().resultRefreshBusy);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
 
     // Dish mode enables the dish entries and every move item but the shown meal's.
     const auto controls = MealSelectionControls("午餐", DishMode);
@@ -113,11 +114,11 @@ TEST_F(PlanGridsTest, TypedNameRefusedOnAllDayRemovesTheRow) {
     // The Enter after a recomputation does nothing and is used up.
     prompts.shown.clear();
     runState().ignoreNextEnter = true;
-    runState().amountRecalcOff = true;
+    dm->HoldAmountRecalc();
     EXPECT_FALSE(FoodGridEnter(0, "大米"));
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_FALSE(runState().ignoreNextEnter);
-    EXPECT_TRUE(runState().amountRecalcOff);
+    EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
 
     // The category view refuses and goes back to breakfast.
     runState().leftPage = 1;

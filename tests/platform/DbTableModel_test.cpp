@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/DbTableModel.h"
 #include "platform/DbSession.h"
@@ -174,6 +175,21 @@ TEST_F(ModelFixture, FailedWriteSaysSoAndKeepsTheRow) {
 
     EXPECT_TRUE(model.setData(model.index(0, 1), "3"));
     EXPECT_EQ(cell(model, 0, 1), "3");
+}
+
+// Any other error an edit's handlers raise stops at the grid too: nothing
+// unwinds through the item view, the row keeps its value and the user is told.
+TEST_F(ModelFixture, OtherErrorOfAnEditSaysSoAndKeepsTheRow) {
+    add("a", 1, "早餐");
+    DbTableModel model(&t);
+    ScriptedPrompter sp;
+    t.FieldByName("用量").OnChange = [](DbField&) { throw std::runtime_error("reader refused"); };
+    EXPECT_FALSE(model.setData(model.index(0, 1), "2"));
+    t.FieldByName("用量").OnChange = nullptr;
+    EXPECT_EQ(t.State(), DbState::Browse);
+    EXPECT_EQ(cell(model, 0, 1), "1");
+    EXPECT_EQ(sp.texts(), QStringList{"操作未完成！"});
+    g_modelFailures.clear();
 }
 
 // A second component on the file, filtered to breakfast with a grid's model

@@ -24,6 +24,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
@@ -72,6 +73,14 @@ protected:
 
     IniFile options() const { return IniFile(tf.path(QStringLiteral("Options.ini"))); }
 
+    // The window wired as the program wires it; a day without settings takes
+    // the defaults (the program's own choice when the settings dialog is off).
+    void makeWindow() {
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        w = std::make_unique<RecordingWindow>();
+        InstallProgramParts(*w);
+    }
+
     // A new run of the program on the folder: fresh run state, data module and window.
     TSotra30& start() {
         w.reset();
@@ -79,12 +88,7 @@ protected:
         runState() = RunState{};
         runState().programFolder = tf.root();
         dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<RecordingWindow>();
-        InstallDataFiles(*w);
-        // The settings dialog, accepted with the default settings.
-        w->hooks.OpenOptionsDialog = [this](int) {
-            w->ApplyDayStatus(CopyDefaultsToDay(runState().currentTab));
-        };
+        makeWindow();
         w->FormCreate();
         w->show();
         QApplication::processEvents();
@@ -122,10 +126,14 @@ protected:
         m.Post();
         const QString link = m.FieldByName(QStringLiteral("关联")).asString();
         ASSERT_EQ(link, QStringLiteral("早餐") + tag + QStringLiteral("粥"));
+        // Foods of the shipped table: the program looks each one up when it recomputes the day.
+        static const std::pair<const char*, const char*> kFoods[] = {
+            {"0101001", "小麦(冬)"}, {"0101002", "小麦(春)"}, {"0101003", "小麦(白)"}, {"0101004", "硬粒小麦"}};
         for (int i = 0; i < foods; ++i) {
+            const auto& [code, name] = kFoods[i % 4];
             s.Append();
-            s.FieldByName(QStringLiteral("BH")).setAsString(QStringLiteral("0101%1").arg(i));
-            s.FieldByName(QStringLiteral("Name")).setAsString(tag + QStringLiteral("米%1").arg(i));
+            s.FieldByName(QStringLiteral("BH")).setAsString(QString::fromLatin1(code));
+            s.FieldByName(QStringLiteral("Name")).setAsString(QString::fromUtf8(name));
             s.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
             s.FieldByName(QStringLiteral("关联")).setAsString(link);
             s.FieldByName(QStringLiteral("Y02")).setAsFloat(3.5 * (i + 1));
@@ -456,8 +464,7 @@ TEST_F(DataFileRoadTest, CommandLineFileIsOpenedAtStartUnlessItIsTheRestartMarke
         runState() = RunState{};
         runState().programFolder = tf.root();
         dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<RecordingWindow>();
-        InstallDataFiles(*w);
+        makeWindow();
         w->arguments = {arg};
         w->FormCreate();
         w->show();

@@ -18,6 +18,8 @@
 #include "library/ui/TForm_YYCX.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
+#include "plan/ui/RxCalculator.h"
 #include "platform/DbTable.h"
 #include "platform/Opener.h"
 #include "support/RecordingOpener.h"
@@ -154,20 +156,30 @@ TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
 }
 
 TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
-    auto* plan = w->findChild<PlanUi*>();
-    ASSERT_NE(plan, nullptr);
+    // The calculator dialog itself: the start it shows is noted, 88.26 typed
+    // on its keys and confirmed.
     QList<double> starts;
-    plan->runCalculator = [&](double start) {
-        starts << start;
-        return std::optional<double>(88.26);
+    auto calculate = [&starts](RxCalculator& c) {
+        starts << c.value();
+        for (const char* key : {"Key_C", "Key_8", "Key_8", "Key_.", "Key_2", "Key_6"}) {
+            auto* b = c.findChild<QAbstractButton*>(QString::fromLatin1(key));
+            ASSERT_NE(b, nullptr) << key;
+            b->click();
+        }
+        for (QAbstractButton* b : c.findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("确定")) return b->click();
+        ADD_FAILURE() << "no 确定";
     };
     setMode(ListMode);
     chooseMeal(QStringLiteral("早餐"));
     // No food yet: refused with the grid's own message.
-    action("N30")->trigger();
-    settle();
+    {
+        ModalDriver<RxCalculator> calculator(w.get(), calculate);
+        action("N30")->trigger();
+        settle();
+        EXPECT_FALSE(calculator.seen());
+    }
     EXPECT_TRUE(sp.showedText("要先录入食物名称")) << shown();
-    EXPECT_TRUE(starts.isEmpty());
     sp.shown.clear();
 
     ASSERT_NO_FATAL_FAILURE(enter(
@@ -175,15 +187,24 @@ TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
     const int row = lastGridRowOf(QStringLiteral("牛奶"));
     // The amount moved the cursor on to the next row; back to the food.
     ASSERT_TRUE(dm.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛奶")));
-    action("N30")->trigger();
-    settle();
+    {
+        ModalDriver<RxCalculator> calculator(w.get(), calculate);
+        action("N30")->trigger();
+        settle();
+        EXPECT_TRUE(calculator.seen());
+    }
     EXPECT_EQ(starts, QList<double>{50});
     EXPECT_EQ(gridText(row, 1), "88.3");
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 
     // Not on the summary workspace.
     runState().currentTab = 7;
-    action("N30")->trigger();
+    {
+        ModalDriver<RxCalculator> calculator(w.get(), calculate);
+        action("N30")->trigger();
+        settle();
+        EXPECT_FALSE(calculator.seen());
+    }
     runState().currentTab = 0;
     EXPECT_TRUE(sp.showedText("在“汇总”工作区中不能录入数据")) << shown();
     EXPECT_EQ(starts.size(), 1);

@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "core/ui/TSotra30.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -35,6 +37,10 @@
 #include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
+#include "evaluation/ui/TForm_Option.h"
+#include "core/ui/UpdateUi.h"
+#include "plan/ui/ModalDriver.h"
+#include "platform/WriteFailure.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
@@ -57,13 +63,6 @@ protected:
     ScriptedPrompter sp;
     TDataModule1 dm;
     std::unique_ptr<TestWindow> w;
-
-    QList<int> savedDays;
-    int weekSaves = 0;
-    bool saveResult = true;
-    int updateForms = 0;
-    QList<int> optionsDialogs;
-    int entryWindowCloses = 0;
 
     void SetUp() override {
         tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
@@ -93,18 +92,8 @@ protected:
     IniFile options() const { return IniFile(tf.path("Options.ini")); }
 
     TestWindow& start() {
+        // The frame alone: the parts' hooks stay unset (their commands do nothing).
         w = std::make_unique<TestWindow>();
-        w->hooks.SaveDayByTab = [this](int n) {
-            savedDays << n;
-            return saveResult;
-        };
-        w->hooks.SaveWeek = [this] {
-            ++weekSaves;
-            return saveResult;
-        };
-        w->hooks.ShowUpdateForm = [this] { ++updateForms; };
-        w->hooks.OpenOptionsDialog = [this](int page) { optionsDialogs << page; };
-        w->hooks.CloseEntryWindows = [this] { ++entryWindowCloses; };
         w->FormCreate();
         return *w;
     }
@@ -233,7 +222,6 @@ TEST_F(MainWindowTest, OlderBaseDataAsksForTheUpgrade) {
     start();
     ASSERT_EQ(sp.shown.size(), 1);
     EXPECT_EQ(sp.shown[0].text, "基础数据升级，点击[OK]更新数据。");
-    EXPECT_EQ(updateForms, 1);
     EXPECT_EQ(runState().resetMarker, "88");
 
     // A second start in the middle of the upgrade.
@@ -302,113 +290,6 @@ TEST_F(MainWindowTest, EntryModeSwitchWritesMDBaseAtOnce) {
     start();
     EXPECT_EQ(runState().entryMode, ListMode);
     EXPECT_EQ(w->findChild<QLabel*>("Panel_CB")->text(), "早餐");
-}
-
-TEST_F(MainWindowTest, CloseAsksForEachChangedDay) {
-    struct Case {
-        const char* what;
-        std::vector<int> answers;
-        bool saveResult;
-        bool closes;
-        QList<int> saved;
-        int prompts;
-    };
-    const Case cases[] = {
-        {"cancel at day 2", {Cancel}, true, false, {}, 1},
-        {"save all at day 2", {SaveAll}, true, true, {2, 5}, 1},
-        {"save 2, skip 5", {Save, DontSave}, true, true, {2}, 2},
-        {"skip 2, cancel at 5", {DontSave, Cancel}, true, false, {}, 2},
-        {"box closed", {-1}, true, false, {}, 1},
-        {"save dialog cancelled at 5", {DontSave, Save}, false, false, {5}, 2},
-        {"a day of save all not saved", {SaveAll}, false, false, {2, 5}, 1},
-        {"save of day 2 fails, skip 5", {Save, DontSave}, false, false, {2}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
-        start();
-        WriteSaveAlter("1", 2);
-        WriteSaveAlter("1", 5);
-        savedDays.clear();
-        saveResult = c.saveResult;
-        sp.shown.clear();
-        sp.buttonAnswers.assign(c.answers.begin(), c.answers.end());
-
-        EXPECT_EQ(w->close(), c.closes);
-        EXPECT_EQ(savedDays, c.saved);
-        ASSERT_EQ(sp.shown.size(), c.prompts);
-        EXPECT_EQ(sp.shown[0].title, "退出提示");
-        EXPECT_EQ(sp.shown[0].text, "\n  周二数据已更改，要保存吗？");
-        EXPECT_EQ(sp.shown[0].captions, (QStringList{"保存", "全部保存", "不保存", "取消"}));
-        if (c.prompts > 1) {
-            EXPECT_EQ(sp.shown[1].text, "\n  周五数据已更改，要保存吗？");
-        }
-        if (c.closes) {
-            // Flags reset for the next run, working folders gone.
-            EXPECT_EQ(ReadSaveAlter(2), 0);
-            EXPECT_EQ(ReadDialogFlag(5), 1);
-            EXPECT_FALSE(QFileInfo::exists(tf.path("Working")));
-            EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_")));
-        } else {
-            EXPECT_EQ(ReadSaveAlter(2), 1);
-            EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
-            w->CloseMainWindow();
-        }
-        w.reset();
-    }
-}
-
-TEST_F(MainWindowTest, WeekSaveModeAsksOnce) {
-    tf.write("Options.ini", "[Option]\r\nSaveDefault=1\r\n");
-    start();
-    WriteSaveAlter("1", 3);  // a day flag alone is not asked in week mode
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(sp.shown.isEmpty());
-    w.reset();
-
-    // The current save mode is the week while SaveDefault went back to 0.
-    tf.write("Options.ini", "[Option]\r\nSaveDefault=0\r\n");
-    start();
-    runState().saveMode = 1;
-    WriteSaveAlter("1", 3);
-    WriteSaveAlter("1", 10);
-    sp.buttonAnswers = {2};  // 取消
-    EXPECT_FALSE(w->close());
-    ASSERT_EQ(sp.shown.size(), 1);
-    EXPECT_EQ(sp.shown[0].text, "\n  数据已更改，要保存吗？");
-    EXPECT_EQ(sp.shown[0].captions, (QStringList{"保存", "不保存", "取消"}));
-    sp.buttonAnswers = {0};  // 保存
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(weekSaves, 1);
-    EXPECT_TRUE(savedDays.isEmpty());
-}
-
-TEST_F(MainWindowTest, ResetMarkerAtCloseRestartsWithoutPrompts) {
-    start();
-    WriteSaveAlter("1", 2);
-    WriteOptionString("Option", "Reset", "88");
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(sp.shown.isEmpty());
-    EXPECT_EQ(w->restarts, 1);
-    EXPECT_TRUE(savedDays.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(tf.path("Working")));
-}
-
-TEST_F(MainWindowTest, ClosingDuringTheUpdateCheck) {
-    start();
-    WriteSaveAlter("1", 2);
-    runState().updateCheckRunning = true;
-    sp.buttonAnswers = {0};  // 稍后退出
-    EXPECT_FALSE(w->close());
-    ASSERT_EQ(sp.shown.size(), 1);
-    EXPECT_EQ(sp.shown[0].captions, (QStringList{"稍后退出", "继续退出", "取消"}));
-    EXPECT_EQ(sp.shown[0].text, "\n  正在升级验证中，建议稍后再退出。");
-
-    sp.buttonAnswers = {1};  // 继续退出: at once, no save prompt, working data kept
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(sp.shown.size(), 2);
-    EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
-    EXPECT_EQ(ReadSaveAlter(2), 1);
 }
 
 TEST_F(MainWindowTest, WindowPositionIsKept) {
@@ -629,11 +510,6 @@ TEST_F(MainWindowTest, KeysAndRequests) {
     w->DBGrid1->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), w->DBGrid1);
-    QTest::keyClick(w->DBGrid1, Qt::Key_Escape);
-    EXPECT_EQ(entryWindowCloses, 1);
-    QTest::keyClick(w->DBGrid1, Qt::Key_F2);
-    EXPECT_EQ(entryWindowCloses, 1);
-
     // A pending fold request runs at the next event.
     w->Panel_SWLR->show();
     w->StatusBarPro1->hide();
@@ -656,16 +532,6 @@ TEST_F(MainWindowTest, KeysAndRequests) {
     EXPECT_FALSE(w->updatePromptPending());
     EXPECT_TRUE(sp.showedText("发现新版本"));
     EXPECT_EQ(w->updateButtonImage, 13);
-    w->CloseMainWindow();
-}
-
-TEST_F(MainWindowTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
-    start();
-    w->FormActivate();
-    EXPECT_EQ(optionsDialogs, QList<int>{0});
-    w->SetStatusPanel(0, " 重量属性: 净重");
-    w->FormActivate();
-    EXPECT_EQ(optionsDialogs, QList<int>{0});
     w->CloseMainWindow();
 }
 
@@ -854,11 +720,9 @@ protected:
     // amount handlers off.
     struct Quiet {
         RunState saved = runState();
-        Quiet() { runState().dishRenameOff = runState().amountRecalcOff = true; }
-        ~Quiet() {
-            runState().dishRenameOff = saved.dishRenameOff;
-            runState().amountRecalcOff = saved.amountRecalcOff;
-        }
+        BusyScope amountOff{BusyMark::AmountRecalcOff};
+        Quiet() { runState().dishRenameOff = true; }
+        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
     };
     static void addDish(DbTable& t, const QString& meal, const QString& name) {
         Quiet q;
@@ -1019,6 +883,222 @@ TEST_F(ProgramWindowTest, GridHeadersKeepQtsHeight) {
         EXPECT_TRUE(g->horizontalHeader()->sectionsClickable());
         EXPECT_TRUE(g->horizontalHeader()->highlightSections());
     }
+}
+
+// The window wired as the program wires it, on the build's base data: the
+// close sequence saves the days by the program's own routines into the files
+// the save dialog names, and the windows the frame opens are the real ones.
+class ProgramCloseTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TestWindow> w;
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        tf.mkdir("UserFile");
+    }
+    void TearDown() override {
+        setWriteFailureBelow(QString());
+        if (w) w->CloseMainWindow();
+        w.reset();
+    }
+
+    // `settingsDialog`: whether a day without settings opens the settings dialog.
+    TestWindow& start(int saveDefault = 0, bool settingsDialog = false) {
+        WriteOptionInteger("Option", "SaveDefault", saveDefault);
+        WriteOptionInteger("Option", "WindowsOnOff", settingsDialog ? 1 : 0);
+        w = std::make_unique<TestWindow>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        return *w;
+    }
+    QString dayFile(int day) const { return tf.path(QStringLiteral("UserFile/day%1.dtx").arg(day)); }
+    // The save dialogs shown, and the boxes that asked at the close.
+    int saveDialogs() const {
+        return int(std::count_if(sp.shown.begin(), sp.shown.end(), [](const PromptRecord& r) { return r.kind == "save"; }));
+    }
+    QList<PromptRecord> closePrompts() const {
+        QList<PromptRecord> out;
+        for (const PromptRecord& r : sp.shown)
+            if (r.title == "退出提示") out << r;
+        return out;
+    }
+};
+
+TEST_F(ProgramCloseTest, CloseAsksForEachChangedDay) {
+    enum SaveGoes { Saved, Cancelled, DiskFull };
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        SaveGoes save;  // how each save asked for goes
+        bool closes;
+        QList<int> saved;  // days whose save dialog was shown
+        int prompts;
+    };
+    const Case cases[] = {
+        {"cancel at day 2", {Cancel}, Saved, false, {}, 1},
+        {"save all at day 2", {SaveAll}, Saved, true, {2, 5}, 1},
+        {"save 2, skip 5", {Save, DontSave}, Saved, true, {2}, 2},
+        {"skip 2, cancel at 5", {DontSave, Cancel}, Saved, false, {}, 2},
+        {"box closed", {-1}, Saved, false, {}, 1},
+        {"save dialog cancelled at 5", {DontSave, Save}, Cancelled, false, {5}, 2},
+        {"a day of save all not saved", {SaveAll}, Cancelled, false, {2, 5}, 1},
+        // The disk error's box takes an answer too.
+        {"save of day 2 fails, skip 5", {Save, MbOk, DontSave}, DiskFull, false, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        // Days 2 and 5 were shown (their tables made) and changed.
+        for (int day : {2, 5, 0}) w->TabControl1->setCurrentIndex(day);
+        WriteSaveAlter("1", 2);
+        WriteSaveAlter("1", 5);
+        sp.shown.clear();
+        sp.buttonAnswers.assign(c.answers.begin(), c.answers.end());
+        sp.fileAnswers.clear();
+        for (int day : c.saved) {
+            QFile::remove(dayFile(day));
+            if (c.save != Cancelled) sp.fileAnswers.push_back(dayFile(day));
+        }
+        if (c.save == DiskFull) setWriteFailureBelow(tf.path("UserFile"));
+
+        EXPECT_EQ(w->close(), c.closes);
+        setWriteFailureBelow(QString());
+        EXPECT_EQ(saveDialogs(), c.saved.size());
+        for (int day : c.saved) EXPECT_EQ(QFileInfo::exists(dayFile(day)), c.save == Saved) << day;
+        const QList<PromptRecord> prompts = closePrompts();
+        ASSERT_EQ(prompts.size(), c.prompts) << sp.texts().join("|").toStdString();
+        EXPECT_EQ(prompts[0].text, "\n  周二数据已更改，要保存吗？");
+        EXPECT_EQ(prompts[0].captions, (QStringList{"保存", "全部保存", "不保存", "取消"}));
+        if (c.prompts > 1) {
+            EXPECT_EQ(prompts[1].text, "\n  周五数据已更改，要保存吗？");
+        }
+        if (c.closes) {
+            // Flags reset for the next run, working folders gone.
+            EXPECT_EQ(ReadSaveAlter(2), 0);
+            EXPECT_EQ(ReadDialogFlag(5), 1);
+            EXPECT_FALSE(QFileInfo::exists(tf.path("Working")));
+            EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_")));
+        } else {
+            EXPECT_EQ(ReadSaveAlter(2), 1);
+            EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
+            w->CloseMainWindow();
+        }
+        w.reset();
+    }
+}
+
+TEST_F(ProgramCloseTest, WeekSaveModeAsksOnce) {
+    start(1);
+    WriteSaveAlter("1", 3);  // a day flag alone is not asked in week mode
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(sp.shown.isEmpty());
+    w.reset();
+
+    // The current save mode is the week while SaveDefault went back to 0.
+    start(0);
+    runState().saveMode = 1;
+    WriteSaveAlter("1", 3);
+    WriteSaveAlter("1", 10);
+    sp.buttonAnswers = {2};  // 取消
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].text, "\n  数据已更改，要保存吗？");
+    EXPECT_EQ(sp.shown[0].captions, (QStringList{"保存", "不保存", "取消"}));
+    sp.buttonAnswers = {0};  // 保存
+    const QString week = tf.path("UserFile/week.dtx");
+    sp.fileAnswers = {week};
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(saveDialogs(), 1);
+    EXPECT_EQ(sp.shown.last().title, "保存一周计算数据");
+    EXPECT_TRUE(QFileInfo::exists(week));
+}
+
+TEST_F(ProgramCloseTest, ResetMarkerAtCloseRestartsWithoutPrompts) {
+    start();
+    WriteSaveAlter("1", 2);
+    WriteOptionString("Option", "Reset", "88");
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(sp.shown.isEmpty());
+    EXPECT_EQ(w->restarts, 1);
+    EXPECT_FALSE(QFileInfo::exists(tf.path("Working")));
+}
+
+TEST_F(ProgramCloseTest, ClosingDuringTheUpdateCheck) {
+    start();
+    WriteSaveAlter("1", 2);
+    const BusyScope checking(BusyMark::UpdateCheck);
+    sp.buttonAnswers = {0};  // 稍后退出
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(sp.shown.size(), 1);
+    EXPECT_EQ(sp.shown[0].captions, (QStringList{"稍后退出", "继续退出", "取消"}));
+    EXPECT_EQ(sp.shown[0].text, "\n  正在升级验证中，建议稍后再退出。");
+
+    sp.buttonAnswers = {1};  // 继续退出: at once, no save prompt, working data kept
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(sp.shown.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra0_M.dat")));
+    EXPECT_EQ(ReadSaveAlter(2), 1);
+}
+
+TEST_F(ProgramCloseTest, OlderBaseDataOpensTheUpdateWindow) {
+    // SdbFile/RyRNI.dat of an older layout: without the field "钼".
+    QFile::remove(tf.path("SdbFile/RyRNI.dat"));
+    {
+        DbTable t(QStringLiteral("Ry"), nullptr, &dm.DBISAMSession1);
+        t.setFolder(QStringLiteral("SdbFile/"));
+        t.setTableName(QStringLiteral("RyRNI.dat"));
+        t.setFieldDefs({dbString("Name", 20), dbFloat("年龄")});
+        t.CreateTable();
+    }
+    QObject owner;
+    ModalDriver<TForm_Upshow> update(&owner, [](TForm_Upshow& f) { f.close(); });
+    start();
+    EXPECT_TRUE(sp.showedText("基础数据升级，点击[OK]更新数据。"));
+    EXPECT_TRUE(update.seen());
+}
+
+TEST_F(ProgramCloseTest, EscapeClosesTheEntryWindows) {
+    start();
+    w->show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w.get());
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<QWidget> entry = w->findChild<QWidget*>(QStringLiteral("Form_YYswIn"));
+    ASSERT_NE(entry, nullptr) << sp.texts().join("|").toStdString();
+    ASSERT_TRUE(entry->isVisible());
+    w->DBGrid1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->DBGrid1);
+    QTest::keyClick(w->DBGrid1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!entry || !entry->isVisible());
+    EXPECT_FALSE(w->Panel_SWLR->isVisible());
+}
+
+TEST_F(ProgramCloseTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
+    start(0, true);
+    int dialogs = 0;
+    {
+        ModalDriver<TForm_Option> settings(w.get(), [&](TForm_Option& f) {
+            ++dialogs;
+            f.findChild<QAbstractButton*>(QStringLiteral("fcImageBtn1"))->click();
+        });
+        w->FormActivate();
+        EXPECT_TRUE(settings.seen());
+    }
+    EXPECT_EQ(dialogs, 1);
+    w->SetStatusPanel(0, " 重量属性: 净重");
+    ModalDriver<TForm_Option> again(w.get(), [&](TForm_Option& f) {
+        ++dialogs;
+        f.close();
+    });
+    w->FormActivate();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 1);
 }
 
 }  // namespace

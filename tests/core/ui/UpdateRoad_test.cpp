@@ -144,7 +144,7 @@ TEST_F(UpdateRoad, NewerVersionOpensTheDownloadPage) {
     EXPECT_EQ(sp.shown[0].captions, (QStringList{"立即升级", "下次再说"}));
     EXPECT_EQ(w->updateButtonImage, 14);
     EXPECT_EQ(w->ToolButton_UpData->property("imageIndex").toInt(), 14);
-    EXPECT_FALSE(runState().updateCheckRunning);
+    EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     EXPECT_FALSE(w->Timer_FTP->isActive());  // once per start
 
     // Later the user presses "升级": the page again, no further check.
@@ -193,7 +193,7 @@ TEST_F(UpdateRoad, OutcomesOnTheButton) {
         // 下次再说 sets the window's number; the button follows on screen.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return w->ToolButton_UpData->property("imageIndex").toInt() == c.after; }, 2000));
-        EXPECT_FALSE(runState().updateCheckRunning);
+        EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     }
     EXPECT_TRUE(rec.opened.isEmpty());
 }
@@ -209,7 +209,7 @@ TEST_F(UpdateRoad, RestartStartRunsNoCheck) {
     EXPECT_FALSE(w->Timer_FTP->isActive());
     EXPECT_FALSE(ui().checker.running());
     EXPECT_FALSE(silent.connected());
-    EXPECT_FALSE(runState().updateCheckRunning);
+    EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
 }
 
 TEST_F(UpdateRoad, UpgradeButtonWhileUpdateIsOff) {
@@ -420,7 +420,7 @@ TEST_F(UpdateRoad, ClosingWhileTheServerNeverAnswers) {
     ui().checker.connectTimeoutMs = ui().checker.totalTimeoutMs = 120000;
     ASSERT_NO_FATAL_FAILURE(fireTimerSoon());
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connected(); }, 5000));
-    ASSERT_TRUE(runState().updateCheckRunning);
+    ASSERT_TRUE(isBusy(BusyMark::UpdateCheck));
 
     sp.buttonAnswers = {0};  // 稍后退出
     EXPECT_FALSE(w->close());
@@ -434,7 +434,7 @@ TEST_F(UpdateRoad, ClosingWhileTheServerNeverAnswers) {
     // Not a speed figure: a close that waited for the check would take minutes.
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(ui().checker.running());
-    EXPECT_FALSE(runState().updateCheckRunning);
+    EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     EXPECT_EQ(checks, 0);
 }
 

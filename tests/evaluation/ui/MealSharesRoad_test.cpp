@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <cmath>
 
+#include "core/BusyMarks.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/ui/MealSharesView.h"
 #include "plan/ui/EntryRoadFixture.h"
@@ -51,11 +52,9 @@ protected:
     // Rows written straight into the day, with the change handlers off.
     struct Quiet {
         RunState saved = runState();
-        Quiet() { runState().dishRenameOff = runState().amountRecalcOff = true; }
-        ~Quiet() {
-            runState().dishRenameOff = saved.dishRenameOff;
-            runState().amountRecalcOff = saved.amountRecalcOff;
-        }
+        BusyScope amountOff{BusyMark::AmountRecalcOff};
+        Quiet() { runState().dishRenameOff = true; }
+        ~Quiet() { runState().dishRenameOff = saved.dishRenameOff; }
     };
     void addMeal(const QString& meal, double energy, double protein, double fat, double carbohydrate) {
         Quiet q;

@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 
+#include "core/BusyMarks.h"
 #include "core/Unit_Pub_meals.h"
 #include "platform/DbTable.h"
 #include "tests/plan/ui/EntryRoadFixture.h"
@@ -127,8 +128,9 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
     ASSERT_TRUE(foods.Active());
     {
         RunState& rs = runState();
-        const bool off = rs.amountRecalcOff, rename = rs.dishRenameOff;
-        rs.amountRecalcOff = rs.dishRenameOff = true;
+        const bool rename = rs.dishRenameOff;
+        const BusyScope amountOff(BusyMark::AmountRecalcOff);
+        rs.dishRenameOff = true;
         DbTable& dishes = d.DBTable_MCY0;
         dishes.Append();
         dishes.FieldByName("饭菜名称").setValue(QStringLiteral("早餐食谱"));
@@ -147,7 +149,6 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
                 foods.Post();
             }
         }
-        rs.amountRecalcOff = off;
         rs.dishRenameOff = rename;
     }
     // The second result page is showing when the category is chosen.

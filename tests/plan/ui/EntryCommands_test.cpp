@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMenu>
 
+#include "core/BusyMarks.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/ModalDriver.h"
 #include "plan/ui/TForm_SwList.h"
@@ -433,6 +434,53 @@ TEST_F(EntryCommandsTest, DoubleClickOnAFoodRowStartsANewRow) {
     settle();
     EXPECT_EQ(gridText(row, 0), milk.food);
     EXPECT_EQ(gridText(row, 1), "250");
+}
+
+}  // namespace
+
+namespace {
+
+// A command that fails while it holds the amount mark leaves it cleared: the
+// next amount typed into the same cell is computed again.
+TEST_F(EntryCommandsTest, FailedCommandLeavesNoMarkAndTheNextAmountIsComputed) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter(milk));
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);  // the window folds away
+    settle();
+    const int row = lastGridRowOf(milk.food);
+    ASSERT_GE(row, 0);
+    w->DBGrid1->setFocus();
+    w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(row, 1));
+    settle();
+    const QString energy = gridText(row, 2);
+    // The row is left in edit, so choosing the meal again posts it, and the
+    // post fails on the full disk.
+    TDataModule1& d = *DataModule1();
+    d.DBTable_CY0.Edit();
+    d.DBTable_CY0.FieldByName(QStringLiteral("BH")).setAsString(QStringLiteral("x"));
+    sp.shown.clear();
+    dbSetWriteFailure(true);
+    QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
+    settle();
+    dbSetWriteFailure(false);
+    EXPECT_TRUE(sp.showedText(QStringLiteral("磁盘错误"))) << shown();
+    for (BusyMark m : {BusyMark::ResultRefresh, BusyMark::AmountRecalcOff, BusyMark::BulkRecalc})
+        EXPECT_FALSE(isBusy(m)) << int(m);
+    if (d.DBTable_CY0.State() != DbState::Browse) d.DBTable_CY0.Cancel();
+    // The same cell takes the next amount, and the row is computed again.
+    ASSERT_EQ(w->DBGrid1->currentIndex(), w->DBGrid1->model()->index(row, 1));
+    sp.shown.clear();
+    w->DBGrid1->edit(w->DBGrid1->currentIndex());
+    QLineEdit* editor = focusedGridEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("500"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    const int again = lastGridRowOf(milk.food);
+    EXPECT_EQ(gridText(again, 1), "500");
+    EXPECT_NE(gridText(again, 2), energy) << shown();
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(PlanMenusTest, OperationMenuFollowsModeDishAndDiners) {
 
     enterBreakfastFood("粗麦粉");
     openMenu("PopupMenu_js");
-    EXPECT_FALSE(runState().resultRefreshBusy);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
     EXPECT_EQ(item("N2_SwLoad")->text(), "录入配料（从食物成分库录入）");
     EXPECT_EQ(item("N2_QSwLoad")->text(), "速录配料（从快速录入窗口录入）");
     EXPECT_EQ(item("N_ToSc")->text(), "“早餐食谱” 移到其它餐别中...");

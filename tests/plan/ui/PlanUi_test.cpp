@@ -102,7 +102,7 @@ TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
     EXPECT_EQ(intake(2), "540");
     EXPECT_EQ(intake(3), "19");  // 12.68 g × 1.5 = 19.02
     EXPECT_EQ(ReadSaveAlter(0), 1);
-    EXPECT_FALSE(runState().resultRefreshBusy);
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
 
     // Page 1: 540 of the 2250 kcal of the person.
     w->tTabSet_Show->setCurrentIndex(1);
