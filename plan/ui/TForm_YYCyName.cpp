@@ -377,7 +377,8 @@ namespace {
 // closing closes the dish tables the library window opens.
 std::function<void()> openLibraryAfter(QObject* asking, PlanUi& ui) {
     return [asking, &ui] {
-        QObject::connect(asking, &QObject::destroyed, [&ui] {
+        // PlanUi as the context: a program that ends meanwhile opens nothing.
+        QObject::connect(asking, &QObject::destroyed, &ui, [&ui] {
             if (ui.openDishLibrary) ui.openDishLibrary();
         });
     };
