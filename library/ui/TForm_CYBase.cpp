@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "core/ui/HelpWindow.h"
@@ -41,6 +43,7 @@
 #include "library/ui/TForm_SWIn.h"
 #include "library/ui/TForm_ShowTXT.h"
 #include "plan/FoodNutrients.h"
+#include "plan/ui/RxCalculator.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "platform/DbTableModel.h"
 #include "platform/PathResolver.h"
@@ -124,10 +127,20 @@ private:
 // Amounts and prices: a line editor that takes plain numbers.
 class NumberDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // `button`: the cell's edit button (none when empty).
+    NumberDelegate(std::function<void()> button, QObject* parent)
+        : QStyledItemDelegate(parent), button_(std::move(button)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
+        if (button_) {
+            QAction* b = e->addAction(QIcon(), QLineEdit::TrailingPosition);
+            b->setObjectName(QStringLiteral("EditButton"));
+            b->setText(QStringLiteral("…"));
+            const std::function<void()> f = button_;
+            QObject::connect(b, &QAction::triggered, parent,
+                             [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
+        }
         auto* v = new QDoubleValidator(0, 1e9, 3, e);
         v->setLocale(QLocale::c());
         v->setNotation(QDoubleValidator::StandardNotation);
@@ -142,6 +155,9 @@ public:
                            Qt::EditRole);
         }
     }
+
+private:
+    std::function<void()> button_;
 };
 
 // The dish name editor hands its text to the window, which writes the name
@@ -273,8 +289,9 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                        Qt::QueuedConnection);
                },
                [this] { runCommand([&] { OpenQuickEntryForRow(); }); }, DBGrid2));
-    DBGrid2->setItemDelegateForColumn(1, new NumberDelegate(DBGrid2));
-    DBGrid2->setItemDelegateForColumn(2, new NumberDelegate(DBGrid2));
+    DBGrid2->setItemDelegateForColumn(
+        1, new NumberDelegate([this] { runCommand([&] { OpenAmountCalculator(); }); }, DBGrid2));
+    DBGrid2->setItemDelegateForColumn(2, new NumberDelegate({}, DBGrid2));
     ingredients->addWidget(DBGrid2, 2);
     auto* ingButtons = new QHBoxLayout;
     FlatButton2_Add1 = NewPushButton(this, QStringLiteral("录入主料"), "FlatButton2_Add1");
@@ -390,6 +407,29 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                 Qt::QueuedConnection);
         });
     }
+    // Right clicks open the menus of the grids, the category buttons and the text fields.
+    auto menuOn = [this](QWidget* w, QMenu* menu, std::function<void()> before = {}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [w, menu, before](const QPoint& at) {
+            if (before) before();
+            menu->popup(w->mapToGlobal(at));
+        });
+    };
+    menuOn(DBGrid1, PopupMenu1, [this] {
+        // The AppendLibrary's dish grid has no menu.
+        if (appendShown_)
+            PopupMenu1->setEnabled(false);
+        else
+            PopupMenu1->setEnabled(true);
+    });
+    menuOn(DBGrid2, PopupMenu2);
+    for (QPushButton* b : FlatSpeedButton_L) menuOn(b, PopupMenu_LB);
+    const std::pair<QPlainTextEdit*, int> rich[] = {
+        {DBRichEdit1, 1}, {DBRichEdit2, 2}, {DBRichEdit3, 3}, {DBRichEdit4, 4}, {DBRichEdit5, 5}};
+    for (const auto& [edit, number] : rich) {
+        const int n = number;
+        menuOn(edit, PopupMenu_Txt, [this, n] { textMenuField_ = n; });
+    }
     DBGrid2->viewport()->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
     qApp->installEventFilter(this);
@@ -489,6 +529,24 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     item(PopupMenu2, "N2_XG", QStringLiteral("修改主料名称"), [this] { FlatButton2_XGClick(); });
     item(PopupMenu2, "N2_Delete", QStringLiteral("删除当前一个配料"), [this] { DeleteIngredient(false); });
     item(PopupMenu2, "N2_CloseSWLR", QStringLiteral("关闭添加主料窗口"), [this] { ClosePickerWindows(); });
+    item(PopupMenu2, "N24", QStringLiteral("数值计算器"), [this] { N24Click(); });
+    PopupMenu_LB = named(new QMenu(this), "PopupMenu_LB");
+    item(PopupMenu_LB, "N_LBEdit", QStringLiteral("更改菜肴类别"), [this] { ImageBtn_LBEditClick(); });
+    item(PopupMenu_LB, "N_LBSave", QStringLiteral("当前类别菜肴另存为..."), [this] { N_MLSaveClick(); });
+    item(PopupMenu_LB, "N_LBDel", QStringLiteral("删除此类菜肴"), [] {})->setVisible(false);
+    PopupMenu_Txt = named(new QMenu(this), "PopupMenu_Txt");
+    item(PopupMenu_Txt, "N3_Out", QStringLiteral("大窗口显示"), [this] { ShowTextWindow(textMenuField_); });
+    item(PopupMenu_Txt, "N34", QStringLiteral("光标移到最末"), [this] {
+        if (auto* e = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()))
+            e->moveCursor(QTextCursor::End);
+        if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->end(false);
+    });
+    item(PopupMenu_Txt, "N_TxtSave", QStringLiteral("保存"), [this] { N_SaveClick(); });
+    connectCommand(PopupMenu_LB, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
+    connectCommand(PopupMenu_Txt, &QMenu::aboutToShow, this, [this] {
+        CommitTextEdit();
+        updateMenuStates();
+    });
     connectCommand(PopupMenu_Edit, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
     connectCommand(PopupMenu1, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
     connectCommand(PopupMenu2, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
@@ -1169,6 +1227,42 @@ void TForm_CYBase::OpenQuickEntryForRow() {
     });
 }
 
+void TForm_CYBase::OpenAmountCalculator() {
+    DbTable& s = dm_.DBTable_CyBaseS;
+    const int row = s.currentRow();
+    if (row < 0 || fieldText(s, kFood).isEmpty()) {
+        prompter().warn(QString(), QStringLiteral(" 请先录入食物名称！"));
+        if (row >= 0) DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 0));
+        return;
+    }
+    auto* calc = new RxCalculator(s.FieldByName(QStringLiteral("用量")).optFloat().value_or(0), this);
+    calc->setAttribute(Qt::WA_DeleteOnClose);
+    calc->setWindowModality(Qt::ApplicationModal);
+    connect(calc, &QDialog::accepted, this, [this, calc, row] {
+        runCommand([&] {
+            DbTable& t = dm_.DBTable_CyBaseS;
+            if (row >= t.RecordCount()) return;
+            t.setRecNo(row + 1);
+            t.Edit();
+            t.FieldByName(QStringLiteral("用量")).setAsFloat(RoundToDecimals(1, calc->value()));
+            t.Post();
+            RecalcIngredientRow(dm_);
+            ShowDishPerStandardWeight();
+            showCost();
+            DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 2));
+        });
+    });
+    calc->open();
+}
+
+void TForm_CYBase::N24Click() {
+    // The calculator for free use: its result goes nowhere.
+    auto* calc = new RxCalculator(0, this);
+    calc->setAttribute(Qt::WA_DeleteOnClose);
+    calc->setWindowModality(Qt::ApplicationModal);
+    calc->open();
+}
+
 void TForm_CYBase::FlatButton2_XGClick() {
     const int row = dm_.DBTable_CyBaseS.currentRow();
     if (row < 0) return;
@@ -1258,9 +1352,10 @@ void TForm_CYBase::updateMenuStates() {
     const QString name = fieldText(dm_.DBTable_CyBaseM, kName);
     const QString food = fieldText(dm_.DBTable_CyBaseS, kFood);
     auto action = [this](const char* n) { return findChild<QAction*>(QLatin1String(n)); };
-    static const char* const editing[] = {"N_AddCY",   "N1_Save",     "N1_XG",   "N1_CX",     "N1_YDD",
-                                          "N1_Delete", "N2_Save",     "N2_XG",   "N2_Delete", "N2_CloseSWLR",
-                                          "N_Delete",  "Menu_DelAll", "N2_CYZL", "N2_LBEdit", "N2_YDD"};
+    static const char* const editing[] = {"N_LBEdit",    "N_LBSave", "N_TxtSave", "N3_Out",       "N_AddCY",
+                                          "N1_Save",     "N1_XG",    "N1_CX",     "N1_YDD",       "N1_Delete",
+                                          "N2_Save",     "N2_XG",    "N2_Delete", "N2_CloseSWLR", "N_Delete",
+                                          "Menu_DelAll", "N2_CYZL",  "N2_LBEdit", "N2_YDD"};
     for (const char* n : editing)
         if (QAction* a = action(n)) a->setEnabled(true);
     if (QAction* a = action("N1_Delete"))

@@ -91,6 +91,8 @@ public:
     QMenu* PopupMenu_Help = nullptr;
     QMenu* PopupMenu1 = nullptr;          // dish grid
     QMenu* PopupMenu2 = nullptr;          // ingredient grid
+    QMenu* PopupMenu_LB = nullptr;        // category buttons
+    QMenu* PopupMenu_Txt = nullptr;       // the rich text fields
     QPushButton* SpeedButton5 = nullptr;  // "关闭"
 
     // The docked picker, when one is open.
@@ -160,6 +162,8 @@ private:
     void ingredientEditorClosed(int column);
     void SearchIngredientName(const QString& text);
     void OpenQuickEntryForRow();
+    void OpenAmountCalculator();
+    void N24Click();
     void AppendDishRow();
     void dishRowChanged(int row);
     // The text fields with the field of the text table each shows.
@@ -188,6 +192,7 @@ private:
     bool showingDish_ = false;
     QString libraryFile_;
     QString typedName_;
+    int textMenuField_ = 1;    // the rich edit whose menu is open (1..5)
     bool newLibrary_ = false;  // "新建" since the last save: "保存" asks for a file
     bool appendShown_ = false;
     QString appendFile_;

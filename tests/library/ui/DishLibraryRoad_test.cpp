@@ -22,6 +22,7 @@
 #include "library/ui/TForm_SWIn.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/RxCalculator.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/Prompter.h"
@@ -263,6 +264,35 @@ TEST_F(DishLibraryRoad, TheFoodCellsButtonReplacesTheFoodFromTheQuickLists) {
     EXPECT_EQ(column(f->DBGrid2, 1).first(), "250");
     EXPECT_EQ(f->DBGrid2->currentIndex().column(), 1);
     EXPECT_EQ(f->DBText_ZL->text(), "290");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// The amount cell's edit button: the calculator's result, to one decimal,
+// becomes the amount and the row is computed; a row without a food says so.
+TEST_F(DishLibraryRoad, TheAmountCellsButtonTakesTheCalculatorsResult) {
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    ASSERT_EQ(f->DBEdit_Name->text(), "红烧肉");
+    const double total = f->DBText_ZL->text().toDouble();
+    const QModelIndex cell = f->DBGrid2->model()->index(0, 1);  // 猪五花肉 250
+    f->DBGrid2->setFocus();
+    f->DBGrid2->setCurrentIndex(cell);
+    f->DBGrid2->edit(cell);
+    settle();
+    QLineEdit* e = gridEditor(f->DBGrid2);
+    ASSERT_NE(e, nullptr);
+    e->findChild<QAction*>(QStringLiteral("EditButton"))->trigger();
+    settle();
+    RxCalculator* calc = f->findChild<RxCalculator*>();
+    ASSERT_TRUE(calc && calc->isVisible()) << shown();
+    for (QChar k : QStringLiteral("C100/3="))
+        calc->press(k);
+    calc->accept();
+    settle();
+    EXPECT_EQ(column(f->DBGrid2, 1).first(), "33.3");
+    EXPECT_EQ(f->DBGrid2->currentIndex().column(), 2);
+    EXPECT_DOUBLE_EQ(f->DBText_ZL->text().toDouble(), total - 250 + 33.3);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
