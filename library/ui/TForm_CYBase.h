@@ -125,7 +125,7 @@ public slots:
     void DBEdit_mlvChange();
     void RecomputeLibraryClick();
     void CommitTextEdit();
-    // File menu: each item one routine of the library files.
+    // File menu and the append page, through library/DishLibraryFiles.h.
     void N_NewClick();
     void N_OpenClick();
     void N_Open2Click();
