@@ -430,29 +430,31 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
     const int c = rs.shown.currentDishCategory;
     DbTable& m = DBTable_CyBaseM;
     const QString kLink = QStringLiteral("关联");
-    try {
-        QString name = text(m, QStringLiteral("Name"));
-        if (DishNameExists(name, c)) {
-            prompter().message(
-                kInfoTitle,
-                QStringLiteral("在“") + name + QStringLiteral("”中，已有相同菜肴名，不能重复录入。"),
-                MsgIcon::Information, MbOk, MbOk);
-            m.Cancel();
-        } else {
-            const QString category = text(m, QStringLiteral("类别"));
-            if (!category.isEmpty()) rs.shown.currentDishCategory = category.toInt();
-            const int cat = rs.shown.currentDishCategory;
-            RelinkDishRows(m, DBTable_CyBaseS, cat);
-            editRow(m);
-            const QString newKey = QString::number(cat) + text(m, QStringLiteral("Name"));
-            setField(m, kLink, newKey);
-            setField(m, QStringLiteral("类别"), QString::number(cat));
-            setField(m, QStringLiteral("毛利率"), 45);
-            DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, newKey));
-            DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, newKey));
-        }
-    } catch (...) {
-        throw;
+    rs.messages.dishRenameRefused = 0;
+    QString name = text(m, QStringLiteral("Name"));
+    if (DishNameExists(name, c)) {
+        // A refused name changes nothing, so the library keeps whatever
+        // change state it had: marking it unchanged would let the window
+        // close without asking about earlier edits.
+        rs.messages.dishRenameRefused = 1;
+        prompter().message(
+            kInfoTitle,
+            QStringLiteral("在“") + name + QStringLiteral("”中，已有相同菜肴名，不能重复录入。"),
+            MsgIcon::Information, MbOk, MbOk);
+        m.Cancel();
+    } else {
+        const QString category = text(m, QStringLiteral("类别"));
+        if (!category.isEmpty()) rs.shown.currentDishCategory = category.toInt();
+        const int cat = rs.shown.currentDishCategory;
+        RelinkDishRows(m, DBTable_CyBaseS, cat);
+        editRow(m);
+        const QString newKey = QString::number(cat) + text(m, QStringLiteral("Name"));
+        setField(m, kLink, newKey);
+        setField(m, QStringLiteral("类别"), QString::number(cat));
+        setField(m, QStringLiteral("毛利率"), 45);
+        DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, newKey));
+        DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, newKey));
+        rs.messages.dishNameState = 0;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "evaluation/ui/ResultAreaUi.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "evaluation/ui/TForm_Option.h"
+#include "library/ui/DishLibraryUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanUi.h"
@@ -31,6 +32,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallMoveFoodWindow(plan);
     InstallCategoryUi(window, plan);
     InstallLibraryUi(window, plan);
+    InstallDishLibraryUi(window, plan);
     window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
     InstallSettingsUi(window);
     InstallMealSharesPages(window);
@@ -45,9 +47,7 @@ void InstallProgramParts(TSotra30& window) {
 }
 
 const QStringList& HooksAwaitingUnbuiltParts() {
-    // The dish library window: "编辑" of both dish entry windows opens it.
-    static const QStringList waiting{QStringLiteral("TForm_YYCyName.openDishLibrary"),
-                                     QStringLiteral("TForm_CYName.openDishLibrary")};
+    static const QStringList waiting;
     return waiting;
 }
 
@@ -108,7 +108,8 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
               << Hook{"plan.showQuickEntry", bool(plan->showQuickEntry)}
               << Hook{"plan.showMoveFood", bool(plan->showMoveFood)}
               << Hook{"plan.showDishNameEntry", bool(plan->showDishNameEntry)}
-              << Hook{"plan.findLibraryDish", bool(plan->findLibraryDish)};
+              << Hook{"plan.findLibraryDish", bool(plan->findLibraryDish)}
+              << Hook{"plan.openDishLibrary", bool(plan->openDishLibrary)};
     }
     const TDataModule1* dm = DataModule1();
     hooks << Hook{"DataModule1()", dm != nullptr};

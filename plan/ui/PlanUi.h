@@ -63,6 +63,9 @@ public:
     std::function<void()> showDishNameEntry;
     // 搜索录入: looks a typed dish name up in the dish library and offers it.
     std::function<void(const QString& name)> findLibraryDish;
+    // "编辑" of the dish entry windows: the dish library window, opened once
+    // the asking window has closed.
+    std::function<void()> openDishLibrary;
     // Runs the amount calculator from `value`; nullopt when cancelled. Unset:
     // the RxCalculator dialog, modal.
     std::function<std::optional<double>(double value)> runCalculator;

@@ -371,10 +371,26 @@ void TForm_CYName::editClick() {
 
 // --- Factory -------------------------------------------------------------------------
 
+namespace {
+
+// "编辑" asks for the dish library once the asking window is gone: its own
+// closing closes the dish tables the library window opens.
+std::function<void()> openLibraryAfter(QObject* asking, PlanUi& ui) {
+    return [asking, &ui] {
+        // PlanUi as the context: a program that ends meanwhile opens nothing.
+        QObject::connect(asking, &QObject::destroyed, &ui, [&ui] {
+            if (ui.openDishLibrary) ui.openDishLibrary();
+        });
+    };
+}
+
+}  // namespace
+
 QWidget* CreateDishEntryWindow(QWidget* parent, PlanUi& ui) {
     TDataModule1* dm = DataModule1();
     if (!dm) return nullptr;
     auto* f = new TForm_YYCyName(*dm, parent);
+    f->openDishLibrary = openLibraryAfter(f, ui);
     TSotra30& w = ui.window();
     f->panel->entry().enableSaveMenus = [&w] { w.EnableSaveMenus(true); };
     return f;
@@ -385,6 +401,7 @@ void ShowDishNameEntry(PlanUi& ui) {
     if (!dm || shownDay().currentMeal == kAllDay) return;
     TSotra30& w = ui.window();
     TForm_CYName f(*dm, &w);
+    f.openDishLibrary = openLibraryAfter(&f, ui);
     f.panel->entry().enableSaveMenus = [&w] { w.EnableSaveMenus(true); };
     f.exec();
 }

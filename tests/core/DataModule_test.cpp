@@ -147,12 +147,15 @@ TEST_F(DataModuleTest, LibraryRenameToANameUsedInAnotherCategoryIsRefused) {
     addIngredient("3鱼香肉丝", "猪肉", 100.0, {});
     addIngredient("1红烧肉", "五花肉", 100.0, {});
     DbTable& m = dm->DBTable_CyBaseM;
+    windowMessages().dishNameState = 0;  // the library was edited before
     m.First();
     m.Edit();
     m.FieldByName("Name").setValue("鱼香肉丝");
     EXPECT_EQ(m.State(), DbState::Browse);
     EXPECT_EQ(m.FieldByName("Name").asString(), "红烧肉");
     EXPECT_TRUE(prompts.showedText("在“荤素菜类”中，已有相同菜肴名，不能重复录入。"));
+    EXPECT_EQ(windowMessages().dishRenameRefused, 1);
+    EXPECT_EQ(windowMessages().dishNameState, 0);  // still changed: closing asks to save
 }
 
 TEST_F(DataModuleTest, LibraryRenameRelinksIngredientsAndTexts) {

@@ -112,3 +112,45 @@ TEST(DishLibrary, IngredientNutrientsComeFromTheFoodTable) {
         EXPECT_NEAR(field(s.table, "Y03"), protein * c.grams / 100, 0.05);
     }
 }
+
+// The sample library as a cook reads it: a dish holds what its name says,
+// cold dressed dishes are filed as cold dishes, laver goes in dried.
+TEST(DishLibrary, AsACookFilesIt) {
+    QMap<QString, QString> categories;
+    QMap<QString, QMap<QString, double>> rows;  // dish -> food -> grams
+    for (const QStringList& r : tsv("dishes/dishes.tsv")) {
+        categories[r[0]] = r[1];
+        rows[r[0]][r[2]] = r[3].toDouble();
+    }
+    // 麻婆豆腐 is a meat dish with its meat.
+    ASSERT_TRUE(categories.contains("麻婆豆腐"));
+    EXPECT_EQ(categories["麻婆豆腐"], "1");
+    Opened s("CYLib/CYBaseS.dat", CYBaseSTable());
+    s.table.setFilter(DbFilter::Equal(QStringLiteral("关联"), QStringLiteral("1麻婆豆腐")));
+    bool meat = false;
+    for (s.table.First(); !s.table.Eof(); s.table.Next())
+        meat = meat || s.table.FieldByName("类别3").asString() == "畜禽肉类";
+    EXPECT_TRUE(meat);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const QString& dish = it.key();
+        SCOPED_TRACE(dish.toStdString());
+        // Named for an ingredient: it holds it.
+        for (const char* part : {"皮蛋", "紫菜", "豆腐", "黄瓜", "海带", "菠菜", "番茄", "排骨", "鸡"}) {
+            if (!dish.contains(QString::fromUtf8(part))) continue;
+            bool held = false;
+            for (const QString& food : it.value().keys()) held = held || food.contains(QString::fromUtf8(part));
+            EXPECT_TRUE(held) << part;
+        }
+        // Dressed or served cold: 冷菜类.
+        for (const char* cold : {"拌", "拍", "白切", "凉"})
+            if (dish.contains(QString::fromUtf8(cold))) {
+                EXPECT_EQ(categories[dish], "4") << cold;
+            }
+        // Laver is bought dried; a bowl of soup takes a few grams.
+        for (auto f = it.value().cbegin(); f != it.value().cend(); ++f)
+            if (f.key().startsWith("紫菜")) {
+                EXPECT_EQ(f.key(), "紫菜(干)");
+                EXPECT_LE(f.value(), 10);
+            }
+    }
+}

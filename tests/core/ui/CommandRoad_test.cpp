@@ -44,11 +44,15 @@ const QMap<QString, QString>& knownUnprotected() {
     return known;
 }
 
-// The rows of every table file below Working/, file by file.
+// The rows of every day table file below Working/, file by file (the dish
+// library's working copy lives there too and is the library window's to change).
 QStringList workspaceRows(const QString& folder) {
     QStringList out;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name)) {
+        if (name.startsWith(QLatin1String("CYBase"), Qt::CaseInsensitive) ||
+            name.startsWith(QLatin1String("TempCYBase"), Qt::CaseInsensitive))
+            continue;
         sqlite3* db = nullptr;
         QString text = name + QLatin1Char(':');
         if (sqlite3_open_v2(QFile::encodeName(dir.filePath(name)).constData(), &db, SQLITE_OPEN_READONLY,

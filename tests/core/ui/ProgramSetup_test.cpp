@@ -38,9 +38,7 @@ TEST(ProgramSetup, EveryHookOfABuiltPartIsSet) {
     std::unique_ptr<TSotra30> w = makeProgramWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(UnsetProgramHooks(*w), QStringList());
-    // Only the dish library window is still to come.
-    EXPECT_EQ(HooksAwaitingUnbuiltParts(),
-              (QStringList{"TForm_YYCyName.openDishLibrary", "TForm_CYName.openDishLibrary"}));
+    EXPECT_TRUE(HooksAwaitingUnbuiltParts().isEmpty()) << HooksAwaitingUnbuiltParts().join(',').toStdString();
     w.reset();
 }
 
@@ -56,8 +54,7 @@ TEST_F(ProgramSetupTest, EntryWindowsComeWithTheirCallbacks) {
     ASSERT_NE(dish, nullptr) << shown();
     EXPECT_TRUE(bool(dish->panel->entry().checkMeal));
     EXPECT_TRUE(bool(dish->panel->entry().enableSaveMenus));
-    EXPECT_TRUE(dish->openDishLibrary ||
-                HooksAwaitingUnbuiltParts().contains(QStringLiteral("TForm_YYCyName.openDishLibrary")));
+    EXPECT_TRUE(bool(dish->openDishLibrary));
 }
 
 // 搜索录入 finds a library dish by the initials of its name right after

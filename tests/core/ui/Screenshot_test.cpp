@@ -353,6 +353,7 @@ const std::vector<ProgramWindowRow>& programWindows() {
         {"data version window", [](TSotra30& w) { w.menuItem(QStringLiteral("N55"))->trigger(); }},
         {"help window", [](TSotra30& w) { w.menuItem(QStringLiteral("N39_1"))->trigger(); }},
         {"food library editor", [](TSotra30& w) { w.menuItem(QStringLiteral("N_SWBase"))->trigger(); }},
+        {"dish library window", [](TSotra30& w) { w.menuItem(QStringLiteral("N_CYBase"))->trigger(); }},
         {"move window", [](TSotra30& w) { w.menuItem(QStringLiteral("N2_ToSc"))->trigger(); }},
         {"calculator", [](TSotra30& w) { w.menuItem(QStringLiteral("N30"))->trigger(); }},
         {"food query window", [](TSotra30& w) { w.menuItem(QStringLiteral("CX1"))->trigger(); }},

@@ -118,7 +118,7 @@ TEST_F(DishEntryRoad, ListsTheShippedLibraryByCategory) {
     EXPECT_GE(listed().size(), 30);
 
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
-    EXPECT_EQ(listed(), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "白切鸡"}));
+    EXPECT_EQ(listed(), (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐"}));
     EXPECT_EQ(panel()->Label_Count->text(), "荤菜类: 5 种");
     EXPECT_EQ(shownDay().currentDishCategory, 1);
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("粥羹类")));
@@ -145,7 +145,7 @@ TEST_F(DishEntryRoad, ListsTheShippedLibraryByCategory) {
     typeText(QApplication::focusWidget(), QStringLiteral("豆腐"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(listed(), (QStringList{"麻婆豆腐", "皮蛋豆腐"}));
+    EXPECT_EQ(listed(), (QStringList{"麻婆豆腐", "小葱拌豆腐"}));
     EXPECT_EQ(panel()->Label_Count->text(), "“豆腐”: 2 种");
     panel()->Edit1->clear();
     typeText(panel()->Edit1, QStringLiteral("比萨"));
@@ -185,7 +185,7 @@ TEST_F(DishEntryRoad, ModalWindowSearchesOnEnter) {
     planUi()->DBGrid_MEditButtonClick();
     settle();
     ASSERT_TRUE(drive.seen());
-    EXPECT_EQ(hits, (QStringList{"麻婆豆腐", "皮蛋豆腐"}));
+    EXPECT_EQ(hits, (QStringList{"麻婆豆腐", "小葱拌豆腐"}));
     EXPECT_EQ(count, "  “豆腐”:  2 种菜肴");
     EXPECT_EQ(messages, QStringList{"没有这种菜肴"});
     EXPECT_EQ(emptyCount, "  “比萨”:  0 种菜肴");

@@ -1,0 +1,218 @@
+// The dish library window over a library of 500 dishes × 8 ingredients of
+// real foods, in the program's window as the user opens it: opening the
+// window (its working copy made, the first dish shown), switching the
+// category, one ingredient amount typed (the row, the dish totals and the
+// per-standard-weight panel), and "刷新全部菜肴数据". Targets: a category
+// switch and an amount entry under 16 ms, the whole recompute under 2 s.
+//
+// Needs the build's base data (build/basedata). Runs offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/ui/TSotra30.h"
+#include "library/DishLibrary.h"
+#include "library/ui/TForm_CYBase.h"
+#include "platform/DbTable.h"
+#include "platform/ui/GridView.h"
+#include "support/ProgramWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+constexpr int kDishes = 500;
+constexpr int kIngredients = 8;
+
+struct LibraryWindow {
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w;
+    bool ok = false;
+
+    LibraryWindow() {
+        if (!tf.copyBaseData()) return;
+        w = makeProgramWindow();
+        if (!w) return;
+        w->show();
+        QApplication::processEvents();
+        w->FinishStart();
+        const QStringList foods = nameLists().FoodNameList;
+        if (foods.isEmpty()) return;
+        // The library in CYLib/, ten dishes' categories spread over the ten defaults.
+        DbTable m(nullptr, &dm.DBISAMSession1), s(nullptr, &dm.DBISAMSession1),
+            t(nullptr, &dm.DBISAMSession1);
+        const std::tuple<DbTable*, const TableLayout*, const char*> tables[] = {
+            {&m, &CYBaseMTable(), "CYBaseM.Dat"},
+            {&s, &CYBaseSTable(), "CYBaseS.Dat"},
+            {&t, &CYBaseTTable(), "CYBaseT.Dat"}};
+        // In place of the sample library.
+        QDir lib(tf.path(QStringLiteral("CYLib")));
+        for (const QString& f : lib.entryList({QStringLiteral("CYBase*")}, QDir::Files)) lib.remove(f);
+        for (const auto& [table, layout, file] : tables) {
+            applyLayout(*table, *layout);
+            table->setFolder(QStringLiteral("CYLib/"));
+            table->setTableName(QLatin1String(file));
+            table->CreateTable();
+            table->Open();
+        }
+        {
+            DbBulkWrite txm(m), txs(s);
+            windowMessages().dishNameGuard = 1;
+            for (int d = 0; d < kDishes; ++d) {
+                const QString cat = QString::number(d % 10);
+                const QString name = QStringLiteral("菜肴%1").arg(d);
+                m.Append();
+                m.FieldByName(QStringLiteral("Name")).setAsString(name);
+                m.FieldByName(QStringLiteral("类别")).setAsString(cat);
+                m.FieldByName(QStringLiteral("关联")).setAsString(cat + name);
+                m.FieldByName(QStringLiteral("毛利率")).setAsInteger(45);
+                m.FieldByName(QStringLiteral("总量")).setAsFloat(800);
+                m.Post();
+                for (int i = 0; i < kIngredients; ++i) {
+                    s.Append();
+                    s.FieldByName(QStringLiteral("BH")).setAsString(QString::number(i));
+                    s.FieldByName(QStringLiteral("原料名称"))
+                        .setAsString(foods[(d * 37 + i * 11) % foods.size()]);
+                    s.FieldByName(QStringLiteral("用量")).setAsFloat(100);
+                    s.FieldByName(QStringLiteral("单价")).setAsFloat(12);
+                    s.FieldByName(QStringLiteral("关联")).setAsString(cat + name);
+                    s.Post();
+                }
+            }
+            windowMessages().dishNameGuard = 0;
+        }
+        for (DbTable* table : {&m, &s, &t}) table->Close();
+        ok = true;
+    }
+    ~LibraryWindow() {
+        if (TForm_CYBase* f = library()) {
+            windowMessages().dishNameState = DishLibUnchanged;
+            f->close();
+        }
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TForm_CYBase* library() { return w ? w->findChild<TForm_CYBase*>() : nullptr; }
+    TForm_CYBase* open() {
+        w->menuItem(QStringLiteral("N_CYBase"))->trigger();
+        QApplication::processEvents();
+        return library();
+    }
+    void closeLibrary() {
+        if (TForm_CYBase* f = library()) {
+            windowMessages().dishNameState = DishLibUnchanged;
+            f->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+};
+
+void BM_OpenWindow(benchmark::State& state) {
+    LibraryWindow lw;
+    if (!lw.ok) {
+        state.SkipWithError("no library (base data built?)");
+        return;
+    }
+    for (auto _ : state) {
+        if (!lw.open()) {
+            state.SkipWithError("the window did not open");
+            break;
+        }
+        state.PauseTiming();
+        lw.closeLibrary();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond);
+
+void BM_CategorySwitch(benchmark::State& state) {
+    LibraryWindow lw;
+    TForm_CYBase* f = lw.ok ? lw.open() : nullptr;
+    if (!f) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        QTest::mouseClick(f->FlatSpeedButton_L[size_t(i++ % 10)], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    if (f->DBGrid1->model()->rowCount() != kDishes / 10)
+        state.SkipWithError("the category shows the wrong dishes");
+}
+BENCHMARK(BM_CategorySwitch)->Unit(benchmark::kMillisecond);
+
+void BM_AmountEntered(benchmark::State& state) {
+    LibraryWindow lw;
+    TForm_CYBase* f = lw.ok ? lw.open() : nullptr;
+    if (!f) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    QApplication::setActiveWindow(f);
+    QTest::mouseClick(f->FlatSpeedButton_L[1], Qt::LeftButton);
+    QApplication::processEvents();
+    if (f->DBGrid2->model()->rowCount() < 3) {
+        state.SkipWithError("the dish shows no ingredients");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const QModelIndex at = f->DBGrid2->model()->index(2, 1);
+        f->DBGrid2->setFocus();
+        f->DBGrid2->setCurrentIndex(at);
+        f->DBGrid2->edit(at);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor) {
+            state.SkipWithError("no amount editor");
+            break;
+        }
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::number(100 + i++ % 50));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    if (f->DBText_ZL->text().isEmpty()) state.SkipWithError("no total shown");
+}
+BENCHMARK(BM_AmountEntered)->Unit(benchmark::kMillisecond);
+
+void BM_RecomputeWholeLibrary(benchmark::State& state) {
+    LibraryWindow lw;
+    TForm_CYBase* f = lw.ok ? lw.open() : nullptr;
+    if (!f) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    for (auto _ : state) {
+        lw.sp.shown.clear();
+        f->RecomputeLibraryClick();
+        QApplication::processEvents();
+    }
+    if (!lw.sp.showedText(QStringLiteral("全部数据刷新修正完毕。")))
+        state.SkipWithError(qPrintable(lw.sp.texts().join(QLatin1Char('|'))));
+}
+BENCHMARK(BM_RecomputeWholeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SOTRA_TESTING", "1");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,314 @@
+#include "library/DishLibrary.h"
+
+#include <QFileInfo>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "library/FoodPicker.h"
+#include "plan/FoodNutrients.h"
+#include "platform/CommandGuard.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const QString kLink = QStringLiteral("关联");
+const QString kFood = QStringLiteral("原料名称");
+const QString kAmount = QStringLiteral("用量");
+const QString kPrice = QStringLiteral("单价");
+
+QString text(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+void post(DbTable& t) {
+    if (t.Active() && (t.State() == DbState::Edit || t.State() == DbState::Insert)) t.Post();
+}
+
+}  // namespace
+
+int DishLibraryChangeState() {
+    return windowMessages().dishNameState;
+}
+
+void SetDishLibraryChangeState(int state) {
+    windowMessages().dishNameState = state;
+}
+
+CategoryButtons ReadCategoryButtons(const QString& path) {
+    CategoryButtons b;
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        b.missing = true;
+        for (int i = 0; i < 16; ++i) b.captions << QString();
+        return b;
+    }
+    const IniFile ini(path);
+    for (int i = 0; i < 16; ++i) {
+        const QString c = ini.readString(QString::number(i + 1), QStringLiteral("Caption"));
+        b.captions << c;
+        if (!c.isEmpty()) b.shown << i;
+    }
+    return b;
+}
+
+QString CategoryStatusText(int category, const QStringList& captions, int count) {
+    const QString n = QString::number(count);
+    if (category == 16) return QStringLiteral(" 全部 ") + n + QStringLiteral(" 种菜肴");
+    if (count == 0) return {};
+    if (category >= 0 && category < captions.size() && !captions[category].isEmpty())
+        return QStringLiteral(" ") + captions[category] + QStringLiteral(" ") + n + QStringLiteral(" 种菜肴");
+    return QStringLiteral(" 分类") + QString::number(category + 1) + QStringLiteral("(未命名) ") + n +
+           QStringLiteral(" 种菜肴");
+}
+
+std::optional<int> ParseStandardWeight(const QString& t) {
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    if (!ok || v < 1) return std::nullopt;
+    return v;
+}
+
+int ReadStandardWeight() {
+    if (programConfig().labelMode()) return 100;
+    return ParseStandardWeight(ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL")))
+        .value_or(100);
+}
+
+int PerStandardWeightDecimals(int nutrient) {
+    switch (nutrient) {
+        case 2:
+        case 7:
+        case 8:
+        case 20:
+        case 21:
+        case 22:
+        case 24:
+            return 0;
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 9:
+        case 18:
+        case 19:
+        case 23:
+        case 26:
+        case 27:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+QString PerStandardWeightText(int nutrient, double value, double total, int standardWeight) {
+    if (total <= 0) return QStringLiteral("0");
+    const double v = double(standardWeight) / total * value;
+    const int d = PerStandardWeightDecimals(nutrient);
+    return FloatToText(d == 0 ? RoundHalfEven(v) : RoundToDecimals(d, v));
+}
+
+std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, int standardWeight) {
+    std::array<std::optional<QString>, 38> out{};
+    if (!dishes.Active() || dishes.IsEmpty()) return out;
+    DbField* totalField = dishes.FindField(QStringLiteral("总量"));
+    const std::optional<double> total = totalField ? totalField->optFloat() : std::nullopt;
+    if (!total) return out;
+    for (int n = 1; n <= 38; ++n) {
+        DbField* f = dishes.FindField(QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0')));
+        const std::optional<double> v = f ? f->optFloat() : std::nullopt;
+        if (v) out[size_t(n - 1)] = PerStandardWeightText(n, *v, *total, standardWeight);
+    }
+    return out;
+}
+
+QString WindowDishPriceText(double cost, int margin) {
+    if (margin >= 100) return {};  // no price sells at a margin of 100 % or more
+    return FloatToText(RoundToDecimals(2, cost / 1000.0 / (1.0 - margin / 100.0)));
+}
+
+bool RecalcDishPrice(TDataModule1& dm) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    DbTable& m = dm.DBTable_CyBaseM;
+    post(s);
+    post(m);
+    post(dm.DBTable_CyBaseT);
+    if (m.IsEmpty()) return false;
+    double cost = 0;
+    const int rec = s.RecNo();
+    for (s.First(); !s.Eof(); s.Next()) {
+        DbField* price = s.FindField(kPrice);
+        const auto p = price ? price->optFloat() : std::nullopt;
+        const auto a = s.FieldByName(kAmount).optFloat();
+        if (p && a) cost += *p * *a;
+    }
+    if (rec >= 1) s.setRecNo(rec);
+    DbField& margin = m.FieldByName(QStringLiteral("毛利率"));
+    if (margin.isNull()) return false;
+    m.Edit();
+    m.FieldByName(QStringLiteral("售价")).setAsString(WindowDishPriceText(cost, int(margin.asInteger())));
+    m.Post();
+    return true;
+}
+
+void FilterDishDetails(TDataModule1& dm) {
+    const QString link = dm.DBTable_CyBaseM.Active() ? text(dm.DBTable_CyBaseM, kLink) : QString();
+    for (DbTable* t : {&dm.DBTable_CyBaseS, &dm.DBTable_CyBaseT})
+        if (t->Active()) t->setFilter(DbFilter::Equal(kLink, link));
+}
+
+void PostOrCancelPendingRows(TDataModule1& dm) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (s.Active() && s.State() != DbState::Browse && s.State() != DbState::Inactive) {
+        // A row without a food is nothing the user entered: it goes.
+        if (text(s, kFood).isEmpty())
+            s.Cancel();
+        else
+            s.Post();
+    }
+    post(dm.DBTable_CyBaseT);
+    post(dm.DBTable_CyBaseM);
+}
+
+namespace {
+
+// The current ingredient row from the food table; the dish totals too when
+// `withTotals` (the whole-library walk totals each dish once, after its rows).
+bool recalcRow(TDataModule1& dm, const NutrientSettings& settings, bool withTotals) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (text(s, QStringLiteral("BH")).isEmpty() || text(s, kFood).isEmpty()) {
+        prompter().info(QString(), QStringLiteral("未输入配料名称"));
+        return false;
+    }
+    bool ok = false;
+    const bool ran = runCommand([&] {
+        MarkDishLibraryChanged();
+        const double amount = s.FieldByName(kAmount).optFloat().value_or(0);
+        const QString food = text(s, kFood);
+        if (!LocateFood(food)) {
+            prompter().info(QString(), QStringLiteral("此食物名称有误，或不存在！\r\r菜肴名称：") +
+                                           text(dm.DBTable_CyBaseM, QStringLiteral("Name")) +
+                                           QStringLiteral("\r") + QStringLiteral("食物名称：") + food +
+                                           QStringLiteral("\r") + QStringLiteral("\r") +
+                                           QStringLiteral("请改正食物名称，重新输入。"));
+            return;
+        }
+        ComputeFoodNutrients(1, LibraryIngredient, amount, s, dm.DBTable_SWCF, settings);
+        if (withTotals) dm.RecalcDishTotals();
+        ok = true;
+    });
+    // A table error was reported by the boundary: the row is not computed.
+    if (!ran && s.Active() && s.State() != DbState::Browse) s.Cancel();
+    return ran && ok;
+}
+
+}  // namespace
+
+bool RecalcIngredientRow(TDataModule1& dm) {
+    return recalcRow(dm, ReadNutrientSettings(), true);
+}
+
+void RecalcDishIngredients(TDataModule1& dm) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (!s.Active() || s.IsEmpty()) return;
+    const int rec = s.RecNo();
+    const NutrientSettings settings = ReadNutrientSettings();
+    for (s.First(); !s.Eof(); s.Next()) {
+        if (!LocateFood(text(s, kFood))) continue;
+        ComputeFoodNutrients(1, LibraryIngredient, s.FieldByName(kAmount).optFloat().value_or(0), s,
+                             dm.DBTable_SWCF, settings);
+    }
+    if (rec >= 1) s.setRecNo(rec);
+}
+
+void LinkDishTextRow(TDataModule1& dm, bool newDish) {
+    DbTable& t = dm.DBTable_CyBaseT;
+    const QString link = text(dm.DBTable_CyBaseM, kLink);
+    if (!t.Active() || link.isEmpty()) return;
+    if (newDish || t.IsEmpty())
+        t.Append();
+    else
+        t.Edit();
+    t.FieldByName(kLink).setAsString(link);
+    t.Post();
+    t.setFilter(DbFilter::Equal(kLink, link));
+}
+
+void DeleteDishRows(TDataModule1& dm) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    DbTable& s = dm.DBTable_CyBaseS;
+    DbTable& t = dm.DBTable_CyBaseT;
+    const QString link = text(m, kLink);
+    if (s.Active()) {
+        if (s.State() != DbState::Browse) s.Cancel();
+        s.setFilter(DbFilter::Equal(kLink, link));
+        while (!s.IsEmpty()) {
+            s.First();
+            s.Delete();
+        }
+    }
+    if (t.Active()) {
+        if (t.State() != DbState::Browse) t.Cancel();
+        t.setFilter(DbFilter::Equal(kLink, link));
+        while (!t.IsEmpty()) {
+            t.First();
+            t.Delete();
+        }
+    }
+    if (m.State() != DbState::Browse) m.Cancel();
+    if (!m.IsEmpty()) m.Delete();
+}
+
+bool EnterQuickIngredient(TDataModule1& dm, const QString& name) {
+    if (name.isEmpty()) return false;
+    RunState& rs = runState();
+    if (!LocateFood(name)) {
+        prompter().message(QStringLiteral("警告"), QStringLiteral("食物查找失败！可更新食物名称再试一次。"),
+                           MsgIcon::Warning, MbOk, MbOk);
+        return false;
+    }
+    const bool replace = rs.messages.entryRequestTag == 1;
+    rs.messages.entryRequestTag = 0;
+    EnterIngredient(dm.DBTable_SWCF, dm.DBTable_CyBaseM, dm.DBTable_CyBaseS, replace,
+                    [&dm] { dm.RecalcDishTotals(); });
+    MarkDishLibraryChanged();
+    rs.messages.entryRequestTag = 10;
+    return true;
+}
+
+RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(int, int)>& progress) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    DbTable& s = dm.DBTable_CyBaseS;
+    RecomputeRun run;
+    run.dishes = m.RecordCount();
+    int start = dm.libraryRecomputePos;
+    if (start < 1 || start > run.dishes) start = 1;
+    run.position = start - 1;
+    const NutrientSettings settings = ReadNutrientSettings();
+    // One transaction per table for the walk: the rows are posted one by one
+    // as before, the file is synced once.
+    DbBulkWrite bulkS(s), bulkM(m);
+    for (int rec = start; rec <= run.dishes; ++rec) {
+        m.setRecNo(rec);
+        s.setFilter(DbFilter::Equal(kLink, text(m, kLink)));
+        int done = 0;
+        for (s.First(); !s.Eof(); s.Next()) {
+            if (!recalcRow(dm, settings, true)) {
+                dm.libraryRecomputePos = rec;
+                run.position = rec - 1;
+                return run;
+            }
+            if (progress) progress(run.position, ++done);
+        }
+        run.position = rec;
+        if (progress) progress(run.position, done);
+    }
+    // The next run covers the whole library again.
+    dm.libraryRecomputePos = 1;
+    run.completed = true;
+    return run;
+}
