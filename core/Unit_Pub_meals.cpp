@@ -47,11 +47,15 @@ void resumeHeldMarks() {
 }
 
 // The marks of a bulk filter change, cleared at its end, also on errors.
+// The dish table scrolls to its first row when its filter goes; that row is
+// not the user's dish, and the meal filters come back to the remembered one.
 struct FilterChangeMarks {
     BusyScope refresh{BusyMark::ResultRefresh};
     BusyScope amount{BusyMark::AmountRecalcOff};
+    int dishRecNo = shownDay().currentDishRecNo;
     FilterChangeMarks() { windowMessages().dishRenameOff = true; }
     ~FilterChangeMarks() {
+        shownDay().currentDishRecNo = dishRecNo;
         windowMessages().dishRenameOff = false;
         resumeHeldMarks();
     }

@@ -1275,9 +1275,7 @@ bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
         }
     }
     TDataModule1* dm = DataModule1();
-    // Dish mode keeps the field's own path for now: a dish just added must
-    // stay the one whose foods are shown.
-    if (dm && m == &dm->DataSource_CY0 && cell.column() == 1 && shownDay().entryMode != DishMode)
+    if (dm && m == &dm->DataSource_CY0 && cell.column() == 1)
         return enterAmount(cell.row(), value);
     return m->setData(cell, value);
 }

@@ -247,20 +247,28 @@ TEST_F(PlanMenusTest, EditButtonRefusesWithoutMealOrName) {
     button("FlatButton_BF")->click();
     ui->FoodGridDoubleClick();
     settle();
+    // A calculator that comes up anyway is counted and closed.
     int opened = 0;
-    ui->runCalculator = [&opened](double) -> std::optional<double> {
-        ++opened;
-        return 1;
+    const auto click = [&] {
+        QTimer::singleShot(0, [&opened] {
+            if (auto* calc = qobject_cast<RxCalculator*>(QApplication::activeModalWidget())) {
+                ++opened;
+                calc->reject();
+            }
+        });
+        const std::optional<double> amount = ui->DBGrid1EditButtonClick(1);
+        settle();
+        return amount;
     };
-    EXPECT_FALSE(ui->DBGrid1EditButtonClick(1));
+    EXPECT_FALSE(click());
     EXPECT_TRUE(sp.showedText(" 要先录入食物名称！"));
     EXPECT_EQ(opened, 0);
 
     shownDay().currentMeal = QStringLiteral("全日");
-    EXPECT_FALSE(ui->DBGrid1EditButtonClick(1));
+    EXPECT_FALSE(click());
     EXPECT_TRUE(sp.showedText("先点击左边餐别按钮，选择餐别。"));
     shownDay().currentTab = 7;
-    EXPECT_FALSE(ui->DBGrid1EditButtonClick(1));
+    EXPECT_FALSE(click());
     EXPECT_TRUE(sp.showedText("在“汇总”工作区中不能录入数据"));
     shownDay().currentTab = 0;
     EXPECT_EQ(opened, 0);

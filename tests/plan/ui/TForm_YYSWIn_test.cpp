@@ -413,15 +413,10 @@ TEST_F(FoodWindowTest, RefusedMealCheckWritesNothing) {
     EXPECT_EQ(storedRecent(), recentBefore);
 }
 
+// 编辑 (the editor opens, the panel folds, the window stays) is driven in the
+// real window by EntryCommands_test and FoodLibraryRoad_test.
 TEST_F(FoodWindowTest, CloseButtonRequestsFoldAndFreesWindow) {
     windowMessages().pickTarget = 1;
-    bool opened = false;
-    form->openFoodLibrary = [&] { opened = true; };
-    form->Btn_SWBase->click();
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(windowMessages().entryRequestTag, 4);
-    EXPECT_TRUE(form);  // the editor leaves the window open
-
     windowMessages().entryRequestTag = 0;
     form->fcImageBtn2->click();
     EXPECT_EQ(windowMessages().entryRequestTag, 4);
