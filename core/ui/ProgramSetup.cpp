@@ -15,6 +15,7 @@
 #include "library/ui/DishLibraryUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
+#include "plan/ui/PlanResults.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_SwList.h"
 #include "plan/ui/TForm_SwMove.h"
@@ -99,17 +100,21 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         hooks << Hook{"plan.createFoodEntryWindow", bool(plan->createFoodEntryWindow)}
               << Hook{"plan.createQuickEntryWindow", bool(plan->createQuickEntryWindow)}
               << Hook{"plan.createDishEntryWindow", bool(plan->createDishEntryWindow)}
-              << Hook{"plan.showOtherPage", bool(plan->showOtherPage)}
-              << Hook{"plan.showPagodaComparison", bool(plan->showPagodaComparison)}
-              << Hook{"plan.clearOtherPanels", bool(plan->clearOtherPanels)}
-              << Hook{"plan.clearOtherCharts", bool(plan->clearOtherCharts)}
-              << Hook{"plan.sizeMealEnergyPage", bool(plan->sizeMealEnergyPage)}
               << Hook{"plan.showPickList", bool(plan->showPickList)}
               << Hook{"plan.showQuickEntry", bool(plan->showQuickEntry)}
               << Hook{"plan.showMoveFood", bool(plan->showMoveFood)}
               << Hook{"plan.showDishNameEntry", bool(plan->showDishNameEntry)}
               << Hook{"plan.findLibraryDish", bool(plan->findLibraryDish)}
               << Hook{"plan.openDishLibrary", bool(plan->openDishLibrary)};
+    }
+    const PlanResults* results = planResults();
+    hooks << Hook{"planResults()", results != nullptr};
+    if (results) {
+        hooks << Hook{"results.showOtherPage", bool(results->showOtherPage)}
+              << Hook{"results.showPagodaComparison", bool(results->showPagodaComparison)}
+              << Hook{"results.clearOtherPanels", bool(results->clearOtherPanels)}
+              << Hook{"results.clearOtherCharts", bool(results->clearOtherCharts)}
+              << Hook{"results.sizeMealEnergyPage", bool(results->sizeMealEnergyPage)};
     }
     const TDataModule1* dm = DataModule1();
     hooks << Hook{"DataModule1()", dm != nullptr};

@@ -13,7 +13,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
-#include "plan/ui/PlanUi.h"
+#include "plan/ui/PlanResults.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
 
@@ -166,7 +166,7 @@ private:
 }  // namespace
 
 void InstallFoodSourcesPage(TSotra30& w) {
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (!ui) return;
     auto* page = new FoodSourcesPage(w);
     connectCommand(w.Notebook_SHow, &QStackedWidget::currentChanged, page, [page](int p) {

@@ -14,6 +14,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "plan/ui/PlanResults.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
@@ -370,7 +371,7 @@ void MealSharesView::relayout() {
 
 MealSharesView& InstallMealSharesPages(TSotra30& w) {
     auto* view = named(new MealSharesView(w), "MealSharesView");
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (ui) {
         auto prevShow = ui->showOtherPage;
         ui->showOtherPage = [view, prevShow](const IntakeResults& r) {

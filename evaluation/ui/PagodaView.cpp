@@ -16,7 +16,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "plan/WeeklySummary.h"
-#include "plan/ui/PlanUi.h"
+#include "plan/ui/PlanResults.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
 
@@ -255,7 +255,7 @@ void ShowPagodaComparison(TSotra30& w, int group, [[maybe_unused]] int days) {
 }
 
 void InstallPagodaPage(TSotra30& w) {
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (ui) {
         auto prevShow = ui->showPagodaComparison;
         ui->showPagodaComparison = [&w, prevShow](int days) {

@@ -19,7 +19,7 @@
 #include "evaluation/ResultArea.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"
-#include "plan/ui/PlanUi.h"
+#include "plan/ui/PlanResults.h"
 #include "platform/ui/Command.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
@@ -44,7 +44,7 @@ void showCaptionNote(int n) {
 
 // Page 1's view, wired once when it is first built.
 void wirePage1(TSotra30& w) {
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (!ui) return;
     IntakePage1View* v = ui->page1();
     if (v->property("subPagesWired").toBool()) return;
@@ -99,7 +99,7 @@ void tTabSet_ShowClick(TSotra30& w, int tab) {
 }
 
 void FlatSpeedButton3Click(TSotra30& w, int tag) {
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (!ui || tag < 0 || tag > 2) return;
     ui->page1()->setSubPage(IntakePage1View::SubPage(tag));
     CenterResultPanels(w);
@@ -108,7 +108,7 @@ void FlatSpeedButton3Click(TSotra30& w, int tag) {
 }
 
 void LayOutShownResultPage(TSotra30& w, bool in) {
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (!ui) return;
     const int page = w.Notebook_SHow->currentIndex();
     if (page == 0 && ui->page0()) {
@@ -173,7 +173,7 @@ void InstallResultAreaUi(TSotra30& w) {
     w.installEventFilter(filter);
     PlaceResultStrip(w);
 
-    if (PlanUi* ui = planUi(); ui && ui->page0())
+    if (PlanResults* ui = planResults(); ui && ui->page0())
         connectCommand(ui->page0(), &IntakePage0View::captionClicked, &w, [](int n) { showCaptionNote(n); });
 
     const auto previousPanel = w.hooks.StatusPanelClick;

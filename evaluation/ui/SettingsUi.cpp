@@ -39,7 +39,7 @@
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/TForm_Option.h"
-#include "plan/ui/PlanUi.h"
+#include "plan/ui/PlanResults.h"
 #include "platform/ui/Command.h"
 #include "platform/Prompter.h"
 
@@ -374,7 +374,7 @@ QLabel* page3Label(TSotra30& w, QPointer<QLabel>& cell, const char* name) {
 
 void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     TDataModule1* dm = DataModule1();
-    PlanUi* ui = planUi();
+    PlanResults* ui = planResults();
     if (!dm || !ui || !ui->page0()) return;
     const bool personFile = QFileInfo::exists(programConfig().path(QStringLiteral("SdbFile/RyRNI.dat")));
     const IntakeVsReferenceTexts& t =

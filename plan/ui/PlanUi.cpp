@@ -35,6 +35,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "plan/AmountEntry.h"
 #include "plan/FoodTableLoad.h"
+#include "plan/ui/PlanResults.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/WeeklySummaryUi.h"
 #include "platform/CommandGuard.h"
@@ -243,10 +244,9 @@ private:
 
 // --- Construction ---------------------------------------------------------------------
 
-PlanUi::PlanUi(TSotra30& w) : QObject(&w), w_(w) {
+PlanUi::PlanUi(TSotra30& w, PlanResults& results) : QObject(&w), w_(w), results_(results) {
     setObjectName(QStringLiteral("PlanUi"));
     buildMealButtons();
-    buildResultPages();
     buildGrids();
     buildMenus();
 
@@ -327,62 +327,6 @@ void PlanUi::buildMealButtons() {
     jcBox_->setAttribute(Qt::WA_TransparentForMouseEvents);
     jcBox_->hide();
     applyExtraMeals(false);
-}
-
-void PlanUi::buildResultPages() {
-    // Page 0 into its scroll box.
-    QWidget* content0 = w_.ScrollBox[0]->widget();
-    auto* l0 = content0->layout() ? content0->layout() : new QVBoxLayout(content0);
-    page0_ = new IntakePage0View(content0);
-    page0_->setObjectName(QStringLiteral("IntakePage0"));
-    l0->addWidget(page0_);
-
-    // Page 1 is built when first shown (the start does not wait for it).
-    connect(w_.Notebook_SHow, &QStackedWidget::currentChanged, this, [this](int page) {
-        if (page == 1) page1();
-    });
-
-    // A refresh fills the visible page only: a page switch refreshes.
-    connectCommand(w_.tTabSet_Show, &QTabBar::currentChanged, this, [this] {
-        if (!isBusy(BusyMark::ResultRefresh)) RefreshResultPages(ResultDays(), 0);
-    });
-}
-
-IntakePage1View* PlanUi::page1() {
-    if (page1_) return page1_;
-    // Page 1 brings its own sub-pages; the frame's stack stays as the handle
-    // the other parts switch, mirrored both ways.
-    QWidget* percentPage = w_.Notebook_SHow->widget(1);
-    page1_ = new IntakePage1View;
-    page1_->setObjectName(QStringLiteral("IntakePage1"));
-    auto* scroll = new QScrollArea(percentPage);
-    scroll->setObjectName(QStringLiteral("ScrollBox_Page1"));
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page1_);
-    // The sub-page switch stays in view however far the cells scroll.
-    percentPage->layout()->addWidget(page1_->header());
-    percentPage->layout()->addWidget(scroll);
-    w_.Notebook_Show2->hide();
-    // One control answers to the name: the page view's stack.
-    w_.Notebook_Show2->setObjectName(QStringLiteral("Notebook_Show2Frame"));
-    connect(w_.Notebook_Show2, &QStackedWidget::currentChanged, page1_->Notebook_Show2,
-            &QStackedWidget::setCurrentIndex);
-    connect(page1_->Notebook_Show2, &QStackedWidget::currentChanged, w_.Notebook_Show2,
-            &QStackedWidget::setCurrentIndex);
-    page1_->Notebook_Show2->setCurrentIndex(w_.Notebook_Show2->currentIndex());
-    // The scroll box sizes to the shown sub-page only: the chart fills the
-    // box instead of taking the size of the cell pages.
-    QStackedWidget* stack = page1_->Notebook_Show2;
-    const auto fitShown = [stack] {
-        for (int i = 0; i < stack->count(); ++i) {
-            const auto p = i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-            stack->widget(i)->setSizePolicy(p, p);
-        }
-        stack->updateGeometry();
-    };
-    connect(stack, &QStackedWidget::currentChanged, this, fitShown);
-    fitShown();
-    return page1_;
 }
 
 void PlanUi::buildGrids() {
@@ -560,7 +504,7 @@ void PlanUi::ArrangeMealButtons() {
             },
             Qt::QueuedConnection);
     }
-    if (sizeMealEnergyPage) sizeMealEnergyPage(extraMeals_);
+    if (results_.sizeMealEnergyPage) results_.sizeMealEnergyPage(extraMeals_);
 }
 
 void PlanUi::JcButtonClick(int i) {
@@ -577,97 +521,8 @@ void PlanUi::JcButtonClick(int i) {
     ArrangeMealButtons();
 }
 
-// --- Result pages --------------------------------------------------------------------------
-
-void PlanUi::RefreshResultPages(int days, int flag) {
-    // The sums clear the day's filters and put them back: the grids keep
-    // their rows meanwhile instead of being reset twice.
-    TDataModule1* dm = DataModule1();
-    const DbModelHold hold{dm ? &dm->DataSource_CY0 : nullptr, dm ? &dm->DataSource_MCY0 : nullptr,
-                           dm ? &dm->DataSource_CY7 : nullptr, dm ? &dm->DataSource_MCY7 : nullptr};
-    // Cells are emptied at the end only where the refresh set nothing.
-    const IntakePagesClearHold clears{page0_, page1_};
-    ::RefreshResultPages(*this, days, flag);
-}
-
 void PlanUi::RefreshResultPages() {
-    RefreshResultPages(ResultDays(), 0);
-}
-
-int PlanUi::CurrentResultPage() {
-    return w_.Notebook_SHow->currentIndex();
-}
-
-bool PlanUi::PlanPageShown() {
-    return w_.PageControl1->currentIndex() == 0;
-}
-
-void PlanUi::ClearResultPanels() {
-    const int tab = w_.tTabSet_Show->currentIndex();
-    if (tab == 0)
-        page0_->clearCells();
-    else if (tab == 1)
-        page1()->clearCells();
-    else if (clearOtherPanels)
-        clearOtherPanels(tab);
-}
-
-void PlanUi::ClearResultCharts() {
-    if (page1_) page1_->Chart1->setBars({});
-    if (clearOtherCharts) clearOtherCharts();
-}
-
-void PlanUi::UpdateResultPageTitles() {
-    const int tab = w_.TabControl1->currentIndex();
-    const QString caption = tab >= 0 ? w_.TabControl1->tabText(tab).trimmed() : QString();
-    auto width = [this](const char* n) {
-        auto* p = child<QWidget>(&w_, n);
-        return p ? p->width() : 0;
-    };
-    for (int page = 0; page <= 5; ++page) {
-        const ResultPageTitles t =
-            SetResultPageTitles(page, caption, width("Panel_FPai0"), width("Panel_FPai7"));
-        for (const QString& name : t.panels)
-            if (auto* l = w_.findChild<QLabel*>(name)) l->setText(t.title);
-        for (const PanelLeft& p : t.lefts)
-            if (auto* c = w_.findChild<QWidget*>(p.name)) c->move(p.left, c->y());
-    }
-}
-
-void PlanUi::SetPanel1Caption(const QString& path) {
-    if (auto* p = child<QWidget>(&w_, "Panel1")) p->setProperty("caption", path);
-}
-
-void PlanUi::ShowCategoryWeight(const CategoryWeightTexts& texts) {
-    if (auto* l = child<QLabel>(&w_, "Label18")) SetLabelText(l, texts.unitCaption);
-    auto* all = child<QAbstractButton>(&w_, "FlatButton0");
-    auto* fzl = child<QLabel>(&w_, "Label_FZL");
-    auto* swzl = child<QLabel>(&w_, "Label_SWZL");
-    auto* flzl = child<QLabel>(&w_, "Label_FLZL");
-    QLabel* target = all && all->isChecked() ? swzl : flzl;
-    if (fzl && fzl != target) SetLabelText(fzl, {});
-    if (flzl && flzl != target) SetLabelText(flzl, {});
-    if (target) SetLabelText(target, texts.weight);
-}
-
-void PlanUi::ShowIntakePage0(const IntakePage0& page) {
-    page0_->showPage(page);
-}
-
-void PlanUi::ShowIntakePage1(const IntakePage1& page) {
-    page1()->showPage(page);
-}
-
-bool PlanUi::ShowOtherPage(const IntakeResults& results) {
-    return showOtherPage ? showOtherPage(results) : true;
-}
-
-void PlanUi::ShowIntakeVsReference() {
-    if (w_.hooks.ShowIntakeVsReference) w_.hooks.ShowIntakeVsReference();
-}
-
-void PlanUi::ShowPagodaComparison(int days) {
-    if (showPagodaComparison) showPagodaComparison(days);
+    results_.RefreshResultPages(ResultDays(), 0);
 }
 
 // --- PlanGridsView ---------------------------------------------------------------------------
@@ -1282,12 +1137,12 @@ bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
 
 bool PlanUi::enterAmount(int row, const QVariant& amount) {
     TDataModule1& dm = *DataModule1();
-    const AmountEntry e = EnterAmount(dm, row, amount, {CurrentResultPage(), ResultDays(), PlanPageShown()});
+    const AmountEntry e = EnterAmount(dm, row, amount, {results_.CurrentResultPage(), ResultDays(), results_.PlanPageShown()});
     if (e.computed) {
         if (e.results) {
             // Cells are emptied at the end only where the results set nothing.
-            const IntakePagesClearHold clears{page0_, page1_};
-            ShowRefreshedPages(*this, *e.results);
+            const IntakePagesClearHold clears{results_.page0(), results_.builtPage1()};
+            ShowRefreshedPages(results_, *e.results);
         } else {
             RefreshResultPages();
         }
@@ -1409,7 +1264,8 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
 // --- Installation ------------------------------------------------------------------------------
 
 PlanUi& InstallPlanUi(TSotra30& w) {
-    auto* ui = new PlanUi(w);
+    auto* results = new PlanResults(w);
+    auto* ui = new PlanUi(w, *results);
     g_planUi = ui;
     setPlanGridsView(ui);
     setFoodNutrientsView(ui);
@@ -1441,14 +1297,14 @@ PlanUi& InstallPlanUi(TSotra30& w) {
     h.FlatSpeedButton_Mov1Click = [] { WriteButtonMov(programConfig().dishEntryNormal); };
     h.EntryWindowOpen = [ui] { return ui->EntryWindowOpen(); };
     h.CloseEntryWindows = [ui] { ui->CloseEntryWindows(); };
-    h.ClearResultPanels = [ui] { ui->ClearResultPanels(); };
-    h.ClearResultCharts = [ui] { ui->ClearResultCharts(); };
-    h.RefreshResultPages = [ui](int days, int flag) {
+    h.ClearResultPanels = [results] { results->ClearResultPanels(); };
+    h.ClearResultCharts = [results] { results->ClearResultCharts(); };
+    h.RefreshResultPages = [ui, results](int days, int flag) {
         // Binding the grids anew gives them a new selection model.
         ui->watchFoodSelection();
-        ui->RefreshResultPages(days, flag);
+        results->RefreshResultPages(days, flag);
     };
-    h.UpdateResultPageTitles = [ui] { ui->UpdateResultPageTitles(); };
+    h.UpdateResultPageTitles = [results] { results->UpdateResultPageTitles(); };
     h.UnpackBaseData = [] { return ::UnpackBaseData(); };
     h.OpenUserFoodFile = [] { ::OpenUserFoodFile(); };
     h.LoadFoodNames = [] { LoadWorkingFoodNames(); };

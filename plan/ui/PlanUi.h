@@ -1,9 +1,9 @@
 #pragma once
 // The plan part of the main window: meal buttons with the extra meals, the
-// dish and food grids, the docked entry panel and result pages 0 and 1.
-// InstallPlanUi creates it inside the window's named containers and sets
-// the window's hooks; the rules are in plan/PlanGrids.h and
-// evaluation/IntakePages.h.
+// dish and food grids, the docked entry panel and the amount path; the
+// result pages are PlanResults. InstallPlanUi creates both inside the
+// window's named containers and sets the window's hooks; the rules are in
+// plan/PlanGrids.h and evaluation/IntakePages.h.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -14,9 +14,8 @@
 #include "plan/FoodNutrients.h"
 #include "plan/PlanGrids.h"
 #include "plan/Recalc.h"
+#include "plan/ui/PlanResults.h"
 
-class IntakePage0View;
-class IntakePage1View;
 class QAbstractButton;
 class QAction;
 class QFrame;
@@ -31,27 +30,19 @@ class TSotra30;
 enum EntryKind : int { FoodEntryKind = 1, QuickEntryKind = 2, DishEntryKind = 3 };
 
 class PlanUi : public QObject,
-               public SharedFilterResultView,
                public PlanGridsView,
                public FoodNutrientsView,
                public RecalcView,
                public SharedMealEntryHost {
     Q_OBJECT
 public:
-    explicit PlanUi(TSotra30& w);
+    PlanUi(TSotra30& w, PlanResults& results);
     ~PlanUi() override;
 
     // Set by the parts that build these windows; an unset one docks nothing.
     std::function<QWidget*(QWidget* parent)> createFoodEntryWindow;   // TForm_YYSWIn
     std::function<QWidget*(QWidget* parent)> createQuickEntryWindow;  // TForm_YYQSwlr
     std::function<QWidget*(QWidget* parent)> createDishEntryWindow;   // TForm_YYCyName
-    // Result pages 2 to 5, filled by their parts.
-    std::function<bool(const IntakeResults& results)> showOtherPage;  // pages 2..4
-    std::function<void(int days)> showPagodaComparison;
-    std::function<void(int tab)> clearOtherPanels;  // tabs 2..5
-    std::function<void()> clearOtherCharts;
-    // Lays page 2 out for the shown extra meals (after ArrangeMealButtons).
-    std::function<void(const ExtraMealFlags& shown)> sizeMealEnergyPage;
     // The pick list window over DBTable_CX (modal); true when a row was entered.
     std::function<bool()> showPickList;
     // The quick-entry window TForm_QSwlr, modal (the food grid's name-column button).
@@ -71,9 +62,8 @@ public:
     std::function<std::optional<double>(double value)> runCalculator;
 
     TSotra30& window() const { return w_; }
-    IntakePage0View* page0() const { return page0_; }
-    // Built when first asked for (page 1 shown or filled).
-    IntakePage1View* page1();
+    // The result pages the refreshed amounts are shown on.
+    PlanResults& results() const { return results_; }
 
     // --- Meals ---
     void SelectMeal(const QString& meal);  // plain (window hook)
@@ -83,11 +73,6 @@ public:
     void ArrangeMealButtons();
     void JcButtonClick(int i);  // 0..2
     const ExtraMealFlags& extraMeals() const { return extraMeals_; }
-
-    // --- Result pages ---
-    void RefreshResultPages(int days, int flag);
-    void ClearResultCharts();
-    void UpdateResultPageTitles();
 
     // --- Docked entry windows ---
     void EntryButtonClick(int kind);
@@ -134,17 +119,6 @@ public:
     // The "操作" button's menu before it drops down.
     void PopupMenu_jsPopup();
 
-    // ResultView.
-    int CurrentResultPage() override;
-    bool PlanPageShown() override;
-    void ClearResultPanels() override;
-    void SetPanel1Caption(const QString& path) override;
-    void ShowCategoryWeight(const CategoryWeightTexts& texts) override;
-    void ShowIntakePage0(const IntakePage0& page) override;
-    void ShowIntakePage1(const IntakePage1& page) override;
-    bool ShowOtherPage(const IntakeResults& results) override;
-    void ShowIntakeVsReference() override;
-    void ShowPagodaComparison(int days) override;
     // PlanGridsView.
     void ShowMealCaption(const QString& meal) override;
     void EnableControl(const QString& objectName, bool on) override;
@@ -166,7 +140,6 @@ protected:
 private:
     friend class PlanGridDelegate;
     void buildMealButtons();
-    void buildResultPages();
     void buildGrids();
     void buildMenus();
     void buildOperationMenu(const QList<QAction*>& moveItems);
@@ -187,8 +160,7 @@ private:
     void releaseDocked();
 
     TSotra30& w_;
-    IntakePage0View* page0_ = nullptr;
-    IntakePage1View* page1_ = nullptr;
+    PlanResults& results_;
     std::array<QToolButton*, 3> jcButtons_{};
     QFrame* jcBox_ = nullptr;  // RectShape_JCBox
     ExtraMealFlags extraMeals_{};

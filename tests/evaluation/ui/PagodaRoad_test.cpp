@@ -63,9 +63,9 @@ protected:
 TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     // The page is wired into the result hooks but not built before it is first shown.
     ASSERT_NE(planUi(), nullptr);
-    EXPECT_TRUE(planUi()->showPagodaComparison);
-    EXPECT_TRUE(planUi()->clearOtherPanels);
-    EXPECT_TRUE(planUi()->clearOtherCharts);
+    EXPECT_TRUE(planResults()->showPagodaComparison);
+    EXPECT_TRUE(planResults()->clearOtherPanels);
+    EXPECT_TRUE(planResults()->clearOtherCharts);
     EXPECT_EQ(chart(), nullptr);
     EXPECT_EQ(w->findChild<QWidget*>("FlatSpeedButton1"), nullptr);
     ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
@@ -122,7 +122,7 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     for (QLabel* l : cells) l->installEventFilter(&counter);
     settle();
     counter.paints = 0;
-    planUi()->RefreshResultPages(1, 0);
+    planResults()->RefreshResultPages(1, 0);
     settle();
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(cell("FPanel_BTL1"), "125");

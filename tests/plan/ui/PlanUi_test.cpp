@@ -47,7 +47,7 @@ protected:
     }
 
     QToolButton* button(const char* name) { return w->findChild<QToolButton*>(QString::fromLatin1(name)); }
-    QString intake(int n) { return ui->page0()->intakeCell(n)->text(); }
+    QString intake(int n) { return ui->results().page0()->intakeCell(n)->text(); }
 
     // Types a food name into a new row of the food grid and presses Enter.
     void enterFood(const QString& name) {
@@ -107,8 +107,8 @@ TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
     // Page 1: 540 of the 2250 kcal of the person.
     w->tTabSet_Show->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui->page1()->percentCell(1)->text(), "24");
-    EXPECT_EQ(ui->page1()->markCell(1)->text(), "↓");
+    EXPECT_EQ(ui->results().page1()->percentCell(1)->text(), "24");
+    EXPECT_EQ(ui->results().page1()->markCell(1)->text(), "↓");
     EXPECT_DOUBLE_EQ(shownDay().intakePercents[1], 24);
 
     // A second amount in the same cell recomputes again.
