@@ -1,9 +1,9 @@
 #pragma once
 // The plan part of the main window: meal buttons with the extra meals, the
 // dish and food grids, the docked entry panel and the amount path; the
-// result pages are PlanResults. InstallPlanUi creates both inside the
-// window's named containers and sets the window's hooks; the rules are in
-// plan/PlanGrids.h and evaluation/IntakePages.h.
+// result pages are PlanResults, the grid menus PlanMenus. InstallPlanUi
+// creates them inside the window's named containers and sets the window's
+// hooks; the rules are in plan/PlanGrids.h and evaluation/IntakePages.h.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -112,12 +112,6 @@ public:
     void fcImageBtn7Click();
     void fcImageBtn_DelClick();
     void N2_ToScClick();
-    // Dish entry way: tag 1 即刻录入, 2 搜索录入 (N_Mov1_1 … N_Mov2_2).
-    void N_Mov1_1Click(int tag);
-    // Hides the 16 items prefix1..prefix16 and shows one per category caption.
-    void FillCategoryMenu(const QString& prefix);
-    // The "操作" button's menu before it drops down.
-    void PopupMenu_jsPopup();
 
     // PlanGridsView.
     void ShowMealCaption(const QString& meal) override;
@@ -141,15 +135,11 @@ private:
     friend class PlanGridDelegate;
     void buildMealButtons();
     void buildGrids();
-    void buildMenus();
-    void buildOperationMenu(const QList<QAction*>& moveItems);
     void applyExtraMeals(bool startUp);
     void openEntryWindow(int kind);
     void dockEntryWindow(int kind);
     void prepareEntryPanel();
     void appendFoodRow();
-    void dishPopup();
-    void foodPopup();
     void committedAmount(int column);
     // Enter on a name typed into the food grid.
     void typedNameEntered(const QString& typed);
@@ -167,8 +157,6 @@ private:
     QPointer<QWidget> docked_;
     int dockedKind_ = 0;
     int pendingEnterColumn_ = -1;
-    QPushButton* fcImageBtn7 = nullptr;
-    QPushButton* fcImageBtn_Del = nullptr;
     bool pendingDishEnter_ = false;       // an Enter committed the dish name editor
     bool pickListMissing_ = false;        // several foods matched and none was picked
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column

@@ -20,6 +20,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "plan/ui/PlanMenus.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/PlanWindowFixture.h"
 #include "plan/ui/RxCalculator.h"
@@ -203,14 +204,14 @@ TEST_F(PlanMenusTest, CategoryItemsPreferWorkingAndReportAMissingFile) {
     IniFile own(tf.path("Working/CyButton.lbs"));
     own.writeString("1", "Caption", "");
     own.writeString("2", "Caption", "自选类");
-    ui->FillCategoryMenu("N_CY");
+    planMenus()->FillCategoryMenu("N_CY");
     EXPECT_EQ(item("N_CY1")->text(), "自选类");
     EXPECT_TRUE(item("N_CY1")->isVisible());
     EXPECT_FALSE(item("N_CY2")->isVisible());
 
     QFile::remove(tf.path("Working/CyButton.lbs"));
     QFile::remove(tf.path("CYLib/CyButton.lbs"));
-    ui->FillCategoryMenu("N_CY");
+    planMenus()->FillCategoryMenu("N_CY");
     EXPECT_TRUE(sp.showedText(" CyButton.lbs 文件丢失 （Error 006） "));
     EXPECT_FALSE(item("N_CY1")->isVisible());
 }
