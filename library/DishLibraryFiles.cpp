@@ -275,6 +275,17 @@ bool receivedCaptions(const QString& unpacked, QStringList& captions, bool& bad)
 }
 
 // Dish rows with a name, by name (current layout) or through the column map.
+// The 28 nutrient columns of an older row into today's 38, by the column map;
+// the nutrients the older layout had no column for are 0.
+void copyOldNutrients(DbTable& src, const std::vector<QVariant>& values, DbTable& dst) {
+    for (int k = 1; k <= 8; ++k)
+        if (const QVariant& x = values[size_t(src.FieldByName(nutrientFieldName(k)).index())]; !x.isNull())
+            dst.FieldByName(nutrientFieldName(k)).setValue(x);
+    for (const auto& [to, from] : OldDishColumnMap())
+        dst.FieldByName(to).setAsFloat(values[size_t(src.FieldByName(from).index())].toDouble());
+    for (int k : {11, 17, 25}) dst.FieldByName(nutrientFieldName(k)).setAsFloat(0);
+}
+
 void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink* progress) {
     DbBulkWrite bulk(dst);
     const int n = src.RecordCount();
@@ -292,12 +303,7 @@ void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink
             for (const char* f : {"Name", "类别", "关联", "毛利率", "售价", "PrintBJ"})
                 if (DbField* from = src.FindField(s(f)); from && !values[size_t(from->index())].isNull())
                     dst.FieldByName(s(f)).setValue(values[size_t(from->index())]);
-            for (int k = 1; k <= 8; ++k)
-                if (const QVariant& x = values[size_t(src.FieldByName(nutrientFieldName(k)).index())]; !x.isNull())
-                    dst.FieldByName(nutrientFieldName(k)).setValue(x);
-            for (const auto& [to, from] : OldDishColumnMap())
-                dst.FieldByName(to).setAsFloat(values[size_t(src.FieldByName(from).index())].toDouble());
-            for (int k : {11, 17, 25}) dst.FieldByName(nutrientFieldName(k)).setAsFloat(0);
+            copyOldNutrients(src, values, dst);
         }
         dst.Post();
     }
@@ -315,12 +321,7 @@ void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
         for (const char* f : {"BH", "原料名称", "用量", "单价", "关联", "类别3", "类别"})
             if (DbField* from = src.FindField(s(f)); from && !values[size_t(from->index())].isNull())
                 dst.FieldByName(s(f)).setValue(values[size_t(from->index())]);
-        for (int k = 1; k <= 8; ++k)
-            if (const QVariant& x = values[size_t(src.FieldByName(nutrientFieldName(k)).index())]; !x.isNull())
-                dst.FieldByName(nutrientFieldName(k)).setValue(x);
-        for (const auto& [to, from] : OldDishColumnMap())
-            dst.FieldByName(to).setAsFloat(values[size_t(src.FieldByName(from).index())].toDouble());
-        for (int k : {11, 17, 25}) dst.FieldByName(nutrientFieldName(k)).setAsFloat(0);
+        copyOldNutrients(src, values, dst);
         dst.Post();
     }
     bulk.commit();

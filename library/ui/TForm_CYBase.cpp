@@ -1648,22 +1648,16 @@ void TForm_CYBase::N_SaveClick() {
     afterSave(SaveDishLibrary(libraryFile_, false, &bar));
 }
 
-void TForm_CYBase::N_LSaveClick() {
-    CommitTextEdit();
-    PostOrCancelPendingRows(dm_);
-    ClosePickerWindows();
-    ProgressBarSink bar(ProgressBar1);
-    const QString f = SaveDishLibraryAs(false, &bar);
-    if (!f.isEmpty()) showLibraryFile(f);
-    afterSave(!f.isEmpty());
-}
+void TForm_CYBase::N_LSaveClick() { saveAs(false); }
 
-void TForm_CYBase::N_MLSaveClick() {
+void TForm_CYBase::N_MLSaveClick() { saveAs(true); }
+
+void TForm_CYBase::saveAs(bool currentViewOnly) {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);
     ClosePickerWindows();
     ProgressBarSink bar(ProgressBar1);
-    const QString f = SaveDishLibraryAs(true, &bar);
+    const QString f = SaveDishLibraryAs(currentViewOnly, &bar);
     if (!f.isEmpty()) showLibraryFile(f);
     afterSave(!f.isEmpty());
 }

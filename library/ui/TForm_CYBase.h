@@ -132,6 +132,8 @@ public slots:
     void N_SaveClick();
     void N_LSaveClick();
     void N_MLSaveClick();
+    // "另存为..." of the whole library or of the shown category.
+    void saveAs(bool currentViewOnly);
     void SpeedButton_ZJ0Click(QPushButton* button);
     void N_LB0Click(const QString& targetCaption);
     void PageControl1Change(int page);
