@@ -8,7 +8,9 @@ PKGS=(build-essential cmake ninja-build pkg-config lld
       fonts-noto-cjk xvfb xauth python3 unrtf
       qt6-translations-l10n desktop-file-utils libglib2.0-bin
       libchm-dev fp-utils-3.2.2
-      libcurl4-openssl-dev python3-pyftpdlib)
+      libcurl4-openssl-dev python3-pyftpdlib
+      libxlsxwriter-dev libminizip-dev libfreexl-dev
+      poppler-utils python3-openpyxl libreoffice-calc-nogui)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
