@@ -13,11 +13,11 @@ cmake --build build --parallel "$jobs"
 # The main window under a real X server: Chinese captions must render with
 # glyphs; the screenshot lands in build/screenshots/ for a look on failure.
 xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-  build/tests/test_core_ui_Screenshot_test --gtest_brief=0
+  build/tests/test_core_ui --gtest_filter='Screenshot.*:ScreenFit.*' --gtest_brief=0
 # The installer from end to end under the same X server (as root it reruns
 # itself as the user nobody).
 xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-  build/tests/test_installer_ui_SetupEndToEnd_test --gtest_brief=0
+  build/tests/test_installer_ui --gtest_filter='SetupEndToEnd.*' --gtest_brief=0
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOTRA_SANITIZE=ON \
       -DSOTRA_LOGIC_ONLY=ON -DSOTRA_BENCH=OFF >/dev/null
