@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
 #include "reports/ReportPrinter.h"
+#include "reports/ui/TForm_Print.h"
 #include "reports/ui/TForm_RJQM.h"
 
 bool RunPrinterSetup(const QString& noPrinterTitle, const QString& noPrinter) {
@@ -26,6 +27,10 @@ bool RunPrinterSetup(const QString& noPrinterTitle, const QString& noPrinter) {
 void InstallReportsUi(TSotra30& w) {
     if (QAction* a = w.menuItem(QStringLiteral("N_QM")))
         connectCommand(a, &QAction::triggered, &w, [&w] { RunSignatureEditor(&w); });
+    if (QAction* a = w.menuItem(QStringLiteral("N_Pring1")))
+        connectCommand(a, &QAction::triggered, &w, [&w] { N_Pring1Click(w, QStringLiteral("打印")); });
+    if (QAction* a = w.menuItem(QStringLiteral("N_Pring2")))
+        connectCommand(a, &QAction::triggered, &w, [&w] { N_Pring1Click(w, QStringLiteral("预览")); });
     if (QAction* a = w.menuItem(QStringLiteral("N_PrintSet")))
         connectCommand(a, &QAction::triggered, &w, [] {
             RunPrinterSetup(QStringLiteral("打印机错误"),

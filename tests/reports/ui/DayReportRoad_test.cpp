@@ -1,0 +1,174 @@
+// "打印" and "打印预览" of the main window: the options form and the intake
+// report of a filled day, previewed and printed to PDF, read back.
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "core/Unit_Pub_scramble.h"
+#include "plan/ui/EntryRoadFixture.h"
+#include "reports/DayReports.h"
+#include "reports/Signature.h"
+#include "reports/ui/TForm_Print.h"
+#include "support/PdfProbe.h"
+#include "support/ScriptedReportPrinter.h"
+
+namespace {
+
+const QString bf = QStringLiteral("早餐");
+const QString lc = QStringLiteral("午餐");
+
+class DayReportRoad : public EntryRoadFixture {
+protected:
+    ScriptedReportPrinter printer;
+
+    TForm_Print* form() { return w->findChild<TForm_Print*>("Form_Print"); }
+
+    void fillDay() {
+        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+        ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
+        ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40}));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
+        ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("大白菜"), EntryWay::Button, QStringLiteral("大白菜"), 200}));
+    }
+    QString cell(const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("?");
+    }
+};
+
+TEST_F(DayReportRoad, AnEmptyDaySaysSoAndOpensNothing) {
+    w->menuItem("N_Pring1")->trigger();
+    w->menuItem("N_Pring2")->trigger();
+    ASSERT_EQ(sp.shown.size(), 2) << shown();
+    EXPECT_EQ(sp.shown[0].title, "操作提示");
+    EXPECT_EQ(sp.shown[0].text, " 没有数据可打印 ");
+    EXPECT_EQ(sp.shown[1].text, " 没有数据可预览 ");
+    EXPECT_TRUE(form() == nullptr || !form()->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(DayReportRoad, IntakeReportPreviewHoldsTheDayAsItsPagesShowIt) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    ASSERT_TRUE(StoreSignature("营养科"));
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr) << shown();
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(f->windowTitle(), "打印预览");
+    EXPECT_EQ(f->GroupBox1->title(), "预览选项");
+    EXPECT_TRUE(f->RxSpeedButton1->isVisible());
+    EXPECT_FALSE(f->RxSpeedButton2->isVisible());
+    EXPECT_FALSE(f->Edit1->isEnabled());
+    EXPECT_TRUE(f->Label2->isVisible());
+    EXPECT_TRUE(f->RadioButton1->isChecked());
+    EXPECT_EQ(f->Edit1->text(), ReportDateText(QDate::currentDate()));
+
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    const auto& job = printer.jobs[0];
+    EXPECT_EQ(job.kind, "preview");
+    const PdfInfo info = pdfInfo(job.pdf);
+    ASSERT_TRUE(info.ok) << info.error.toStdString();
+    ASSERT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].width(), 841.9, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].height(), 595.3, 1);
+
+    QString err;
+    const QString text = pdfText(job.pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    const QString tab = w->TabControl1->tabText(0);
+    EXPECT_EQ(countIn(text, tab + "营养素摄入量"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("文件名:\\s*用餐日期")));   // never saved: no name
+    EXPECT_EQ(countIn(text, "用餐日期：" + ReportDateText(QDate::currentDate())), 1);
+    for (const char* caption : {"食物名称", "维生素B1", "(μgRE)", "营养素汇总", "蛋白质供能占能量的",
+                                "午餐供能占全日能量的", "营养科"})
+        EXPECT_EQ(countIn(text, caption), 1) << caption;
+    const QString headerLine = text.split('\n').filter("食物名称").value(0).remove(' ');
+    EXPECT_EQ(headerLine, "食物名称用量能量蛋白质脂肪碳水化合物维生素A维生素B1维生素B2维生素C钙铁锌");
+    EXPECT_EQ(countIn(text, "能量(kcal)") + countIn(text, "(Kcal)"), 1) << text.toStdString();
+
+    // One row per food in the order entered; a line of dashes before 午餐 only.
+    const QStringList lines = text.split('\n');
+    int milk = -1, oats = -1, cabbage = -1;
+    QList<int> dashes;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("牛奶")) milk = i;
+        if (lines[i].contains("燕麦片")) oats = i;
+        if (lines[i].contains("大白菜")) cabbage = i;
+        if (lines[i].trimmed().startsWith(QString(100, '-'))) dashes << i;
+    }
+    ASSERT_TRUE(milk >= 0 && oats > milk && cabbage > oats) << text.toStdString();
+    ASSERT_EQ(dashes.size(), 1) << text.toStdString();
+    EXPECT_TRUE(dashes[0] > oats && dashes[0] < cabbage);
+    EXPECT_TRUE(lines[milk].contains(QRegularExpression("牛奶\\s+250\\s")));
+    EXPECT_TRUE(lines[cabbage].contains(QRegularExpression("大白菜\\s+200\\s")));
+
+    // The totals are page 0's cells, the shares pages 2's and 3's.
+    const QString sumLine = lines.filter("营养素汇总").value(0);
+    QStringList totals;
+    for (const char* n : {"FPanel_Y2", "FPanel_Y3", "FPanel_Y4", "FPanel_Y5", "FPanel_Y8", "FPanel_Y12",
+                          "FPanel_Y13", "FPanel_Y16", "FPanel_Y20", "FPanel_Y26", "FPanel_Y28"})
+        totals << normalizePdfText(cell(n));
+    EXPECT_EQ(sumLine.simplified(), "营养素汇总 " + totals.join(' ')) << sumLine.toStdString();
+    IntakeReportData data;
+    DayReportHeader h;
+    data = GatherIntakeReport(h);
+    // Spaces aside: the layout text spreads the columns.
+    const QString packed = QString(text).remove(' ');
+    for (const auto& [label, value] : {std::pair{"蛋白质供能占能量的", data.proteinShare},
+                                       std::pair{"脂肪供能占能量的", data.fatShare},
+                                       std::pair{"早餐供能占全日能量的", data.breakfastShare},
+                                       std::pair{"午餐供能占全日能量的", data.lunchShare}}) {
+        EXPECT_FALSE(value.isEmpty()) << label;
+        EXPECT_EQ(countIn(packed, QString(label + value).remove(' ')), 1) << label;
+    }
+
+    QTest::mouseClick(f->RxSpeedButton3, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DayReportRoad, PrintTakesTheTypedDateAndWritesThePdf) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "打印" + w->TabControl1->tabText(0) + "计算结果");
+    EXPECT_EQ(f->GroupBox1->title(), "打印选项");
+    EXPECT_TRUE(f->Edit1->isEnabled());
+    EXPECT_FALSE(f->Label2->isVisible());
+    f->Edit1->setText("2026年1月5日");
+    printer.printTo = tf.path("day.pdf");
+    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+    settle();
+    ASSERT_NE(printer.last("print"), nullptr);
+    const QString text = pdfText(tf.path("day.pdf"));
+    EXPECT_EQ(countIn(text, "用餐日期：2026年1月5日"), 1) << text.toStdString();
+    // Escape closes the form; the typed date stays for the next print.
+    QTest::keyClick(f, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(w->isEnabled());
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    EXPECT_EQ(form()->Edit1->text(), "2026年1月5日");
+    form()->close();
+}
+
+TEST(DayReportTexts, FileNameAndDate) {
+    EXPECT_EQ(ReportDateText(QDate(2026, 1, 5)), "2026年1月5日");
+    EXPECT_EQ(ReportDateText(QDate(2026, 12, 25)), "2026年12月25日");
+    EXPECT_EQ(ReportFileName(""), "");
+    EXPECT_EQ(ReportFileName("/home/u/UserFile/周一.Dtx"), "周一.Dtx");
+    EXPECT_EQ(ReportFileName("/x/Wksp3.dat"), "无名");
+    EXPECT_EQ(ReportFileName("/x/Wksp8.dat"), "Wksp8.dat");
+}
+
+}  // namespace
