@@ -1,7 +1,6 @@
 #include "reports/ui/TForm_Print.h"
 
 #include <QBoxLayout>
-#include <QCloseEvent>
 #include <QDate>
 #include <QFile>
 #include <QGroupBox>
@@ -27,7 +26,8 @@
 TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     setObjectName(QStringLiteral("Form_Print"));
     setWindowTitle(QStringLiteral("打印选项"));
-    setModal(false);
+    // Shown without waiting, but the main window takes no input meanwhile.
+    setWindowModality(Qt::ApplicationModal);
 
     auto* layout = new QVBoxLayout(this);
     auto* dateRow = new QHBoxLayout;
@@ -78,8 +78,6 @@ void TForm_Print::Open(const QString& kind) {
     Edit1->setEnabled(!preview);
     Label2->setVisible(preview);
     show();
-    main_.setEnabled(false);
-    setEnabled(true);
     raise();
     activateWindow();
     FormActivate();
@@ -116,11 +114,6 @@ void TForm_Print::RunReport(const QString& kind) {
         reportPrinter().preview(report);
     else
         reportPrinter().print(report);
-}
-
-void TForm_Print::closeEvent(QCloseEvent* e) {
-    main_.setEnabled(true);
-    QDialog::closeEvent(e);
 }
 
 void TForm_Print::keyPressEvent(QKeyEvent* e) {

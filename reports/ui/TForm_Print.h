@@ -1,7 +1,7 @@
 #pragma once
 // The day-report options form of the print menu ("打印"/"打印预览"): the
 // date, the report choice, and the button that previews or prints it. It
-// is shown without waiting while the main window is disabled, and is kept
+// is shown without waiting, blocking the main window's input, and is kept
 // (hidden) for the whole run, so the date typed stays.
 #include <QDialog>
 
@@ -38,7 +38,6 @@ public:
     QString Title_Date() const;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -57,7 +57,8 @@ TEST_F(DayReportRoad, IntakeReportPreviewHoldsTheDayAsItsPagesShowIt) {
     TForm_Print* f = form();
     ASSERT_NE(f, nullptr) << shown();
     ASSERT_TRUE(f->isVisible());
-    EXPECT_FALSE(w->isEnabled());
+    // The main window takes no input while the form is up.
+    EXPECT_EQ(QApplication::activeModalWidget(), f);
     EXPECT_EQ(f->windowTitle(), "打印预览");
     EXPECT_EQ(f->GroupBox1->title(), "预览选项");
     EXPECT_TRUE(f->RxSpeedButton1->isVisible());
@@ -131,7 +132,7 @@ TEST_F(DayReportRoad, IntakeReportPreviewHoldsTheDayAsItsPagesShowIt) {
     QTest::mouseClick(f->RxSpeedButton3, Qt::LeftButton);
     settle();
     EXPECT_FALSE(f->isVisible());
-    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
@@ -155,7 +156,7 @@ TEST_F(DayReportRoad, PrintTakesTheTypedDateAndWritesThePdf) {
     // Escape closes the form; the typed date stays for the next print.
     QTest::keyClick(f, Qt::Key_Escape);
     settle();
-    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(f->isVisible());
     w->menuItem("N_Pring1")->trigger();
     settle();
     EXPECT_EQ(form()->Edit1->text(), "2026年1月5日");
