@@ -200,3 +200,82 @@ Report BuildIntakeReport(const IntakeReportData& d) {
     r.pageFooter.push_back(signatureFooterBand(w));
     return r;
 }
+
+// --- The percent-of-reference report -------------------------------------------------
+
+const std::array<PercentReportItem, kPercentReportItems>& PercentReportItems() {
+    static const std::array<PercentReportItem, kPercentReportItems> items{{
+        {u"能量", 1},     {u"蛋白质", 2},    {u"脂肪", 3},     {u"碳水化合物", 4}, {u"维生素A", 7},
+        {u"维生素D", 8},  {u"维生素E", 9},   {u"维生素B1", 11}, {u"维生素B2", 12},  {u"维生素B6", 13},
+        {u"维生素B12", 14}, {u"维生素C", 15}, {u"叶  酸", 17},  {u"烟酸", 18},      {u"钙", 19},
+        {u"磷", 20},      {u"钾", 21},       {u"钠", 22},      {u"镁", 23},        {u"铁", 25},
+        {u"碘", 26},      {u"锌", 27},       {u"硒", 28},
+    }};
+    return items;
+}
+
+PercentReportData GatherPercentReport(const DayReportHeader& header) {
+    PercentReportData d;
+    d.header = header;
+    TDataModule1* dm = DataModule1();
+    const ShownDay& shown = runState().shown;
+    const int days = ResultDays();
+    const QString unit = ReadEnergyUnitName(CurrentDayIniPath());
+    ClearDayFilters();
+    struct Restore {
+        int dish, food;
+        ~Restore() { RestoreMealFilters(dish, food); }
+    } restore{shown.currentDishRecNo, shown.currentFoodRecNo};
+    const WorkspaceSums sums = SumWorkspaceNutrients(false, days);
+    if (!sums.hasData) return d;
+    const ReferenceSet ref = ReadDayReferenceSet(dm->DBTable_Ry, runState().config.labelMode(), unit);
+    const IntakeResults results =
+        ComputeIntakeResults(sums, 1, days, ref, unit, MeasuredNutrientsOfWorkspace(kAllMeasured));
+    if (!results.page1) return d;
+    d.percents = results.page1->percents;
+    for (int i = 0; i < kPercentReportItems; ++i) {
+        const int k = PercentReportItems()[size_t(i)].k;
+        const IntakePercentCell& c = results.page1->cells[size_t(k - 1)];
+        d.values[size_t(i)] = c.percentText.isEmpty() ? FloatToText(d.percents[size_t(k)]) : c.percentText;
+    }
+    return d;
+}
+
+QString PercentReportTitle(const DayReportHeader& h) {
+    return h.summary ? QStringLiteral("汇总平均每日营养素摄入量占参考摄入量的百分比(％)")
+                     : h.tabCaption + QStringLiteral("营养素摄入量占参考摄入量的百分比(％)");
+}
+
+Report BuildPercentReport(const PercentReportData& d) {
+    Report r;
+    r.title = QStringLiteral("营养素占参考摄入量的%");
+    r.page.paper = PaperKind::A4;
+    r.page.landscape = true;
+    r.page.marginLeftMm = r.page.marginRightMm = r.page.marginBottomMm = r.page.marginTopMm = 10;
+    const double w = r.page.usableWidthMm();
+    r.titleBands.push_back(headerBand(d.header, PercentReportTitle(d.header), w));
+
+    // The chart: 30 units in from the left and the band's width less 50 wide.
+    ReportBand chart;
+    chart.heightMm = 95;
+    if (!d.chart.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, 92}, d.chart));
+    r.details.push_back(chart);
+
+    // The 23 values in three rows of eight.
+    ReportBand table;
+    table.heightMm = 42;
+    table.keepTogether = true;
+    const QFont font = reportFont("宋体", 10);
+    const double colW = w / 8;
+    for (int i = 0; i < kPercentReportItems; ++i) {
+        const double x = (i % 8) * colW, y = 2 + (i / 8) * 13;
+        table.items.push_back(ReportItem::textAt({x, y, colW, 5.5}, QString::fromUtf16(PercentReportItems()[size_t(i)].caption),
+                                                 font, Qt::AlignHCenter | Qt::AlignVCenter));
+        table.items.push_back(ReportItem::textAt({x, y + 5.5, colW, 5.5}, d.values[size_t(i)] + QStringLiteral("％"),
+                                                 reportFont("宋体", 10, true), Qt::AlignHCenter | Qt::AlignVCenter));
+    }
+    table.items.push_back(ReportItem::frame({0, 0.5, w, 41}, 0.3));
+    r.summary.push_back(table);
+    r.pageFooter.push_back(signatureFooterBand(w));
+    return r;
+}

@@ -4,6 +4,7 @@
 // report is A4 landscape with the header "文件名：…", "用餐日期：…" and the
 // signature in every page footer.
 #include <QDate>
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -57,3 +58,26 @@ IntakeReportData GatherIntakeReport(const DayReportHeader& header);
 
 QString IntakeReportTitle(const DayReportHeader& header);
 Report BuildIntakeReport(const IntakeReportData& data);
+
+// --- The percent-of-reference report -------------------------------------------------
+
+inline constexpr int kPercentReportItems = 23;
+
+struct PercentReportData {
+    DayReportHeader header;
+    std::array<QString, kPercentReportItems> values;   // page 1's percents, each without its "％"
+    std::array<double, 38> percents{};                 // entry k (1..37), for the chart
+    QImage chart;                                      // page 1's chart, rendered by the window
+};
+
+// The nutrients of the table in order, with their reference index k.
+struct PercentReportItem {
+    const char16_t* caption;
+    int k;
+};
+const std::array<PercentReportItem, kPercentReportItems>& PercentReportItems();
+
+// Page 1 of the shown workspace computed as the result pages compute it.
+PercentReportData GatherPercentReport(const DayReportHeader& header);
+QString PercentReportTitle(const DayReportHeader& header);
+Report BuildPercentReport(const PercentReportData& data);

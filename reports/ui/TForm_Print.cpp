@@ -16,8 +16,11 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/IntakePages.h"
+#include "evaluation/ui/ResultAreaUi.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
 #include "reports/DayReports.h"
@@ -47,8 +50,8 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     RadioButton4 = named(new QRadioButton(QStringLiteral("食物摄入量与膳食指南建议量的比较"), GroupBox1), "RadioButton4");
     for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) choices->addWidget(b);
     RadioButton1->setChecked(true);
-    // The chart reports are still to come.
-    for (QRadioButton* b : {RadioButton2, RadioButton3, RadioButton4}) b->setEnabled(false);
+    // The food-source and food-group reports are still to come.
+    for (QRadioButton* b : {RadioButton3, RadioButton4}) b->setEnabled(false);
     layout->addWidget(GroupBox1);
 
     auto* buttons = new QHBoxLayout;
@@ -64,6 +67,27 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     connectCommand(RxSpeedButton1, &QPushButton::clicked, this, [this] { RunReport(QStringLiteral("预览")); });
     connectCommand(RxSpeedButton2, &QPushButton::clicked, this, [this] { RunReport(QStringLiteral("打印")); });
     connectCommand(RxSpeedButton3, &QPushButton::clicked, this, [this] { close(); });
+    connectCommand(RadioButton1, &QRadioButton::clicked, this, [this] { ShowIntakePage(); });
+    connectCommand(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
+}
+
+void TForm_Print::ShowIntakePage() { tTabSet_ShowClick(main_, 0); }
+
+void TForm_Print::RadioButton2Click() {
+    // The page the report shows: page 1 with its chart.
+    main_.ShowIntakeVsReference();
+    tTabSet_ShowClick(main_, 1);
+    FlatSpeedButton3Click(main_, 1);
+}
+
+QImage RenderPercentChart(const std::array<double, 38>& percents) {
+    BarChart chart;
+    chart.setMinimumAxisMax(100);
+    chart.setAxisTitle(QStringLiteral("%"));
+    QList<BarChartBar> bars;
+    for (const IntakeChartBar& b : IntakeChartBars(percents)) bars.append({b.label, b.value, b.color});
+    chart.setBars(bars);
+    return chart.renderImage(QSize(1800, 640));
 }
 
 void TForm_Print::Open(const QString& kind) {
@@ -90,7 +114,9 @@ void TForm_Print::FormActivate() {
                          .readInteger(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0);
     RadioButton3->setVisible(mode != 3);
     RadioButton4->setVisible(mode != 3);
+    main_.ShowIntakeVsReference();
     RadioButton1->setFocus();
+    if (RadioButton1->isChecked()) ShowIntakePage();
 }
 
 QString TForm_Print::Title_Name() const {
@@ -108,8 +134,15 @@ void TForm_Print::RunReport(const QString& kind) {
     h.summary = runState().shown.onSummary();
     h.fileName = Title_Name();
     h.date = Title_Date();
-    // Built now: the signature and the day as they are at this moment.
-    const Report report = BuildIntakeReport(GatherIntakeReport(h));
+    // Built now: the signature, the day and its chart as they are at this moment.
+    Report report;
+    if (RadioButton2->isChecked()) {
+        PercentReportData d = GatherPercentReport(h);
+        d.chart = RenderPercentChart(d.percents);
+        report = BuildPercentReport(d);
+    } else {
+        report = BuildIntakeReport(GatherIntakeReport(h));
+    }
     if (kind == QStringLiteral("预览"))
         reportPrinter().preview(report);
     else

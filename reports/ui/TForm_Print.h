@@ -4,6 +4,9 @@
 // is shown without waiting, blocking the main window's input, and is kept
 // (hidden) for the whole run, so the date typed stays.
 #include <QDialog>
+#include <QImage>
+
+#include <array>
 
 class QGroupBox;
 class QLabel;
@@ -34,6 +37,8 @@ public:
     void Open(const QString& kind);
     void FormActivate();
     void RunReport(const QString& kind);
+    void ShowIntakePage();
+    void RadioButton2Click();
     QString Title_Name() const;
     QString Title_Date() const;
 
@@ -43,6 +48,9 @@ protected:
 private:
     TSotra30& main_;
 };
+
+// Page 1's bar chart of the percents (entry k, 1..37), drawn fresh.
+QImage RenderPercentChart(const std::array<double, 38>& percents);
 
 // "打印" / "打印预览" of the main window: the empty-day warning, else the form.
 void N_Pring1Click(TSotra30& w, const QString& kind);

@@ -163,6 +163,48 @@ TEST_F(DayReportRoad, PrintTakesTheTypedDateAndWritesThePdf) {
     form()->close();
 }
 
+TEST_F(DayReportRoad, PercentReportShowsPageOnesPercentsAndItsChart) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->RadioButton2->isEnabled());
+    QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(f->RadioButton2->isChecked());
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    const QString pdf = printer.jobs[0].pdf;
+    QString err;
+    const QString text = pdfText(pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
+    EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "营养素摄入量占参考摄入量的百分比(％)"), 1) << text.toStdString();
+    // 23 values, each with its sign, besides the title's.
+    EXPECT_EQ(text.count('%'), 24) << text.toStdString();
+    const auto images = pdfImages(pdf, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_GT(images[0].width, 1000);
+
+    // Each value is the percent page 1 shows for it.
+    const QString packed = QString(text).remove(' ');
+    for (const PercentReportItem& item : PercentReportItems()) {
+        auto* cell = w->findChild<QLabel*>(QStringLiteral("Label_YB%1").arg(item.k));
+        ASSERT_NE(cell, nullptr) << item.k;
+        ASSERT_FALSE(cell->text().isEmpty()) << item.k;
+        EXPECT_TRUE(packed.contains(normalizePdfText(cell->text() + "％")))
+            << QString::fromUtf16(item.caption).toStdString() << " " << cell->text().toStdString();
+    }
+    const QStringList lines = text.split('\n');
+    const QString captions = lines.filter("维生素D").value(0).remove(' ');
+    EXPECT_EQ(captions, "能量蛋白质脂肪碳水化合物维生素A维生素D维生素E维生素B1");
+    f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
 TEST(DayReportTexts, FileNameAndDate) {
     EXPECT_EQ(ReportDateText(QDate(2026, 1, 5)), "2026年1月5日");
     EXPECT_EQ(ReportDateText(QDate(2026, 12, 25)), "2026年12月25日");
