@@ -8,6 +8,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
+#include "evaluation/FoodSources.h"
 #include "evaluation/IntakePages.h"
 #include "evaluation/MealShares.h"
 #include "plan/DaySums.h"
@@ -275,6 +276,77 @@ Report BuildPercentReport(const PercentReportData& d) {
                                                  reportFont("宋体", 10, true), Qt::AlignHCenter | Qt::AlignVCenter));
     }
     table.items.push_back(ReportItem::frame({0, 0.5, w, 41}, 0.3));
+    r.summary.push_back(table);
+    r.pageFooter.push_back(signatureFooterBand(w));
+    return r;
+}
+
+// --- The food-source report ----------------------------------------------------------
+
+FoodSourceReportData GatherFoodSourceReport(const DayReportHeader& header) {
+    FoodSourceReportData d;
+    d.header = header;
+    d.plant.fill(QStringLiteral("0"));
+    d.animal.fill(QStringLiteral("0"));
+    for (int i = 0; i < kFoodSourceCount; ++i) d.labels[size_t(i)] = QString::fromUtf16(FoodSourceNutrients()[size_t(i)].label);
+    TDataModule1* dm = DataModule1();
+    const ShownDay& shown = runState().shown;
+    const int days = ResultDays();
+    ClearDayFilters();
+    struct Restore {
+        int dish, food;
+        ~Restore() { RestoreMealFilters(dish, food); }
+    } restore{shown.currentDishRecNo, shown.currentFoodRecNo};
+    const WorkspaceSums sums = SumWorkspaceNutrients(false, days);
+    if (!sums.hasData) return d;
+    const bool summary = shown.onSummary();
+    const FoodSourceSums parts = SumFoodSourceRows(summary ? dm->DBTable_CY7 : dm->DBTable_CY0, summary);
+    // The values the page writes to [SWLY]; a nutrient the day has none of
+    // prints 0, never a value left from an earlier day.
+    const FoodSourceShares shares = ComputeFoodSourceShares(parts, FoodSourceTotals(sums.totals, days, summary));
+    for (int i = 0; i < kFoodSourceCount; ++i) {
+        if (!shares.written[size_t(i)]) continue;
+        d.plantValues[size_t(i)] = shares.plant[size_t(i)];
+        d.animalValues[size_t(i)] = shares.animal[size_t(i)];
+        d.plant[size_t(i)] = FloatToText(shares.plant[size_t(i)]);
+        d.animal[size_t(i)] = FloatToText(shares.animal[size_t(i)]);
+    }
+    return d;
+}
+
+QString FoodSourceReportTitle(const DayReportHeader& h) {
+    return h.summary ? QStringLiteral("汇总平均每日营养素的食物来源") : h.tabCaption + QStringLiteral("营养素的食物来源");
+}
+
+Report BuildFoodSourceReport(const FoodSourceReportData& d) {
+    Report r;
+    r.title = QStringLiteral("打印营养素的食物来源(TX2)");
+    r.page.paper = PaperKind::A4;
+    r.page.landscape = true;
+    r.page.marginLeftMm = r.page.marginRightMm = r.page.marginBottomMm = r.page.marginTopMm = 10;
+    const double w = r.page.usableWidthMm();
+    r.titleBands.push_back(headerBand(d.header, FoodSourceReportTitle(d.header), w));
+
+    ReportBand chart;
+    chart.heightMm = 100;
+    if (!d.chart.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, 97}, d.chart));
+    r.details.push_back(chart);
+
+    ReportBand table;
+    table.heightMm = 24;
+    table.keepTogether = true;
+    const QFont font = reportFont("宋体", 10);
+    const QFont bold = reportFont("宋体", 10, true);
+    const double first = 37, colW = (w - first) / 9;
+    table.items.push_back(ReportItem::textAt({0, 7, first, 6}, QStringLiteral("植物性(%)"), font));
+    table.items.push_back(ReportItem::textAt({0, 14, first, 6}, QStringLiteral("动物性(%)"), font));
+    for (int i = 0; i < 9; ++i) {
+        const double x = first + i * colW;
+        table.items.push_back(ReportItem::textAt({x, 0.5, colW, 6}, d.labels[size_t(i)], bold, Qt::AlignCenter));
+        table.items.push_back(ReportItem::textAt({x, 7, colW, 6}, d.plant[size_t(i)], font, Qt::AlignCenter));
+        table.items.push_back(ReportItem::textAt({x, 14, colW, 6}, d.animal[size_t(i)], font, Qt::AlignCenter));
+    }
+    table.items.push_back(ReportItem::frame({0, 0, w, 21}, 0.3));
     r.summary.push_back(table);
     r.pageFooter.push_back(signatureFooterBand(w));
     return r;

@@ -81,3 +81,18 @@ const std::array<PercentReportItem, kPercentReportItems>& PercentReportItems();
 PercentReportData GatherPercentReport(const DayReportHeader& header);
 QString PercentReportTitle(const DayReportHeader& header);
 Report BuildPercentReport(const PercentReportData& data);
+
+// --- The food-source report ----------------------------------------------------------
+
+struct FoodSourceReportData {
+    DayReportHeader header;
+    std::array<QString, 9> labels;         // 能量 … 锌
+    std::array<QString, 9> plant, animal;  // page 4's shares ("0" where the day has none)
+    std::array<double, 9> plantValues{}, animalValues{};   // for the chart
+    QImage chart;                           // page 4's chart, rendered by the window
+};
+
+// Page 4 of the shown workspace computed as the result page computes it.
+FoodSourceReportData GatherFoodSourceReport(const DayReportHeader& header);
+QString FoodSourceReportTitle(const DayReportHeader& header);
+Report BuildFoodSourceReport(const FoodSourceReportData& data);

@@ -16,6 +16,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/FoodSources.h"
 #include "evaluation/IntakePages.h"
 #include "evaluation/ui/ResultAreaUi.h"
 #include "platform/IniFile.h"
@@ -50,8 +51,8 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     RadioButton4 = named(new QRadioButton(QStringLiteral("食物摄入量与膳食指南建议量的比较"), GroupBox1), "RadioButton4");
     for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) choices->addWidget(b);
     RadioButton1->setChecked(true);
-    // The food-source and food-group reports are still to come.
-    for (QRadioButton* b : {RadioButton3, RadioButton4}) b->setEnabled(false);
+    // The food-group report is still to come.
+    RadioButton4->setEnabled(false);
     layout->addWidget(GroupBox1);
 
     auto* buttons = new QHBoxLayout;
@@ -69,6 +70,7 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     connectCommand(RxSpeedButton3, &QPushButton::clicked, this, [this] { close(); });
     connectCommand(RadioButton1, &QRadioButton::clicked, this, [this] { ShowIntakePage(); });
     connectCommand(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
+    connectCommand(RadioButton3, &QRadioButton::clicked, this, [this] { tTabSet_ShowClick(main_, 4); });
 }
 
 void TForm_Print::ShowIntakePage() { tTabSet_ShowClick(main_, 0); }
@@ -78,6 +80,20 @@ void TForm_Print::RadioButton2Click() {
     main_.ShowIntakeVsReference();
     tTabSet_ShowClick(main_, 1);
     FlatSpeedButton3Click(main_, 1);
+}
+
+QImage RenderFoodSourceChart(const FoodSourceReportData& d) {
+    BarChart chart;
+    chart.setAxisTitle(QStringLiteral("占 总 摄 入 量 的 ％"));
+    chart.setMinimumAxisMax(100);
+    BarChartSeries plant{QStringLiteral("植物性食物"), ColorFromBgr(kPlantSourceColour), {}};
+    BarChartSeries animal{QStringLiteral("动物性食物"), ColorFromBgr(kAnimalSourceColour), {}};
+    for (size_t i = 0; i < d.labels.size(); ++i) {
+        plant.bars.append({d.labels[i], d.plantValues[i], plant.legendColor});
+        animal.bars.append({d.labels[i], d.animalValues[i], animal.legendColor});
+    }
+    chart.setSeries({plant, animal});
+    return chart.renderImage(QSize(1800, 680));
 }
 
 QImage RenderPercentChart(const std::array<double, 38>& percents) {
@@ -140,6 +156,10 @@ void TForm_Print::RunReport(const QString& kind) {
         PercentReportData d = GatherPercentReport(h);
         d.chart = RenderPercentChart(d.percents);
         report = BuildPercentReport(d);
+    } else if (RadioButton3->isChecked()) {
+        FoodSourceReportData d = GatherFoodSourceReport(h);
+        d.chart = RenderFoodSourceChart(d);
+        report = BuildFoodSourceReport(d);
     } else {
         report = BuildIntakeReport(GatherIntakeReport(h));
     }

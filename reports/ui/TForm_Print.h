@@ -49,6 +49,9 @@ private:
     TSotra30& main_;
 };
 
+struct FoodSourceReportData;
+// Page 4's chart of the plant and animal shares, drawn fresh.
+QImage RenderFoodSourceChart(const FoodSourceReportData& d);
 // Page 1's bar chart of the percents (entry k, 1..37), drawn fresh.
 QImage RenderPercentChart(const std::array<double, 38>& percents);
 

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/Unit_Pub_scramble.h"
+#include "platform/IniFile.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "reports/DayReports.h"
 #include "reports/Signature.h"
@@ -157,9 +158,15 @@ TEST_F(DayReportRoad, PrintTakesTheTypedDateAndWritesThePdf) {
     QTest::keyClick(f, Qt::Key_Escape);
     settle();
     EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->RadioButton3->isVisibleTo(f) && f->RadioButton4->isVisibleTo(f));
+    // Student meals have no food-source or food-group report.
+    IniFile(CurrentDayIniPath()).writeInteger("参考摄入量方式", "Int", 3);
     w->menuItem("N_Pring1")->trigger();
     settle();
     EXPECT_EQ(form()->Edit1->text(), "2026年1月5日");
+    EXPECT_FALSE(f->RadioButton3->isVisibleTo(f));
+    EXPECT_FALSE(f->RadioButton4->isVisibleTo(f));
+    EXPECT_TRUE(f->RadioButton2->isVisibleTo(f));
     form()->close();
 }
 
@@ -201,6 +208,41 @@ TEST_F(DayReportRoad, PercentReportShowsPageOnesPercentsAndItsChart) {
     const QStringList lines = text.split('\n');
     const QString captions = lines.filter("维生素D").value(0).remove(' ');
     EXPECT_EQ(captions, "能量蛋白质脂肪碳水化合物维生素A维生素D维生素E维生素B1");
+    f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DayReportRoad, FoodSourceReportPrintsTheSharesPageFourWrote) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    QTest::mouseClick(f->RadioButton3, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(f->RadioButton3->isChecked());
+    printer.printTo = tf.path("sources.pdf");
+    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    QString err;
+    const QString text = pdfText(tf.path("sources.pdf"), true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "营养素的食物来源"), 1) << text.toStdString();
+    EXPECT_EQ(pdfImages(tf.path("sources.pdf")).size(), 1u);
+    // The rows hold what page 4 wrote to [SWLY], nutrient by nutrient.
+    const QStringList lines = text.split('\n');
+    const QStringList plant = lines.filter("植物性(%)").value(0).simplified().split(' ');
+    const QStringList animal = lines.filter("动物性(%)").value(0).simplified().split(' ');
+    ASSERT_EQ(plant.size(), 10) << text.toStdString();
+    ASSERT_EQ(animal.size(), 10);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(plant[i + 1], ReadOptionString("SWLY", QStringLiteral("Z%1").arg(i), "0")) << i;
+        EXPECT_EQ(animal[i + 1], ReadOptionString("SWLY", QStringLiteral("D%1").arg(i), "0")) << i;
+    }
+    // Milk is an animal food: some animal share is above 0.
+    EXPECT_NE(animal.mid(1).join(""), QString(9, '0'));
+    EXPECT_EQ(lines.filter("维生素B1").value(0).remove(' '), "能量蛋白质脂肪维生素A维生素B1维生素B2钙铁锌");
     f->close();
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
