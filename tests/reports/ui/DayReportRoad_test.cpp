@@ -1,0 +1,259 @@
+// "打印" and "打印预览" of the main window: the options form and the intake
+// report of a filled day, previewed and printed to PDF, read back.
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "core/Unit_Pub_scramble.h"
+#include "platform/IniFile.h"
+#include "plan/ui/EntryRoadFixture.h"
+#include "reports/DayReports.h"
+#include "reports/Signature.h"
+#include "reports/ui/TForm_Print.h"
+#include "support/PdfProbe.h"
+#include "support/ScriptedReportPrinter.h"
+
+namespace {
+
+const QString bf = QStringLiteral("早餐");
+const QString lc = QStringLiteral("午餐");
+
+class DayReportRoad : public EntryRoadFixture {
+protected:
+    ScriptedReportPrinter printer;
+
+    TForm_Print* form() { return w->findChild<TForm_Print*>("Form_Print"); }
+
+    void fillDay() {
+        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+        ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
+        ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40}));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
+        ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("大白菜"), EntryWay::Button, QStringLiteral("大白菜"), 200}));
+    }
+    QString cell(const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("?");
+    }
+};
+
+TEST_F(DayReportRoad, AnEmptyDaySaysSoAndOpensNothing) {
+    w->menuItem("N_Pring1")->trigger();
+    w->menuItem("N_Pring2")->trigger();
+    ASSERT_EQ(sp.shown.size(), 2) << shown();
+    EXPECT_EQ(sp.shown[0].title, "操作提示");
+    EXPECT_EQ(sp.shown[0].text, " 没有数据可打印 ");
+    EXPECT_EQ(sp.shown[1].text, " 没有数据可预览 ");
+    EXPECT_TRUE(form() == nullptr || !form()->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(DayReportRoad, IntakeReportPreviewHoldsTheDayAsItsPagesShowIt) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    ASSERT_TRUE(StoreSignature("营养科"));
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr) << shown();
+    ASSERT_TRUE(f->isVisible());
+    // The main window takes no input while the form is up.
+    EXPECT_EQ(QApplication::activeModalWidget(), f);
+    EXPECT_EQ(f->windowTitle(), "打印预览");
+    EXPECT_EQ(f->GroupBox1->title(), "预览选项");
+    EXPECT_TRUE(f->RxSpeedButton1->isVisible());
+    EXPECT_FALSE(f->RxSpeedButton2->isVisible());
+    EXPECT_FALSE(f->Edit1->isEnabled());
+    EXPECT_TRUE(f->Label2->isVisible());
+    EXPECT_TRUE(f->RadioButton1->isChecked());
+    EXPECT_EQ(f->Edit1->text(), ReportDateText(QDate::currentDate()));
+
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    const auto& job = printer.jobs[0];
+    EXPECT_EQ(job.kind, "preview");
+    const PdfInfo info = pdfInfo(job.pdf);
+    ASSERT_TRUE(info.ok) << info.error.toStdString();
+    ASSERT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].width(), 841.9, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].height(), 595.3, 1);
+
+    QString err;
+    const QString text = pdfText(job.pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    const QString tab = w->TabControl1->tabText(0);
+    EXPECT_EQ(countIn(text, tab + "营养素摄入量"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("文件名:\\s*用餐日期")));   // never saved: no name
+    EXPECT_EQ(countIn(text, "用餐日期：" + ReportDateText(QDate::currentDate())), 1);
+    for (const char* caption : {"食物名称", "维生素B1", "(μgRE)", "营养素汇总", "蛋白质供能占能量的",
+                                "午餐供能占全日能量的", "营养科"})
+        EXPECT_EQ(countIn(text, caption), 1) << caption;
+    const QString headerLine = text.split('\n').filter("食物名称").value(0).remove(' ');
+    EXPECT_EQ(headerLine, "食物名称用量能量蛋白质脂肪碳水化合物维生素A维生素B1维生素B2维生素C钙铁锌");
+    EXPECT_EQ(countIn(text, "能量(kcal)") + countIn(text, "(Kcal)"), 1) << text.toStdString();
+
+    // One row per food in the order entered; a line of dashes before 午餐 only.
+    const QStringList lines = text.split('\n');
+    int milk = -1, oats = -1, cabbage = -1;
+    QList<int> dashes;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("牛奶")) milk = i;
+        if (lines[i].contains("燕麦片")) oats = i;
+        if (lines[i].contains("大白菜")) cabbage = i;
+        if (lines[i].trimmed().startsWith(QString(100, '-'))) dashes << i;
+    }
+    ASSERT_TRUE(milk >= 0 && oats > milk && cabbage > oats) << text.toStdString();
+    ASSERT_EQ(dashes.size(), 1) << text.toStdString();
+    EXPECT_TRUE(dashes[0] > oats && dashes[0] < cabbage);
+    EXPECT_TRUE(lines[milk].contains(QRegularExpression("牛奶\\s+250\\s")));
+    EXPECT_TRUE(lines[cabbage].contains(QRegularExpression("大白菜\\s+200\\s")));
+
+    // The totals are page 0's cells, the shares pages 2's and 3's.
+    const QString sumLine = lines.filter("营养素汇总").value(0);
+    QStringList totals;
+    for (const char* n : {"FPanel_Y2", "FPanel_Y3", "FPanel_Y4", "FPanel_Y5", "FPanel_Y8", "FPanel_Y12",
+                          "FPanel_Y13", "FPanel_Y16", "FPanel_Y20", "FPanel_Y26", "FPanel_Y28"})
+        totals << normalizePdfText(cell(n));
+    EXPECT_EQ(sumLine.simplified(), "营养素汇总 " + totals.join(' ')) << sumLine.toStdString();
+    IntakeReportData data;
+    DayReportHeader h;
+    data = GatherIntakeReport(h);
+    // Spaces aside: the layout text spreads the columns.
+    const QString packed = QString(text).remove(' ');
+    for (const auto& [label, value] : {std::pair{"蛋白质供能占能量的", data.proteinShare},
+                                       std::pair{"脂肪供能占能量的", data.fatShare},
+                                       std::pair{"早餐供能占全日能量的", data.breakfastShare},
+                                       std::pair{"午餐供能占全日能量的", data.lunchShare}}) {
+        EXPECT_FALSE(value.isEmpty()) << label;
+        EXPECT_EQ(countIn(packed, QString(label + value).remove(' ')), 1) << label;
+    }
+
+    QTest::mouseClick(f->RxSpeedButton3, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DayReportRoad, PrintTakesTheTypedDateAndWritesThePdf) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "打印" + w->TabControl1->tabText(0) + "计算结果");
+    EXPECT_EQ(f->GroupBox1->title(), "打印选项");
+    EXPECT_TRUE(f->Edit1->isEnabled());
+    EXPECT_FALSE(f->Label2->isVisible());
+    f->Edit1->setText("2026年1月5日");
+    printer.printTo = tf.path("day.pdf");
+    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+    settle();
+    ASSERT_NE(printer.last("print"), nullptr);
+    const QString text = pdfText(tf.path("day.pdf"));
+    EXPECT_EQ(countIn(text, "用餐日期：2026年1月5日"), 1) << text.toStdString();
+    // Escape closes the form; the typed date stays for the next print.
+    QTest::keyClick(f, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->RadioButton3->isVisibleTo(f) && f->RadioButton4->isVisibleTo(f));
+    // Student meals have no food-source or food-group report.
+    IniFile(CurrentDayIniPath()).writeInteger("参考摄入量方式", "Int", 3);
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    EXPECT_EQ(form()->Edit1->text(), "2026年1月5日");
+    EXPECT_FALSE(f->RadioButton3->isVisibleTo(f));
+    EXPECT_FALSE(f->RadioButton4->isVisibleTo(f));
+    EXPECT_TRUE(f->RadioButton2->isVisibleTo(f));
+    form()->close();
+}
+
+TEST_F(DayReportRoad, PercentReportShowsPageOnesPercentsAndItsChart) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->RadioButton2->isEnabled());
+    QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(f->RadioButton2->isChecked());
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    const QString pdf = printer.jobs[0].pdf;
+    QString err;
+    const QString text = pdfText(pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
+    EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "营养素摄入量占参考摄入量的百分比(％)"), 1) << text.toStdString();
+    // 23 values, each with its sign, besides the title's.
+    EXPECT_EQ(text.count('%'), 24) << text.toStdString();
+    const auto images = pdfImages(pdf, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_GT(images[0].width, 1000);
+
+    // Each value is the percent page 1 shows for it.
+    const QString packed = QString(text).remove(' ');
+    for (const PercentReportItem& item : PercentReportItems()) {
+        auto* cell = w->findChild<QLabel*>(QStringLiteral("Label_YB%1").arg(item.k));
+        ASSERT_NE(cell, nullptr) << item.k;
+        ASSERT_FALSE(cell->text().isEmpty()) << item.k;
+        EXPECT_TRUE(packed.contains(normalizePdfText(cell->text() + "％")))
+            << QString::fromUtf16(item.caption).toStdString() << " " << cell->text().toStdString();
+    }
+    const QStringList lines = text.split('\n');
+    const QString captions = lines.filter("维生素D").value(0).remove(' ');
+    EXPECT_EQ(captions, "能量蛋白质脂肪碳水化合物维生素A维生素D维生素E维生素B1");
+    f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DayReportRoad, FoodSourceReportPrintsTheSharesPageFourWrote) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    QTest::mouseClick(f->RadioButton3, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(f->RadioButton3->isChecked());
+    printer.printTo = tf.path("sources.pdf");
+    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    QString err;
+    const QString text = pdfText(tf.path("sources.pdf"), true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "营养素的食物来源"), 1) << text.toStdString();
+    EXPECT_EQ(pdfImages(tf.path("sources.pdf")).size(), 1u);
+    // The rows hold what page 4 wrote to [SWLY], nutrient by nutrient.
+    const QStringList lines = text.split('\n');
+    const QStringList plant = lines.filter("植物性(%)").value(0).simplified().split(' ');
+    const QStringList animal = lines.filter("动物性(%)").value(0).simplified().split(' ');
+    ASSERT_EQ(plant.size(), 10) << text.toStdString();
+    ASSERT_EQ(animal.size(), 10);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(plant[i + 1], ReadOptionString("SWLY", QStringLiteral("Z%1").arg(i), "0")) << i;
+        EXPECT_EQ(animal[i + 1], ReadOptionString("SWLY", QStringLiteral("D%1").arg(i), "0")) << i;
+    }
+    // Milk is an animal food: some animal share is above 0.
+    EXPECT_NE(animal.mid(1).join(""), QString(9, '0'));
+    EXPECT_EQ(lines.filter("维生素B1").value(0).remove(' '), "能量蛋白质脂肪维生素A维生素B1维生素B2钙铁锌");
+    f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST(DayReportTexts, FileNameAndDate) {
+    EXPECT_EQ(ReportDateText(QDate(2026, 1, 5)), "2026年1月5日");
+    EXPECT_EQ(ReportDateText(QDate(2026, 12, 25)), "2026年12月25日");
+    EXPECT_EQ(ReportFileName(""), "");
+    EXPECT_EQ(ReportFileName("/home/u/UserFile/周一.Dtx"), "周一.Dtx");
+    EXPECT_EQ(ReportFileName("/x/Wksp3.dat"), "无名");
+    EXPECT_EQ(ReportFileName("/x/Wksp8.dat"), "Wksp8.dat");
+}
+
+}  // namespace
