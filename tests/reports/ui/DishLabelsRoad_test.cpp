@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "core/Unit_Pub_scramble.h"
 #include "library/ui/TForm_CYBase.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "platform/IniFile.h"
 #include "platform/ui/GridView.h"
 #include "reports/ui/TForm_CYBQ.h"
 #include "support/PdfProbe.h"
@@ -341,6 +343,36 @@ TEST_F(DishLabelsRoad, FontsFromTheFontDialogAndTheTotalModeAreKept) {
         EXPECT_EQ(f->Edit_Font2->text(), "DejaVu Sans");
         EXPECT_TRUE(f->CheckBox2->isChecked());
         EXPECT_FALSE(f->CheckBox1->isChecked());
+    }));
+}
+
+// Eleven captions, one section between them empty: the buttons are packed,
+// each lists the dishes of its own category, and the box scrolls further.
+TEST_F(DishLabelsRoad, CategoryButtonsFollowTheCategoryFile) {
+    {
+        IniFile lbs(tf.path("CYLib/CyButton.lbs"));
+        ASSERT_TRUE(lbs.writeString("3", "Caption", ""));
+        ASSERT_TRUE(lbs.writeString("11", "Caption", QStringLiteral("节日菜")));
+        ASSERT_TRUE(lbs.writeString("12", "Caption", QStringLiteral("宴席菜")));
+    }
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤素菜类")));
+    const QStringList mixed = column(library()->DBGrid1);
+    ASSERT_FALSE(mixed.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(inLabelMaker([&](TForm_CYBQ* f) {
+        QStringList captions;
+        for (QPushButton* b : f->SButton)
+            if (b->isVisible()) captions << b->text();
+        EXPECT_EQ(captions, (QStringList{"面点主食类", "荤菜类", "荤素菜类", "冷菜类", "汤煲类", "特色菜", "粥羹类",
+                                         "药膳类", "其它", "节日菜", "宴席菜"}));
+        EXPECT_TRUE(f->SButton[9]->isVisible());
+        EXPECT_TRUE(f->SButton[10]->isVisible());
+        EXPECT_FALSE(f->SButton[11]->isVisible());
+        EXPECT_EQ(f->ScrollBox1->widget()->minimumHeight(), 300);
+        category(f, 2);
+        EXPECT_EQ(items(f->CheckListBox1), mixed);
+        category(f, 10);
+        EXPECT_TRUE(items(f->CheckListBox1).isEmpty());
     }));
 }
 
