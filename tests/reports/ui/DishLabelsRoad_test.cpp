@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,6 +286,30 @@ TEST_F(DishLabelsRoad, MarksStayWhileTheLibraryIsOpenAndFillAsManySheetsAsTheyNe
         click(f->ImageBtn_Print);
         EXPECT_EQ(sp.texts(), QStringList{"首先在“菜肴列表”中选择要打印的菜名"});
         EXPECT_EQ(printer.jobs.size(), 2u);
+    }));
+}
+
+// The marks live in the library's rows, so a saved library keeps them.
+TEST_F(DishLabelsRoad, MarksAreSavedWithTheLibrary) {
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(inLabelMaker([&](TForm_CYBQ* f) {
+        category(f, 4);
+        tick(f, QStringLiteral("拍黄瓜"));
+        category(f, 1);
+        tick(f, QStringLiteral("红烧肉"));
+    }));
+    const QString file = tf.path(QStringLiteral("UserFile/标签.Cys"));
+    sp.fileAnswers = {file};
+    library()->findChild<QAction*>(QStringLiteral("N_LSave"))->trigger();
+    settle();
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    QTest::mouseClick(library()->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(inLabelMaker([&](TForm_CYBQ* f) {
+        EXPECT_EQ(items(f->ListBox1), (QStringList{"红烧肉", "拍黄瓜"}));
     }));
 }
 
