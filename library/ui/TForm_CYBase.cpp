@@ -185,8 +185,8 @@ struct TextField {
 }  // namespace
 
 const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
-    // Printing, labels, the dish sheet and the Excel export come with the
-    // reports; the library files and the dialogs with their own parts.
+    // The printer setup, the dish sheet and the Excel export come with the
+    // reports.
     static const QStringList items{QStringLiteral("N26"), QStringLiteral("N2"), QStringLiteral("N_Excel1")};
     return items;
 }
