@@ -14,9 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Unit_Pub_scramble.h"
-#include "core/Unit_Pub_settings.h"
 #include "platform/WriteFailure.h"
+#include "reports/Signature.h"
 
 // --- Fonts ---------------------------------------------------------------------------
 
@@ -450,9 +449,7 @@ ReportWriteResult writeReportPdf(const Report& report, const QString& path) {
 
 // --- Signature -----------------------------------------------------------------------
 
-QString reportSignature() {
-    return DecodeSignature(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")));
-}
+QString reportSignature() { return StoredSignature(); }
 
 ReportBand signatureFooterBand(double widthMm, double heightMm, const QFont& font) {
     ReportBand b;

@@ -53,6 +53,7 @@
 #include "platform/ui/Command.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Widgets.h"
+#include "reports/ui/ReportsUi.h"
 
 namespace {
 
@@ -185,9 +186,8 @@ struct TextField {
 }  // namespace
 
 const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
-    // The printer setup, the dish sheet and the Excel export come with the
-    // reports.
-    static const QStringList items{QStringLiteral("N26"), QStringLiteral("N2"), QStringLiteral("N_Excel1")};
+    // The dish sheet and the Excel export come with the reports.
+    static const QStringList items{QStringLiteral("N2"), QStringLiteral("N_Excel1")};
     return items;
 }
 
@@ -497,7 +497,9 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     PopupMenu_Print = named(new QMenu(this), "PopupMenu_Print");
     item(PopupMenu_Print, "N21", QStringLiteral("打印当前菜肴"), [this] { PrintCurrentDish(dm_, false); });
     item(PopupMenu_Print, "N5", QStringLiteral("打印预览"), [this] { PrintCurrentDish(dm_, true); });
-    item(PopupMenu_Print, "N26", QStringLiteral("打印设置"), [] {});
+    // Printer setup as the main window runs it; without a printer the window stays open.
+    item(PopupMenu_Print, "N26", QStringLiteral("打印设置"),
+         [] { RunPrinterSetup(QString(), QStringLiteral("本电脑未安装打印机。")); });
     item(PopupMenu_Print, "N2", QStringLiteral("打印营养菜单"), [] {})->setVisible(false);
     tool("TooButton_Print", QStringLiteral("打印"), PopupMenu_Print);
     connectCommand(tool("TooButton_N4", QStringLiteral("制作膳食标牌"), nullptr), &QToolButton::clicked, this,
