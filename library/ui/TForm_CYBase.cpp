@@ -45,6 +45,8 @@
 #include "plan/FoodNutrients.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/TForm_QSwlr.h"
+#include "reports/ui/RecipePrint.h"
+#include "reports/ui/TForm_CYBQ.h"
 #include "platform/DbTableModel.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -184,11 +186,8 @@ struct TextField {
 }  // namespace
 
 const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
-    // Printing, labels, the dish sheet and the Excel export come with the
-    // reports; the library files and the dialogs with their own parts.
-    static const QStringList items{QStringLiteral("N21"),          QStringLiteral("N5"),
-                                   QStringLiteral("N2"),
-                                   QStringLiteral("TooButton_N4"), QStringLiteral("N_Excel1")};
+    // The dish sheet and the Excel export come with the reports.
+    static const QStringList items{QStringLiteral("N2"), QStringLiteral("N_Excel1")};
     return items;
 }
 
@@ -496,15 +495,19 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     connectCommand(tool("TooButton_N3", QStringLiteral("查询"), nullptr), &QToolButton::clicked, this,
                    [this] { TooButton_N3Click(); });
     PopupMenu_Print = named(new QMenu(this), "PopupMenu_Print");
-    item(PopupMenu_Print, "N21", QStringLiteral("打印当前菜肴"), [] {});
-    item(PopupMenu_Print, "N5", QStringLiteral("打印预览"), [] {});
+    item(PopupMenu_Print, "N21", QStringLiteral("打印当前菜肴"), [this] { PrintCurrentDish(dm_, false); });
+    item(PopupMenu_Print, "N5", QStringLiteral("打印预览"), [this] { PrintCurrentDish(dm_, true); });
     // Printer setup as the main window runs it; without a printer the window stays open.
     item(PopupMenu_Print, "N26", QStringLiteral("打印设置"),
          [] { RunPrinterSetup(QString(), QStringLiteral("本电脑未安装打印机。")); });
     item(PopupMenu_Print, "N2", QStringLiteral("打印营养菜单"), [] {})->setVisible(false);
     tool("TooButton_Print", QStringLiteral("打印"), PopupMenu_Print);
-    QToolButton* labels = tool("TooButton_N4", QStringLiteral("制作膳食标牌"), nullptr);
-    labels->setEnabled(false);
+    connectCommand(tool("TooButton_N4", QStringLiteral("制作膳食标牌"), nullptr), &QToolButton::clicked, this,
+                   [this] {
+                       // The label maker reads the files: what is typed goes there first.
+                       PostOrCancelPendingRows(dm_);
+                       RunDishLabelMaker(this);
+                   });
     PopupMenu_Help = named(new QMenu(this), "PopupMenu_Help");
     for (const char* h : {"打开菜肴库文件", "保存菜肴库数据", "导出菜肴", "添加菜肴", "编辑菜肴", "删除菜肴",
                           "编辑菜肴类别", "移动菜肴", "查询菜肴", "制作膳食营养标牌", "打印菜肴"}) {

@@ -1,0 +1,253 @@
+#include "reports/DishLabels.h"
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "library/DishLibrary.h"
+#include "platform/DbTable.h"
+#include "platform/DbTableModel.h"
+#include "platform/IniFile.h"
+#include "platform/PathResolver.h"
+
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kCategory = QStringLiteral("类别");
+const QString kMark = QStringLiteral("PrintBJ");
+const QString kLink = QStringLiteral("关联");
+const QString kMarked = QStringLiteral("*");
+
+TDataModule1& dm() { return *DataModule1(); }
+
+// A second component on one of the library's working files: it reads and
+// writes the whole file while the window's component keeps its filter and
+// its current row.
+class LibraryFile {
+public:
+    LibraryFile(DbTable& like, const TableLayout& layout, const QString& fileName)
+        : t(nullptr, &dm().DBISAMSession1) {
+        if (like.fieldDefs().isEmpty()) {
+            applyLayout(t, layout);
+        } else {
+            t.setFieldDefs(like.fieldDefs());
+            t.setPersistentFields(like.persistentFields());
+        }
+        const bool pointed = !like.tableName().isEmpty();
+        t.setFolder(pointed ? like.folder() : QStringLiteral("Working/"));
+        t.setTableName(pointed ? like.tableName() : fileName);
+        if (t.Exists()) t.Open();
+    }
+    DbTable t;
+};
+
+LibraryFile dishFile() { return {dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat")}; }
+
+QString text(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f ? f->asString() : QString();
+}
+
+bool isMarked(DbTable& t) { return text(t, kMark) == kMarked; }
+
+// Writes the mark of the current row when it differs.
+void putMark(DbTable& t, bool marked) {
+    const QString want = marked ? kMarked : QString();
+    if (text(t, kMark) == want) return;
+    t.Edit();
+    t.FieldByName(kMark).setAsString(want);
+    t.Post();
+}
+
+// A bulk change of marks: one transaction, and the window's dish grid holds
+// its rows until it is done.
+template <class F>
+void changeMarks(F&& change) {
+    LibraryFile f{dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat")};
+    DbTable& t = f.t;
+    if (!t.Active()) return;
+    DbModelHold hold{&dm().DataSource_M};
+    DbBulkWrite bulk(t);
+    for (t.First(); !t.Eof(); t.Next()) change(t);
+    bulk.commit();
+}
+
+}  // namespace
+
+// --- Settings -------------------------------------------------------------------------
+
+LabelSettings ReadLabelSettings() {
+    LabelSettings s;
+    const QString section = QStringLiteral("PrintCYBQ");
+    s.nameFont = ReadOptionString(section, QStringLiteral("FontName1"));
+    const QString size = ReadOptionString(section, QStringLiteral("Size1"));
+    if (s.nameFont.isEmpty() || size.isEmpty()) {
+        s.nameFont = QStringLiteral("楷体");
+        s.nameSize = 36;
+    } else {
+        s.nameSize = ReadOptionInteger(section, QStringLiteral("Size1"), 36);
+    }
+    s.otherFont = ReadOptionString(section, QStringLiteral("FontName2"));
+    if (s.otherFont.isEmpty()) s.otherFont = QStringLiteral("宋体");
+    s.bottomMode = ReadOptionInteger(QStringLiteral("WordDot"), QStringLiteral("bottomMode"), 1);
+    s.totalMode = ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1);
+    s.setTotal = ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100);
+    return s;
+}
+
+LabelSettings LoadLabelSettings() {
+    const QString section = QStringLiteral("PrintCYBQ");
+    const bool nameSet = !ReadOptionString(section, QStringLiteral("FontName1")).isEmpty() &&
+                         !ReadOptionString(section, QStringLiteral("Size1")).isEmpty();
+    const bool otherSet = !ReadOptionString(section, QStringLiteral("FontName2")).isEmpty();
+    const LabelSettings s = ReadLabelSettings();
+    if (!nameSet) {
+        WriteOptionString(section, QStringLiteral("FontName1"), s.nameFont);
+        WriteOptionInteger(section, QStringLiteral("Size1"), s.nameSize);
+    }
+    if (!otherSet) WriteOptionString(section, QStringLiteral("FontName2"), s.otherFont);
+    return s;
+}
+
+QString NameFontText(const LabelSettings& s) { return QString::number(s.nameSize) + QLatin1Char(',') + s.nameFont; }
+
+// --- Categories ------------------------------------------------------------------------
+
+LabelCategories ReadLabelCategories() {
+    const QString folder = programConfig().programFolder;
+    QString path = FindPathNoCase(folder, QStringLiteral("Working/CyButton.lbs"));
+    if (path.isEmpty()) path = FindPathNoCase(folder, QStringLiteral("CYLib/CyButton.lbs"));
+    const CategoryButtons b = ReadCategoryButtons(path);
+    return {b.captions, b.shown, b.missing};
+}
+
+// Button k (0-based) from the tenth on widens the range to 272 + 28 × (k − 9).
+int CategoryScrollRange(int count) { return count <= 10 ? 272 : 272 + 28 * (count - 10); }
+
+// --- Print marks ------------------------------------------------------------------------
+
+QList<LabelDish> CategoryDishes(int category) {
+    QList<LabelDish> out;
+    LibraryFile f = dishFile();
+    DbTable& t = f.t;
+    if (!t.Active()) return out;
+    t.setFilter(DbFilter::Equal(kCategory, QString::number(category)));
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString name = text(t, kName);
+        if (!name.isEmpty()) out.append({name, isMarked(t)});
+    }
+    return out;
+}
+
+QList<LabelDish> FindLabelDishes(const QString& needle) {
+    QList<LabelDish> out;
+    LibraryFile f = dishFile();
+    DbTable& t = f.t;
+    if (!t.Active()) return out;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString name = text(t, kName);
+        if (!name.isEmpty() && name.contains(needle, Qt::CaseSensitive)) out.append({name, false});
+    }
+    return out;
+}
+
+QStringList MarkedDishNames() {
+    QStringList out;
+    LibraryFile f = dishFile();
+    DbTable& t = f.t;
+    if (!t.Active()) return out;
+    t.setFilter(DbFilter::Equal(kMark, kMarked));
+    for (t.First(); !t.Eof(); t.Next()) out << text(t, kName);
+    return out;
+}
+
+void SetPrintMark(const QString& name, bool marked) {
+    changeMarks([&](DbTable& t) {
+        if (text(t, kName) == name) putMark(t, marked);
+    });
+}
+
+void MarkDishesNamed(const QStringList& names) {
+    changeMarks([&](DbTable& t) {
+        if (names.contains(text(t, kName))) putMark(t, true);
+    });
+}
+
+void ClearPrintMarks() {
+    changeMarks([](DbTable& t) { putMark(t, false); });
+}
+
+std::optional<int> DishCategory(const QString& name) {
+    LibraryFile f = dishFile();
+    DbTable& t = f.t;
+    if (!t.Active() || !t.Locate(kName, name)) return std::nullopt;
+    bool ok = false;
+    const int c = text(t, kCategory).toInt(&ok);
+    return ok ? std::optional<int>(c) : std::nullopt;
+}
+
+// --- Values ---------------------------------------------------------------------------
+
+std::array<QString, 4> FillNutrientTexts(const std::array<std::optional<double>, 4>& values,
+                                         std::optional<double> total, int totalMode, int setTotal) {
+    std::array<QString, 4> out;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!values[i]) continue;
+        if (!total || *total <= 0) {
+            out[i] = QStringLiteral("0");
+            continue;
+        }
+        double v = *values[i];
+        if (totalMode == 2) v = v * setTotal / *total;
+        const int nutrient = int(i) + 2;  // Y02..Y05
+        const int d = PerStandardWeightDecimals(nutrient);
+        out[i] = FloatToText(d == 0 ? RoundHalfEven(v) : RoundToDecimals(d, v));
+    }
+    return out;
+}
+
+// --- Cards ---------------------------------------------------------------------------
+
+std::optional<std::vector<LabelCard>> MarkedLabelCards(const LabelSettings& s,
+                                                       const std::function<bool(int, int)>& progress) {
+    std::vector<LabelCard> cards;
+    LibraryFile dishes = dishFile();
+    LibraryFile ingredients{dm().DBTable_CyBaseS, CYBaseSTable(), QStringLiteral("CYBaseS.dat")};
+    LibraryFile texts{dm().DBTable_CyBaseT, CYBaseTTable(), QStringLiteral("CYBaseT.dat")};
+    DbTable& m = dishes.t;
+    if (!m.Active()) return cards;
+    m.setFilter(DbFilter::Equal(kMark, kMarked));
+    const int count = m.RecordCount();
+    if (progress && !progress(0, count)) return std::nullopt;
+    int done = 0;
+    for (m.First(); !m.Eof(); m.Next()) {
+        LabelCard c;
+        c.name = text(m, kName);
+        const QString link = text(m, kLink);
+        if (ingredients.t.Active()) {
+            ingredients.t.setFilter(DbFilter::Equal(kLink, link));
+            ingredients.t.First();
+            if (!ingredients.t.Eof()) c.mainIngredient = text(ingredients.t, QStringLiteral("原料名称"));
+        }
+        if (texts.t.Active()) {
+            texts.t.setFilter(DbFilter::Equal(kLink, link));
+            texts.t.First();
+            if (!texts.t.Eof()) {
+                c.taste = text(texts.t, QStringLiteral("口味"));
+                c.auxiliary = text(texts.t, QStringLiteral("Field_辅料"));
+                c.features = text(texts.t, QStringLiteral("Field_特点"));
+            }
+        }
+        std::array<std::optional<double>, 4> v;
+        for (int i = 0; i < 4; ++i) {
+            DbField* f = m.FindField(QStringLiteral("Y%1").arg(i + 2, 2, 10, QLatin1Char('0')));
+            v[size_t(i)] = f ? f->optFloat() : std::nullopt;
+        }
+        DbField* total = m.FindField(QStringLiteral("总量"));
+        c.values = FillNutrientTexts(v, total ? total->optFloat() : std::nullopt, s.totalMode, s.setTotal);
+        cards.push_back(std::move(c));
+        if (progress && !progress(++done, count)) return std::nullopt;
+    }
+    return cards;
+}

@@ -1,0 +1,68 @@
+#include "reports/RecipePrintout.h"
+
+#include "core/DataModule.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_numbers.h"
+#include "platform/DbTable.h"
+
+namespace {
+
+const QString kLink = QStringLiteral("关联");
+
+QString text(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f ? f->asString() : QString();
+}
+
+// An empty number prints as 0.
+QString number(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return FloatToText(f ? f->asFloat() : 0.0);
+}
+
+struct NutrientCaption {
+    const char* caption;
+    const char* field;
+};
+// Folate is stored in μg, so its caption says μg.
+constexpr NutrientCaption kNutrients[14] = {
+    {"能量(kcal)", "Y02"},    {"蛋白质(g)", "Y03"},   {"脂肪(g)", "Y04"},  {"碳水化合物(g)", "Y05"},
+    {"膳食纤维(g)", "Y06"},   {"维生素A(μgRE)", "Y08"}, {"维生素B1(mg)", "Y12"}, {"维生素B2(mg)", "Y13"},
+    {"维生素C(mg)", "Y16"},   {"维生素E(mg)", "Y10"}, {"钙(mg)", "Y20"},   {"铁(mg)", "Y26"},
+    {"锌(mg)", "Y28"},        {"叶酸(μg)", "Y18"},
+};
+
+}  // namespace
+
+std::optional<RecipeData> CurrentRecipe(TDataModule1& dm) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    if (!m.Active() || m.IsEmpty() || m.State() == DbState::Insert) return std::nullopt;
+    const QString link = text(m, kLink);
+    if (link.isEmpty()) return std::nullopt;
+    // A second component on the ingredient file: the window's view and row stay.
+    DbTable s(nullptr, &dm.DBISAMSession1);
+    DbTable& like = dm.DBTable_CyBaseS;
+    if (like.fieldDefs().isEmpty()) {
+        applyLayout(s, CYBaseSTable());
+    } else {
+        s.setFieldDefs(like.fieldDefs());
+        s.setPersistentFields(like.persistentFields());
+    }
+    s.setFolder(like.tableName().isEmpty() ? QStringLiteral("Working/") : like.folder());
+    s.setTableName(like.tableName().isEmpty() ? QStringLiteral("CYBaseS.dat") : like.tableName());
+    if (!s.Exists()) return std::nullopt;
+    s.Open();
+    s.setFilter(DbFilter::Equal(kLink, link));
+    RecipeData r;
+    for (s.First(); !s.Eof(); s.Next())
+        r.rows.append({text(s, QStringLiteral("原料名称")), text(s, QStringLiteral("用量")), text(s, QStringLiteral("单价"))});
+    if (r.rows.isEmpty()) return std::nullopt;
+    r.name = text(m, QStringLiteral("Name"));
+    DbField* margin = m.FindField(QStringLiteral("毛利率"));
+    r.margin = QString::number(margin ? margin->asInteger() : 0) + QStringLiteral("(％)");
+    r.price = text(m, QStringLiteral("售价")) + QStringLiteral("(元)");
+    r.total = number(m, QStringLiteral("总量")) + QStringLiteral("(克)");
+    for (size_t i = 0; i < 14; ++i)
+        r.nutrients[i] = {QString::fromUtf8(kNutrients[i].caption), number(m, QLatin1String(kNutrients[i].field))};
+    return r;
+}
