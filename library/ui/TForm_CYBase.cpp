@@ -41,6 +41,7 @@
 #include "library/ui/TForm_RenCYLB.h"
 #include "library/ui/TForm_SWCX.h"
 #include "library/ui/TForm_SWIn.h"
+#include "reports/ui/TForm_CYKXPrint.h"
 #include "library/ui/TForm_ShowTXT.h"
 #include "plan/FoodNutrients.h"
 #include "plan/ui/RxCalculator.h"
@@ -186,8 +187,8 @@ const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
     // Printing, labels, the dish sheet and the Excel export come with the
     // reports; the library files and the dialogs with their own parts.
     static const QStringList items{QStringLiteral("N21"),          QStringLiteral("N5"),
-                                   QStringLiteral("N26"),          QStringLiteral("N2"),
-                                   QStringLiteral("TooButton_N4"), QStringLiteral("N_Excel1")};
+                                   QStringLiteral("N26"),          QStringLiteral("TooButton_N4"),
+                                   QStringLiteral("N_Excel1")};
     return items;
 }
 
@@ -498,7 +499,10 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     item(PopupMenu_Print, "N21", QStringLiteral("打印当前菜肴"), [] {});
     item(PopupMenu_Print, "N5", QStringLiteral("打印预览"), [] {});
     item(PopupMenu_Print, "N26", QStringLiteral("打印设置"), [] {});
-    item(PopupMenu_Print, "N2", QStringLiteral("打印营养菜单"), [] {})->setVisible(false);
+    // Hidden, as the program has always had it.
+    item(PopupMenu_Print, "N2", QStringLiteral("打印营养菜单"),
+         [this] { OpenDishSheetEditor(this, dm_, host_, categories_); })
+        ->setVisible(false);
     tool("TooButton_Print", QStringLiteral("打印"), PopupMenu_Print);
     QToolButton* labels = tool("TooButton_N4", QStringLiteral("制作膳食标牌"), nullptr);
     labels->setEnabled(false);
