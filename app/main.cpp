@@ -15,6 +15,7 @@
 #include "platform/ui/InstanceRequests.h"
 #include "platform/ui/QtChinese.h"
 #include "platform/ui/WidgetPrompter.h"
+#include "reports/ui/WidgetReportPrinter.h"
 
 namespace {
 // Prints "shown" and quits after the first paint of the watched window has
@@ -53,12 +54,15 @@ int main(int argc, char** argv) {
     WidgetPrompter prompter;
     prompter.setDefaultFolder(programConfig().path(QStringLiteral("UserFile/")));
     setPrompter(&prompter);
+    WidgetReportPrinter reportDialogs;
+    setReportPrinter(&reportDialogs);
 
     SingleInstance guard;
     guard.InitRunOnce(programConfig().path(QStringLiteral("Options.ini")));
     if (guard.CheckPreviousInstance()) {
         prompter.message(QStringLiteral("运行提示"), QStringLiteral("程序已经运行"), MsgIcon::Information,
                          MbOk, MbOk);
+        setReportPrinter(nullptr);
         setPrompter(nullptr);
         return 0;
     }
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     {
         TSotra30 window;
         prompter.setParent(&window);
+        reportDialogs.setParent(&window);
         window.arguments = QApplication::arguments().mid(1);
         AnswerInstanceRequests(guard, window);
 
@@ -84,7 +89,9 @@ int main(int argc, char** argv) {
         rc = QApplication::exec();
         window.removeEventFilter(&firstFrame);
         prompter.setParent(nullptr);
+        reportDialogs.setParent(nullptr);
     }
+    setReportPrinter(nullptr);
     setPrompter(nullptr);
     return rc;
 }

@@ -1,0 +1,33 @@
+#include "reports/ReportPrinter.h"
+
+#include <cstdio>
+
+ReportPrinter::~ReportPrinter() = default;
+
+namespace {
+
+class HeadlessPrinter final : public ReportPrinter {
+public:
+    PrintOutcome preview(const Report& r) override { return say("preview", r.title); }
+    PrintOutcome print(const Report& r) override { return say("print", r.title); }
+    PrintOutcome setup() override { return say("printer setup", QString()); }
+
+private:
+    static PrintOutcome say(const char* what, const QString& title) {
+        std::fprintf(stderr, "[%s] %s (no printer installed in this run)\n", what, qPrintable(title));
+        return PrintOutcome::Cancelled;
+    }
+};
+
+HeadlessPrinter g_headless;
+ReportPrinter* g_current = nullptr;
+
+}  // namespace
+
+ReportPrinter& reportPrinter() { return g_current ? *g_current : g_headless; }
+
+ReportPrinter* setReportPrinter(ReportPrinter* p) {
+    ReportPrinter* old = g_current;
+    g_current = p;
+    return old;
+}
