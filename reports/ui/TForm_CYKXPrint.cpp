@@ -29,6 +29,8 @@
 #include "platform/ui/Command.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Widgets.h"
+#include "reports/DishSheetReport.h"
+#include "reports/ReportPrinter.h"
 
 namespace {
 
@@ -348,8 +350,12 @@ void TForm_CYKXPrint::DBGrid_CYMKeyPress() {
 
 void TForm_CYKXPrint::fcShapeBtn3Click(bool preview) {
     const DishSheetContent content = editor_->Content(sheetSettings(), Memo1->toPlainText());
-    (void)content;  // PRINTING-TODO
-    (void)preview;
+    // Built fresh for each run: the marks, the foods and the date may have changed.
+    const Report report = BuildDishSheetReport(content);
+    if (preview)
+        reportPrinter().preview(report);
+    else
+        reportPrinter().print(report);
     fcShapeBtn2->setText(QStringLiteral("返 回"));
 }
 
@@ -363,9 +369,11 @@ void TForm_CYKXPrint::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm_CYKXPrint::eventFilter(QObject* watched, QEvent* event) {
-    // Enter on the amount cell without its editor open (an open editor takes
-    // the keys itself).
-    if (watched == DBGrid_CYM && event->type() == QEvent::KeyPress && DBGrid_CYM->currentIndex().column() == 1) {
+    // Enter on the amount cell without its editor open. An open editor's
+    // Enter reaches the grid too, passed up unhandled, before the editor's
+    // text is committed: the delegate's closeEditor handles that one.
+    if (watched == DBGrid_CYM && event->type() == QEvent::KeyPress && QApplication::focusWidget() == DBGrid_CYM &&
+        DBGrid_CYM->currentIndex().column() == 1) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             runCommand([this] { DBGrid_CYMKeyPress(); });

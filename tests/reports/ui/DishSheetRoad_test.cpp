@@ -20,7 +20,10 @@
 #include "library/ui/TForm_SWIn.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "platform/ui/GridView.h"
+#include "reports/DishSheetReport.h"
 #include "reports/ui/TForm_CYKXPrint.h"
+#include "support/PdfProbe.h"
+#include "support/ScriptedReportPrinter.h"
 
 namespace {
 
@@ -202,6 +205,178 @@ TEST_F(DishSheetRoad, MarksFollowTheNameAndAreCleared) {
     EXPECT_FALSE(dm.DBTable_CYPE.Active());
     ASSERT_NO_FATAL_FAILURE(clickLibraryCategory(QStringLiteral("特色菜")));
     EXPECT_TRUE(libraryNames().contains("米饭"));
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// The whole way: dishes ticked in two categories, an extra food picked with
+// the food picker and computed by Enter in its amount, the right column
+// switched to 磷, titles and note typed, printed to a PDF read back.
+TEST_F(DishSheetRoad, PrintsTheMarkedDishesTheExtraFoodAndTheNote) {
+    addShippedDish(QStringLiteral("米饭"), QStringLiteral("6"), 123, 45.6);
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(openSheet());
+    TForm_CYKXPrint* s = sheet();
+    pressSheetCategory(1);
+    ASSERT_NO_FATAL_FAILURE(tick(QStringLiteral("米饭")));
+    pressSheetCategory(2);
+    ASSERT_NO_FATAL_FAILURE(tick(QStringLiteral("红烧肉")));
+    ASSERT_EQ(listed(s->ListBox1), (QStringList{"米饭", "红烧肉", "米饭"}));
+
+    // The extra food: the name cell's button opens the picker for this row.
+    s->PageControl1->setCurrentIndex(1);
+    settle();
+    QTest::mouseClick(s->FJSWBox1, Qt::LeftButton);
+    typeText(s->Edit2, QStringLiteral("加餐水果"));
+    GridView* grid = s->DBGrid_CYM;
+    ASSERT_EQ(grid->model()->rowCount(), 5) << "the shipped table has five rows";
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->edit(grid->currentIndex());
+    settle();
+    auto* nameEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(nameEditor && nameEditor->parentWidget() == grid->viewport());
+    auto* button = nameEditor->findChild<QAction*>(QStringLiteral("EditButton"));
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    settle();
+    TForm_SWIn* picker = s->findChild<TForm_SWIn*>();
+    ASSERT_NE(picker, nullptr) << shown();
+    ASSERT_TRUE(picker->isVisible());
+    EXPECT_FALSE(picker->isModal()) << "the picker leaves the editor usable";
+    EXPECT_EQ(windowMessages().pickTarget, 3);
+    picker->Edit1->setText(QStringLiteral("牛奶"));
+    QTest::mouseClick(picker->SpeedButton_CZ, Qt::LeftButton);
+    settle();
+    const auto found = picker->StringGrid1->findItems(QStringLiteral("牛奶"), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    picker->StringGrid1->setCurrentItem(found.first());
+    QTest::mouseClick(picker->Btn_Pick, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s->findChild<TForm_SWIn*>(), nullptr);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "牛奶");
+
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    // The first key opens the cell's editor and goes into it.
+    QTest::keyClick(grid, '2');
+    settle();
+    auto* amountEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(amountEditor && amountEditor->parentWidget() == grid->viewport()) << "no amount editor";
+    QTest::keyClicks(amountEditor, "50");
+    QTest::keyClick(amountEditor, Qt::Key_Return);
+    settle();
+    DbTable& extra = dm.DBTable_CYPE;
+    extra.setRecNo(1);
+    EXPECT_EQ(extra.FieldByName("用量").asString(), "250");
+    const QString milkEnergy = extra.FieldByName("Y02").asString();
+    const QString milkPhosphorus = extra.FieldByName("Y21").asString();
+    ASSERT_GT(extra.FieldByName("Y02").asFloat(), 0) << "the food's values are computed for its amount";
+    ASSERT_FALSE(milkPhosphorus.isEmpty());
+
+    QTest::mouseClick(s->FJSWBox2, Qt::LeftButton);
+    typeText(s->Edit3, QStringLiteral("小贴士"));
+    typeText(s->Memo1, QStringLiteral("少盐少油"));
+    typeText(s->Edit1, QStringLiteral("今日午餐"));
+    s->ComboBox1->setCurrentText(QStringLiteral("磷"));
+    ASSERT_EQ(s->ComboBox1->currentText(), "磷");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    ScriptedReportPrinter printer;
+    printer.printTo = tf.path(QStringLiteral("sheet.pdf"));
+    QTest::mouseClick(s->fcShapeBtn3, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs[0].kind, "print");
+    EXPECT_EQ(s->fcShapeBtn2->text(), "返 回");
+
+    QString err;
+    const QString text = pdfText(printer.printTo, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    const QStringList lines = text.split(u'\n');
+    auto lineWith = [&](const QString& first) {
+        for (const QString& l : lines)
+            if (l.trimmed().startsWith(first)) return l.simplified();
+        return QString();
+    };
+    EXPECT_EQ(countIn(text, QStringLiteral("今日午餐")), 1);
+    EXPECT_EQ(countIn(text, QStringLiteral("日期：") + DayReportDateText()), 1);
+    // The headings above the dishes and again above the extra food.
+    EXPECT_EQ(countIn(text, QStringLiteral("食物名称")), 2);
+    EXPECT_EQ(countIn(text, QStringLiteral("碳水化合物")), 2);
+    EXPECT_EQ(countIn(text, QStringLiteral("磷")), 2);
+    EXPECT_EQ(countIn(text, QStringLiteral("(Kcal)")), 2);
+    EXPECT_EQ(countIn(text, QStringLiteral("米饭")), 2);
+    // A dish line: name, no amount, energy … and 磷 (Y21) last.
+    const QString riceOfSix = QStringLiteral("米饭 123 ");
+    bool sawShipped = false;
+    for (const QString& l : lines)
+        if (l.simplified().startsWith(riceOfSix)) {
+            sawShipped = true;
+            EXPECT_TRUE(l.simplified().endsWith(QStringLiteral(" 45.6"))) << l.toStdString();
+        }
+    EXPECT_TRUE(sawShipped) << text.toStdString();
+    const QString pork = lineWith(QStringLiteral("红烧肉"));
+    EXPECT_EQ(pork, QStringLiteral("红烧肉 ") + dishField("红烧肉", "1", "Y02") + " " +
+                        dishField("红烧肉", "1", "Y03") + " " + dishField("红烧肉", "1", "Y04") + " " +
+                        dishField("红烧肉", "1", "Y05") + " " + dishField("红烧肉", "1", "Y21"));
+    EXPECT_EQ(countIn(text, QStringLiteral("加餐水果")), 1);
+    EXPECT_TRUE(lineWith(QStringLiteral("牛奶")).startsWith(QStringLiteral("牛奶 250 ") + milkEnergy + " "));
+    EXPECT_TRUE(lineWith(QStringLiteral("牛奶")).endsWith(" " + milkPhosphorus));
+    EXPECT_EQ(countIn(text, QStringLiteral("小贴士")), 1);
+    EXPECT_EQ(countIn(text, QStringLiteral("少盐少油")), 1);
+
+    const PdfInfo info = pdfInfo(printer.printTo);
+    ASSERT_TRUE(info.ok) << info.error.toStdString();
+    ASSERT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].width(), 516, 1.5);
+    EXPECT_NEAR(info.pageSizesPt[0].height(), 729, 1.5);
+    const std::vector<PdfFont> fonts = pdfFonts(printer.printTo, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    bool dejavu = false, cjk = false;
+    for (const PdfFont& f : fonts) {
+        EXPECT_TRUE(f.embedded) << f.name.toStdString();
+        EXPECT_FALSE(f.name.contains("JP", Qt::CaseInsensitive)) << f.name.toStdString();
+        dejavu |= f.name.startsWith("DejaVuSans");
+        cjk |= f.name.contains("NotoSansCJKsc", Qt::CaseInsensitive) || f.name.contains("Noto Sans CJK SC");
+    }
+    EXPECT_TRUE(dejavu && cjk);
+
+    // The preview builds the same sheet.
+    QTest::mouseClick(s->fcShapeBtn1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    EXPECT_EQ(printer.jobs[1].kind, "preview");
+    EXPECT_EQ(countIn(pdfText(printer.jobs[1].pdf), QStringLiteral("少盐少油")), 1);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// Without settings: the right column prints the design field Y22 under an
+// empty heading, and neither block is printed.
+TEST_F(DishSheetRoad, DefaultSheetHasY22AndNoBlocks) {
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(openSheet());
+    TForm_CYKXPrint* s = sheet();
+    pressSheetCategory(2);
+    ASSERT_NO_FATAL_FAILURE(tick(QStringLiteral("红烧肉")));
+    ScriptedReportPrinter printer;
+    QTest::mouseClick(s->fcShapeBtn1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const Report& r = printer.jobs[0].report;
+    EXPECT_TRUE(r.pageFooter.empty());
+    EXPECT_EQ(r.page.paper, PaperKind::B5);
+    EXPECT_FALSE(r.page.landscape);
+    QString err;
+    const QString text = pdfText(printer.jobs[0].pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    QString pork;
+    for (const QString& l : text.split(u'\n'))
+        if (l.trimmed().startsWith(QStringLiteral("红烧肉"))) pork = l.simplified();
+    EXPECT_TRUE(pork.endsWith(" " + dishField("红烧肉", "1", "Y22"))) << pork.toStdString();
+    EXPECT_EQ(countIn(text, QStringLiteral("食物名称")), 1);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
