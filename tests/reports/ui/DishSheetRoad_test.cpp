@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -350,6 +351,29 @@ TEST_F(DishSheetRoad, PrintsTheMarkedDishesTheExtraFoodAndTheNote) {
     ASSERT_EQ(printer.jobs.size(), 2u);
     EXPECT_EQ(printer.jobs[1].kind, "preview");
     EXPECT_EQ(countIn(pdfText(printer.jobs[1].pdf), QStringLiteral("少盐少油")), 1);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// The editor and its picker belong to the library window: closing that
+// closes them and the extra foods' table, and the pick target goes back to
+// the current meal.
+TEST_F(DishSheetRoad, ClosingTheLibraryClosesTheEditorAndItsPicker) {
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(openSheet());
+    QPointer<TForm_CYKXPrint> s = sheet();
+    s->DBGrid_CYMEditButtonClick();
+    settle();
+    QPointer<TForm_SWIn> picker = s->findChild<TForm_SWIn*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(windowMessages().pickTarget, 3);
+    QTest::mouseClick(library()->SpeedButton5, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(library(), nullptr);
+    EXPECT_TRUE(s.isNull());
+    EXPECT_TRUE(picker.isNull());
+    EXPECT_EQ(windowMessages().pickTarget, 0);
+    EXPECT_FALSE(dm.DBTable_CYPE.Active());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
