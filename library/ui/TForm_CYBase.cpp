@@ -41,6 +41,7 @@
 #include "library/ui/TForm_RenCYLB.h"
 #include "library/ui/TForm_SWCX.h"
 #include "library/ui/TForm_SWIn.h"
+#include "reports/ui/TForm_CYKXPrint.h"
 #include "library/ui/TForm_ShowTXT.h"
 #include "plan/FoodNutrients.h"
 #include "plan/ui/RxCalculator.h"
@@ -186,8 +187,8 @@ struct TextField {
 }  // namespace
 
 const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
-    // The dish sheet and the Excel export come with the reports.
-    static const QStringList items{QStringLiteral("N2"), QStringLiteral("N_Excel1")};
+    // The Excel export comes with the reports.
+    static const QStringList items{QStringLiteral("N_Excel1")};
     return items;
 }
 
@@ -500,7 +501,10 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     // Printer setup as the main window runs it; without a printer the window stays open.
     item(PopupMenu_Print, "N26", QStringLiteral("打印设置"),
          [] { RunPrinterSetup(QString(), QStringLiteral("本电脑未安装打印机。")); });
-    item(PopupMenu_Print, "N2", QStringLiteral("打印营养菜单"), [] {})->setVisible(false);
+    // Hidden, as the program has always had it.
+    item(PopupMenu_Print, "N2", QStringLiteral("打印营养菜单"),
+         [this] { OpenDishSheetEditor(this, dm_, host_, categories_); })
+        ->setVisible(false);
     tool("TooButton_Print", QStringLiteral("打印"), PopupMenu_Print);
     connectCommand(tool("TooButton_N4", QStringLiteral("制作膳食标牌"), nullptr), &QToolButton::clicked, this,
                    [this] {

@@ -304,6 +304,18 @@ void makeDishLibrary(const QString& source, const QString& foodsFile, const QStr
     for (DbTable* t : {&m, &s, &names, &foods}) t->Close();
 }
 
+// The dish sheet's extra foods: five empty rows the editor fills in.
+void makeDishSheetTable(const QString& outDir) {
+    DbTable sheet;
+    createEmpty(sheet, outDir + QStringLiteral("CYLib/"), QStringLiteral("CYPrintEdit.DAT"), CYPrintEditTable());
+    sheet.Open();
+    for (int i = 0; i < 5; ++i) {
+        sheet.Append();
+        sheet.Post();
+    }
+    sheet.Close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,6 +356,7 @@ int main(int argc, char** argv) {
     }
 
     makeDishLibrary(dataDir + QStringLiteral("dishes/dishes.tsv"), foodsFile, outDir);
+    makeDishSheetTable(outDir);
 
     // The guideline texts are shipped as they are.
     const QDir texts(dataDir + QStringLiteral("XsznText"));
