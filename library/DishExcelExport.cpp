@@ -1,7 +1,6 @@
 #include "library/DishExcelExport.h"
 
 #include <QHash>
-
 #include <array>
 #include <vector>
 
@@ -15,7 +14,9 @@ constexpr int kFirstNutrient = 2;  // Y02 ..
 constexpr int kLastNutrient = 29;  // .. Y29 in columns 4..31
 constexpr int kNutrientColumns = kLastNutrient - kFirstNutrient + 1;
 
-QString yName(int n) { return QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString yName(int n) {
+    return QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // A component of its own on the file `like` works on, under `filter`.
 class Reader {
