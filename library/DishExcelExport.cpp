@@ -95,8 +95,8 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
         const int first = last + 1;
         int r = first;
         const QString key = link.asString();
-        if (!key.isEmpty()) {
-            for (const IngredientRow& in : ingredients.value(key)) {
+        if (const auto it = ingredients.constFind(key); !key.isEmpty() && it != ingredients.constEnd()) {
+            for (const IngredientRow& in : *it) {
                 sh.set(r, 2, in.food, sized11());
                 sh.set(r, 3, in.amount, sized11());
                 for (int k = 0; k < kNutrientColumns; ++k) sh.set(r, k + 4, in.values[size_t(k)], sized11());
