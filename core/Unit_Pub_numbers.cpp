@@ -178,3 +178,40 @@ double EnergyUnitFactor(const QString& name) {
     if (name == u"Mj") return 4.184 / 1000;
     return 1.0;
 }
+
+int RoundingTable::decimalsOf(int column) const {
+    for (const auto& [c, n] : columns)
+        if (c == column) return n;
+    return otherColumns;
+}
+
+double RoundByTable(const RoundingTable& table, int column, double x) {
+    const int n = table.decimalsOf(column);
+    if (table.halves == HalfRule::AwayOnDecimalText) return RoundToDecimals(n, x);
+    if (!std::isfinite(x)) return x;
+    const double scale = std::pow(10.0, n);
+    // The product is rounded; fma gives what the rounding dropped, so a
+    // product that came out as a half (2.675 × 100 -> 267.5) is told from a
+    // true half (0.125 × 100).
+    const double p = x * scale;
+    const double dropped = std::fma(x, scale, -p);
+    const double f = std::floor(p);
+    const double r = (p - f == 0.5 && dropped != 0) ? (dropped > 0 ? f + 1 : f) : RoundHalfEven(p);
+    return r / scale + 0.0;
+}
+
+QString RoundedTextByTable(const RoundingTable& table, int column, double x) {
+    return FloatToText(RoundByTable(table, column, x));
+}
+
+const RoundingTable& DishExcelPer100gRounding() {
+    static const RoundingTable t = [] {
+        RoundingTable r;
+        r.halves = HalfRule::AwayOnDecimalText;
+        r.otherColumns = 2;
+        for (int n : {2, 7, 8, 20, 21, 22, 24}) r.columns.push_back({n, 0});
+        for (int n : {3, 4, 5, 6, 18, 19, 23, 26, 27}) r.columns.push_back({n, 1});
+        return r;
+    }();
+    return t;
+}
