@@ -178,3 +178,29 @@ double EnergyUnitFactor(const QString& name) {
     if (name == u"Mj") return 4.184 / 1000;
     return 1.0;
 }
+
+namespace {
+
+constexpr std::array<signed char, 38> dayExcelTotalDecimals() {
+    std::array<signed char, 38> d{};
+    d.fill(1);
+    for (int n : {2, 7, 8, 20, 24}) d[size_t(n - 1)] = 0;
+    for (int n : {10, 11, 12, 13, 14, 15, 19, 28, 29, 30, 33}) d[size_t(n - 1)] = 2;
+    return d;
+}
+
+}  // namespace
+
+const NutrientRoundingTable kDayExcelTotalRounding = {"day Excel total row", dayExcelTotalDecimals(),
+                                                      HalfToWhole::Even};
+
+double RoundNutrientByTable(const NutrientRoundingTable& table, int n, double v, const QString& energyUnitName) {
+    if (n == 2 && energyUnitName == u"Mj") return RoundToDecimals(2, v);
+    const int decimals = n >= 1 && n <= 38 ? table.decimals[size_t(n - 1)] : 1;
+    if (decimals > 0) return RoundToDecimals(decimals, v);
+    return table.halves == HalfToWhole::Even ? RoundHalfEven(v) : RoundToDecimals(0, v);
+}
+
+QString NutrientTextByTable(const NutrientRoundingTable& table, int n, double v, const QString& energyUnitName) {
+    return FloatToText(RoundNutrientByTable(table, n, v, energyUnitName));
+}

@@ -3,6 +3,7 @@
 // text of a float, nutrient marker values and unit factors. Every text here is
 // written and read with QLocale::c(), never with the C library's locale.
 #include <QString>
+#include <array>
 
 // x rounded to n decimals (0, 1 or 2), halves away from zero, on the
 // 15-significant-digit decimal text of x (2.675 -> 2.68, 1.005 -> 1.01).
@@ -52,3 +53,29 @@ int WeightUnitFactor(const QString& name);
 // Multiplier from kcal to the stored energy-unit names: "Kcal" 1, "kJ" 4.184,
 // "Mj" 4.184 / 1000 (exact, case-sensitive); any other text keeps kcal (1).
 double EnergyUnitFactor(const QString& name);
+
+// --- Rounding tables -------------------------------------------------------------
+
+// How one use rounds nutrient values: decimals per nutrient number (1..38,
+// Y01..Y38) and how a half goes to a whole number. Uses round differently on
+// purpose; each keeps its own named table, never merged with another.
+enum class HalfToWhole { Even, AwayFromZero };
+struct NutrientRoundingTable {
+    const char* name;
+    std::array<signed char, 38> decimals;  // index n - 1: 0, 1 or 2
+    HalfToWhole halves;
+};
+
+// The day's Excel export, total row of the food list: whole numbers (halves to
+// even) for Y02, Y07, Y08, Y20, Y24; two decimals for Y10..Y15, Y19, Y28..Y30,
+// Y33; one decimal for the others.
+extern const NutrientRoundingTable kDayExcelTotalRounding;
+
+// v rounded for nutrient n by `table`: decimals by RoundToDecimals, whole
+// numbers by the table's half rule. Energy (n = 2) in "Mj" keeps two decimals
+// whatever the table says, as the windows show it.
+double RoundNutrientByTable(const NutrientRoundingTable& table, int n, double v,
+                            const QString& energyUnitName = {});
+// The same as the shortest text.
+QString NutrientTextByTable(const NutrientRoundingTable& table, int n, double v,
+                            const QString& energyUnitName = {});
