@@ -202,6 +202,13 @@ TEST_F(DayExcelRoadTest, DishModeWorkbookHasThreeSheetsAndSurvivesLibreOffice) {
     EXPECT_EQ(cell(nutrients, "AM19").value("fill").toString(), "FAFDD5");
     EXPECT_FALSE(cell(nutrients, "B15").contains("fill"));
     EXPECT_NEAR(width(nutrients, "A"), 18, 0.72);
+    // Total cells framed and centred; a meal's values only centred.
+    EXPECT_EQ(RunOpenpyxl(path, QStringLiteral("ws = wb['三餐营养']\n"
+                                               "for ref in ('B18', 'B19', 'B15'):\n"
+                                               "    c = ws[ref]\n"
+                                               "    print(ref, c.border.left.style, c.border.bottom.style, "
+                                               "c.alignment.horizontal)\n")),
+              "B18 thin thin center\nB19 thin thin center\nB15 None None center\n");
 
     const QJsonObject evaluation = SheetNamed(book, QStringLiteral("全日营养及评价"));
     EXPECT_EQ(valueOf(evaluation, "A1"), "全日主要营养素占推荐摄入量％");
