@@ -179,28 +179,42 @@ double EnergyUnitFactor(const QString& name) {
     return 1.0;
 }
 
-namespace {
-
-constexpr std::array<signed char, 38> dayExcelTotalDecimals() {
-    std::array<signed char, 38> d{};
-    d.fill(1);
-    for (int n : {2, 7, 8, 20, 24}) d[size_t(n - 1)] = 0;
-    for (int n : {10, 11, 12, 13, 14, 15, 19, 28, 29, 30, 33}) d[size_t(n - 1)] = 2;
-    return d;
+int RoundingTable::decimalsOf(int column) const {
+    for (const auto& [c, n] : columns)
+        if (c == column) return n;
+    return otherColumns;
 }
 
-}  // namespace
-
-const NutrientRoundingTable kDayExcelTotalRounding = {"day Excel total row", dayExcelTotalDecimals(),
-                                                      HalfToWhole::Even};
-
-double RoundNutrientByTable(const NutrientRoundingTable& table, int n, double v, const QString& energyUnitName) {
-    if (n == 2 && energyUnitName == u"Mj") return RoundToDecimals(2, v);
-    const int decimals = n >= 1 && n <= 38 ? table.decimals[size_t(n - 1)] : 1;
-    if (decimals > 0) return RoundToDecimals(decimals, v);
-    return table.halves == HalfToWhole::Even ? RoundHalfEven(v) : RoundToDecimals(0, v);
+double RoundByTable(const RoundingTable& table, int column, double x) {
+    const int n = table.decimalsOf(column);
+    if (table.halves == HalfRule::AwayOnDecimalText) return RoundToDecimals(n, x);
+    if (table.halves == HalfRule::EvenWholeAwayDecimals) return n > 0 ? RoundToDecimals(n, x) : RoundHalfEven(x) + 0.0;
+    if (!std::isfinite(x)) return x;
+    const double scale = std::pow(10.0, n);
+    // The product is rounded; fma gives what the rounding dropped, so a
+    // product that came out as a half (2.675 × 100 -> 267.5) is told from a
+    // true half (0.125 × 100).
+    const double p = x * scale;
+    const double dropped = std::fma(x, scale, -p);
+    const double f = std::floor(p);
+    const double r = (p - f == 0.5 && dropped != 0) ? (dropped > 0 ? f + 1 : f) : RoundHalfEven(p);
+    return r / scale + 0.0;
 }
 
-QString NutrientTextByTable(const NutrientRoundingTable& table, int n, double v, const QString& energyUnitName) {
-    return FloatToText(RoundNutrientByTable(table, n, v, energyUnitName));
+QString RoundedTextByTable(const RoundingTable& table, int column, double x) {
+    return FloatToText(RoundByTable(table, column, x));
+}
+
+const RoundingTable& DishExcelPer100gRounding() {
+    static const RoundingTable t{HalfRule::AwayOnDecimalText, 2,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {21, 0}, {22, 0}, {24, 0},
+                                  {3, 1}, {4, 1}, {5, 1}, {6, 1}, {18, 1}, {19, 1}, {23, 1}, {26, 1}, {27, 1}}};
+    return t;
+}
+
+const RoundingTable& DayExcelTotalRounding() {
+    static const RoundingTable t{HalfRule::EvenWholeAwayDecimals, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2},
+                                  {14, 2}, {15, 2}, {19, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
+    return t;
 }

@@ -3,7 +3,9 @@
 // text of a float, nutrient marker values and unit factors. Every text here is
 // written and read with QLocale::c(), never with the C library's locale.
 #include <QString>
-#include <array>
+
+#include <utility>
+#include <vector>
 
 // x rounded to n decimals (0, 1 or 2), halves away from zero, on the
 // 15-significant-digit decimal text of x (2.675 -> 2.68, 1.005 -> 1.01).
@@ -54,28 +56,37 @@ int WeightUnitFactor(const QString& name);
 // "Mj" 4.184 / 1000 (exact, case-sensitive); any other text keeps kcal (1).
 double EnergyUnitFactor(const QString& name);
 
-// --- Rounding tables -------------------------------------------------------------
-
-// How one use rounds nutrient values: decimals per nutrient number (1..38,
-// Y01..Y38) and how a half goes to a whole number. Uses round differently on
-// purpose; each keeps its own named table, never merged with another.
-enum class HalfToWhole { Even, AwayFromZero };
-struct NutrientRoundingTable {
-    const char* name;
-    std::array<signed char, 38> decimals;  // index n - 1: 0, 1 or 2
-    HalfToWhole halves;
+// --- Rounding tables -----------------------------------------------------------------
+// Outputs round their columns by tables of their own, on purpose: each use has
+// one named table and every table goes through RoundByTable. Two tables that
+// look alike stay apart.
+enum class HalfRule {
+    AwayOnDecimalText,  // RoundToDecimals: 2.5 -> 3, 2.675 -> 2.68
+    EvenOnBinary,       // halves to even on the binary value: 2.5 -> 2, 0.125 -> 0.12
+    // Whole numbers halves to even on the binary value (2.5 -> 2), decimals
+    // by RoundToDecimals (123.45 -> 123.5).
+    EvenWholeAwayDecimals,
 };
 
-// The day's Excel export, total row of the food list: whole numbers (halves to
-// even) for Y02, Y07, Y08, Y20, Y24; two decimals for Y10..Y15, Y19, Y28..Y30,
-// Y33; one decimal for the others.
-extern const NutrientRoundingTable kDayExcelTotalRounding;
+struct RoundingTable {
+    HalfRule halves = HalfRule::AwayOnDecimalText;
+    int otherColumns = 2;                      // decimals of a column not listed
+    std::vector<std::pair<int, int>> columns;  // column -> decimals (0, 1 or 2)
 
-// v rounded for nutrient n by `table`: decimals by RoundToDecimals, whole
-// numbers by the table's half rule. Energy (n = 2) in "Mj" keeps two decimals
-// whatever the table says, as the windows show it.
-double RoundNutrientByTable(const NutrientRoundingTable& table, int n, double v,
-                            const QString& energyUnitName = {});
-// The same as the shortest text.
-QString NutrientTextByTable(const NutrientRoundingTable& table, int n, double v,
-                            const QString& energyUnitName = {});
+    int decimalsOf(int column) const;
+};
+
+// x rounded by the table's rule for `column`. A result of zero is +0.
+double RoundByTable(const RoundingTable& table, int column, double x);
+// The same as its shortest text ("3", "0", "12.5").
+QString RoundedTextByTable(const RoundingTable& table, int column, double x);
+
+// The dish library's Excel export, values per 100 g of a dish by nutrient
+// number: whole numbers for 2, 7, 8, 20, 21, 22, 24; one decimal for 3–6, 18,
+// 19, 23, 26, 27; two for the others; halves away from zero.
+const RoundingTable& DishExcelPer100gRounding();
+
+// The day's Excel export, the food list's total row by nutrient number: whole
+// numbers for 2, 7, 8, 20, 24; two decimals for 10–15, 19, 28–30, 33; one for
+// the others; whole numbers halves to even, decimals halves away from zero.
+const RoundingTable& DayExcelTotalRounding();

@@ -397,7 +397,9 @@ QStringList ExportFoodColumnTitles(const QString& nameTitle, const QString& amou
 }
 
 QString DayExcelTotalText(int n, double total, const QString& energyUnitName) {
-    return NutrientTextByTable(kDayExcelTotalRounding, n, total, energyUnitName);
+    // Energy as the pages show it: in Mj with its two decimals.
+    if (n == 2 && energyUnitName == u"Mj") return FloatToText(RoundEnergyOfUnit(total, energyUnitName));
+    return RoundedTextByTable(DayExcelTotalRounding(), n, total);
 }
 
 CellValue SheetValueOfText(const QString& text) {
