@@ -27,6 +27,7 @@ struct ExportWindow : DayWindow {
 
     explicit ExportWindow(int rows) : DayWindow(rows, [](int i) { return 50 + (i % 20) * 10; }) {
         if (!dayBuilt) return;
+        tf.mkdir(QStringLiteral("UserFile"));
         const auto meals = SumMealNames();
         ClearDayFilters();
         const int done = RecalcAllRows(dm.DBTable_CY0, QStringLiteral("g"), nullptr);
@@ -60,8 +61,10 @@ void BM_DayExcelExport(benchmark::State& state) {
         win->sp.fileAnswers.push_back(path);
         ExportDayToExcel(*win->w);
     }
-    if (opened.opened.size() != qsizetype(state.iterations()) || !QFileInfo(path).size())
+    if (opened.opened.size() != qsizetype(state.iterations()) || !QFileInfo(path).size()) {
+        qWarning("%s", qPrintable(win->sp.texts().join(u'|')));
         state.SkipWithError("the workbook was not written");
+    }
     state.counters["foods"] = rows;
     win->sp.shown.clear();
 }
