@@ -60,7 +60,7 @@ Workbook sampleBook() {
 TEST(XlsxWriter, ValuesTypesMergesFillsAndWidthsReadBackByOpenpyxl) {
     TestFolder tf;
     const QString path = tf.path(QStringLiteral("book.xlsx"));
-    ASSERT_EQ(writeXlsx(sampleBook(), path), QString());
+    ASSERT_EQ(writeXlsx(sampleBook(), path).toStdString(), "");
 
     const QJsonObject book = ReadWithOpenpyxl(path);
     const QJsonArray sheets = book.value("sheets").toArray();
@@ -119,7 +119,7 @@ TEST(XlsxWriter, ANumberInTheTopLeftOfAMergeStaysANumber) {
     sh.merges.push_back({1, 1, 1, 3});
     sh.set(1, 1, 7.0);
     const QString path = tf.path(QStringLiteral("m.xlsx"));
-    ASSERT_EQ(writeXlsx(b, path), QString());
+    ASSERT_EQ(writeXlsx(b, path).toStdString(), "");
     const QJsonObject c = ReadWithOpenpyxl(path).value("sheets").toArray()[0].toObject().value("cells").toObject();
     EXPECT_EQ(c.value("A1").toObject().value("t").toString(), QStringLiteral("n"));
     EXPECT_EQ(c.value("A1").toObject().value("v").toDouble(), 7);
@@ -140,7 +140,7 @@ TEST(XlsxWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
 
     // Written for real the next time, over the old file.
-    ASSERT_EQ(writeXlsx(sampleBook(), path), QString());
+    ASSERT_EQ(writeXlsx(sampleBook(), path).toStdString(), "");
     EXPECT_TRUE(tf.read(QStringLiteral("out/book.xlsx")).startsWith("PK"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
 }
