@@ -16,7 +16,9 @@
 #include "core/Unit_Pub_meals.h"
 #include "plan/DaySums.h"
 #include "plan/Recalc.h"
+#include "plan/ui/ModalDriver.h"
 #include "reports/ui/DayExcelUi.h"
+#include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "DayWindow.h"
 
@@ -59,6 +61,8 @@ void BM_DayExcelExport(benchmark::State& state) {
     const QString path = win->tf.path(QStringLiteral("UserFile/bench.xlsx"));
     for (auto _ : state) {
         win->sp.fileAnswers.push_back(path);
+        // The notice at the end is closed as soon as it is up.
+        ModalDriver<TForm_ExcelShow> notice(win->w.get(), [](TForm_ExcelShow& f) { f.accept(); });
         ExportDayToExcel(*win->w);
     }
     if (opened.opened.size() != qsizetype(state.iterations()) || !QFileInfo(path).size()) {

@@ -11,11 +11,10 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
-#include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
 #include "reports/DayExcel.h"
-#include "reports/XlsxWriter.h"
+#include "reports/ui/WorkbookExport.h"
 
 namespace {
 
@@ -42,14 +41,6 @@ void showWholeDay(TSotra30& w) {
 
 }  // namespace
 
-std::function<void(QWidget* parent)>& excelDoneNotice() {
-    static std::function<void(QWidget*)> notice = [](QWidget*) {
-        prompter().message(QStringLiteral("操作提示"), QStringLiteral("操作完毕！"), MsgIcon::Information, MbOk,
-                           MbOk);
-    };
-    return notice;
-}
-
 QString DayExcelFileName(const QString& dataFile, const QString& tabCaption) {
     QString base = QFileInfo(dataFile).completeBaseName();
     if (base.isEmpty()) base = tabCaption.trimmed();
@@ -65,22 +56,10 @@ void ExportDayToExcel(TSotra30& w) {
                            QStringLiteral("没有数据可导出。"), MsgIcon::Information, MbOk, MbOk);
         return;
     }
-    QString path = prompter().saveFileName(
-        QStringLiteral("数据导出至 Excel"), programConfig().path(QStringLiteral("UserFile/")),
-        DayExcelFileName(shownDay().currentDataFile, tabCaption(w)), QStringLiteral("Excel(*.xlsx)"));
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-
-    showWholeDay(w);
-    const Workbook book = BuildDayWorkbook(GatherDayExport(foodColumnTitles(w), tabCaption(w)));
-    const QString error = writeXlsx(book, path);
-    if (!error.isEmpty()) {
-        prompter().message(QStringLiteral("运行提示"), QStringLiteral("Excel 文件保存失败：") + error,
-                           MsgIcon::Warning, MbOk, MbOk);
-        return;
-    }
-    opener().open(path);
-    excelDoneNotice()(&w);
+    ExportWorkbook(&w, DayExcelFileName(shownDay().currentDataFile, tabCaption(w)), [&w] {
+        showWholeDay(w);
+        return BuildDayWorkbook(GatherDayExport(foodColumnTitles(w), tabCaption(w)));
+    });
 }
 
 void InstallDayExcel(TSotra30& w) {

@@ -13,8 +13,10 @@
 #include <QStackedWidget>
 
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
 #include "platform/IniFile.h"
 #include "platform/WriteFailure.h"
+#include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "support/SpreadsheetReaders.h"
 
@@ -60,9 +62,16 @@ protected:
         }
     }
 
+    // The notice, when it comes, is read and closed with 确定.
+    QString notice;
     QString exportTo(const QString& name) {
         const QString path = tf.path(QStringLiteral("UserFile/") + name);
         sp.fileAnswers.push_back(path);
+        notice.clear();
+        ModalDriver<TForm_ExcelShow> driver(w.get(), [this](TForm_ExcelShow& f) {
+            notice = f.windowTitle() + "|" + f.Label1->text();
+            QTest::mouseClick(f.BitBtn_OK, Qt::LeftButton);
+        });
         fileMenu("Excel1");
         return path;
     }
@@ -111,7 +120,8 @@ TEST_F(DayExcelRoadTest, ListModeWorkbookHoldsTheFoodsAndTheResultPages) {
     EXPECT_EQ(sp.shown.first().kind, "save");
     EXPECT_EQ(sp.shown.first().text, tf.path("UserFile/") + "|" + w->TabControl1->tabText(0).trimmed() + ".xlsx");
     EXPECT_EQ(opener.opened, QStringList{path});
-    EXPECT_EQ(sp.shown.last().text, "操作完毕！");
+    EXPECT_EQ(notice, "操作提示|操作完毕！");
+    EXPECT_EQ(sp.shown.size(), 1) << sp.texts().join("|").toStdString();
     EXPECT_EQ(w->Panel_CB->text(), "全日") << "the export leaves the whole day shown";
 
     const QJsonObject book = ReadWithOpenpyxl(path);
@@ -166,7 +176,7 @@ TEST_F(DayExcelRoadTest, DishModeWorkbookHasThreeSheetsAndSurvivesLibreOffice) {
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     const QString path = exportTo(QStringLiteral("dish.xlsx"));
     EXPECT_EQ(opener.opened, QStringList{path});
-    EXPECT_EQ(sp.shown.last().text, "操作完毕！");
+    EXPECT_EQ(notice, "操作提示|操作完毕！");
 
     const QJsonObject book = ReadWithOpenpyxl(path);
     ASSERT_EQ(sheetNames(book), QStringList({"三餐食谱", "三餐营养", "全日营养及评价"}));
@@ -258,8 +268,8 @@ TEST_F(DayExcelRoadTest, FailedWriteIsReportedAndShowsNoNotice) {
         if (name == "kept.xlsx") setWriteFailureBelow(tf.path("UserFile"));
         sp.shown.clear();
         exportTo(name);
-        EXPECT_TRUE(sp.showedText("Excel 文件保存失败")) << sp.texts().join("|").toStdString();
-        EXPECT_FALSE(sp.showedText("操作完毕！"));
+        EXPECT_TRUE(sp.showedText("导出Excel文件失败！")) << sp.texts().join("|").toStdString();
+        EXPECT_TRUE(notice.isEmpty()) << "no notice after a failed write";
         EXPECT_TRUE(opener.opened.isEmpty());
     }
     QFile f(kept);
