@@ -3,8 +3,14 @@
 // rounding of the food list's total row.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
 #include "core/Unit_Pub_numbers.h"
 #include "reports/DayExcel.h"
+#include "reports/XlsxWriter.h"
+#include "support/SpreadsheetReaders.h"
 
 namespace {
 
@@ -357,4 +363,31 @@ TEST(DayExcel, SheetValuesOfTexts) {
     EXPECT_EQ(SheetValueOfText("Tr"), CellValue(QStringLiteral("Tr")));
     EXPECT_EQ(SheetValueOfText("33 ％"), CellValue(QStringLiteral("33 ％")));
     EXPECT_EQ(SheetValueOfText(""), CellValue());
+}
+
+TEST(DayExcel, ListModeTotalsFillsAndWidthsReadBackByOpenpyxl) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+    ASSERT_EQ(writeXlsx(BuildDayWorkbook(sampleDay(false)), path), QString());
+    const QJsonObject s = spreadsheet_readers::SheetNamed(spreadsheet_readers::ReadWithOpenpyxl(path),
+                                                          QStringLiteral("全日营养及评价"));
+    const QJsonObject cells = s.value("cells").toObject();
+    auto at = [&cells](const char* ref) { return cells.value(QString::fromLatin1(ref)).toObject(); };
+    EXPECT_EQ(at("A11").value("v").toString(), "  总摄入量：");
+    EXPECT_EQ(at("C11").value("v").toDouble(), 1234);
+    EXPECT_EQ(at("D11").value("v").toDouble(), 123.5);
+    EXPECT_EQ(at("D11").value("t").toString(), "n");
+    EXPECT_EQ(at("K11").value("v").toDouble(), 1.01);
+    EXPECT_EQ(at("AM11").value("fill").toString(), "FEEA87");
+    EXPECT_TRUE(at("AM11").value("bold").toBool());
+    EXPECT_EQ(at("A3").value("fill").toString(), "FAFDD5");
+    EXPECT_EQ(at("A5").value("v").toString(), "小米");
+    EXPECT_FALSE(at("B5").contains("v"));
+    EXPECT_EQ(at("A14").value("v").toString(), "全日主要营养素占推荐摄入量％") << "three rows below the total";
+    EXPECT_EQ(at("L15").value("v").toString(), "推荐摄入量");
+    const QJsonObject widths = s.value("widths").toObject();
+    EXPECT_NEAR(widths.value("A").toDouble(), 22, 0.72);
+    EXPECT_NEAR(widths.value("F").toDouble(), 15, 0.72);
+    EXPECT_NEAR(widths.value("P").toDouble(), 12, 0.72);
 }
