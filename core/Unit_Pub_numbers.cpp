@@ -206,9 +206,14 @@ QString RoundedTextByTable(const RoundingTable& table, int column, double x) {
 }
 
 const RoundingTable& DishExcelPer100gRounding() {
-    static const RoundingTable t{HalfRule::AwayOnDecimalText, 2,
-                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {21, 0}, {22, 0}, {24, 0},
-                                  {3, 1}, {4, 1}, {5, 1}, {6, 1}, {18, 1}, {19, 1}, {23, 1}, {26, 1}, {27, 1}}};
+    static const RoundingTable t = [] {
+        RoundingTable r;
+        r.halves = HalfRule::AwayOnDecimalText;
+        r.otherColumns = 2;
+        for (int n : {2, 7, 8, 20, 21, 22, 24}) r.columns.push_back({n, 0});
+        for (int n : {3, 4, 5, 6, 18, 19, 23, 26, 27}) r.columns.push_back({n, 1});
+        return r;
+    }();
     return t;
 }
 

@@ -3,7 +3,6 @@
 // text of a float, nutrient marker values and unit factors. Every text here is
 // written and read with QLocale::c(), never with the C library's locale.
 #include <QString>
-
 #include <utility>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "library/DishExcelExport.h"
 
 #include <QHash>
-
 #include <array>
 #include <vector>
 
@@ -15,7 +14,9 @@ constexpr int kFirstNutrient = 2;  // Y02 ..
 constexpr int kLastNutrient = 29;  // .. Y29 in columns 4..31
 constexpr int kNutrientColumns = kLastNutrient - kFirstNutrient + 1;
 
-QString yName(int n) { return QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString yName(int n) {
+    return QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // A component of its own on the file `like` works on, under `filter`.
 class Reader {
@@ -57,6 +58,7 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
 
     // Every ingredient row once, by its dish's link key, in file order.
     QHash<QString, std::vector<IngredientRow>> ingredients;
+    qsizetype ingredientRows = 0;
     {
         Reader r(dm, dm.DBTable_CyBaseS, {});
         DbTable& s = r.t;
@@ -71,11 +73,16 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
             IngredientRow row{food.asString(), amount.asString(), {}};
             for (int k = 0; k < kNutrientColumns; ++k) row.values[size_t(k)] = y[size_t(k)]->asString();
             ingredients[key].push_back(std::move(row));
+            ++ingredientRows;
         }
     }
 
     Reader r(dm, dm.DBTable_CyBaseM, dm.DBTable_CyBaseM.filter());
     DbTable& m = r.t;
+    // At most every ingredient row plus two rows a dish, 31 cells each: one
+    // allocation instead of a growing copy of a large sheet.
+    sh.cells.reserve(size_t(ingredientRows + 2 * qsizetype(m.RecordCount())) * 31 + size_t(m.RecordCount()) +
+                     31);
     DbField& name = m.FieldByName(QStringLiteral("Name"));
     DbField& link = m.FieldByName(kLink);
     DbField& total = m.FieldByName(QStringLiteral("总量"));

@@ -1,12 +1,11 @@
 #include "reports/XlsxWriter.h"
 
+#include <xlsxwriter.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <xlsxwriter.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +16,9 @@
 
 namespace {
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QString failed(const QString& path, const QString& why) {
     return s("文件“%1”没有写成：%2").arg(QDir::toNativeSeparators(path), why);
@@ -35,9 +36,13 @@ CellFormat effectiveFormat(const RowFormat* row, const CellFormat* cell) {
     return f;
 }
 
-bool isDefault(const CellFormat& f) { return f == CellFormat{}; }
+bool isDefault(const CellFormat& f) {
+    return f == CellFormat{};
+}
 
-lxw_color_t toLxw(const QColor& c) { return static_cast<lxw_color_t>(c.rgb() & 0xFFFFFF); }
+lxw_color_t toLxw(const QColor& c) {
+    return static_cast<lxw_color_t>(c.rgb() & 0xFFFFFF);
+}
 
 // One libxlsxwriter format per distinct look; the workbook owns them.
 class Formats {
@@ -57,13 +62,19 @@ public:
             format_set_bg_color(x, toLxw(*f.fill));
         }
         const Qt::Alignment h = f.align & Qt::AlignHorizontal_Mask;
-        if (h & Qt::AlignLeft) format_set_align(x, LXW_ALIGN_LEFT);
-        else if (h & Qt::AlignRight) format_set_align(x, LXW_ALIGN_RIGHT);
-        else if (h & (Qt::AlignHCenter | Qt::AlignCenter)) format_set_align(x, LXW_ALIGN_CENTER);
+        if (h & Qt::AlignLeft)
+            format_set_align(x, LXW_ALIGN_LEFT);
+        else if (h & Qt::AlignRight)
+            format_set_align(x, LXW_ALIGN_RIGHT);
+        else if (h & (Qt::AlignHCenter | Qt::AlignCenter))
+            format_set_align(x, LXW_ALIGN_CENTER);
         const Qt::Alignment v = f.align & Qt::AlignVertical_Mask;
-        if (v & Qt::AlignTop) format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
-        else if (v & Qt::AlignVCenter) format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
-        else if (v & Qt::AlignBottom) format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
+        if (v & Qt::AlignTop)
+            format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+        else if (v & Qt::AlignVCenter)
+            format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+        else if (v & Qt::AlignBottom)
+            format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
         if (!f.numberFormat.isEmpty()) format_set_num_format(x, f.numberFormat.toUtf8().constData());
         if (f.border) format_set_border(x, LXW_BORDER_THIN);
         made_.emplace(key, x);
@@ -75,7 +86,9 @@ private:
     std::map<std::tuple<bool, double, int, int, QString, bool>, lxw_format*> made_;
 };
 
-QString lxwReason(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+QString lxwReason(lxw_error e) {
+    return QString::fromUtf8(lxw_strerror(e));
+}
 
 // Fills one worksheet; an empty text when every call succeeded.
 QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
@@ -88,7 +101,8 @@ QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
         if (row < 1) return s("行号 %1 无效").arg(row);
         lxw_format* f = formats.get(effectiveFormat(&rf, nullptr));
         if (!rf.height && !f) continue;
-        if (lxw_error e = worksheet_set_row(ws, lxw_row_t(row - 1), rf.height ? *rf.height : LXW_DEF_ROW_HEIGHT, f))
+        if (lxw_error e =
+                worksheet_set_row(ws, lxw_row_t(row - 1), rf.height ? *rf.height : LXW_DEF_ROW_HEIGHT, f))
             return lxwReason(e);
     }
 
@@ -107,9 +121,14 @@ QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
     // look; the cells written after them put the values in.
     for (const Merge& m : sheet.merges) {
         if (m.firstRow < 1 || m.firstCol < 1 || m.lastRow < m.firstRow || m.lastCol < m.firstCol)
-            return s("合并区域 (%1, %2)–(%3, %4) 无效").arg(m.firstRow).arg(m.firstCol).arg(m.lastRow).arg(m.lastCol);
+            return s("合并区域 (%1, %2)–(%3, %4) 无效")
+                .arg(m.firstRow)
+                .arg(m.firstCol)
+                .arg(m.lastRow)
+                .arg(m.lastCol);
         const auto it = at.find({m.firstRow, m.firstCol});
-        const CellFormat look = effectiveFormat(rowFormat(m.firstRow), it == at.end() ? nullptr : &it->second->format);
+        const CellFormat look =
+            effectiveFormat(rowFormat(m.firstRow), it == at.end() ? nullptr : &it->second->format);
         if (lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstCol - 1),
                                                 lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastCol - 1), "",
                                                 formats.get(look)))
@@ -153,8 +172,8 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     QString why;
     int unnamed = 0;
     for (const Sheet& sheet : book.sheets) {
-        const QByteArray name = sheet.name.isEmpty() ? QByteArray("Sheet") + QByteArray::number(++unnamed)
-                                                     : sheet.name.toUtf8();
+        const QByteArray name =
+            sheet.name.isEmpty() ? QByteArray("Sheet") + QByteArray::number(++unnamed) : sheet.name.toUtf8();
         if (lxw_error e = workbook_validate_sheet_name(wb, name.constData())) {
             why = s("工作表名“%1”不能使用（%2）。").arg(sheet.name, lxwReason(e));
             break;
@@ -171,16 +190,18 @@ QString writeXlsx(const Workbook& book, const QString& path) {
         }
     }
     // An empty workbook is no valid file: give it one empty sheet.
-    if (why.isEmpty() && book.sheets.empty() && !workbook_add_worksheet(wb, nullptr)) why = s("工作表不能建立。");
+    if (why.isEmpty() && book.sheets.empty() && !workbook_add_worksheet(wb, nullptr))
+        why = s("工作表不能建立。");
 
     errno = 0;
     const lxw_error closed = workbook_close(wb);  // frees wb whatever happens
     const int closeErrno = errno;
     if (why.isEmpty() && closed != LXW_NO_ERROR) {
-        why = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
-                      closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_CLOSE
-                  ? (closeErrno == ENOSPC ? s("磁盘已满。") : s("文件不能写入（%1）。").arg(lxwReason(closed)))
-                  : lxwReason(closed);
+        why =
+            closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
+                    closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_CLOSE
+                ? (closeErrno == ENOSPC ? s("磁盘已满。") : s("文件不能写入（%1）。").arg(lxwReason(closed)))
+                : lxwReason(closed);
     }
     // The full-disk seam: the data went nowhere.
     if (why.isEmpty() && writeFailsAt(tempPath)) why = s("磁盘已满。");
@@ -192,9 +213,10 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     // A document for the user, readable as any file the user saves, not the
     // temporary file's owner-only mode.
     QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
-        0) {
+                                        QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(tempPath).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(tempPath);
         return failed(path, s("不能替换原有文件（%1）。").arg(reason));

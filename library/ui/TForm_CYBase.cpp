@@ -1654,11 +1654,12 @@ void TForm_CYBase::N_MLSaveClick() { saveAs(true); }
 
 void TForm_CYBase::N_Excel1Click() {
     if (FlatSpeedButton_All->isChecked() &&
-        prompter().message(QString(),
-                           QStringLiteral("    不建议在当前菜肴分类为“全部”时导出Excel，这除了要花费  \r很长时间外，"
-                                          "也不利于对其进行分类整理。\r    建议点击菜肴分类按钮，按分类导出菜肴。\r\r"
-                                          "    要继续导出全部菜肴吗？  （按 Yes按钮导出，No放弃）"),
-                           MsgIcon::Information, MbYes | MbNo, MbYes) != MbYes)
+        prompter().message(
+            QString(),
+            QStringLiteral("    不建议在当前菜肴分类为“全部”时导出Excel，这除了要花费  \r很长时间外，"
+                           "也不利于对其进行分类整理。\r    建议点击菜肴分类按钮，按分类导出菜肴。\r\r"
+                           "    要继续导出全部菜肴吗？  （按 Yes按钮导出，No放弃）"),
+            MsgIcon::Information, MbYes | MbNo, MbYes) != MbYes)
         return;
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);

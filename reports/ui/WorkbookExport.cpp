@@ -29,8 +29,8 @@ bool ExportWorkbook(QWidget* parent, const QString& suggestedName, const std::fu
     const QString path = withXlsxSuffix(chosen);
     const QString why = writeXlsx(build(), path);
     if (!why.isEmpty()) {
-        prompter().message(QStringLiteral("提示"), QStringLiteral("导出Excel文件失败！\n") + why, MsgIcon::Critical,
-                           MbOk, MbOk);
+        prompter().message(QStringLiteral("提示"), QStringLiteral("导出Excel文件失败！\n") + why,
+                           MsgIcon::Critical, MbOk, MbOk);
         return false;
     }
     opener().open(QFileInfo(path).absoluteFilePath());

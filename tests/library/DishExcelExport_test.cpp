@@ -1,12 +1,13 @@
 // The dish library's Excel export: the blocks of the dishes shown, their
 // merged names, fills and per-100 g values, read back from the written file
 // by openpyxl, and one round trip through LibreOffice.
+#include "library/DishExcelExport.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "library/DishExcelExport.h"
 #include "reports/XlsxWriter.h"
 #include "support/SpreadsheetReaders.h"
 #include "tests/library/DishDialogFixture.h"
@@ -15,7 +16,9 @@ using namespace spreadsheet_readers;
 
 namespace {
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QStringList titles() {
     QStringList t;
@@ -51,12 +54,14 @@ protected:
         ASSERT_TRUE(m.Locate("Name", s(name)));
         m.Edit();
         if (total) m.FieldByName("总量").setValue(*total);
-        for (const auto& [n, v] : values) m.FieldByName(QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))).setValue(v);
+        for (const auto& [n, v] : values)
+            m.FieldByName(QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))).setValue(v);
         m.Post();
     }
 
     void fiveDishes() {
-        dish("三样", {{"猪肉", 100, 143}, {"青椒", 50, 11}, {"酱油", 5, 3}}, 155, {{2, 157}, {3, 20.25}, {9, 1.005}});
+        dish("三样", {{"猪肉", 100, 143}, {"青椒", 50, 11}, {"酱油", 5, 3}}, 155,
+             {{2, 157}, {3, 20.25}, {9, 1.005}});
         dish("两样", {{"鸡蛋", 100, 144}, {"番茄", 150, 30}}, 200, {{2, 5}, {7, 1}});
         dish("空菜", {}, 100, {{2, 50}});
         dish("零重", {{"水", 0, 0}}, 0, {{2, 80}, {3, 4}});
@@ -92,19 +97,31 @@ TEST_F(DishExcelExport, BlocksMergesFillsAndTypesReadBackByOpenpyxl) {
 
     // Three and two ingredients: rows 2-4, 5, 6 and 7-8, 9, 10; a dish without
     // ingredients takes two rows; every name is merged over its block.
-    EXPECT_EQ(sheet.value("merges").toArray(), (QJsonArray{"A11:A12", "A13:A15", "A16:A18", "A2:A6", "A7:A10"}));
+    EXPECT_EQ(sheet.value("merges").toArray(),
+              (QJsonArray{"A11:A12", "A13:A15", "A16:A18", "A2:A6", "A7:A10"}));
     struct Row {
         int row;
         const char* name;  // column A, only at the block's first row
         const char* b;     // column B
         const char* fill;
     } rows[] = {
-        {2, "三样", "猪肉", ""},       {3, "", "青椒", ""},          {4, "", "酱油", ""},
-        {5, "", "合计", "FEF5D3"},     {6, "", "100g含量", "FEEEA3"}, {7, "两样", "鸡蛋", ""},
-        {8, "", "番茄", ""},           {9, "", "合计", "FEF5D3"},     {10, "", "100g含量", "FEEEA3"},
-        {11, "空菜", "合计", "FEF5D3"}, {12, "", "100g含量", "FEEEA3"}, {13, "零重", "水", ""},
-        {14, "", "合计", "FEF5D3"},    {15, "", "100g含量", "FEEEA3"}, {16, "少能", "黄瓜", ""},
-        {17, "", "合计", "FEF5D3"},    {18, "", "100g含量", "FEEEA3"},
+        {2, "三样", "猪肉", ""},
+        {3, "", "青椒", ""},
+        {4, "", "酱油", ""},
+        {5, "", "合计", "FEF5D3"},
+        {6, "", "100g含量", "FEEEA3"},
+        {7, "两样", "鸡蛋", ""},
+        {8, "", "番茄", ""},
+        {9, "", "合计", "FEF5D3"},
+        {10, "", "100g含量", "FEEEA3"},
+        {11, "空菜", "合计", "FEF5D3"},
+        {12, "", "100g含量", "FEEEA3"},
+        {13, "零重", "水", ""},
+        {14, "", "合计", "FEF5D3"},
+        {15, "", "100g含量", "FEEEA3"},
+        {16, "少能", "黄瓜", ""},
+        {17, "", "合计", "FEF5D3"},
+        {18, "", "100g含量", "FEEEA3"},
     };
     for (const Row& r : rows) {
         const QString n = QString::number(r.row);
@@ -124,12 +141,12 @@ TEST_F(DishExcelExport, BlocksMergesFillsAndTypesReadBackByOpenpyxl) {
         const char* t;
         QJsonValue value;
     } typed[] = {
-        {"C2", "s", "100"},    {"D2", "s", "143"},     {"D3", "s", "11"},    {"C5", "n", 155},
-        {"D5", "s", "157"},    {"E5", "s", "20.25"},   {"K5", "s", "1.005"}, {"C6", "s", "100"},
-        {"D6", "s", "101"},    {"E6", "s", "13.1"},    {"K6", "s", "0.65"},  {"F6", "s", "0"},
-        {"C9", "n", 200},      {"D10", "s", "3"},      {"I10", "s", "1"},    {"C11", "n", 100},
-        {"D12", "s", "50"},    {"C14", "n", 0},        {"D14", "s", "80"},   {"D15", "s", "0"},
-        {"E15", "s", "0"},     {"AE15", "s", "0"},     {"D18", "s", "0"},    {"C13", "s", "0"},
+        {"C2", "s", "100"}, {"D2", "s", "143"},   {"D3", "s", "11"},    {"C5", "n", 155},
+        {"D5", "s", "157"}, {"E5", "s", "20.25"}, {"K5", "s", "1.005"}, {"C6", "s", "100"},
+        {"D6", "s", "101"}, {"E6", "s", "13.1"},  {"K6", "s", "0.65"},  {"F6", "s", "0"},
+        {"C9", "n", 200},   {"D10", "s", "3"},    {"I10", "s", "1"},    {"C11", "n", 100},
+        {"D12", "s", "50"}, {"C14", "n", 0},      {"D14", "s", "80"},   {"D15", "s", "0"},
+        {"E15", "s", "0"},  {"AE15", "s", "0"},   {"D18", "s", "0"},    {"C13", "s", "0"},
     };
     for (const Cell& c : typed) {
         EXPECT_EQ(type(c.addr), QLatin1String(c.t)) << c.addr;

@@ -1,5 +1,7 @@
 // The .xlsx writer, read back by openpyxl: values and their types, merges,
 // fills, fonts, widths and rows; a failed write leaves an existing file alone.
+#include "reports/XlsxWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QJsonObject>
 
 #include "platform/WriteFailure.h"
-#include "reports/XlsxWriter.h"
 #include "support/SpreadsheetReaders.h"
 #include "support/TestFolder.h"
 
@@ -16,7 +17,9 @@ using namespace spreadsheet_readers;
 
 namespace {
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 CellFormat sized(double points) {
     CellFormat f;
@@ -93,7 +96,8 @@ TEST(XlsxWriter, ValuesTypesMergesFillsAndWidthsReadBackByOpenpyxl) {
     EXPECT_EQ(cell("B3").value("fill").toString(), QStringLiteral("FEF5D3"));
     EXPECT_EQ(cell("C3").value("fill").toString(), QStringLiteral("FEF5D3"));
     EXPECT_EQ(cell("B2").value("fill").toString(), QString());
-    EXPECT_EQ(sh.value("rows").toObject().value("3").toObject().value("fill").toString(), QStringLiteral("FEF5D3"));
+    EXPECT_EQ(sh.value("rows").toObject().value("3").toObject().value("fill").toString(),
+              QStringLiteral("FEF5D3"));
     EXPECT_TRUE(sh.value("rows").toObject().value("1").toObject().value("bold").toBool());
     EXPECT_DOUBLE_EQ(sh.value("rows").toObject().value("4").toObject().value("height").toDouble(), 30);
     // A cell's own look.
@@ -120,7 +124,8 @@ TEST(XlsxWriter, ANumberInTheTopLeftOfAMergeStaysANumber) {
     sh.set(1, 1, 7.0);
     const QString path = tf.path(QStringLiteral("m.xlsx"));
     ASSERT_EQ(writeXlsx(b, path).toStdString(), "");
-    const QJsonObject c = ReadWithOpenpyxl(path).value("sheets").toArray()[0].toObject().value("cells").toObject();
+    const QJsonObject c =
+        ReadWithOpenpyxl(path).value("sheets").toArray()[0].toObject().value("cells").toObject();
     EXPECT_EQ(c.value("A1").toObject().value("t").toString(), QStringLiteral("n"));
     EXPECT_EQ(c.value("A1").toObject().value("v").toDouble(), 7);
 }

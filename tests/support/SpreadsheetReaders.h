@@ -12,12 +12,13 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <map>
 
 namespace spreadsheet_readers {
 
-inline QString dumpScript() { return QStringLiteral(SOTRA_SOURCE_DIR "/tests/support/xlsx_dump.py"); }
+inline QString dumpScript() {
+    return QStringLiteral(SOTRA_SOURCE_DIR "/tests/support/xlsx_dump.py");
+}
 
 // Runs tests/support/xlsx_dump.py on `path`, with `snippet` when given (it sees
 // `wb`, the openpyxl workbook, and `path`); returns its standard output.
@@ -27,8 +28,8 @@ inline QByteArray RunOpenpyxl(const QString& path, const QString& snippet = {}) 
     if (!snippet.isEmpty()) args << snippet;
     p.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << " (is python3-openpyxl installed?): "
-                      << p.errorString().toStdString() << "\n"
+        ADD_FAILURE() << "openpyxl could not read " << path.toStdString()
+                      << " (is python3-openpyxl installed?): " << p.errorString().toStdString() << "\n"
                       << p.readAllStandardError().toStdString();
         return {};
     }
@@ -124,13 +125,14 @@ inline std::map<QString, CsvSheet> RoundTripWithLibreOffice(const QString& path)
     QDir().mkpath(out);
     // Separator, quote, UTF-8, first line, -, language, quote all text cells,
     // -, values not as shown, no formulas, -, every sheet into its own file.
-    const QString filter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1");
+    const QString filter =
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("/usr/bin/soffice"),
             {QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
-             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filter,
-             QStringLiteral("--outdir"), out, path});
+             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+             filter, QStringLiteral("--outdir"), out, path});
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "LibreOffice could not convert " << path.toStdString()
                       << " (is libreoffice-calc-nogui installed?): " << p.errorString().toStdString() << "\n"

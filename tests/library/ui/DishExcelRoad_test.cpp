@@ -79,7 +79,8 @@ TEST_F(DishExcelRoad, TheNamedFileIsWrittenOpenedAndTheNoticeFollows) {
     EXPECT_EQ(notice, QStringLiteral("操作提示|操作完毕！"));
     ASSERT_EQ(sp.shown.size(), 1) << shown();
     EXPECT_EQ(sp.shown[0].kind, QStringLiteral("save"));
-    EXPECT_EQ(sp.shown[0].text, tf.path(QStringLiteral("UserFile/")) + QStringLiteral("|成品菜肴库菜品导出.xlsx"));
+    EXPECT_EQ(sp.shown[0].text,
+              tf.path(QStringLiteral("UserFile/")) + QStringLiteral("|成品菜肴库菜品导出.xlsx"));
     const QString file = userFile(QStringLiteral("荤菜.xlsx"));
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(opened.opened, QStringList{file});
@@ -90,7 +91,8 @@ TEST_F(DishExcelRoad, TheNamedFileIsWrittenOpenedAndTheNoticeFollows) {
     QStringList names;
     const QJsonObject cells = sheet.value("cells").toObject();
     for (int r = 2; r <= sheet.value("maxRow").toInt(); ++r)
-        if (const QString n = cells.value("A" + QString::number(r)).toObject().value("v").toString(); !n.isEmpty())
+        if (const QString n = cells.value("A" + QString::number(r)).toObject().value("v").toString();
+            !n.isEmpty())
             names << n;
     EXPECT_EQ(names, (QStringList{"红烧肉", "清蒸鲈鱼", "葱爆羊肉", "糖醋排骨", "麻婆豆腐"}));
     EXPECT_EQ(sheet.value("merges").toArray().size(), 5);
@@ -115,8 +117,9 @@ TEST_F(DishExcelRoad, AllDishesOnlyAfterTheQuestion) {
     ASSERT_EQ(sp.shown.size(), 2) << shown();
     EXPECT_EQ(sp.shown[1].kind, QStringLiteral("save"));
     EXPECT_EQ(opened.opened, QStringList{userFile(QStringLiteral("全部.xlsx"))});
-    const QByteArray sheet = RunOpenpyxl(userFile(QStringLiteral("全部.xlsx")),
-                                         "ws = wb.worksheets[0]\nprint(ws.title, len(ws.merged_cells.ranges))");
+    const QByteArray sheet =
+        RunOpenpyxl(userFile(QStringLiteral("全部.xlsx")),
+                    "ws = wb.worksheets[0]\nprint(ws.title, len(ws.merged_cells.ranges))");
     EXPECT_EQ(sheet.trimmed(), QByteArray("16 34"));
 
     // Cancelling the file dialog writes and opens nothing.
