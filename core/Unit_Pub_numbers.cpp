@@ -188,6 +188,7 @@ int RoundingTable::decimalsOf(int column) const {
 double RoundByTable(const RoundingTable& table, int column, double x) {
     const int n = table.decimalsOf(column);
     if (table.halves == HalfRule::AwayOnDecimalText) return RoundToDecimals(n, x);
+    if (table.halves == HalfRule::EvenWholeAwayDecimals) return n > 0 ? RoundToDecimals(n, x) : RoundHalfEven(x) + 0.0;
     if (!std::isfinite(x)) return x;
     const double scale = std::pow(10.0, n);
     // The product is rounded; fma gives what the rounding dropped, so a
@@ -213,5 +214,12 @@ const RoundingTable& DishExcelPer100gRounding() {
         for (int n : {3, 4, 5, 6, 18, 19, 23, 26, 27}) r.columns.push_back({n, 1});
         return r;
     }();
+    return t;
+}
+
+const RoundingTable& DayExcelTotalRounding() {
+    static const RoundingTable t{HalfRule::EvenWholeAwayDecimals, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2},
+                                  {14, 2}, {15, 2}, {19, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
     return t;
 }

@@ -62,6 +62,9 @@ double EnergyUnitFactor(const QString& name);
 enum class HalfRule {
     AwayOnDecimalText,  // RoundToDecimals: 2.5 -> 3, 2.675 -> 2.68
     EvenOnBinary,       // halves to even on the binary value: 2.5 -> 2, 0.125 -> 0.12
+    // Whole numbers halves to even on the binary value (2.5 -> 2), decimals
+    // by RoundToDecimals (123.45 -> 123.5).
+    EvenWholeAwayDecimals,
 };
 
 struct RoundingTable {
@@ -81,3 +84,8 @@ QString RoundedTextByTable(const RoundingTable& table, int column, double x);
 // number: whole numbers for 2, 7, 8, 20, 21, 22, 24; one decimal for 3–6, 18,
 // 19, 23, 26, 27; two for the others; halves away from zero.
 const RoundingTable& DishExcelPer100gRounding();
+
+// The day's Excel export, the food list's total row by nutrient number: whole
+// numbers for 2, 7, 8, 20, 24; two decimals for 10–15, 19, 28–30, 33; one for
+// the others; whole numbers halves to even, decimals halves away from zero.
+const RoundingTable& DayExcelTotalRounding();

@@ -52,7 +52,7 @@ public:
     lxw_format* get(const CellFormat& f) {
         if (isDefault(f)) return nullptr;
         const auto key = std::make_tuple(f.bold, f.fontSize, f.fill ? int(f.fill->rgb() & 0xFFFFFF) : -1,
-                                         int(f.align), f.numberFormat);
+                                         int(f.align), f.numberFormat, f.border);
         if (auto it = made_.find(key); it != made_.end()) return it->second;
         lxw_format* x = workbook_add_format(wb_);
         if (f.bold) format_set_bold(x);
@@ -76,13 +76,14 @@ public:
         else if (v & Qt::AlignBottom)
             format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
         if (!f.numberFormat.isEmpty()) format_set_num_format(x, f.numberFormat.toUtf8().constData());
+        if (f.border) format_set_border(x, LXW_BORDER_THIN);
         made_.emplace(key, x);
         return x;
     }
 
 private:
     lxw_workbook* wb_;
-    std::map<std::tuple<bool, double, int, int, QString>, lxw_format*> made_;
+    std::map<std::tuple<bool, double, int, int, QString, bool>, lxw_format*> made_;
 };
 
 QString lxwReason(lxw_error e) {

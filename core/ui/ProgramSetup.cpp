@@ -23,6 +23,7 @@
 #include "plan/ui/TForm_YYQSwlr.h"
 #include "plan/ui/TForm_YYSWIn.h"
 #include "reports/ui/ReportsUi.h"
+#include "reports/ui/DayExcelUi.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
@@ -44,6 +45,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallHelpUi(window, plan);
     InstallUpdateUi(window);
     InstallReportsUi(window);
+    InstallDayExcel(window);
     // A hook left unset makes its command do nothing without a word: say so
     // where the developer looks.
     for (const QString& name : UnsetProgramHooks(window)) qCritical("Program setup left %s unset", qPrintable(name));
