@@ -178,3 +178,12 @@ double EnergyUnitFactor(const QString& name) {
     if (name == u"Mj") return 4.184 / 1000;
     return 1.0;
 }
+
+double RoundByRule(const RoundingRule& rule, double x) {
+    if (rule.decimals < 0) return x;
+    if (rule.half == HalfRule::AwayOnText) return RoundToDecimals(rule.decimals, x);
+    double scale = 1;
+    for (int i = 0; i < rule.decimals; ++i) scale *= 10;
+    const double r = RoundHalfEven(x * scale) / scale;
+    return r == 0 ? 0.0 : r;  // no -0
+}

@@ -52,3 +52,17 @@ int WeightUnitFactor(const QString& name);
 // Multiplier from kcal to the stored energy-unit names: "Kcal" 1, "kJ" 4.184,
 // "Mj" 4.184 / 1000 (exact, case-sensitive); any other text keeps kcal (1).
 double EnergyUnitFactor(const QString& name);
+
+// Rounding tables: the Parts round the same nutrient differently in different
+// places on purpose (stored dish totals, labels, exports, the menu database),
+// so each use keeps its own named table of rules and every rule goes through
+// this one routine.
+enum class HalfRule {
+    EvenOnBinary,  // x * 10^n on the binary value, halves to even (0.125 -> 0.12)
+    AwayOnText,    // RoundToDecimals: the decimal text, halves away from zero
+};
+struct RoundingRule {
+    int decimals = -1;  // 0, 1 or 2; -1 keeps the value as it is
+    HalfRule half = HalfRule::EvenOnBinary;
+};
+double RoundByRule(const RoundingRule& rule, double x);
