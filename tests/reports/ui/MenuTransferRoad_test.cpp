@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "core/DataModule.h"
+#include "core/DietDataFiles.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
@@ -156,6 +157,23 @@ TEST_F(MenuTransferRoadTest, BatchFromTheFileMenuFillsTheShippedDatabase) {
         EXPECT_EQ(f.fcShapeBtn4->text(), QStringLiteral("浏览"));
         f.fcShapeBtn2->click();
     });
+}
+
+TEST_F(MenuTransferRoadTest, CurrentDataTransfersTheShownDay) {
+    days(2);
+    ASSERT_TRUE(OpenDataFileFromMenu(source + QStringLiteral("第02天.Dtx"), QStringLiteral("N_Open2"), true))
+        << sp.texts().join(u'|').toStdString();
+    sp.shown.clear();
+    sp.buttonAnswers = {MbNo};
+    runWindow([&](TForm_ExcelMove& f) {
+        f.RadioButton1->setChecked(true);
+        EXPECT_FALSE(f.DirectoryEdit1->isEnabled());
+        EXPECT_FALSE(f.Label2->isEnabled());
+        f.fcShapeBtn1->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(sp.texts(), QStringList{QStringLiteral(" 要将上次的导入数据全部清除吗？")});
+    EXPECT_EQ(dayKeys(target), QStringList{"第02天"});
 }
 
 TEST_F(MenuTransferRoadTest, CancelledBatchLeavesTheDatabaseAsItWas) {
