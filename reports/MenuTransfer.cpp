@@ -398,7 +398,10 @@ int MenuTransfer::TransferFile(const QString& path) {
         addError(fi.fileName() + UnpackErrorText(code));
         return code;
     }
+    // Workspace 0 now is that file, unchanged.
     shownDay().dataFileNames[0] = fi.path() + u'/' + fi.completeBaseName();
+    WriteSaveAlter(QStringLiteral("0"), 0);
+    WriteDialogFlag(QStringLiteral("0"), 0);
     ExportDay(0, fi.completeBaseName());
     return code;
 }

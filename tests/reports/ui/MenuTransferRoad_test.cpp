@@ -145,6 +145,7 @@ TEST_F(MenuTransferRoadTest, BatchFromTheFileMenuFillsTheShippedDatabase) {
     for (dm->DBTable_CY0.First(); !dm->DBTable_CY0.Eof(); dm->DBTable_CY0.Next())
         names << dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString();
     EXPECT_EQ(names, (QStringList{"番茄", "番茄"}));
+    EXPECT_EQ(ReadSaveAlter(0), 0);
     EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
 
     // Enlarged, the window shows the target's day table.
