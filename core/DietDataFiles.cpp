@@ -388,26 +388,11 @@ bool IsDataFileEntryName(const QString& fileName) {
 
 // --- Opening -------------------------------------------------------------------------
 
-bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
-    std::optional<BusyScope> refreshOff;
-    struct Done {
-        std::optional<BusyScope>& refreshOff;
-        ~Done() {
-            windowMessages().dishRenameOff = false;
-            refreshOff.reset();
-            if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
-        }
-    } done{refreshOff};
-    const int t = shownDay().currentTab;
-    const QString prefix = programConfig().workspacePrefix();
-    const bool appending = item == kAppendItem;
-
-    // Unpack into a folder of our own; nothing of the workspace is touched
-    // until every entry has been checked.
+ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& path) {
+    ReceivedDataFile r;
     EnsureSubfolder(QStringLiteral("Temp_"));
-    QTemporaryDir unpack(tempFolder() + QStringLiteral("open-XXXXXX"));
-    const QString unpackSub = QStringLiteral("Temp_/") + QFileInfo(unpack.path()).fileName() + u'/';
-    TBackupFile& archive = DataModule1()->BackupFile1;
+    r.folder = std::make_unique<QTemporaryDir>(tempFolder() + QStringLiteral("open-XXXXXX"));
+    const QString unpackSub = QStringLiteral("Temp_/") + QFileInfo(r.folder->path()).fileName() + u'/';
     bool refused = false;
     QSet<QString> seen;
     const auto savedHook = archive.OnRestoreFile;
@@ -423,34 +408,81 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     };
     // A received file inflates only as far as a real one could.
     archive.setRestoreLimits(kMaxEntryBytes, kMaxUnpackedBytes);
-    const bool unpacked = unpack.isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
+    const bool unpacked = r.folder->isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
     const bool tooLarge = archive.LimitReached();
     archive.setRestoreLimits(-1, -1);
     archive.OnRestoreFile = savedHook;
     if (tooLarge) {
-        prompter().warn(QString(), kDamaged);
-        return false;
+        r.status = ReceivedDataFile::TooLarge;
+        return r;
     }
     if (!unpacked || refused) {
+        r.status = ReceivedDataFile::NotUnpacked;
+        return r;
+    }
+
+    QString title;
+    r.kind = archive.ReadArchiveInfo(path, r.fileList, title) ? DataFileKind(r.fileList) : 0;
+    r.source = r.folder->path() + QStringLiteral("/checked/");
+    const Checked checked = r.kind == 0 ? Checked::Damaged : checkUnpacked(r.folder->path() + u'/', r.source);
+    // A file that lacks what a day needs would empty the day it is opened into.
+    r.status = checked == Checked::DiskError                             ? ReceivedDataFile::DiskError
+               : checked == Checked::Damaged || !holdsDays(r.source, r.kind) ? ReceivedDataFile::Damaged
+                                                                         : ReceivedDataFile::Ok;
+    return r;
+}
+
+CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source) {
+    const QString prefix = programConfig().workspacePrefix();
+    const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
+    CheckedDayLoad result = CheckedDayLoad::Loaded;
+    int code = 0;
+    // A day of today's layout is moved in as checked; appending and the older
+    // layouts copy rows.
+    if (item != kAppendItem && existingIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
+        MoveDayFromChecked(n, prefix, source)) {
+    } else if (ConvertOldFormatDay(n, kOneDayKind, code, item, source)) {
+        result = code == 0 ? CheckedDayLoad::OldVersion : CheckedDayLoad::Failed;
+    } else if (!LoadDayFromTemp(n, item, source)) {
+        result = CheckedDayLoad::Failed;  // said (02101); the day was not opened
+    }
+    DeleteOldFormatTemp(source, kOneDayKind);
+    if (result != CheckedDayLoad::Failed) copyOrSay(ini, DayIniPath(n));
+    return result;
+}
+
+bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
+    std::optional<BusyScope> refreshOff;
+    struct Done {
+        std::optional<BusyScope>& refreshOff;
+        ~Done() {
+            windowMessages().dishRenameOff = false;
+            refreshOff.reset();
+            if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
+        }
+    } done{refreshOff};
+    const int t = shownDay().currentTab;
+    const bool appending = item == kAppendItem;
+
+    // Nothing of the workspace is touched until every entry has been checked.
+    const ReceivedDataFile received = UnpackReceivedDataFile(DataModule1()->BackupFile1, path);
+    const int kind = received.kind;
+    const QString& source = received.source;
+    switch (received.status) {
+    case ReceivedDataFile::Ok:
+        break;
+    case ReceivedDataFile::TooLarge:
+    case ReceivedDataFile::Damaged:
+        prompter().warn(QString(), kDamaged);
+        return false;
+    case ReceivedDataFile::NotUnpacked:
         if (QFileInfo(path).isFile())
             prompter().error(QString(), QStringLiteral("无效的数据文件！ Error: 0102"));
         else
             prompter().warn(QString(), QStringLiteral("此文件不存在"));
         return false;
-    }
-
-    QStringList fileList;
-    QString title;
-    const int kind = archive.ReadArchiveInfo(path, fileList, title) ? DataFileKind(fileList) : 0;
-    const QString source = unpack.path() + QStringLiteral("/checked/");
-    const Checked checked = kind == 0 ? Checked::Damaged : checkUnpacked(unpack.path() + u'/', source);
-    if (checked == Checked::DiskError) {
+    case ReceivedDataFile::DiskError:
         prompter().error(QString(), kDiskError);
-        return false;
-    }
-    // A file that lacks what a day needs would empty the day it is opened into.
-    if (checked == Checked::Damaged || !holdsDays(source, kind)) {
-        prompter().warn(QString(), kDamaged);
         return false;
     }
     if (kind == 2 && programConfig().labelMode()) {
@@ -484,25 +516,12 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 ShowSummaryTab(path);
                 target = 7;
             }
-            const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
-            int code = 0;
-            // A day of today's layout is moved in as checked; appending and
-            // the older layouts copy rows.
-            if (!appending && existingIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
-                MoveDayFromChecked(target, prefix, source)) {
-            } else if (ConvertOldFormatDay(target, kOneDayKind, code, item, source)) {
-                if (code == 0)
-                    prompter().info(
-                        QString(),
-                        QStringLiteral(
-                            "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
-                            "下，或许能修复此兼容问题。"));
-                fatal = code != 0;
-            } else if (!LoadDayFromTemp(target, item, source)) {
-                fatal = true;  // said (02101); the day was not opened
-            }
-            DeleteOldFormatTemp(source, kOneDayKind);
-            if (!fatal) copyOrSay(ini, DayIniPath(target));
+            const CheckedDayLoad loaded = LoadCheckedDay(target, item, source);
+            if (loaded == CheckedDayLoad::OldVersion)
+                prompter().info(QString(),
+                                QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
+                                               "下，或许能修复此兼容问题。"));
+            fatal = loaded == CheckedDayLoad::Failed;
             if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
             if (!appending && !fatal) shownDay().dataFileNames[target] = withoutExtension(path);
         } else {

@@ -18,6 +18,10 @@
 // The window is reached through dataFileView() and workspaceView().
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class TBackupFile;
 
 // What the diet data file commands ask of the main window beyond the
 // workspace view.
@@ -75,6 +79,27 @@ bool OpenDataFileFromMenu(const QString& path, const QString& item, bool add);
 // Unpacks, checks and loads a diet data file; saveMode becomes 0 for one day,
 // 1 for several days. True when it was loaded.
 bool OpenDataFile(const QString& path, const QString& item, int& saveMode);
+// A diet data file received from outside, unpacked by `archive` into a fresh
+// private folder below Temp_/ (removed with this object) and checked there:
+// only diet data entries, each once, within size bounds, every table through
+// the defensive import with its layout checked, and the days the file names
+// complete. Nothing of the working data is touched.
+struct ReceivedDataFile {
+    enum Status { Ok, NotUnpacked, TooLarge, Damaged, DiskError };
+    Status status = NotUnpacked;
+    int kind = 0;            // DataFileKind of its file list
+    QStringList fileList;    // the archive's "FILE:LIST" lines
+    QString source;          // the checked copies (absolute, trailing '/')
+    std::unique_ptr<QTemporaryDir> folder;
+};
+ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& path);
+
+// The checked copies of a one-day file (source) loaded into workspace n, its
+// settings file included. OldVersion: a single-table file of the oldest
+// layout, nothing loaded (the caller says so); Failed: said already.
+enum class CheckedDayLoad { Loaded, OldVersion, Failed };
+CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source);
+
 // The command-line file: opens it and remembers its folder; true.
 bool OpenDataFileAt(const QString& path);
 

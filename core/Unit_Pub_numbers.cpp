@@ -223,3 +223,8 @@ const RoundingTable& DayExcelTotalRounding() {
                                   {14, 2}, {15, 2}, {19, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
     return t;
 }
+
+double RoundByRule(const RoundingRule& rule, double x) {
+    if (rule.decimals < 0) return x;
+    return RoundByTable(RoundingTable{rule.half, rule.decimals, {}}, 0, x);
+}

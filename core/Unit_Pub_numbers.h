@@ -89,3 +89,11 @@ const RoundingTable& DishExcelPer100gRounding();
 // numbers for 2, 7, 8, 20, 24; two decimals for 10–15, 19, 28–30, 33; one for
 // the others; whole numbers halves to even, decimals halves away from zero.
 const RoundingTable& DayExcelTotalRounding();
+
+// One column's rule, for uses that keep their table as a list of rules; it
+// goes through RoundByTable.
+struct RoundingRule {
+    int decimals = -1;  // 0, 1 or 2; -1 keeps the value as it is
+    HalfRule half = HalfRule::EvenOnBinary;
+};
+double RoundByRule(const RoundingRule& rule, double x);

@@ -24,6 +24,7 @@
 #include "plan/ui/TForm_YYSWIn.h"
 #include "reports/ui/ReportsUi.h"
 #include "reports/ui/DayExcelUi.h"
+#include "reports/ui/TForm_ExcelMove.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
@@ -46,6 +47,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallUpdateUi(window);
     InstallReportsUi(window);
     InstallDayExcel(window);
+    InstallMenuTransferUi(window);
     // A hook left unset makes its command do nothing without a word: say so
     // where the developer looks.
     for (const QString& name : UnsetProgramHooks(window)) qCritical("Program setup left %s unset", qPrintable(name));

@@ -3,6 +3,7 @@
 // failed saves, "新建" and closing.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "core/DataModule.h"
@@ -101,6 +102,8 @@ TEST_F(FoodLibraryEditorTest, AFailedSaveKeepsTheChangesAndTheWindow) {
     EXPECT_THROW(ed->PostPending(), DbError);  // the post itself fails
     dbSetWriteFailure(false);
     ed->PostPending();
+    // The base data ships UserFile/ (the empty menu database): a file takes its place.
+    QDir(tf.path("UserFile")).removeRecursively();
     tf.write("UserFile", "a file where the folder should be");
     EXPECT_FALSE(ed->Save());
     EXPECT_TRUE(sp.showedText("磁盘错误！"));

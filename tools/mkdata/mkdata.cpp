@@ -19,6 +19,7 @@
 #include "plan/FoodNutrients.h"
 #include "platform/DbFilter.h"
 #include "platform/DbTable.h"
+#include "reports/MenuTransfer.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ DbFieldDef fieldOf(const QString& name, const QString& type) {
 DbFieldList layoutFor(const QStringList& header, const QString& type, const QString& overrides) {
     if (type == "layout:food") return FoodCompositionTable().fields;
     if (type == "layout:listcx") return ListCxTable().fields;
+    if (type == "layout:menu-day") return MenuDayTable().fields;
+    if (type == "layout:menu-dish") return MenuDishTable().fields;
+    if (type == "layout:menu-ingredient") return MenuIngredientTable().fields;
+    if (type == "layout:menu-foodname") return MenuFoodNameTable().fields;
     QMap<QString, QString> over;
     for (const QString& item : overrides.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype eq = item.lastIndexOf(u'=');
