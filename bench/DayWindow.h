@@ -49,9 +49,10 @@ struct DayWindow {
             dm.DBTable_MCY0.Append();
             dm.DBTable_MCY0.FieldByName(QStringLiteral("餐别")).setAsString(meal);
             dm.DBTable_MCY0.FieldByName(QStringLiteral("关联")).setAsString(link);
-            windowMessages().dishRenameOff = true;
-            dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
-            windowMessages().dishRenameOff = false;
+            {
+                const BusyScope renameOff(BusyMark::DishRenameOff);
+                dm.DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).setAsString(meal + QStringLiteral("食谱**"));
+            }
             dm.DBTable_MCY0.Post();
             std::optional<BusyScope> amountOff(std::in_place, BusyMark::AmountRecalcOff);
             for (int i = 0; i < rows / int(meals.size()); ++i) {

@@ -1,9 +1,12 @@
 #include "core/BusyMarks.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 std::array<int, static_cast<std::size_t>(BusyMark::Count)> depth{};
+std::optional<BusyScope> entryHold;
+int holdNumber = 0;
 }
 
 bool isBusy(BusyMark m) { return depth[static_cast<std::size_t>(m)] > 0; }
@@ -11,3 +14,24 @@ bool isBusy(BusyMark m) { return depth[static_cast<std::size_t>(m)] > 0; }
 BusyScope::BusyScope(BusyMark m) : mark_(m) { ++depth[static_cast<std::size_t>(m)]; }
 
 BusyScope::~BusyScope() { --depth[static_cast<std::size_t>(mark_)]; }
+
+int HoldDishRenameForEntry() {
+    if (!entryHold) {
+        entryHold.emplace(BusyMark::DishRenameOff);
+        ++holdNumber;
+    }
+    return holdNumber;
+}
+
+void ReleaseDishRenameHold() { entryHold.reset(); }
+
+void ReleaseDishRenameHold(int hold) {
+    if (hold == holdNumber) entryHold.reset();
+}
+
+bool dishRenameHeld() { return entryHold.has_value(); }
+
+bool isBusyInAScope(BusyMark m) {
+    const int held = (m == BusyMark::DishRenameOff && entryHold) ? 1 : 0;
+    return depth[static_cast<std::size_t>(m)] > held;
+}

@@ -198,7 +198,7 @@ void TDataModule1::DBTable_MCY0AfterPost(DbTable& t) {
 
 void TDataModule1::DBTable_MCY0NameChange(DbField& field) {
     RunState& rs = runState();
-    if (rs.messages.dishRenameOff) return;
+    if (isBusy(BusyMark::DishRenameOff)) return;
     DbTable& bound = rs.shown.onSummary() ? DBTable_MCY7 : DBTable_MCY0;
     const QString name = &bound == &field.table() ? field.asString()
                                                   : (bound.Active() ? bound.Fields(0).asString() : QString());
@@ -258,7 +258,7 @@ void TDataModule1::Page_AddCY(int mode) {
         const QString u = weightUnit(*this);
         try {
             if (rs.shown.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
-            rs.messages.dishRenameOff = false;
+            ReleaseDishRenameHold();
             ResumeResultRefresh();
             std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
             DbTable& food = DBTable_CY0;

@@ -81,9 +81,8 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + 
 struct SaveMarks {
     BusyScope refresh{BusyMark::ResultRefresh};
     BusyScope amount{BusyMark::AmountRecalcOff};
-    SaveMarks() { windowMessages().dishRenameOff = true; }
+    DishRenameOffRun renameOff;
     ~SaveMarks() {
-        windowMessages().dishRenameOff = false;
         if (TDataModule1* d = DataModule1()) {
             d->ResumeResultRefresh();
             d->ResumeAmountRecalc();
@@ -456,7 +455,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     struct Done {
         std::optional<BusyScope>& refreshOff;
         ~Done() {
-            windowMessages().dishRenameOff = false;
+            ReleaseDishRenameHold();
             refreshOff.reset();
             if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
         }

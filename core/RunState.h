@@ -58,7 +58,6 @@ struct WindowMessages {
     bool ignoreNextEnter = false;      // after a recomputation
     QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered
     int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
-    bool dishRenameOff = false;        // plan dish rename handler does nothing; an entry window is open
     int dishRenameRefused = 0;         // 1 = the last library dish rename was refused
     int dishNameState = 0;             // dish library change state: 0 changed, 2 unchanged, 3 new
 };

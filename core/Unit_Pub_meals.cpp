@@ -52,11 +52,10 @@ void resumeHeldMarks() {
 struct FilterChangeMarks {
     BusyScope refresh{BusyMark::ResultRefresh};
     BusyScope amount{BusyMark::AmountRecalcOff};
+    DishRenameOffRun renameOff;
     int dishRecNo = shownDay().currentDishRecNo;
-    FilterChangeMarks() { windowMessages().dishRenameOff = true; }
     ~FilterChangeMarks() {
         shownDay().currentDishRecNo = dishRecNo;
-        windowMessages().dishRenameOff = false;
         resumeHeldMarks();
     }
 };
@@ -189,7 +188,7 @@ void AppendMealDishHeader() {
     if (!text(d.DBTable_CY0, kMeal).isEmpty()) return;
     const QString meal = GetCurrentMeal();
     QString name = meal + QStringLiteral("食谱");
-    rs.messages.dishRenameOff = true;
+    HoldDishRenameForEntry();
     if (rs.shown.entryMode == ListMode) {
         name += QStringLiteral("**");
         int count = 0;
@@ -276,17 +275,16 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     struct Cleanup {
         ProgressSink* bar;
         ~Cleanup() {
-            RunState& rs = runState();
-            rs.messages.dishRenameOff = false;
             resumeHeldMarks();
             if (bar) bar->setVisible(false);
             dataModuleView().EnableWorkspaceControls();
         }
     } cleanup{bar};
     std::optional<BusyScope> refreshOff, amountOff;
-    auto setMarks = [&rs, &refreshOff] {
+    std::optional<DishRenameOffRun> renameOff;
+    auto setMarks = [&refreshOff, &renameOff] {
         refreshOff.emplace(BusyMark::ResultRefresh);
-        rs.messages.dishRenameOff = true;
+        if (!renameOff) renameOff.emplace();
     };
     setMarks();
     double total = 1.0;
@@ -365,7 +363,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     if (food.State() != DbState::Browse && food.Modified()) food.Post();
     amountOff.reset();
     refreshOff.reset();
-    rs.messages.dishRenameOff = false;
+    renameOff.reset();
     resumeHeldMarks();
 
     if (mode == QLatin1String("2")) {

@@ -37,7 +37,7 @@ void ClearDayFilters();
 void FilterFoodsByMeal(const QString& meal);
 // Gives a food row entered without a dish (empty 餐别) its meal's header dish:
 // "<meal>食谱" in dish mode, "<meal>食谱**" once per meal in list mode.
-// Callers clear windowMessages().dishRenameOff afterwards.
+// Takes the entry hold of the dish rename handler; callers release it.
 void AppendMealDishHeader();
 // Adds the number of DBTable_MCY0 rows whose 饭菜名称 is name to count; true when any.
 bool CountDishName(const QString& name, int& count);

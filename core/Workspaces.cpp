@@ -115,11 +115,9 @@ struct ControlsOff {
 // scope is left.
 struct RewriteMarks {
     explicit RewriteMarks(bool withSummary) {
-        windowMessages().dishRenameOff = true;
         if (withSummary) summary.emplace(BusyMark::SummaryBuilding);
     }
     ~RewriteMarks() {
-        windowMessages().dishRenameOff = false;
         // The rewritten day starts afresh: nothing held before it stays.
         if (TDataModule1* d = DataModule1()) {
             d->ResumeResultRefresh();
@@ -129,6 +127,7 @@ struct RewriteMarks {
     BusyScope refresh{BusyMark::ResultRefresh};
     BusyScope amount{BusyMark::AmountRecalcOff};
     std::optional<BusyScope> summary;
+    DishRenameOffRun renameOff;
 };
 
 }  // namespace
@@ -317,7 +316,7 @@ void ShowCurrentWorkspace(int a) {
                 view().RefreshResultPages(ReadDayWorks(7), 0);
                 view().SetFoodGridReadOnly(true);
                 view().SetFoodGridButton(false);
-                rs.messages.dishRenameOff = false;
+                ReleaseDishRenameHold();
             }
             ShowFilePathStatus();
             if (d.DBTable_MCY7.IsEmpty()) {
@@ -490,10 +489,7 @@ bool AnyWorkspaceChanged() {
 bool StartSummary(int n) {
     RunState& rs = runState();
     // Cleared however the build ends (a table error leaves by exception).
-    struct RenameOff {
-        RenameOff() { windowMessages().dishRenameOff = true; }
-        ~RenameOff() { windowMessages().dishRenameOff = false; }
-    } renameOff;
+    DishRenameOffRun renameOff;
     bool result = false;
     if (n < 2) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,

@@ -99,14 +99,14 @@ void FoodPicker::Pick(const QString& name) {
         entry_->EnterFood(name);
         recent_ = entry_->recentFoods();
         rs.messages.entryRequestTag = 0;
-        rs.messages.dishRenameOff = false;
+        ReleaseDishRenameHold();
         return;
     }
     DbTable& foods = dm_.DBTable_SWCF;
     foods.setFilter(DbFilter::Equal(kName, name));
     foods.First();
     PromoteRecentFood(recent_, name);
-    rs.messages.dishRenameOff = false;
+    ReleaseDishRenameHold();
     if (target == 2 && (kind_ == General || rs.messages.pickTarget == 2)) {
         EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, rs.messages.entryRequestTag == 1,
                         [this] { dm_.RecalcDishTotals(); });
@@ -123,6 +123,6 @@ void FoodPicker::Pick(const QString& name) {
 void FoodPicker::Close() {
     entry_->FormClose();
     rank_->Close();
-    windowMessages().dishRenameOff = false;
+    ReleaseDishRenameHold();
     windowMessages().pickTarget = 0;
 }

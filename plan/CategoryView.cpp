@@ -20,9 +20,7 @@ struct ControlsOff {
 
 // The dish rename handler must not react to the marker writes.
 struct DishHandlersOff {
-    bool was = windowMessages().dishRenameOff;
-    DishHandlersOff() { windowMessages().dishRenameOff = true; }
-    ~DishHandlersOff() { windowMessages().dishRenameOff = was; }
+    BusyScope off{BusyMark::DishRenameOff};
 };
 
 }  // namespace

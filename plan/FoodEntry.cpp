@@ -201,7 +201,7 @@ FoodEntry::~FoodEntry() = default;
 void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
     recent_.clear();
     rows_.clear();
-    windowMessages().dishRenameOff = true;
+    HoldDishRenameForEntry();
     LoadRecentFoods(*rank_, recent_);
     stored_ = recent_;
     QStringList names;
@@ -213,7 +213,7 @@ void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
 }
 
 void FoodEntry::FormClose() {
-    windowMessages().dishRenameOff = false;
+    ReleaseDishRenameHold();
     windowMessages().pickTarget = 0;
     rank_->Close();
     recent_.clear();
@@ -289,7 +289,7 @@ void FoodEntry::EnterFood(const QString& name) {
     foods.clearFilter();
 
     PromoteRecentFood(recent_, name);
-    rs.messages.dishRenameOff = false;
+    ReleaseDishRenameHold();
 
     if (rs.messages.pickTarget == 1) {
         AddFoodToQuickList(foodName.toString(), kind1, kind2);
@@ -304,7 +304,7 @@ void FoodEntry::EnterFood(const QString& name) {
                 try {
                     PutFoodIntoDay(dayFoods, dishes, code, foodName, kind3);
                 } catch (const DbError&) {
-                    rs.messages.dishRenameOff = false;
+                    ReleaseDishRenameHold();
                     throw;
                 }
             }
@@ -318,7 +318,7 @@ void FoodEntry::EnterFood(const QString& name) {
     }
 
     if (StoreRecentFoods(*rank_, recent_)) stored_ = recent_.mid(0, kRecentFoodsStored);
-    rs.messages.dishRenameOff = false;
+    ReleaseDishRenameHold();
 }
 
 bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1, const QString& category2) {

@@ -257,6 +257,7 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
     SaveRecordPositions(dishRec, foodRec);
     DbTable& foods = dm().DBTable_CY0;
     bool deleted = false;
+    std::optional<BusyScope> renameOff;
     if (!rs.shown.onSummary() && foods.Active() && !foods.IsEmpty()) {
         bool go = true;
         if (ask) {
@@ -265,7 +266,7 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
                                         : QStringLiteral("确定删除“") + shownName + QStringLiteral("”吗？"));
         }
         if (go) {
-            rs.messages.dishRenameOff = true;
+            renameOff.emplace(BusyMark::DishRenameOff);
             if (foods.State() == DbState::Insert)
                 foods.Cancel();
             else
@@ -278,7 +279,8 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
         }
     }
     MarkShownDayChanged();
-    rs.messages.dishRenameOff = false;
+    renameOff.reset();
+    ReleaseDishRenameHold();
     workspaceView().CollectFoodCategories();
     RestoreMealFilters(dishRec, foodRec);
     if (rs.shown.currentDishRecNo >= 1 && dm().DBTable_MCY0.Active())
@@ -293,7 +295,6 @@ bool MoveCurrentDishToMeal(const QString& target) {
     DbTable& dishes = shownDishes();
     DbTable& foods = shownFoods();
     if (!dishes.Active() || dishes.IsEmpty()) return false;
-    RunState& rs = runState();
     ControlsOff off;
     int dishRec = 0, foodRec = 0;
     SaveRecordPositions(dishRec, foodRec);
@@ -302,9 +303,8 @@ bool MoveCurrentDishToMeal(const QString& target) {
     const QString newLink = target + name;
     {
         // The rename handler would relink the rows a second time.
-        const bool renameOff = rs.messages.dishRenameOff;
+        const BusyScope renameOff(BusyMark::DishRenameOff);
         const BusyScope refreshOff(BusyMark::ResultRefresh);
-        rs.messages.dishRenameOff = true;
         foods.clearFilter();
         foods.setFilter(DbFilter::Equal(kLink, link));
         {
@@ -324,7 +324,6 @@ bool MoveCurrentDishToMeal(const QString& target) {
         dishes.FieldByName(kMeal).setAsString(target);
         dishes.FieldByName(kLink).setAsString(newLink);
         dishes.Post();
-        rs.messages.dishRenameOff = renameOff;
     }
     workspaceView().RefreshResultPages(ResultDays(), 0);
     RestoreMealFilters(dishRec, foodRec);

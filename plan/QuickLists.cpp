@@ -193,7 +193,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     const QVariant kind3 = foods.FieldByName(QStringLiteral("类别3")).value();
     DbTable& dishes = dm->DBTable_MCY0;
     DbTable& dayFoods = dm->DBTable_CY0;
-    rs.messages.dishRenameOff = false;
+    ReleaseDishRenameHold();
     if (rs.shown.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
     std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);  // Panel84
     PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
@@ -203,7 +203,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     dayFoods.Last();
     refreshOff.reset();
     if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
-    rs.messages.dishRenameOff = false;
+    ReleaseDishRenameHold();
     dataFileView().EnableSaveMenus(true);
 
     if (place == QuickEntryPlace::Docked) {

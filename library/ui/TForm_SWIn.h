@@ -58,6 +58,7 @@ private:
     FoodPicker::Kind kind_;
     std::unique_ptr<FoodPicker> picker_;
     bool closed_ = false;
+    int renameHold_ = 0;
 };
 
 // The general picker, modal; windowMessages().pickTarget is set by the opener.

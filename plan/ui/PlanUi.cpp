@@ -698,7 +698,6 @@ void PlanUi::editTableRow(QTableView* grid, DbTable& table, int column) {
 // --- Dish grid and the grid commands ----------------------------------------------------------
 
 void PlanUi::DBGrid_MKeyPress() {
-    RunState& rs = runState();
     if (::CheckMealForEntry()) DishNameEntered();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/BusyMarks.h"
 #include "core/RunState.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
@@ -80,7 +81,7 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent)
 TForm_QSwlr::~TForm_QSwlr() {
     // Destroyed with its owner while open: the marks must not stay set.
     if (!closed_) {
-        windowMessages().dishRenameOff = false;
+        ReleaseDishRenameHold();
         windowMessages().pickTarget = 0;
     }
 }
@@ -133,7 +134,7 @@ void TForm_QSwlr::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        windowMessages().dishRenameOff = false;
+        ReleaseDishRenameHold();
         windowMessages().pickTarget = 0;
         // Released once closed, as its opener does.
         if (isVisible()) deleteLater();

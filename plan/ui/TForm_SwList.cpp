@@ -58,14 +58,13 @@ TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), li
         list_.First();
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     }
-    RunState& rs = runState();
-    renameOffBefore_ = rs.messages.dishRenameOff;
-    rs.messages.dishRenameOff = true;
+    heldBefore_ = dishRenameHeld();
+    renameHold_ = HoldDishRenameForEntry();
 }
 
 TForm_SwList::~TForm_SwList() {
     // Closed without a pick: the handler is as it was before.
-    if (!entered_) windowMessages().dishRenameOff = renameOffBefore_;
+    if (!entered_ && !heldBefore_) ReleaseDishRenameHold(renameHold_);
 }
 
 void TForm_SwList::showEvent(QShowEvent* event) {

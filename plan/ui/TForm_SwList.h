@@ -36,7 +36,8 @@ private:
     DbTable& list_;
     DbTableModel* model_ = nullptr;
     bool entered_ = false;
-    bool renameOffBefore_ = false;
+    bool heldBefore_ = false;
+    int renameHold_ = 0;
 };
 
 // Shows the pick list over DBTable_CX, modal; true when a row was entered.

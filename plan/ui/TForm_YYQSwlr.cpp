@@ -186,7 +186,7 @@ void TForm_YYQSwlr::N2Click() {
 
 void TForm_YYQSwlr::formClose() {
     closed_ = true;
-    windowMessages().dishRenameOff = false;
+    ReleaseDishRenameHold();
     windowMessages().pickTarget = 0;
 }
 

@@ -142,7 +142,6 @@ struct DataModuleFixture : ::testing::Test {
     struct Quiet {
         RunState saved = runState();
         BusyScope amountOff{BusyMark::AmountRecalcOff};
-        Quiet() { windowMessages().dishRenameOff = true; }
-        ~Quiet() { windowMessages().dishRenameOff = saved.messages.dishRenameOff; }
+        BusyScope renameOff{BusyMark::DishRenameOff};
     };
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/BusyMarks.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "platform/DbSession.h"
@@ -114,7 +115,7 @@ TEST_F(MealsTest, RestoreMealFiltersOnTheSummary) {
     ClearDayFilters();
     EXPECT_FALSE(dm->DBTable_MCY7.Filtered());
     EXPECT_FALSE(dm->DBTable_CY7.Filtered());
-    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || windowMessages().dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || isBusy(BusyMark::DishRenameOff) || isBusy(BusyMark::AmountRecalcOff));
 }
 
 TEST_F(MealsTest, NamesWithQuotesPercentAndUnderscoreMatchLiterally) {
@@ -154,7 +155,7 @@ TEST_F(MealsTest, ListModeHeaderIsCreatedOncePerMeal) {
     EXPECT_EQ(column(dm->DBTable_MCY0, "饭菜名称"), QStringList({"午餐食谱**"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "关联"), QStringList({"午餐午餐食谱**"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "餐别"), QStringList({"午餐"}));
-    EXPECT_TRUE(windowMessages().dishRenameOff);  // cleared by the caller
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));  // cleared by the caller
 }
 
 TEST_F(MealsTest, DishModeHeaderIsAddedForEveryFreeFood) {
@@ -202,8 +203,7 @@ TEST_F(MealsTest, LibraryDishScaledToTheSetTotal) {
     EXPECT_EQ(column(f, "关联"), QStringList({"午餐番茄炒蛋", "午餐番茄炒蛋"}));
     EXPECT_EQ(recalcs, 1);
     EXPECT_EQ(ReadSaveAlter(0), 1);
-    const RunState& rs = runState();
-    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.messages.dishRenameOff || isBusy(BusyMark::AmountRecalcOff));
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || isBusy(BusyMark::DishRenameOff) || isBusy(BusyMark::AmountRecalcOff));
     EXPECT_EQ(view.calls.count("Disable"), view.calls.count("Enable"));
 }
 

@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "core/Workspaces.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +260,7 @@ TEST_F(WorkspacesTest, AFailedSummaryBuildLeavesNoBusyMarks) {
     workspaceHooks().BuildWeeklySummary = [](int) -> bool { throw DbError("disk full"); };
     shownDay().currentTab = 0;
     EXPECT_THROW(RunSummaryCommand(), DbError);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
     EXPECT_FALSE(view.called("AddSummaryTab"));
 }
@@ -287,8 +288,7 @@ TEST_F(WorkspacesTest, SortingGroupsRowsByMealAndDropsOrphanFoods) {
     EXPECT_EQ(shownDay().entryMode, DishMode);
     EXPECT_FALSE(dm->DBSave_CY.Active());
     EXPECT_EQ(ReadSaveAlter(0), 1);
-    const RunState& rs = runState();
-    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || rs.messages.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh) || isBusy(BusyMark::DishRenameOff) || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
 }
 
 TEST_F(WorkspacesTest, SortingInListModeReturnsToListMode) {
@@ -340,8 +340,7 @@ TEST_F(WorkspacesTest, SortCommandKeepsOrRollsBackTheDayOnFailedWrites) {
         return out;
     };
     auto noBusyMarks = [] {
-        const RunState& rs = runState();
-        return !(isBusy(BusyMark::ResultRefresh) || rs.messages.dishRenameOff || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
+        return !(isBusy(BusyMark::ResultRefresh) || isBusy(BusyMark::DishRenameOff) || isBusy(BusyMark::AmountRecalcOff) || isBusy(BusyMark::SummaryBuilding));
     };
     const QList<QByteArray> before = bytes();
 

@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "plan/FoodEntry.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ TEST(QuickListGroupTest, FirstMatchingRule) {
 TEST_F(FoodEntryTest, ShowListsTheSelectedGroupAndLoadsRecentFoods) {
     setStoredRecent({"绿豆", "小麦粉"});
     FoodEntry& e = open(FoodGroupNode(2));  // 干豆类及制品
-    EXPECT_TRUE(windowMessages().dishRenameOff);
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
     EXPECT_EQ(e.recentFoods(), QStringList({"绿豆", "小麦粉"}));
     EXPECT_EQ(e.rows(), QStringList({"绿豆", "黄豆", "豆腐'干", "A_B豆浆"}));
     // A sub-group node lists nothing at show.
@@ -233,7 +234,7 @@ TEST_F(FoodEntryTest, EnteringIntoAnEmptyDayCreatesHeaderThenRow) {
     EXPECT_EQ(dayFoods.FieldByName("关联").asString(), "早餐早餐食谱");
     EXPECT_TRUE(dayFoods.FieldByName("用量").isNull());
     EXPECT_EQ(windowMessages().entryRequestTag, 10);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     EXPECT_EQ(quickList(1), QStringList({"小麦粉"}));
     EXPECT_EQ(ReadSaveAlter(0), 1);
     EXPECT_EQ(storedRecent(), QStringList({"小麦粉"}));
@@ -302,7 +303,7 @@ TEST_F(FoodEntryTest, QuickListPickWarnsAboutDuplicatesAndWritesNoRow) {
     EXPECT_EQ(storedRecent(), QStringList({"萝卜", "黄豆"}));
     e.FormClose();
     EXPECT_EQ(windowMessages().pickTarget, 0);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
 }
 
 TEST_F(FoodEntryTest, SummaryTabWritesNoRowButListsAndMarksTheDay) {

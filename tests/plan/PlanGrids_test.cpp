@@ -167,7 +167,7 @@ TEST_F(PlanGridsTest, DeletingAFoodAsksWithItsName) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉", "粳米"}));
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉"}));
     EXPECT_EQ(ReadSaveAlter(0), 1);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
 }
 
 TEST_F(PlanGridsTest, MovingADishRewritesMealAndLinkOfItsFoods) {
@@ -259,7 +259,7 @@ TEST_F(PlanGridsTest, PostWorkspaceEditsPostsPendingRows) {
     fillDay();
     dm->DBTable_MCY0.clearFilter();
     dm->DBTable_MCY0.First();
-    windowMessages().dishRenameOff = true;
+    HoldDishRenameForEntry();
     dm->DBTable_MCY0.Edit();
     dm->DBTable_MCY0.FieldByName("用量").setValue(5.0);
     PostWorkspaceEdits();

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/BusyMarks.h"
+
 namespace {
 QByteArray swapEnv(const char* name, const QByteArray& value) {
     QByteArray old = qgetenv(name);
@@ -27,11 +29,13 @@ TestFolder::TestFolder() : saved_(runState()) {
     savedConfig_ = swapEnv("XDG_CONFIG_HOME", (root_ + ".xdg/config").toUtf8());
     savedData_ = swapEnv("XDG_DATA_HOME", (root_ + ".xdg/data").toUtf8());
     runState() = RunState{};
+    ReleaseDishRenameHold();
     setProgramFolder(root_);
 }
 
 TestFolder::~TestFolder() {
     runState() = saved_;
+    ReleaseDishRenameHold();
     setProgramFolder(saved_.config.programFolder);
     restoreEnv("SOTRA_HOME", savedHome_);
     restoreEnv("XDG_CONFIG_HOME", savedConfig_);

@@ -207,7 +207,7 @@ protected:
         check(key, dbRefusedWrites() == refused || sp.shown.size() > messages,
               QStringLiteral("a write was refused and nothing said so"));
         for (int m = 0; m < int(BusyMark::Count); ++m)
-            check(key, !isBusy(BusyMark(m)), QStringLiteral("busy mark %1 left set").arg(m));
+            check(key, !isBusyInAScope(BusyMark(m)), QStringLiteral("busy mark %1 left set").arg(m));
         check(key, workspaceRows(tf.path("Working")) == before, QStringLiteral("the day's tables changed"));
         check(key, w && w->isVisible(), QStringLiteral("the main window went"));
     }

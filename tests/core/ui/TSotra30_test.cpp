@@ -417,7 +417,7 @@ TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
 
     // A breakfast dish in the shown (breakfast-filtered) dish table.
     ASSERT_EQ(shownDay().entryMode, DishMode);
-    windowMessages().dishRenameOff = true;
+    HoldDishRenameForEntry();
     dm.DBTable_MCY0.Append();
     dm.DBTable_MCY0.FieldByName("饭菜名称").setAsString("米粥");
     dm.DBTable_MCY0.FieldByName("餐别").setAsString("早餐");
@@ -586,13 +586,11 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
 
     // A day left with rows is summed on the first frame: nothing waits.
     {
-        RunState saved = runState();
-        windowMessages().dishRenameOff = true;
+        const BusyScope renameOff(BusyMark::DishRenameOff);
         dm.DBTable_MCY0.Append();
         dm.DBTable_MCY0.FieldByName("饭菜名称").setValue(QStringLiteral("米饭"));
         dm.DBTable_MCY0.FieldByName("餐别").setValue(QStringLiteral("早餐"));
         dm.DBTable_MCY0.Post();
-        windowMessages().dishRenameOff = saved.messages.dishRenameOff;
     }
     w.reset();
     make();
@@ -721,8 +719,7 @@ protected:
     struct Quiet {
         RunState saved = runState();
         BusyScope amountOff{BusyMark::AmountRecalcOff};
-        Quiet() { windowMessages().dishRenameOff = true; }
-        ~Quiet() { windowMessages().dishRenameOff = saved.messages.dishRenameOff; }
+        BusyScope renameOff{BusyMark::DishRenameOff};
     };
     static void addDish(DbTable& t, const QString& meal, const QString& name) {
         Quiet q;

@@ -53,8 +53,7 @@ protected:
     struct Quiet {
         RunState saved = runState();
         BusyScope amountOff{BusyMark::AmountRecalcOff};
-        Quiet() { windowMessages().dishRenameOff = true; }
-        ~Quiet() { windowMessages().dishRenameOff = saved.messages.dishRenameOff; }
+        BusyScope renameOff{BusyMark::DishRenameOff};
     };
     void addMeal(const QString& meal, double energy, double protein, double fat, double carbohydrate) {
         Quiet q;

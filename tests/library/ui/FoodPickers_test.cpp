@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "library/UserFoodFile.h"
@@ -75,7 +76,7 @@ TEST_F(FoodPickersTest, ContinuousPicksIntoTheQuickLists) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_EQ(windowMessages().pickTarget, 0);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
 }
 
 }  // namespace

@@ -127,10 +127,8 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
     DbTable& foods = d.DBTable_CY0;
     ASSERT_TRUE(foods.Active());
     {
-        RunState& rs = runState();
-        const bool rename = rs.messages.dishRenameOff;
         const BusyScope amountOff(BusyMark::AmountRecalcOff);
-        rs.messages.dishRenameOff = true;
+        const BusyScope renameOff(BusyMark::DishRenameOff);
         DbTable& dishes = d.DBTable_MCY0;
         dishes.Append();
         dishes.FieldByName("饭菜名称").setValue(QStringLiteral("早餐食谱"));
@@ -149,7 +147,6 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
                 foods.Post();
             }
         }
-        rs.messages.dishRenameOff = rename;
     }
     // The second result page is showing when the category is chosen.
     w->tTabSet_Show->setCurrentIndex(1);

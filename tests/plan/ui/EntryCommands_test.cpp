@@ -204,7 +204,7 @@ TEST_F(EntryCommandsTest, TypedNameWithSeveralMatchesOpensThePickListAndGivingUp
         EXPECT_GT(listed, 1);
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
         EXPECT_EQ(namedFoodRows(), 0);
-        EXPECT_FALSE(windowMessages().dishRenameOff);
+        EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
         // The typed text waits in its row for a longer name.
         QLineEdit* editor = focusedGridEditor();
         ASSERT_NE(editor, nullptr);

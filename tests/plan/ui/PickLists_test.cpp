@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "core/BusyMarks.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_tables.h"
 #include "plan/ui/EntryRoadFixture.h"
@@ -148,7 +149,7 @@ TEST_F(PickListsTest, FragmentOfThreeFoodsOpensThePickListAndEntersTheChosenRow)
         const QString link = c.mode == ListMode ? "早餐早餐食谱**" : "早餐早餐食谱";
         EXPECT_EQ(lines(dayFoods()),
                   lines({"牛奶|250|早餐|" + link, "香蕉|120|早餐|" + link, "燕麦片|40|早餐|" + link}));
-        EXPECT_FALSE(windowMessages().dishRenameOff);
+        EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     }
 }

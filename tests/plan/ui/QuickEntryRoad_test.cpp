@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "core/BusyMarks.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYQSwlr.h"
@@ -103,7 +104,7 @@ TEST_F(QuickEntryRoadTest, DockedListsEnterFoodsOneAfterAnother) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(docked(), nullptr);
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     ASSERT_NO_FATAL_FAILURE(openDocked());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }

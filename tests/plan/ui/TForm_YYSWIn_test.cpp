@@ -1,3 +1,4 @@
+#include "core/BusyMarks.h"
 #include "plan/ui/TForm_YYSWIn.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ protected:
         panel = std::make_unique<QWidget>();
         form = qobject_cast<TForm_YYSWIn*>(CreateFoodEntryWindow(panel.get(), host));
         ASSERT_TRUE(form);
-        EXPECT_FALSE(windowMessages().dishRenameOff);  // nothing happens before it shows
+        EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));  // nothing happens before it shows
         panel->show();
         form->show();
         QApplication::processEvents();
@@ -228,7 +229,7 @@ TEST_F(FoodWindowTest, NamedControlsCaptionsAndTree) {
     EXPECT_FALSE(tree->topLevelItem(3)->isExpanded());
 
     // Shown: the open mark is set and the first group's foods are listed, recent ones first.
-    EXPECT_TRUE(windowMessages().dishRenameOff);
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
     const QStringList cereals = foodsWhere("类别1", "谷类及制品", false);
     ASSERT_FALSE(cereals.isEmpty());
     EXPECT_EQ(gridNames(), recentFirst(cereals));
@@ -336,7 +337,7 @@ TEST_F(FoodWindowTest, EnterIntoEmptyDayThenAmountComputesRow) {
     EXPECT_EQ(rows.FieldByName("关联").asString(), dishes.FieldByName("关联").asString());
     EXPECT_TRUE(rows.FieldByName("用量").isNull());
     EXPECT_EQ(windowMessages().entryRequestTag, 10);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     // The main window was asked for the meal check, the dish grid and the amount focus.
     EXPECT_EQ(host.calls, QStringList({"check", "dishGrid", "focus"}));
 
@@ -420,7 +421,7 @@ TEST_F(FoodWindowTest, CloseButtonRequestsFoldAndFreesWindow) {
     windowMessages().entryRequestTag = 0;
     form->fcImageBtn2->click();
     EXPECT_EQ(windowMessages().entryRequestTag, 4);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     EXPECT_EQ(windowMessages().pickTarget, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
@@ -439,14 +440,14 @@ TEST_F(FoodWindowTest, PlanPartDocksItsFoodEntryButton) {
     ASSERT_TRUE(docked);
     EXPECT_EQ(ui.dockedWindow(), docked);
     EXPECT_TRUE(docked->isVisible());
-    EXPECT_TRUE(windowMessages().dishRenameOff);
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
     EXPECT_GT(docked->StringGrid1->rowCount(), 0);
 
     QPointer<TForm_YYSWIn> guard(docked);
     docked->fcImageBtn2->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
-    EXPECT_FALSE(windowMessages().dishRenameOff);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
 }
 
 }  // namespace
