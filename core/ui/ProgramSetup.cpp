@@ -22,6 +22,7 @@
 #include "plan/ui/TForm_YYCyName.h"
 #include "plan/ui/TForm_YYQSwlr.h"
 #include "plan/ui/TForm_YYSWIn.h"
+#include "reports/ui/ExcelImportUi.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
@@ -42,6 +43,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
     InstallUpdateUi(window);
+    InstallExcelImportUi(window);
     // A hook left unset makes its command do nothing without a word: say so
     // where the developer looks.
     for (const QString& name : UnsetProgramHooks(window)) qCritical("Program setup left %s unset", qPrintable(name));
