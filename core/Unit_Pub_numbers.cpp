@@ -178,3 +178,43 @@ double EnergyUnitFactor(const QString& name) {
     if (name == u"Mj") return 4.184 / 1000;
     return 1.0;
 }
+
+int RoundingTable::decimalsOf(int column) const {
+    for (const auto& [c, n] : columns)
+        if (c == column) return n;
+    return otherColumns;
+}
+
+double RoundByTable(const RoundingTable& table, int column, double x) {
+    const int n = table.decimalsOf(column);
+    if (table.halves == HalfRule::AwayOnDecimalText) return RoundToDecimals(n, x);
+    if (table.halves == HalfRule::EvenWholeAwayDecimals) return n > 0 ? RoundToDecimals(n, x) : RoundHalfEven(x) + 0.0;
+    if (!std::isfinite(x)) return x;
+    const double scale = std::pow(10.0, n);
+    // The product is rounded; fma gives what the rounding dropped, so a
+    // product that came out as a half (2.675 × 100 -> 267.5) is told from a
+    // true half (0.125 × 100).
+    const double p = x * scale;
+    const double dropped = std::fma(x, scale, -p);
+    const double f = std::floor(p);
+    const double r = (p - f == 0.5 && dropped != 0) ? (dropped > 0 ? f + 1 : f) : RoundHalfEven(p);
+    return r / scale + 0.0;
+}
+
+QString RoundedTextByTable(const RoundingTable& table, int column, double x) {
+    return FloatToText(RoundByTable(table, column, x));
+}
+
+const RoundingTable& DishExcelPer100gRounding() {
+    static const RoundingTable t{HalfRule::AwayOnDecimalText, 2,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {21, 0}, {22, 0}, {24, 0},
+                                  {3, 1}, {4, 1}, {5, 1}, {6, 1}, {18, 1}, {19, 1}, {23, 1}, {26, 1}, {27, 1}}};
+    return t;
+}
+
+const RoundingTable& DayExcelTotalRounding() {
+    static const RoundingTable t{HalfRule::EvenWholeAwayDecimals, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2},
+                                  {14, 2}, {15, 2}, {19, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
+    return t;
+}

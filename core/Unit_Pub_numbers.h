@@ -4,6 +4,9 @@
 // written and read with QLocale::c(), never with the C library's locale.
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // x rounded to n decimals (0, 1 or 2), halves away from zero, on the
 // 15-significant-digit decimal text of x (2.675 -> 2.68, 1.005 -> 1.01).
 // A result of zero is +0. NaN and infinities come back unchanged.
@@ -52,3 +55,38 @@ int WeightUnitFactor(const QString& name);
 // Multiplier from kcal to the stored energy-unit names: "Kcal" 1, "kJ" 4.184,
 // "Mj" 4.184 / 1000 (exact, case-sensitive); any other text keeps kcal (1).
 double EnergyUnitFactor(const QString& name);
+
+// --- Rounding tables -----------------------------------------------------------------
+// Outputs round their columns by tables of their own, on purpose: each use has
+// one named table and every table goes through RoundByTable. Two tables that
+// look alike stay apart.
+enum class HalfRule {
+    AwayOnDecimalText,  // RoundToDecimals: 2.5 -> 3, 2.675 -> 2.68
+    EvenOnBinary,       // halves to even on the binary value: 2.5 -> 2, 0.125 -> 0.12
+    // Whole numbers halves to even on the binary value (2.5 -> 2), decimals
+    // by RoundToDecimals (123.45 -> 123.5).
+    EvenWholeAwayDecimals,
+};
+
+struct RoundingTable {
+    HalfRule halves = HalfRule::AwayOnDecimalText;
+    int otherColumns = 2;                      // decimals of a column not listed
+    std::vector<std::pair<int, int>> columns;  // column -> decimals (0, 1 or 2)
+
+    int decimalsOf(int column) const;
+};
+
+// x rounded by the table's rule for `column`. A result of zero is +0.
+double RoundByTable(const RoundingTable& table, int column, double x);
+// The same as its shortest text ("3", "0", "12.5").
+QString RoundedTextByTable(const RoundingTable& table, int column, double x);
+
+// The dish library's Excel export, values per 100 g of a dish by nutrient
+// number: whole numbers for 2, 7, 8, 20, 21, 22, 24; one decimal for 3–6, 18,
+// 19, 23, 26, 27; two for the others; halves away from zero.
+const RoundingTable& DishExcelPer100gRounding();
+
+// The day's Excel export, the food list's total row by nutrient number: whole
+// numbers for 2, 7, 8, 20, 24; two decimals for 10–15, 19, 28–30, 33; one for
+// the others; whole numbers halves to even, decimals halves away from zero.
+const RoundingTable& DayExcelTotalRounding();

@@ -19,6 +19,7 @@ struct CellFormat {
     std::optional<QColor> fill;          // solid background
     Qt::Alignment align = {};            // {}: the writer's default for the value
     QString numberFormat;                // empty: General
+    bool border = false;                 // a thin continuous line on all four sides
 
     bool operator==(const CellFormat&) const = default;
 };

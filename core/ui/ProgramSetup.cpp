@@ -22,6 +22,7 @@
 #include "plan/ui/TForm_YYCyName.h"
 #include "plan/ui/TForm_YYQSwlr.h"
 #include "plan/ui/TForm_YYSWIn.h"
+#include "reports/ui/DayExcelUi.h"
 #include "reports/ui/ExcelImportUi.h"
 
 void InstallProgramParts(TSotra30& window) {
@@ -43,6 +44,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallResultAreaUi(window);
     InstallHelpUi(window, plan);
     InstallUpdateUi(window);
+    InstallDayExcel(window);
     InstallExcelImportUi(window);
     // A hook left unset makes its command do nothing without a word: say so
     // where the developer looks.

@@ -33,6 +33,7 @@
 #include "core/Unit_Pub_tables.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/ProgressBarSink.h"
+#include "library/DishExcelExport.h"
 #include "library/DishLibrary.h"
 #include "library/DishLibraryFiles.h"
 #include "library/ui/TForm_CYQSwlr.h"
@@ -51,6 +52,7 @@
 #include "platform/ui/Command.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Widgets.h"
+#include "reports/ui/WorkbookExport.h"
 
 namespace {
 
@@ -183,11 +185,9 @@ struct TextField {
 }  // namespace
 
 const QStringList& TForm_CYBase::ItemsAwaitingUnbuiltParts() {
-    // Printing, labels, the dish sheet and the Excel export come with the
-    // reports; the library files and the dialogs with their own parts.
-    static const QStringList items{QStringLiteral("N21"),          QStringLiteral("N5"),
-                                   QStringLiteral("N26"),          QStringLiteral("N2"),
-                                   QStringLiteral("TooButton_N4"), QStringLiteral("N_Excel1")};
+    // Printing, labels and the dish sheet come with the reports.
+    static const QStringList items{QStringLiteral("N21"), QStringLiteral("N5"), QStringLiteral("N26"),
+                                   QStringLiteral("N2"), QStringLiteral("TooButton_N4")};
     return items;
 }
 
@@ -474,7 +474,7 @@ void TForm_CYBase::buildMenus(QWidget* bar) {
     item(PopupMenu_File, "N_LSave", QStringLiteral("另存为..."), [this] { N_LSaveClick(); });
     item(PopupMenu_File, "N_MLSave", QStringLiteral("当前类别菜肴另存为...."), [this] { N_MLSaveClick(); });
     PopupMenu_File->addSeparator();
-    item(PopupMenu_File, "N_Excel1", QStringLiteral("菜肴导出至Excel"), [] {});
+    item(PopupMenu_File, "N_Excel1", QStringLiteral("菜肴导出至Excel"), [this] { N_Excel1Click(); });
     PopupMenu_File->addSeparator();
     item(PopupMenu_File, "N_Exit", QStringLiteral("退出"), [this] { close(); });
     tool("TooButton_N1", QStringLiteral("文件"), PopupMenu_File);
@@ -1651,6 +1651,23 @@ void TForm_CYBase::N_SaveClick() {
 void TForm_CYBase::N_LSaveClick() { saveAs(false); }
 
 void TForm_CYBase::N_MLSaveClick() { saveAs(true); }
+
+void TForm_CYBase::N_Excel1Click() {
+    if (FlatSpeedButton_All->isChecked() &&
+        prompter().message(QString(),
+                           QStringLiteral("    不建议在当前菜肴分类为“全部”时导出Excel，这除了要花费  \r很长时间外，"
+                                          "也不利于对其进行分类整理。\r    建议点击菜肴分类按钮，按分类导出菜肴。\r\r"
+                                          "    要继续导出全部菜肴吗？  （按 Yes按钮导出，No放弃）"),
+                           MsgIcon::Information, MbYes | MbNo, MbYes) != MbYes)
+        return;
+    CommitTextEdit();
+    PostOrCancelPendingRows(dm_);
+    QStringList titles;
+    for (int k = 0; k < 28; ++k) titles << nutrientTitles[k]->text();  // Y02..Y29
+    const int category = runState().shown.currentDishCategory;
+    ExportWorkbook(this, QStringLiteral("成品菜肴库菜品导出.xlsx"),
+                   [&] { return BuildDishExcelWorkbook(dm_, titles, category); });
+}
 
 void TForm_CYBase::saveAs(bool currentViewOnly) {
     CommitTextEdit();

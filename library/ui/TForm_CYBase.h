@@ -134,6 +134,8 @@ public slots:
     void N_MLSaveClick();
     // "另存为..." of the whole library or of the shown category.
     void saveAs(bool currentViewOnly);
+    // "菜肴导出至Excel": the dishes shown into a workbook the user names.
+    void N_Excel1Click();
     void SpeedButton_ZJ0Click(QPushButton* button);
     void N_LB0Click(const QString& targetCaption);
     void PageControl1Change(int page);

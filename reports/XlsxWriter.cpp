@@ -1,0 +1,203 @@
+#include "reports/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "platform/WriteFailure.h"
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString failed(const QString& path, const QString& why) {
+    return s("文件“%1”没有写成：%2").arg(QDir::toNativeSeparators(path), why);
+}
+
+// What a cell finally looks like: its row's format with the cell's own on top,
+// as a row colour or row font in a sheet also covers the cells written later.
+CellFormat effectiveFormat(const RowFormat* row, const CellFormat* cell) {
+    CellFormat f = cell ? *cell : CellFormat{};
+    if (row) {
+        f.bold = f.bold || row->bold;
+        if (f.fontSize <= 0) f.fontSize = row->fontSize;
+        if (!f.fill) f.fill = row->fill;
+    }
+    return f;
+}
+
+bool isDefault(const CellFormat& f) { return f == CellFormat{}; }
+
+lxw_color_t toLxw(const QColor& c) { return static_cast<lxw_color_t>(c.rgb() & 0xFFFFFF); }
+
+// One libxlsxwriter format per distinct look; the workbook owns them.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+
+    lxw_format* get(const CellFormat& f) {
+        if (isDefault(f)) return nullptr;
+        const auto key = std::make_tuple(f.bold, f.fontSize, f.fill ? int(f.fill->rgb() & 0xFFFFFF) : -1,
+                                         int(f.align), f.numberFormat, f.border);
+        if (auto it = made_.find(key); it != made_.end()) return it->second;
+        lxw_format* x = workbook_add_format(wb_);
+        if (f.bold) format_set_bold(x);
+        if (f.fontSize > 0) format_set_font_size(x, f.fontSize);
+        if (f.fill) {
+            format_set_pattern(x, LXW_PATTERN_SOLID);
+            format_set_bg_color(x, toLxw(*f.fill));
+        }
+        const Qt::Alignment h = f.align & Qt::AlignHorizontal_Mask;
+        if (h & Qt::AlignLeft) format_set_align(x, LXW_ALIGN_LEFT);
+        else if (h & Qt::AlignRight) format_set_align(x, LXW_ALIGN_RIGHT);
+        else if (h & (Qt::AlignHCenter | Qt::AlignCenter)) format_set_align(x, LXW_ALIGN_CENTER);
+        const Qt::Alignment v = f.align & Qt::AlignVertical_Mask;
+        if (v & Qt::AlignTop) format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+        else if (v & Qt::AlignVCenter) format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+        else if (v & Qt::AlignBottom) format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
+        if (!f.numberFormat.isEmpty()) format_set_num_format(x, f.numberFormat.toUtf8().constData());
+        if (f.border) format_set_border(x, LXW_BORDER_THIN);
+        made_.emplace(key, x);
+        return x;
+    }
+
+private:
+    lxw_workbook* wb_;
+    std::map<std::tuple<bool, double, int, int, QString, bool>, lxw_format*> made_;
+};
+
+QString lxwReason(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+
+// Fills one worksheet; an empty text when every call succeeded.
+QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
+    for (const auto& [col, width] : sheet.columnWidths) {
+        if (col < 1) return s("列号 %1 无效").arg(col);
+        if (lxw_error e = worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, nullptr))
+            return lxwReason(e);
+    }
+    for (const auto& [row, rf] : sheet.rows) {
+        if (row < 1) return s("行号 %1 无效").arg(row);
+        lxw_format* f = formats.get(effectiveFormat(&rf, nullptr));
+        if (!rf.height && !f) continue;
+        if (lxw_error e = worksheet_set_row(ws, lxw_row_t(row - 1), rf.height ? *rf.height : LXW_DEF_ROW_HEIGHT, f))
+            return lxwReason(e);
+    }
+
+    // The last cell set at an address is the one written.
+    std::map<std::pair<int, int>, const Cell*> at;
+    for (const Cell& c : sheet.cells) {
+        if (c.row < 1 || c.col < 1) return s("单元格 (%1, %2) 无效").arg(c.row).arg(c.col);
+        at[{c.row, c.col}] = &c;
+    }
+    auto rowFormat = [&](int row) -> const RowFormat* {
+        const auto it = sheet.rows.find(row);
+        return it == sheet.rows.end() ? nullptr : &it->second;
+    };
+
+    // Merges first: they fill every cell of the block with the top-left cell's
+    // look; the cells written after them put the values in.
+    for (const Merge& m : sheet.merges) {
+        if (m.firstRow < 1 || m.firstCol < 1 || m.lastRow < m.firstRow || m.lastCol < m.firstCol)
+            return s("合并区域 (%1, %2)–(%3, %4) 无效").arg(m.firstRow).arg(m.firstCol).arg(m.lastRow).arg(m.lastCol);
+        const auto it = at.find({m.firstRow, m.firstCol});
+        const CellFormat look = effectiveFormat(rowFormat(m.firstRow), it == at.end() ? nullptr : &it->second->format);
+        if (lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstCol - 1),
+                                                lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastCol - 1), "",
+                                                formats.get(look)))
+            return lxwReason(e);
+    }
+
+    for (const auto& [where, c] : at) {
+        const lxw_row_t r = lxw_row_t(c->row - 1);
+        const lxw_col_t col = lxw_col_t(c->col - 1);
+        lxw_format* f = formats.get(effectiveFormat(rowFormat(c->row), &c->format));
+        lxw_error e = LXW_NO_ERROR;
+        if (const double* d = std::get_if<double>(&c->value)) {
+            e = worksheet_write_number(ws, r, col, *d, f);
+        } else if (const QString* t = std::get_if<QString>(&c->value); t && !t->isEmpty()) {
+            e = worksheet_write_string(ws, r, col, t->toUtf8().constData(), f);
+        } else if (f) {
+            e = worksheet_write_blank(ws, r, col, f);
+        }
+        if (e) return lxwReason(e);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString writeXlsx(const Workbook& book, const QString& path) {
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) return failed(path, s("文件夹不存在。"));
+    if (target.isDir()) return failed(path, s("这是一个文件夹。"));
+
+    // A unique name beside the target, so the rename below never crosses a file system.
+    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) return failed(path, s("文件夹不能写入。"));
+    const QString tempPath = temp.fileName();
+    temp.close();
+
+    lxw_workbook* wb = workbook_new(QFile::encodeName(tempPath).constData());
+    if (!wb) return failed(path, s("内存不足。"));
+    Formats formats(wb);
+    QString why;
+    int unnamed = 0;
+    for (const Sheet& sheet : book.sheets) {
+        const QByteArray name = sheet.name.isEmpty() ? QByteArray("Sheet") + QByteArray::number(++unnamed)
+                                                     : sheet.name.toUtf8();
+        if (lxw_error e = workbook_validate_sheet_name(wb, name.constData())) {
+            why = s("工作表名“%1”不能使用（%2）。").arg(sheet.name, lxwReason(e));
+            break;
+        }
+        lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+        if (!ws) {
+            why = s("工作表“%1”不能建立。").arg(sheet.name);
+            break;
+        }
+        why = writeSheet(ws, sheet, formats);
+        if (!why.isEmpty()) {
+            why = s("工作表“%1”：%2").arg(sheet.name, why);
+            break;
+        }
+    }
+    // An empty workbook is no valid file: give it one empty sheet.
+    if (why.isEmpty() && book.sheets.empty() && !workbook_add_worksheet(wb, nullptr)) why = s("工作表不能建立。");
+
+    errno = 0;
+    const lxw_error closed = workbook_close(wb);  // frees wb whatever happens
+    const int closeErrno = errno;
+    if (why.isEmpty() && closed != LXW_NO_ERROR) {
+        why = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
+                      closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_CLOSE
+                  ? (closeErrno == ENOSPC ? s("磁盘已满。") : s("文件不能写入（%1）。").arg(lxwReason(closed)))
+                  : lxwReason(closed);
+    }
+    // The full-disk seam: the data went nowhere.
+    if (why.isEmpty() && writeFailsAt(tempPath)) why = s("磁盘已满。");
+    if (!why.isEmpty()) {
+        QFile::remove(tempPath);
+        return failed(path, why);
+    }
+
+    // A document for the user, readable as any file the user saves, not the
+    // temporary file's owner-only mode.
+    QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
+        0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tempPath);
+        return failed(path, s("不能替换原有文件（%1）。").arg(reason));
+    }
+    return {};
+}

@@ -1,0 +1,53 @@
+// The one parameterised rounding routine and the named tables that use it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/Unit_Pub_numbers.h"
+
+namespace {
+
+TEST(RoundByTable, EachRuleByItsColumnDecimals) {
+    const RoundingTable away{HalfRule::AwayOnDecimalText, 2, {{1, 0}, {2, 1}}};
+    const RoundingTable even{HalfRule::EvenOnBinary, 2, {{1, 0}, {2, 1}}};
+    struct Case {
+        const char* what;
+        const RoundingTable& table;
+        int column;
+        double x, want;
+    } cases[] = {
+        {"away, whole", away, 1, 2.5, 3},
+        {"away, whole below a half", away, 1, 0.4, 0},
+        {"away, one decimal", away, 2, 0.05, 0.1},
+        {"away, a column not listed", away, 9, 2.675, 2.68},
+        {"away, negative", away, 1, -2.5, -3},
+        {"even, whole tie down", even, 1, 2.5, 2},
+        {"even, whole tie up", even, 1, 3.5, 4},
+        {"even, two decimals on the binary value", even, 9, 0.125, 0.12},
+        {"even, 0.375 is exact", even, 9, 0.375, 0.38},
+        {"even, 2.675 lies below the half", even, 9, 2.675, 2.67},
+        {"even, one decimal", even, 2, 0.25, 0.2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundByTable(c.table, c.column, c.x), c.want) << c.what;
+    EXPECT_FALSE(std::signbit(RoundByTable(even, 1, -0.4)));
+    EXPECT_FALSE(std::signbit(RoundByTable(away, 1, -0.4)));
+}
+
+TEST(DishExcelPer100gRounding, ClassesOfTheNutrientColumns) {
+    const RoundingTable& t = DishExcelPer100gRounding();
+    struct Case {
+        int nutrient;
+        double x;
+        const char* want;
+    } cases[] = {
+        {2, 2.5, "3"},        {2, 0.4, "0"},      {2, 0.5, "1"},      {7, 12.5, "13"},  {8, 1.49, "1"},
+        {20, 99.5, "100"},    {21, 0.45, "0"},    {22, 7.5, "8"},     {24, 3.5, "4"},   {3, 2.25, "2.3"},
+        {4, 0.05, "0.1"},     {5, 10.04, "10"},   {6, 1.15, "1.2"},   {18, 0.95, "1"},  {19, 3.33, "3.3"},
+        {23, 2.45, "2.5"},    {26, 0.25, "0.3"},  {27, 5.55, "5.6"},  {9, 2.675, "2.68"}, {10, 0.005, "0.01"},
+        {25, 1.004, "1"},     {28, 12.345, "12.35"}, {29, 0.125, "0.13"}, {2, 0, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundedTextByTable(t, c.nutrient, c.x), QString::fromUtf8(c.want)) << "Y" << c.nutrient << " " << c.x;
+}
+
+}  // namespace
