@@ -10,8 +10,11 @@
 
 #include "core/TableLayouts.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "reports/ui/TForm_ExcelShow.h"
+#include "support/RecordingOpener.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -167,6 +170,44 @@ TEST_F(ExcelImportRoad, TheListComesBackAsTheFoodsEnteredByHand) {
     const QString empties = QStringLiteral("|").repeated(38);
     EXPECT_EQ(after[5], QStringLiteral("_s.dat 无此食物|5") + empties + QStringLiteral("||午餐|午餐食谱"));
     EXPECT_EQ(after[6], QStringLiteral("_s.dat 也无此物|") + empties + QStringLiteral("||午餐|午餐食谱"));
+}
+
+TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
+    RecordingOpener opener;
+    tf.mkdir(QStringLiteral("UserFile"));
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(showTab(1));
+    const QString su = QStringLiteral("晚餐");
+    for (const Entry& e : {Entry{bf, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70},
+                           Entry{lc, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 150},
+                           Entry{su, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
+                           Entry{su, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 35}}) {
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(e.meal));
+        ASSERT_NO_FATAL_FAILURE(enter(e));
+    }
+    w->CloseEntryWindows();
+    QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
+    settle();
+    const QStringList byHand = dayRows(1, false).filter(QStringLiteral("_s.dat"));
+    const QStringList pages = pageValues();
+    ASSERT_EQ(byHand.size(), 4);
+
+    // The list-mode export of the day, imported into the empty day 0.
+    const QString path = tf.path(QStringLiteral("UserFile/list.xlsx"));
+    sp.fileAnswers.push_back(path);
+    {
+        ModalDriver<TForm_ExcelShow> notice(w.get(), [](TForm_ExcelShow& f) { f.accept(); });
+        ASSERT_NO_FATAL_FAILURE(fileMenu("Excel1"));
+    }
+    ASSERT_EQ(opener.opened, QStringList{path}) << shown();
+    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_TRUE(dayRows(0).isEmpty());
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(importFile(path));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    EXPECT_EQ(dayRows(0, false).filter(QStringLiteral("_s.dat")), byHand);
+    EXPECT_EQ(dayRows(0).filter(QStringLiteral("_M.dat")).size(), 3);
+    EXPECT_EQ(pageValues(), pages);
 }
 
 TEST_F(ExcelImportRoad, TheSameListAsAnXlsMadeByLibreOffice) {
