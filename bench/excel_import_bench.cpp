@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
 #include <map>
 #include <memory>
 
 #include "core/RunState.h"
+#include "core/Unit_Pub_meals.h"
 #include "core/Workspaces.h"
 #include "plan/DaySums.h"
 #include "plan/Recalc.h"
@@ -50,7 +52,14 @@ struct ImportWindow : DayWindow {
         ok = QFileInfo(book).size() > 0 && shownDay().currentTab == 1;
     }
 
-    int dayRows() const { return dm.DBTable_CY0.RecordCount(); }
+    // The day's rows as stored (the grid may show one dish of them).
+    int dayRows() const {
+        DbTable t;
+        t.setFolder(QStringLiteral("Working/"));
+        t.setTableName(QStringLiteral("Sotra1_s.dat"));
+        t.Open();
+        return t.RecordCount();
+    }
 
     void emptyDay() {
         CloseWorkTables();

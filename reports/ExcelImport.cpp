@@ -110,7 +110,7 @@ QString fieldName(int k) {
 
 }  // namespace
 
-ImportedList ReadImportedFoodList(const Sheet& sheet) {
+ImportedList ReadImportedFoodList(const Sheet& sheet, const std::function<bool(const QString&)>& isFood) {
     QHash<int, const CellValue*> names;
     QHash<int, const CellValue*> amounts;
     for (const Cell& c : sheet.cells) {
@@ -122,6 +122,8 @@ ImportedList ReadImportedFoodList(const Sheet& sheet) {
     // A text naming a meal is a heading; the meals named within its first
     // 10 bytes (as the original counted them, in GBK) start that meal.
     const auto heading = [&](const QString& t) {
+        // Our own export lists 午餐肉 as a food: a food's name is never a heading.
+        if (isFood && isFood(t)) return false;
         bool any = false;
         for (const QString& m : meals()) any = any || t.contains(m);
         if (!any) return false;
@@ -198,7 +200,10 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         showFailure();
         return ExcelImportOutcome::Failed;
     }
-    const ImportedList list = ReadImportedFoodList(book.sheets[size_t(book.activeSheet)]);
+    DbTable& foods = d.DBTable_SWCF;
+    const ImportedList list = ReadImportedFoodList(book.sheets[size_t(book.activeSheet)], [&](const QString& t) {
+        return foods.Active() && LocateFood(foods, nameLists().FoodNameList, t);
+    });
     if (!list.ok) {
         qWarning("Excel import refused %s: %s", qPrintable(file), qPrintable(list.error));
         showFailure();
@@ -250,7 +255,6 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         std::vector<PreparedFood> prepared(list.items.size());
         if (ok) {
             const NutrientSettings settings = ReadNutrientSettings();
-            DbTable& foods = d.DBTable_SWCF;
             for (size_t i = 0; i < list.items.size() && ok; ++i) {
                 const ImportedItem& item = list.items[i];
                 if (item.heading) continue;

@@ -6,6 +6,7 @@
 // computed under are written together, or nothing is.
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,9 +30,11 @@ struct ImportedList {
 // first row whose column 1 is empty or holds "总摄入量" or "平均摄入量". A
 // text that holds a meal name is a heading (each meal named within its first
 // 10 GBK bytes starts that meal; one named further on changes nothing); any
-// other text is a food. An amount that is neither empty nor a number refuses
-// the list.
-ImportedList ReadImportedFoodList(const Sheet& sheet);
+// other text is a food, and so is the exact name of a food of the
+// composition table (`isFood`), even when it holds a meal name (午餐肉). An
+// amount that is neither empty nor a number refuses the list.
+ImportedList ReadImportedFoodList(const Sheet& sheet,
+                                  const std::function<bool(const QString&)>& isFood = {});
 
 enum class ExcelImportOutcome {
     Cancelled,  // no file chosen

@@ -55,6 +55,13 @@ TEST(ExcelImportList, RowsTakenAndWhatTheyBecome) {
     }
 }
 
+TEST(ExcelImportList, AFoodNamedLikeAMealIsAFood) {
+    const auto known = [](const QString& t) { return t == u"午餐肉" || t == u"玉米片(早餐)"; };
+    const Sheet s = sheetOf({"t", "", "  早餐", "玉米片(早餐)", "  午餐", "午餐肉", "  晚餐", "晚餐肉"});
+    EXPECT_EQ(shape(ReadImportedFoodList(s, known)),
+              (QStringList{"[早餐]", "早餐:玉米片(早餐)", "[午餐]", "午餐:午餐肉", "[晚餐]", "[晚餐]"}));
+}
+
 TEST(ExcelImportList, Amounts) {
     const QStringList names{"t", "", "  早餐", "黄瓜", "苹果", "馒头", "米饭", "梨"};
     const ImportedList l = ReadImportedFoodList(sheetOf(
