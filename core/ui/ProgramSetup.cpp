@@ -25,6 +25,7 @@
 #include "reports/ui/ReportsUi.h"
 #include "reports/ui/DayExcelUi.h"
 #include "reports/ui/TForm_ExcelMove.h"
+#include "reports/ui/ExcelImportUi.h"
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
@@ -48,6 +49,7 @@ void InstallProgramParts(TSotra30& window) {
     InstallReportsUi(window);
     InstallDayExcel(window);
     InstallMenuTransferUi(window);
+    InstallExcelImportUi(window);
     // A hook left unset makes its command do nothing without a word: say so
     // where the developer looks.
     for (const QString& name : UnsetProgramHooks(window)) qCritical("Program setup left %s unset", qPrintable(name));

@@ -1,0 +1,332 @@
+#include "reports/ExcelImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/TableLayouts.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Workspaces.h"
+#include "evaluation/DefaultSettings.h"
+#include "plan/FoodNutrients.h"
+#include "plan/PlanGrids.h"
+#include "platform/BoundedFile.h"
+#include "platform/DbTable.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+#include "reports/SpreadsheetReader.h"
+
+namespace {
+
+const QString kWorking = QStringLiteral("Working/");
+const QStringList& meals() {
+    static const QStringList m{QStringLiteral("早餐"),   QStringLiteral("午餐"),   QStringLiteral("晚餐"),
+                               QStringLiteral("早加餐"), QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+    return m;
+}
+
+QString cellText(const CellValue* v) {
+    if (!v) return QString();
+    if (const auto* t = std::get_if<QString>(v)) return *t;
+    if (const auto* d = std::get_if<double>(v)) return FloatToText(*d);
+    return QString();
+}
+
+void showFailure() {
+    prompter().message(QStringLiteral("运行提示"), QStringLiteral("打开 Excel 文件失败"), MsgIcon::Warning, MbOk, MbOk);
+}
+
+// A food of the list with what the day's row gets.
+struct PreparedFood {
+    bool known = false;
+    QString category;  // the food's 类别3
+    NutrientVector values{};
+};
+
+// A file's bytes as they were, or its absence.
+struct SavedFile {
+    QString path;
+    bool existed = false;
+    QByteArray bytes;
+};
+
+bool saveFile(const QString& path, SavedFile& out) {
+    out.path = path;
+    out.existed = QFileInfo::exists(path);
+    if (!out.existed) return true;
+    const BoundedRead r = ReadFileBounded(path, 16 << 20);
+    out.bytes = r.bytes;
+    return r.status == BoundedReadStatus::Ok;
+}
+
+void restoreFile(const SavedFile& f) {
+    if (!f.existed) {
+        QFile::remove(f.path);
+        return;
+    }
+    QSaveFile out(f.path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(f.bytes);
+        out.commit();
+    }
+}
+
+// The day's table files copied aside, and put back after a failed write.
+struct DayFilesAside {
+    QStringList files;
+    QString folder;
+
+    bool copy(const QString& asideFolder, const QStringList& paths) {
+        folder = asideFolder;
+        files = paths;
+        for (const QString& f : files) {
+            const QString to = aside(f);
+            if (QFileInfo::exists(f) && !QFile::copy(f, to)) return false;
+        }
+        return true;
+    }
+    void putBack() const {
+        for (const QString& f : files) {
+            QFile::remove(f);
+            if (QFileInfo::exists(aside(f))) QFile::copy(aside(f), f);
+        }
+    }
+    QString aside(const QString& f) const { return folder + u'/' + QFileInfo(f).fileName(); }
+};
+
+QString fieldName(int k) {
+    return nutrientFieldName(k + 1);
+}
+
+}  // namespace
+
+ImportedList ReadImportedFoodList(const Sheet& sheet, const std::function<bool(const QString&)>& isFood) {
+    QHash<int, const CellValue*> names;
+    QHash<int, const CellValue*> amounts;
+    for (const Cell& c : sheet.cells) {
+        if (c.col == 1) names.insert(c.row, &c.value);
+        if (c.col == 2) amounts.insert(c.row, &c.value);
+    }
+    ImportedList out;
+    QString current;
+    // A text naming a meal is a heading; the meals named within its first
+    // 10 bytes (as the original counted them, in GBK) start that meal.
+    const auto heading = [&](const QString& t) {
+        // Our own export lists 午餐肉 as a food: a food's name is never a heading.
+        if (isFood && isFood(t)) return false;
+        bool any = false;
+        for (const QString& m : meals()) any = any || t.contains(m);
+        if (!any) return false;
+        const QString head = fromGbk(toGbkCut(t, 10));
+        for (const QString& m : meals()) {
+            if (!head.contains(m)) continue;
+            out.items.push_back({true, m, QString(), std::nullopt});
+            current = m;
+        }
+        return true;
+    };
+    heading(cellText(names.value(3)));
+    for (int row = 4; row <= kMaxSpreadsheetRow; ++row) {
+        const QString t = cellText(names.value(row));
+        if (t.isEmpty() || t.contains(QStringLiteral("总摄入量")) || t.contains(QStringLiteral("平均摄入量"))) break;
+        if (heading(t)) continue;
+        ImportedItem food{false, current, t, std::nullopt};
+        if (const CellValue* a = amounts.value(row)) {
+            if (const auto* d = std::get_if<double>(a)) {
+                food.amount = *d;
+            } else if (const auto* s = std::get_if<QString>(a); s && !s->trimmed().isEmpty()) {
+                bool ok = false;
+                const double v = TextToFloat(s->trimmed(), &ok);
+                if (!ok || !std::isfinite(v)) {
+                    out.ok = false;
+                    out.error = QStringLiteral("row %1: the amount is not a number").arg(row);
+                    out.items.clear();
+                    return out;
+                }
+                food.amount = v;
+            }
+        }
+        out.items.push_back(std::move(food));
+    }
+    return out;
+}
+
+ExcelImportOutcome ImportDayFromExcel() {
+    const QString file =
+        prompter().openFileName(QStringLiteral("打开Excel数据文件"), programConfig().path(QStringLiteral("UserFile/")),
+                                QStringLiteral("Excel(*.xlsx);;Excel 97-2003工作簿(*.xls)"));
+    if (file.isEmpty()) return ExcelImportOutcome::Cancelled;
+    return ImportDayFromExcelFile(file);
+}
+
+ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
+    RunState& rs = runState();
+    TDataModule1* dmp = DataModule1();
+    if (!dmp) {
+        showFailure();
+        return ExcelImportOutcome::Failed;
+    }
+    TDataModule1& d = *dmp;
+
+    // The received file is read from a private copy of our own.
+    if (!EnsureSubfolder(QStringLiteral("Temp_"))) {
+        showFailure();
+        return ExcelImportOutcome::Failed;
+    }
+    QTemporaryDir work(rs.config.path(QStringLiteral("Temp_/xlsx-XXXXXX")));
+    const BoundedRead received = ReadFileBounded(file, kMaxSpreadsheetFileBytes);
+    const QString copy = work.filePath(QStringLiteral("book"));
+    {
+        QFile out(copy);
+        if (!work.isValid() || received.status != BoundedReadStatus::Ok || !out.open(QIODevice::WriteOnly) ||
+            out.write(received.bytes) != received.bytes.size()) {
+            showFailure();
+            return ExcelImportOutcome::Failed;
+        }
+    }
+    const SpreadsheetRead book = ReadSpreadsheet(copy);
+    if (!book.ok) {
+        qWarning("Excel import refused %s: %s", qPrintable(file), qPrintable(book.error));
+        showFailure();
+        return ExcelImportOutcome::Failed;
+    }
+    DbTable& foods = d.DBTable_SWCF;
+    const ImportedList list = ReadImportedFoodList(book.sheets[size_t(book.activeSheet)], [&](const QString& t) {
+        return foods.Active() && LocateFood(foods, nameLists().FoodNameList, t);
+    });
+    if (!list.ok) {
+        qWarning("Excel import refused %s: %s", qPrintable(file), qPrintable(list.error));
+        showFailure();
+        return ExcelImportOutcome::Failed;
+    }
+
+    // The rows go into the shown day, or into day 0 when the summary is shown.
+    workspaceView().ClearResultPanels();
+    if (rs.shown.onSummary()) {
+        rs.shown.currentTab = 0;
+        workspaceView().SelectTab(0);
+    }
+    const int n = rs.shown.currentTab;
+    const QString name = rs.config.workspacePrefix() + QString::number(n);
+    const QStringList tableFiles{rs.config.path(kWorking + name + QStringLiteral("_M.dat")),
+                                 rs.config.path(kWorking + name + QStringLiteral("_s.dat"))};
+
+    // A day that holds rows keeps the settings its rows were computed under;
+    // an empty one gets the defaults, as a new day does. Either way the new
+    // rows are computed under the settings the day is shown with.
+    CloseWorkTables();
+    bool filled = !ReadWeightUnitName(DayIniPath(n)).isEmpty();
+    try {
+        filled = filled && std::any_of(tableFiles.begin(), tableFiles.end(), [](const QString& f) {
+                     return QFileInfo::exists(f) && dbFileHasRows(f);
+                 });
+    } catch (const DbError&) {
+        filled = false;  // the write below meets the damage and fails
+    }
+    std::vector<SavedFile> settingsBefore;
+    DayFilesAside aside;
+    bool ok = true;
+    for (int k = 0; k <= 6 && ok; ++k) {
+        SavedFile f;
+        ok = saveFile(DayIniPath(k), f);
+        settingsBefore.push_back(std::move(f));
+    }
+    ok = ok && aside.copy(work.path(), tableFiles);
+    bool settingsChanged = false;
+    bool tablesTouched = false;
+    try {
+        if (ok && !filled) {
+            settingsChanged = true;
+            const DayStatusTexts status = ApplyDefaultSettings();
+            ok = status.saved;
+            if (ok) workspaceView().ApplyDayStatus(status);
+        }
+        // Every food looked up and computed before a row is written.
+        std::vector<PreparedFood> prepared(list.items.size());
+        if (ok) {
+            const NutrientSettings settings = ReadNutrientSettings();
+            for (size_t i = 0; i < list.items.size() && ok; ++i) {
+                const ImportedItem& item = list.items[i];
+                if (item.heading) continue;
+                PreparedFood& p = prepared[i];
+                p.known = foods.Active() && LocateFood(foods, nameLists().FoodNameList, item.name);
+                if (!p.known) continue;
+                // A food of the table is computed from its amount: none is an error.
+                if (!item.amount) {
+                    ok = false;
+                    break;
+                }
+                p.category = foods.FieldByName(QStringLiteral("类别3")).asString();
+                const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount, 1, MenuFoodRow, settings);
+                ok = r.ok;
+                p.values = r.values;
+            }
+        }
+        if (ok) {
+            tablesTouched = true;
+            ok = OpenOrCreateSaveCopies(kWorking, name);
+        }
+        if (ok) {
+            DbTable& dishes = d.DBSave_MCY;
+            DbTable& rows = d.DBSave_CY;
+            DbBulkWrite dishWrite(dishes);
+            DbBulkWrite rowWrite(rows);
+            for (size_t i = 0; i < list.items.size(); ++i) {
+                const ImportedItem& item = list.items[i];
+                const QString link = item.meal + QStringLiteral("食谱");
+                if (item.heading) {
+                    dishes.Append();
+                    dishes.FieldByName(QStringLiteral("饭菜名称")).setAsString(link);
+                    dishes.FieldByName(QStringLiteral("餐别")).setAsString(item.meal);
+                    dishes.FieldByName(QStringLiteral("关联")).setAsString(link);
+                    dishes.Post();
+                    continue;
+                }
+                rows.Append();
+                rows.FieldByName(QStringLiteral("Name")).setAsString(item.name);
+                rows.FieldByName(QStringLiteral("餐别")).setAsString(item.meal);
+                rows.FieldByName(QStringLiteral("关联")).setAsString(link);
+                if (item.amount) rows.FieldByName(QStringLiteral("用量")).setAsFloat(*item.amount);
+                const PreparedFood& p = prepared[i];
+                if (p.known) {
+                    rows.FieldByName(QStringLiteral("类别")).setAsString(p.category);
+                    for (int k = 0; k < kNutrientCount; ++k)
+                        rows.FieldByName(fieldName(k)).setAsFloat(p.values[size_t(k)]);
+                }
+                rows.Post();
+            }
+            rowWrite.commit();
+            dishWrite.commit();
+        }
+    } catch (const DbError& e) {
+        qWarning("Excel import failed: %s", e.what());
+        ok = false;
+    }
+    d.DBSave_MCY.Close();
+    d.DBSave_CY.Close();
+
+    if (!ok) {
+        CloseWorkTables();
+        if (tablesTouched) aside.putBack();
+        if (settingsChanged) {
+            for (const SavedFile& f : settingsBefore) restoreFile(f);
+            workspaceView().ApplyDayStatus(ShowDayStatus());
+        }
+        OpenCurrentDay(kWorking, 0);
+        showFailure();
+        return ExcelImportOutcome::Failed;
+    }
+    OpenCurrentDay(kWorking, 0);
+    MarkShownDayChanged();
+    return ExcelImportOutcome::Imported;
+}

@@ -1,0 +1,175 @@
+// The spreadsheet readers: workbooks written by openpyxl, by hand and by
+// LibreOffice read cell by cell; hostile packages refused with no sheets.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "reports/SpreadsheetReader.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/reports/xlsx_tool.py"));
+
+void runTool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{kTool} + args);
+    ASSERT_TRUE(p.waitForStarted()) << "/usr/bin/python3 is missing";
+    p.waitForFinished(120000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+}
+
+// Converts with LibreOffice headless under a private profile; the new path.
+QString convertWithOffice(const QString& file, const QString& format, const QString& outDir) {
+    QTemporaryDir profile;
+    QProcess p;
+    p.start(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, file});
+    EXPECT_TRUE(p.waitForStarted()) << "soffice is missing";
+    p.waitForFinished(180000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    return outDir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format;
+}
+
+QString text(const Sheet& s, int row, int col) {
+    const CellValue* v = FindCell(s, row, col);
+    if (!v) return QStringLiteral("<none>");
+    if (const auto* t = std::get_if<QString>(v)) return *t;
+    if (const auto* d = std::get_if<double>(v)) return QStringLiteral("#") + QString::number(*d);
+    return QStringLiteral("<empty>");
+}
+
+class SpreadsheetReader : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(SpreadsheetReader, OpenpyxlWorkbookOfSeveralSheets) {
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+    const SpreadsheetRead r = ReadSpreadsheet(path(QStringLiteral("b.xlsx")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.sheets.size(), 3u);
+    EXPECT_EQ(r.sheets[0].name, u"甲");
+    EXPECT_EQ(r.sheets[1].name, u"乙");
+    EXPECT_EQ(r.sheets[2].name, u"丙");
+    EXPECT_EQ(r.activeSheet, 1);
+    const Sheet& a = r.sheets[0];
+    EXPECT_EQ(text(a, 1, 1), u"第一");
+    EXPECT_EQ(text(a, 2, 3), u"#2.5");
+    const Sheet& b = r.sheets[1];
+    EXPECT_EQ(text(b, 1, 1), u"早餐");
+    EXPECT_EQ(text(b, 1, 2), u"#70");
+    EXPECT_EQ(text(b, 2, 1), u"黄瓜");
+    EXPECT_EQ(text(b, 2, 2), u"#-0.00125");
+    EXPECT_EQ(text(b, 300, 28), u"远处");
+    EXPECT_EQ(text(b, 4, 4), u"#3");
+    EXPECT_EQ(text(b, 3, 1), u"<none>");
+    EXPECT_EQ(b.cells.size(), 6u);
+    EXPECT_EQ(text(r.sheets[2], 1, 1), u"早餐");
+}
+
+TEST_F(SpreadsheetReader, InlineStringsRichTextAndCellsWithoutAddresses) {
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("hand"), path(QStringLiteral("h.xlsx"))}));
+    const SpreadsheetRead r = ReadXlsx(path(QStringLiteral("h.xlsx")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.sheets.size(), 1u);
+    const Sheet& s = r.sheets[0];
+    EXPECT_EQ(s.name, u"Sheet1");
+    EXPECT_EQ(text(s, 2, 1), u"  早餐");  // blanks kept
+    EXPECT_EQ(text(s, 2, 2), u"#12");
+    EXPECT_EQ(text(s, 2, 3), u"公式");    // a formula's cached text
+    EXPECT_EQ(text(s, 3, 1), u"黄瓜");    // runs joined, the phonetic run left out
+    EXPECT_EQ(text(s, 3, 3), u"黄瓜");    // shared string 1
+    EXPECT_EQ(text(s, 3, 4), u"<none>");  // a cell without a value
+    EXPECT_EQ(text(s, 3, 5), u"#1");
+}
+
+TEST_F(SpreadsheetReader, XlsMadeByLibreOfficeReadsAsTheXlsx) {
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    const SpreadsheetRead x = ReadXlsx(path(QStringLiteral("b.xlsx")));
+    const SpreadsheetRead r = ReadSpreadsheet(xls);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.sheets.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.sheets[k].name, x.sheets[k].name);
+        EXPECT_EQ(r.sheets[k].cells.size(), x.sheets[k].cells.size()) << k;
+        for (const Cell& c : x.sheets[k].cells)
+            EXPECT_EQ(text(r.sheets[k], c.row, c.col), text(x.sheets[k], c.row, c.col)) << c.row << "," << c.col;
+    }
+    // The reader goes by content: an .xls under another name is still read.
+    QFile::copy(xls, path(QStringLiteral("renamed.xlsx")));
+    EXPECT_TRUE(ReadSpreadsheet(path(QStringLiteral("renamed.xlsx"))).ok);
+}
+
+TEST_F(SpreadsheetReader, HostilePackagesAreRefused) {
+    const char* kinds[] = {"bomb",        "bomb-lying",      "entities",       "external-entity", "huge",
+                           "far-cell",    "dotdot",          "dotdot-inside",  "external",        "malformed",
+                           "unclosed",    "bad-string-index", "bad-number",    "extra-entry",     "dotdot-entry",
+                           "twice",       "missing-sheet",   "missing-types",  "missing-strings", "truncated",
+                           "damaged",     "not-zip"};
+    for (const char* kind : kinds) {
+        const QString file = path(QLatin1String(kind) + QStringLiteral(".xlsx"));
+        ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("hostile"), QLatin1String(kind), file}));
+        const SpreadsheetRead r = ReadSpreadsheet(file);
+        EXPECT_FALSE(r.ok) << kind;
+        EXPECT_TRUE(r.sheets.empty()) << kind;
+        EXPECT_FALSE(r.error.isEmpty()) << kind;
+    }
+}
+
+TEST_F(SpreadsheetReader, TheUntouchedFixtureReads) {
+    // The hostile kinds start from this package: it must read, or their
+    // refusals prove nothing.
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("hostile"), QStringLiteral("none"), path(QStringLiteral("x.xlsx"))}));
+    const SpreadsheetRead r = ReadSpreadsheet(path(QStringLiteral("x.xlsx")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.sheets.size(), 1u);
+    EXPECT_EQ(text(r.sheets[0], 1, 1), u"早餐");
+    EXPECT_EQ(text(r.sheets[0], 1, 2), u"#70");
+}
+
+TEST_F(SpreadsheetReader, CutAnywhereIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+    QFile f(path(QStringLiteral("b.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    for (qsizetype cut = 1; cut < whole.size(); cut += (cut > whole.size() - 200 ? 1 : 37)) {
+        QFile out(path(QStringLiteral("cut.xlsx")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.left(cut));
+        out.close();
+        const SpreadsheetRead r = ReadXlsx(out.fileName());
+        EXPECT_FALSE(r.ok) << cut;
+    }
+}
+
+TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    for (qsizetype cut : {qsizetype(8), qsizetype(600), whole.size() / 2}) {
+        QFile out(path(QStringLiteral("cut.xls")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.left(cut));
+        out.close();
+        EXPECT_FALSE(ReadSpreadsheet(out.fileName()).ok) << cut;
+    }
+    QFile plain(path(QStringLiteral("plain.xlsx")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("名称,用量\n黄瓜,70\n");
+    plain.close();
+    EXPECT_FALSE(ReadSpreadsheet(plain.fileName()).ok);
+    EXPECT_FALSE(ReadSpreadsheet(path(QStringLiteral("missing.xlsx"))).ok);
+    EXPECT_FALSE(ReadSpreadsheet(dir.path()).ok);
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// "从 Excel 中返回数据" through the program window: a list written by openpyxl
+// (and the same list as LibreOffice's .xls) comes back as the foods entered by
+// hand would be; a bad amount, a hostile workbook or a failing write leave the
+// day and its settings as they were and say "打开 Excel 文件失败".
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include "core/TableLayouts.h"
+#include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
+#include "platform/DbSession.h"
+#include "platform/DbTable.h"
+#include "reports/ui/TForm_ExcelShow.h"
+#include "support/RecordingOpener.h"
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
+static void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << l.join(u'\n').toStdString();
+}
+
+namespace {
+
+const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/reports/xlsx_tool.py"));
+const QString bf = QStringLiteral("早餐");
+const QString lc = QStringLiteral("午餐");
+
+void runTool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{kTool} + args);
+    ASSERT_TRUE(p.waitForStarted()) << "/usr/bin/python3 is missing";
+    p.waitForFinished(120000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+}
+
+// The list-mode export's layout: titles, an empty row, meals and foods, the total row.
+QJsonArray exportedList(const QJsonValue& breadAmount = 100) {
+    return QJsonArray{QJsonArray{"食物名称", "用量(g)", "能量(Kcal)"},
+                      QJsonArray{},
+                      QJsonArray{"  早餐"},
+                      QJsonArray{"黄瓜", 70, "11.2"},
+                      QJsonArray{"  午餐"},
+                      QJsonArray{"馒头", breadAmount},
+                      QJsonArray{"  总摄入量：", QJsonValue(), "300"},
+                      QJsonArray{},
+                      QJsonArray{"黄瓜", 999}};
+}
+
+class ExcelImportRoad : public EntryRoadFixture {
+protected:
+    QString book(const QString& name, const QJsonArray& rows) {
+        const QString json = tf.write(QStringLiteral("UserFile/") + name + QStringLiteral(".json"),
+                                      QJsonDocument(rows).toJson());
+        const QString out = tf.path(QStringLiteral("UserFile/") + name);
+        [&] { ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("rows"), out, json})); }();
+        return out;
+    }
+
+    void importFile(const QString& path) {
+        sp.fileAnswers.push_back(path);
+        ASSERT_NO_FATAL_FAILURE(fileMenu("Excel2"));
+        EXPECT_TRUE(sp.fileAnswers.empty()) << "no file dialog";
+    }
+
+    void showTab(int tab) {
+        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(tab).center());
+        settle();
+        ASSERT_EQ(shownDay().currentTab, tab);
+    }
+
+    // A day's rows as stored: dishes, then foods with every field but BH.
+    QStringList dayRows(int n, bool withLink = true) {
+        QStringList out;
+        for (const char* suffix : {"_M.dat", "_s.dat"}) {
+            DbTable t;
+            t.setFolder(tf.path(QStringLiteral("Working/")));
+            t.setTableName(QStringLiteral("Sotra%1").arg(n) + QLatin1String(suffix));
+            if (!t.Exists()) continue;
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) {
+                QStringList cells;
+                for (const DbFieldDef& f : t.fileLayout()) {
+                    if (f.name == u"BH" || (!withLink && f.name == u"关联")) continue;
+                    cells << t.FieldByName(f.name).asString();
+                }
+                out << QLatin1String(suffix) + u' ' + cells.join(u'|');
+            }
+        }
+        return out;
+    }
+
+    QStringList pageValues() {
+        QStringList out;
+        for (int n = 1; n <= 38; ++n) {
+            auto* cell = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(n));
+            out << (cell ? cell->text() : QStringLiteral("<none>"));
+        }
+        return out;
+    }
+
+    // The boxes shown (the file dialogs left out).
+    QList<PromptRecord> messages() const {
+        QList<PromptRecord> out;
+        for (const PromptRecord& r : sp.shown)
+            if (r.kind == u"message") out << r;
+        return out;
+    }
+
+    QByteArray settingsOf(int n) { return tf.read(QStringLiteral("Working/Sotra%1.ini").arg(n)); }
+
+    void expectRefused(const char* what) {
+        ASSERT_FALSE(messages().isEmpty()) << what;
+        const PromptRecord& r = messages().last();
+        EXPECT_EQ(r.text, u"打开 Excel 文件失败") << what;
+        EXPECT_EQ(r.title, u"运行提示") << what;
+        EXPECT_EQ(r.icon, MsgIcon::Warning) << what;
+    }
+};
+
+TEST_F(ExcelImportRoad, TheListComesBackAsTheFoodsEnteredByHand) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    // Day 1 by hand.
+    ASSERT_NO_FATAL_FAILURE(showTab(1));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
+    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
+    ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 100}));
+    w->CloseEntryWindows();
+    QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
+    settle();
+    const QStringList byHand = dayRows(1, false);
+    const QStringList pagesByHand = pageValues();
+    ASSERT_EQ(byHand.filter(QStringLiteral("_s.dat")).size(), 2) << byHand.join(u'\n').toStdString();
+
+    // Day 0 from the workbook; the amount of 馒头 is a text, as the export writes it.
+    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_TRUE(dayRows(0).isEmpty());
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(importFile(book(QStringLiteral("day.xlsx"), exportedList(QStringLiteral("100")))));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    const QStringList imported = dayRows(0);
+    EXPECT_EQ(imported.filter(QStringLiteral("_M.dat")),
+              (QStringList{"_M.dat 早餐食谱|早餐||早餐食谱|", "_M.dat 午餐食谱|午餐||午餐食谱|"}));
+    const QStringList foods = imported.filter(QStringLiteral("_s.dat"));
+    ASSERT_EQ(foods.size(), 2);
+    EXPECT_TRUE(foods[0].endsWith(QStringLiteral("|早餐食谱"))) << foods[0].toStdString();
+    EXPECT_TRUE(foods[1].endsWith(QStringLiteral("|午餐食谱"))) << foods[1].toStdString();
+    EXPECT_EQ(dayRows(0, false).filter(QStringLiteral("_s.dat")), byHand.filter(QStringLiteral("_s.dat")));
+    // Shown as a day entered by hand shows: the whole day, the same page.
+    EXPECT_EQ(shownDay().currentTab, 0);
+    EXPECT_EQ(w->Panel_CB->text(), u"全日");
+    EXPECT_EQ(pageValues(), pagesByHand);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("SaveAlter0"), 0), 1);
+
+    // The rows are appended to what the day holds; unknown foods keep their amount only.
+    QJsonArray more{QJsonArray{"t"}, QJsonArray{}, QJsonArray{"  午餐"}, QJsonArray{"无此食物", 5},
+                    QJsonArray{"也无此物"}};
+    ASSERT_NO_FATAL_FAILURE(importFile(book(QStringLiteral("more.xlsx"), more)));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    const QStringList after = dayRows(0);
+    ASSERT_EQ(after.size(), imported.size() + 3) << after.join(u'\n').toStdString();
+    EXPECT_EQ(after.mid(0, 2), imported.mid(0, 2));
+    EXPECT_EQ(after[2], u"_M.dat 午餐食谱|午餐||午餐食谱|");
+    const QString empties = QStringLiteral("|").repeated(38);
+    EXPECT_EQ(after[5], QStringLiteral("_s.dat 无此食物|5") + empties + QStringLiteral("||午餐|午餐食谱"));
+    EXPECT_EQ(after[6], QStringLiteral("_s.dat 也无此物|") + empties + QStringLiteral("||午餐|午餐食谱"));
+}
+
+TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
+    RecordingOpener opener;
+    tf.mkdir(QStringLiteral("UserFile"));
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(showTab(1));
+    const QString su = QStringLiteral("晚餐");
+    for (const Entry& e : {Entry{bf, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70},
+                           Entry{lc, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 150},
+                           Entry{su, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
+                           Entry{su, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 35}}) {
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(e.meal));
+        ASSERT_NO_FATAL_FAILURE(enter(e));
+    }
+    w->CloseEntryWindows();
+    QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
+    settle();
+    const QStringList byHand = dayRows(1, false).filter(QStringLiteral("_s.dat"));
+    const QStringList pages = pageValues();
+    ASSERT_EQ(byHand.size(), 4);
+
+    // The list-mode export of the day, imported into the empty day 0.
+    const QString path = tf.path(QStringLiteral("UserFile/list.xlsx"));
+    sp.fileAnswers.push_back(path);
+    {
+        ModalDriver<TForm_ExcelShow> notice(w.get(), [](TForm_ExcelShow& f) { f.accept(); });
+        ASSERT_NO_FATAL_FAILURE(fileMenu("Excel1"));
+    }
+    ASSERT_EQ(opener.opened, QStringList{path}) << shown();
+    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_TRUE(dayRows(0).isEmpty());
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(importFile(path));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    EXPECT_EQ(dayRows(0, false).filter(QStringLiteral("_s.dat")), byHand);
+    EXPECT_EQ(dayRows(0).filter(QStringLiteral("_M.dat")).size(), 3);
+    EXPECT_EQ(pageValues(), pages);
+}
+
+TEST_F(ExcelImportRoad, TheSameListAsAnXlsMadeByLibreOffice) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    const QString xlsx = book(QStringLiteral("day.xlsx"), exportedList());
+    QTemporaryDir profile;
+    QProcess p;
+    p.start(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"),
+             tf.path(QStringLiteral("UserFile")), xlsx});
+    ASSERT_TRUE(p.waitForStarted()) << "soffice is missing";
+    p.waitForFinished(180000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    ASSERT_NO_FATAL_FAILURE(importFile(xlsx));
+    ASSERT_NO_FATAL_FAILURE(showTab(1));
+    ASSERT_NO_FATAL_FAILURE(importFile(tf.path(QStringLiteral("UserFile/day.xls"))));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    EXPECT_EQ(dayRows(1).size(), 4);
+    EXPECT_EQ(dayRows(1), dayRows(0));
+}
+
+TEST_F(ExcelImportRoad, RefusedWorkbooksWriteNothing) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
+    ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    w->CloseEntryWindows();
+    settle();
+    const QStringList before = dayRows(0);
+    const QByteArray settings = settingsOf(0);
+    ASSERT_EQ(before.size(), 2);
+
+    QJsonArray badAmount = exportedList();
+    badAmount.insert(4, QJsonArray{"苹果", "七十"});  // after 黄瓜: the rows before it are good
+    QJsonArray knownWithout = exportedList();
+    knownWithout[5] = QJsonArray{"馒头"};
+    tf.mkdir(QStringLiteral("UserFile"));
+    const QString hostile = tf.path(QStringLiteral("UserFile/hostile.xlsx"));
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("hostile"), QStringLiteral("dotdot"), hostile}));
+    const struct {
+        const char* what;
+        QString file;
+    } cases[] = {
+        {"an amount that is not a number", book(QStringLiteral("bad.xlsx"), badAmount)},
+        {"a food of the table without an amount", book(QStringLiteral("without.xlsx"), knownWithout)},
+        {"a hostile workbook", hostile},
+        {"no workbook at all", tf.write(QStringLiteral("UserFile/text.xlsx"), "黄瓜,70\n")},
+    };
+    for (const auto& c : cases) {
+        sp.shown.clear();
+        ASSERT_NO_FATAL_FAILURE(importFile(c.file));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(c.what));
+        EXPECT_EQ(messages().size(), 1) << c.what << ": " << shown();
+        EXPECT_EQ(dayRows(0), before) << c.what;
+        EXPECT_EQ(settingsOf(0), settings) << c.what;
+    }
+    // Cancelling the dialog does nothing at all.
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(fileMenu("Excel2"));
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(dayRows(0), before);
+}
+
+TEST_F(ExcelImportRoad, AFailedWriteKeepsTheDayAndItsSettings) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    // An empty day whose settings differ from the defaults: the import would
+    // replace them with the defaults the new rows are computed under.
+    {
+        IniFile day(DayIniPath(0));
+        ASSERT_TRUE(day.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 4));
+    }
+    const QByteArray settings = settingsOf(0);
+    const QStringList before = dayRows(0);
+    const QString file = book(QStringLiteral("day.xlsx"), exportedList());
+    sp.shown.clear();
+    dbSetWriteFailure(true);
+    ASSERT_NO_FATAL_FAILURE(importFile(file));
+    dbSetWriteFailure(false);
+    ASSERT_NO_FATAL_FAILURE(expectRefused("a failing write"));
+    EXPECT_EQ(dayRows(0), before);
+    EXPECT_EQ(settingsOf(0), settings);
+
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(importFile(file));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    const QStringList rows = dayRows(0);
+    ASSERT_EQ(rows.size(), 4);
+    // Computed for the one diner of the defaults it is shown with, not the day's former four.
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("_s.dat 黄瓜|70|66.7|11|"))) << rows[2].toStdString();
+    EXPECT_EQ(IniFile(DayIniPath(0)).readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 0),
+              ReadDefaultDiners().diners);
+}
+
+TEST_F(ExcelImportRoad, OnTheSummaryTheRowsGoIntoDayZero) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    for (int day : {1, 0}) {
+        ASSERT_NO_FATAL_FAILURE(showTab(day));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
+        ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+        w->CloseEntryWindows();
+        settle();
+    }
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(shownDay().onSummary()) << shown();
+    const QStringList before = dayRows(0);
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(importFile(book(QStringLiteral("day.xlsx"), exportedList())));
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    EXPECT_EQ(shownDay().currentTab, 0);
+    EXPECT_EQ(dayRows(0).size(), before.size() + 4);
+}
+
+}  // namespace
