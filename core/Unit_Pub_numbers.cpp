@@ -191,13 +191,8 @@ double RoundByTable(const RoundingTable& table, int column, double x) {
     if (table.halves == HalfRule::EvenWholeAwayDecimals) return n > 0 ? RoundToDecimals(n, x) : RoundHalfEven(x) + 0.0;
     if (!std::isfinite(x)) return x;
     const double scale = std::pow(10.0, n);
-    // The product is rounded; fma gives what the rounding dropped, so a
-    // product that came out as a half (2.675 × 100 -> 267.5) is told from a
-    // true half (0.125 × 100).
-    const double p = x * scale;
-    const double dropped = std::fma(x, scale, -p);
-    const double f = std::floor(p);
-    const double r = (p - f == 0.5 && dropped != 0) ? (dropped > 0 ? f + 1 : f) : RoundHalfEven(p);
+    // The product as the machine gives it, halves to even (12.95 x 10 is 129.5 -> 13.0).
+    const double r = RoundHalfEven(x * scale);
     return r / scale + 0.0;
 }
 

@@ -61,7 +61,7 @@ double EnergyUnitFactor(const QString& name);
 // look alike stay apart.
 enum class HalfRule {
     AwayOnDecimalText,  // RoundToDecimals: 2.5 -> 3, 2.675 -> 2.68
-    EvenOnBinary,       // halves to even on the binary value: 2.5 -> 2, 0.125 -> 0.12
+    EvenOnBinary,       // x × 10^n as computed, halves to even: 2.5 -> 2, 0.125 -> 0.12, 12.95 -> 13.0 (1 place)
     // Whole numbers halves to even on the binary value (2.5 -> 2), decimals
     // by RoundToDecimals (123.45 -> 123.5).
     EvenWholeAwayDecimals,

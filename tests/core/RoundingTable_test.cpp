@@ -25,7 +25,8 @@ TEST(RoundByTable, EachRuleByItsColumnDecimals) {
         {"even, whole tie up", even, 1, 3.5, 4},
         {"even, two decimals on the binary value", even, 9, 0.125, 0.12},
         {"even, 0.375 is exact", even, 9, 0.375, 0.38},
-        {"even, 2.675 lies below the half", even, 9, 2.675, 2.67},
+        {"even, on the product as computed (267.5)", even, 9, 2.675, 2.68},
+        {"even, 12.95 x 10 is 129.5", RoundingTable{HalfRule::EvenOnBinary, 1, {}}, 9, 12.95, 13.0},
         {"even, one decimal", even, 2, 0.25, 0.2},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundByTable(c.table, c.column, c.x), c.want) << c.what;

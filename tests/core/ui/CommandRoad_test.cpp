@@ -252,9 +252,10 @@ protected:
         dbSetWriteFailure(false);
         ASSERT_NO_FATAL_FAILURE(setMode(mode));
         ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
-        if (mode == ListMode)
+        if (mode == ListMode) {
             ASSERT_NO_FATAL_FAILURE(enter({QStringLiteral("午餐"), QStringLiteral("黄瓜"), EntryWay::Button,
                                            QStringLiteral("黄瓜"), 70}));
+        }
         w->CloseEntryWindows();
         settle();
         sp.shown.clear();

@@ -254,7 +254,9 @@ TEST_F(ReportEngineTest, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
     ASSERT_TRUE(QFile::setPermissions(tf.path("ro"), QFile::ReadOwner | QFile::ExeOwner));
     const ReportWriteResult readOnly = writeReportPdf(r, tf.path("ro/out.pdf"));
     QFile::setPermissions(tf.path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (geteuid() != 0) EXPECT_FALSE(readOnly.ok);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(readOnly.ok);
+    }
 
     const ReportWriteResult ok = writeReportPdf(r, tf.path("kept.pdf"));
     EXPECT_TRUE(ok.ok);
