@@ -1,4 +1,5 @@
 #include "reports/DishSheet.h"
+#include "reports/DayReports.h"
 
 #include <QDate>
 
@@ -264,11 +265,7 @@ DishSheetContent DishSheetEditor::Content(const DishSheetSettings& o, const QStr
 }
 
 QString DayReportDateText() {
-    if (dateText().isNull()) {
-        const QDate d = QDate::currentDate();
-        return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
-    }
-    return dateText();
+    return dateText().isNull() ? ReportDateText(QDate::currentDate()) : dateText();
 }
 
 void SetDayReportDateText(const QString& text) {

@@ -12,6 +12,7 @@
 #include <QTabBar>
 
 #include "core/DataModule.h"
+#include "reports/DishSheet.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
@@ -36,7 +37,9 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     auto* layout = new QVBoxLayout(this);
     auto* dateRow = new QHBoxLayout;
     Label1 = named(new QLabel(QStringLiteral("用餐日期"), this), "Label1");
-    Edit1 = named(new QLineEdit(ReportDateText(QDate::currentDate()), this), "Edit1");
+    // One date for the day reports and the dish sheet, kept while the program runs.
+    Edit1 = named(new QLineEdit(DayReportDateText(), this), "Edit1");
+    connect(Edit1, &QLineEdit::textChanged, this, [](const QString& t) { SetDayReportDateText(t); });
     Label2 = named(new QLabel(QStringLiteral("（打印时可修改日期）"), this), "Label2");
     dateRow->addWidget(Label1);
     dateRow->addWidget(Edit1, 1);
