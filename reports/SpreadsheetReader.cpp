@@ -90,9 +90,6 @@ public:
         if (rc != UNZ_END_OF_LIST_OF_FILE) refuse(QStringLiteral("damaged central directory"));
         if (entries_.size() != qsizetype(gi.number_entry)) refuse(QStringLiteral("entry count does not match"));
     }
-    ~Package() {
-        if (zip_) unzClose(zip_);
-    }
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
@@ -147,7 +144,19 @@ private:
         refuse(QStringLiteral("entry outside a workbook: ") + n);
     }
 
-    unzFile zip_ = nullptr;
+    // Closed by a member of its own, so a package refused while its
+    // constructor still runs is closed too.
+    struct ZipHandle {
+        unzFile file = nullptr;
+        ZipHandle& operator=(unzFile f) {
+            file = f;
+            return *this;
+        }
+        operator unzFile() const { return file; }
+        ~ZipHandle() {
+            if (file) unzClose(file);
+        }
+    } zip_;
     QHash<QString, Entry> entries_;
     qint64 total_ = 0;
 };
