@@ -11,8 +11,10 @@
 #include "evaluation/FoodSources.h"
 #include "evaluation/IntakePages.h"
 #include "evaluation/MealShares.h"
+#include "evaluation/Pagoda.h"
 #include "plan/DaySums.h"
 #include "plan/PlanGrids.h"
+#include "plan/WeeklySummary.h"
 #include "platform/DbTable.h"
 
 QString ReportDateText(const QDate& date) {
@@ -347,6 +349,71 @@ Report BuildFoodSourceReport(const FoodSourceReportData& d) {
         table.items.push_back(ReportItem::textAt({x, 14, colW, 6}, d.animal[size_t(i)], font, Qt::AlignCenter));
     }
     table.items.push_back(ReportItem::frame({0, 0, w, 21}, 0.3));
+    r.summary.push_back(table);
+    r.pageFooter.push_back(signatureFooterBand(w));
+    return r;
+}
+
+// --- The food-group report -----------------------------------------------------------
+
+FoodGroupReportData GatherFoodGroupReport(const DayReportHeader& header) {
+    FoodGroupReportData d;
+    d.header = header;
+    FoodGroupSums sums{};
+    // The summary's sums were stored when it was built, per person and day.
+    if (runState().shown.onSummary())
+        sums = SummaryFoodGroupSums();
+    else
+        SumFoodGroups(sums);
+    // The report always compares against the adult's advice.
+    d.page = ComputePagodaPage(0, sums);
+    static const char16_t* const captions[kPagodaRows] = {u"谷类", u"蔬菜类", u"水果类", u"畜禽肉类", u"鱼虾类",
+                                                          u"蛋类", u"奶类",   nullptr,   u"油脂类",   u"盐类"};
+    for (int i = 0; i < kPagodaRows; ++i) {
+        d.captions[size_t(i)] = captions[i] ? QString::fromUtf16(captions[i]) : d.page.caption[size_t(i)];
+        d.intake[size_t(i)] = d.page.intake[size_t(i)];
+        d.advice[size_t(i)] = d.page.advice[size_t(i)];
+    }
+    return d;
+}
+
+QString FoodGroupReportTitle(const DayReportHeader& h) {
+    return h.summary ? QStringLiteral("汇总平均每日各类食物摄入量与膳食指南建议量的比较")
+                     : h.tabCaption + QStringLiteral("各类食物摄入量与膳食指南建议量的比较");
+}
+
+Report BuildFoodGroupReport(const FoodGroupReportData& d) {
+    Report r;
+    r.title = QStringLiteral("打印图象");
+    r.page.paper = PaperKind::A4;
+    r.page.landscape = true;
+    r.page.marginLeftMm = r.page.marginRightMm = r.page.marginBottomMm = r.page.marginTopMm = 10;
+    const double w = r.page.usableWidthMm();
+    r.titleBands.push_back(headerBand(d.header, FoodGroupReportTitle(d.header), w));
+
+    ReportBand chart;
+    chart.heightMm = 98;
+    if (!d.chart.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, 95}, d.chart));
+    r.details.push_back(chart);
+
+    // The groups across, as the numbers page shows them.
+    ReportBand table;
+    table.heightMm = 30;
+    table.keepTogether = true;
+    const QFont font = reportFont("宋体", 9);
+    const QFont bold = reportFont("宋体", 9, true);
+    const double first = 40, colW = (w - first) / kPagodaRows;
+    const QString rowHeads[3] = {QStringLiteral("食物类别"), QStringLiteral("实际平均摄入量(克)"),
+                                 QStringLiteral("建议平均摄入量(克)")};
+    for (int row = 0; row < 3; ++row)
+        table.items.push_back(ReportItem::textAt({1, 0.5 + row * 9, first - 1, 8}, rowHeads[row], row == 0 ? bold : font));
+    for (int i = 0; i < kPagodaRows; ++i) {
+        const double x = first + i * colW;
+        table.items.push_back(ReportItem::textAt({x, 0.5, colW, 8}, d.captions[size_t(i)], bold, Qt::AlignCenter));
+        table.items.push_back(ReportItem::textAt({x, 9.5, colW, 8}, d.intake[size_t(i)], font, Qt::AlignCenter));
+        table.items.push_back(ReportItem::textAt({x, 18.5, colW, 8}, d.advice[size_t(i)], font, Qt::AlignCenter));
+    }
+    table.items.push_back(ReportItem::frame({0, 0, w, 28}, 0.3));
     r.summary.push_back(table);
     r.pageFooter.push_back(signatureFooterBand(w));
     return r;

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "evaluation/Pagoda.h"
 #include "reports/Report.h"
 
 class DbTable;
@@ -96,3 +97,21 @@ struct FoodSourceReportData {
 FoodSourceReportData GatherFoodSourceReport(const DayReportHeader& header);
 QString FoodSourceReportTitle(const DayReportHeader& header);
 Report BuildFoodSourceReport(const FoodSourceReportData& data);
+
+// --- The food-group report -----------------------------------------------------------
+
+
+struct FoodGroupReportData {
+    DayReportHeader header;
+    std::array<QString, kPagodaRows> captions;   // the report's own, row 8 the page's
+    std::array<QString, kPagodaRows> intake;     // FPanel_BTL<k>
+    std::array<QString, kPagodaRows> advice;     // FPanel_BTJ<k>
+    PagodaPage page;                             // for the chart
+    QImage chart;                                // the pagoda chart, rendered by the window
+};
+
+// Page 5 of the shown workspace for the adult group, whatever the
+// workspace's group: the day's group sums, or the sums the summary stored.
+FoodGroupReportData GatherFoodGroupReport(const DayReportHeader& header);
+QString FoodGroupReportTitle(const DayReportHeader& header);
+Report BuildFoodGroupReport(const FoodGroupReportData& data);

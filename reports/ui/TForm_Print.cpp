@@ -19,7 +19,9 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/FoodSources.h"
 #include "evaluation/IntakePages.h"
+#include "evaluation/ui/PagodaView.h"
 #include "evaluation/ui/ResultAreaUi.h"
+#include "plan/PlanGrids.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
@@ -54,8 +56,6 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     RadioButton4 = named(new QRadioButton(QStringLiteral("食物摄入量与膳食指南建议量的比较"), GroupBox1), "RadioButton4");
     for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) choices->addWidget(b);
     RadioButton1->setChecked(true);
-    // The food-group report is still to come.
-    RadioButton4->setEnabled(false);
     layout->addWidget(GroupBox1);
 
     auto* buttons = new QHBoxLayout;
@@ -74,6 +74,13 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     connectCommand(RadioButton1, &QRadioButton::clicked, this, [this] { ShowIntakePage(); });
     connectCommand(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
     connectCommand(RadioButton3, &QRadioButton::clicked, this, [this] { tTabSet_ShowClick(main_, 4); });
+    connectCommand(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
+}
+
+void TForm_Print::RadioButton4Click() {
+    // The page the report shows: the pagoda, for the adult group as the report is.
+    tTabSet_ShowClick(main_, 5);
+    ShowPagodaComparison(main_, 0, ResultDays());
 }
 
 void TForm_Print::ShowIntakePage() { tTabSet_ShowClick(main_, 0); }
@@ -97,6 +104,22 @@ QImage RenderFoodSourceChart(const FoodSourceReportData& d) {
     }
     chart.setSeries({plant, animal});
     return chart.renderImage(QSize(1800, 680));
+}
+
+QImage RenderPagodaChart(const PagodaPage& page) {
+    BarChart chart;
+    chart.setTitle(QStringLiteral("各类食物摄入量与平衡膳食宝塔的比较"));
+    chart.setAxisTitle(QStringLiteral("(克)"));
+    chart.setLegendShown(true);
+    const QColor adviceColour = ColorFromBgr(kPagodaAdviceColour);
+    BarChartSeries intake{QStringLiteral("平衡膳食宝塔"), QColor(), {}, true};
+    BarChartSeries advice{QStringLiteral("建议每日摄入量"), adviceColour, {}, false};
+    for (const PagodaBarPair& b : page.bars) {
+        intake.bars.append({b.label, b.intake, b.color});
+        advice.bars.append({QString(), b.advice, adviceColour});
+    }
+    chart.setSeries({intake, advice});
+    return chart.renderImage(QSize(1800, 660));
 }
 
 QImage RenderPercentChart(const std::array<double, 38>& percents) {
@@ -163,6 +186,10 @@ void TForm_Print::RunReport(const QString& kind) {
         FoodSourceReportData d = GatherFoodSourceReport(h);
         d.chart = RenderFoodSourceChart(d);
         report = BuildFoodSourceReport(d);
+    } else if (RadioButton4->isChecked()) {
+        FoodGroupReportData d = GatherFoodGroupReport(h);
+        d.chart = RenderPagodaChart(d.page);
+        report = BuildFoodGroupReport(d);
     } else {
         report = BuildIntakeReport(GatherIntakeReport(h));
     }

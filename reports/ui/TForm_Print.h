@@ -39,6 +39,7 @@ public:
     void RunReport(const QString& kind);
     void ShowIntakePage();
     void RadioButton2Click();
+    void RadioButton4Click();
     QString Title_Name() const;
     QString Title_Date() const;
 
@@ -52,6 +53,9 @@ private:
 struct FoodSourceReportData;
 // Page 4's chart of the plant and animal shares, drawn fresh.
 QImage RenderFoodSourceChart(const FoodSourceReportData& d);
+struct PagodaPage;
+// The pagoda chart of a page (intake and advice bars), drawn fresh.
+QImage RenderPagodaChart(const PagodaPage& page);
 // Page 1's bar chart of the percents (entry k, 1..37), drawn fresh.
 QImage RenderPercentChart(const std::array<double, 38>& percents);
 

@@ -3,8 +3,10 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 
 #include "core/Unit_Pub_scramble.h"
+#include "evaluation/Pagoda.h"
 #include "platform/IniFile.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "reports/DayReports.h"
@@ -243,6 +245,98 @@ TEST_F(DayReportRoad, FoodSourceReportPrintsTheSharesPageFourWrote) {
     // Milk is an animal food: some animal share is above 0.
     EXPECT_NE(animal.mid(1).join(""), QString(9, '0'));
     EXPECT_EQ(lines.filter("维生素B1").value(0).remove(' '), "能量蛋白质脂肪维生素A维生素B1维生素B2钙铁锌");
+    f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// The table row of the food-group report that starts with `head`, cells split.
+QStringList foodGroupRow(const QString& text, const QString& head) {
+    const QStringList lines = text.split('\n');
+    const QString line = lines.filter(normalizePdfText(head)).value(0).simplified();
+    QStringList cells = line.split(' ');
+    if (!cells.isEmpty()) cells.removeFirst();
+    return cells;
+}
+
+TEST_F(DayReportRoad, FoodGroupReportPrintsThePagodaPagesNumbers) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    ASSERT_TRUE(StoreSignature("营养科"));
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->RadioButton4->isEnabled());
+    QTest::mouseClick(f->RadioButton4, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(f->RadioButton4->isChecked());
+    EXPECT_EQ(w->Notebook_SHow->currentIndex(), 5);
+    QStringList pageIntake, pageAdvice;
+    for (int k = 1; k <= kPagodaRows; ++k) {
+        pageIntake << normalizePdfText(cell(QStringLiteral("FPanel_BTL%1").arg(k).toLatin1()));
+        pageAdvice << normalizePdfText(cell(QStringLiteral("FPanel_BTJ%1").arg(k).toLatin1()));
+    }
+    // Oats, cabbage and milk: the grain, vegetable and milk rows hold the amounts.
+    EXPECT_EQ(pageIntake.mid(0, 2), (QStringList{"40", "200"}));
+    EXPECT_EQ(pageIntake[6], "250");
+
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    const auto& job = printer.jobs[0];
+    EXPECT_EQ(job.kind, "preview");
+    EXPECT_EQ(job.title, "打印图象");
+    const PdfInfo info = pdfInfo(job.pdf);
+    ASSERT_TRUE(info.ok) << info.error.toStdString();
+    ASSERT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].width(), 841.9, 1);
+    EXPECT_NEAR(info.pageSizesPt[0].height(), 595.3, 1);
+    QString err;
+    const QString text = pdfText(job.pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "各类食物摄入量与膳食指南建议量的比较"), 1)
+        << text.toStdString();
+    EXPECT_EQ(countIn(text, "用餐日期：" + ReportDateText(QDate::currentDate())), 1);
+    EXPECT_EQ(countIn(text, "营养科"), 1);
+    const auto images = pdfImages(job.pdf, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_GT(images[0].width, 1000);
+
+    EXPECT_EQ(foodGroupRow(text, "食物类别"),
+              (QStringList{"谷类", "蔬菜类", "水果类", "畜禽肉类", "鱼虾类", "蛋类", "奶类", "大豆及坚果", "油脂类",
+                           "盐类"}))
+        << text.toStdString();
+    EXPECT_EQ(foodGroupRow(text, "实际平均摄入量(克)"), pageIntake) << text.toStdString();
+    EXPECT_EQ(foodGroupRow(text, "建议平均摄入量(克)"), pageAdvice) << text.toStdString();
+    f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DayReportRoad, FoodGroupReportOfAChildShowsTheAdultAdvice) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    IniFile(CurrentDayIniPath()).writeString("年龄段", "Int", "4");
+    ASSERT_EQ(PagodaGroupOfWorkspace(), 4);
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    QTest::mouseClick(f->RadioButton4, Qt::LeftButton);
+    settle();
+    f->Edit1->setText("2026年1月5日");
+    printer.printTo = tf.path("groups.pdf");
+    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+    settle();
+    ASSERT_NE(printer.last("print"), nullptr) << shown();
+    QString err;
+    const QString text = pdfText(tf.path("groups.pdf"), true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(countIn(text, "用餐日期：2026年1月5日"), 1) << text.toStdString();
+    EXPECT_EQ(foodGroupRow(text, "食物类别").value(7), "大豆及坚果") << text.toStdString();
+    EXPECT_EQ(foodGroupRow(text, "建议平均摄入量(克)"),
+              (QStringList{"250-400", "300-500", "200-350", "40-75", "40-75", "40-50", "300", "25-35", "25-30",
+                           normalizePdfText("<6")}))
+        << text.toStdString();
+    EXPECT_EQ(foodGroupRow(text, "实际平均摄入量(克)").mid(0, 2), (QStringList{"40", "200"}));
     f->close();
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
