@@ -1,6 +1,7 @@
 #include "reports/ui/TForm_Print.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QDate>
 #include <QFile>
 #include <QGroupBox>
@@ -205,6 +206,16 @@ void TForm_Print::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void TForm_Print::closeEvent(QCloseEvent* e) {
+    // The main window comes back with its result area at the restored size,
+    // whatever size the report choices or the user left it in.
+    if (main_.hooks.SetResultAreaSize)
+        main_.hooks.SetResultAreaSize(QStringLiteral("out"));
+    else
+        main_.ApplyResultAreaSize(QStringLiteral("out"));
+    QDialog::closeEvent(e);
 }
 
 void N_Pring1Click(TSotra30& w, const QString& kind) {

@@ -4,6 +4,11 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QToolButton>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/Unit_Pub_scramble.h"
 #include "evaluation/Pagoda.h"
@@ -338,6 +343,81 @@ TEST_F(DayReportRoad, FoodGroupReportOfAChildShowsTheAdultAdvice) {
         << text.toStdString();
     EXPECT_EQ(foodGroupRow(text, "实际平均摄入量(克)").mid(0, 2), (QStringList{"40", "200"}));
     f->close();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+TEST_F(DayReportRoad, SummaryTabReportsCarryTheAverageTitleAndTheChart) {
+    // Two filled days of the week, then 汇总.
+    for (int day : {0, 1}) {
+        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(day).center());
+        settle();
+        ASSERT_EQ(shownDay().currentTab, day);
+        ASSERT_NO_FATAL_FAILURE(fillDay());
+    }
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(sp.showedText("2日汇总完毕")) << shown();
+    ASSERT_EQ(shownDay().currentTab, 7);
+
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr) << shown();
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    QString err;
+    const QString intake = pdfText(printer.jobs[0].pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(countIn(intake, normalizePdfText("汇总平均每日营养素摄入量")), 1) << intake.toStdString();
+    EXPECT_EQ(countIn(intake, "营养素平均值"), 1) << intake.toStdString();
+
+    QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(f->RadioButton2->isChecked());
+    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printer.jobs.size(), 2u) << shown();
+    const QString percent = pdfText(printer.jobs[1].pdf, true, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(countIn(percent, normalizePdfText("汇总平均每日营养素摄入量占参考摄入量的百分比(％)")), 1)
+        << percent.toStdString();
+    const auto images = pdfImages(printer.jobs[1].pdf, &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_GT(images[0].width, 1000);
+    f->close();
+}
+
+TEST_F(DayReportRoad, ClosingTheFormRestoresTheResultArea) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    const std::vector<std::pair<const char*, std::function<void(TForm_Print*)>>> closings = {
+        {"退出", [](TForm_Print* f) { QTest::mouseClick(f->RxSpeedButton3, Qt::LeftButton); }},
+        {"Esc", [](TForm_Print* f) { QTest::keyClick(f, Qt::Key_Escape); }},
+    };
+    for (const auto& [how, closeIt] : closings) {
+        SCOPED_TRACE(how);
+        // The area expanded before the form opens.
+        QTest::mouseClick(w->ToolbarButton, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+        const int expandedHeight = w->topPanelHeight();
+        w->menuItem("N_Pring2")->trigger();
+        settle();
+        TForm_Print* f = form();
+        ASSERT_NE(f, nullptr) << shown();
+        QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
+        settle();
+        closeIt(f);
+        settle();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+        EXPECT_EQ(w->ToolbarButton->property("imageIndex").toInt(), 1);
+        EXPECT_LT(w->topPanelHeight(), expandedHeight);
+        // The result page stays where the last choice put it.
+        EXPECT_EQ(w->Notebook_SHow->currentIndex(), 1);
+    }
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
