@@ -269,5 +269,5 @@ QString DayReportDateText() {
 }
 
 void SetDayReportDateText(const QString& text) {
-    dateText() = text.isNull() ? QStringLiteral("") : text;
+    dateText() = text;
 }

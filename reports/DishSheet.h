@@ -117,4 +117,5 @@ private:
 // the user last left in the day report options' date box, today's date
 // (year + "年" + month + "月" + day + "日") until then.
 QString DayReportDateText();
+// A null text goes back to today's date; an empty one stays empty.
 void SetDayReportDateText(const QString& text);

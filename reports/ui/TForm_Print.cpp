@@ -42,7 +42,8 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     Label1 = named(new QLabel(QStringLiteral("用餐日期"), this), "Label1");
     // One date for the day reports and the dish sheet, kept while the program runs.
     Edit1 = named(new QLineEdit(DayReportDateText(), this), "Edit1");
-    connect(Edit1, &QLineEdit::textChanged, this, [](const QString& t) { SetDayReportDateText(t); });
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [](const QString& t) { SetDayReportDateText(t.isNull() ? QStringLiteral("") : t); });
     Label2 = named(new QLabel(QStringLiteral("（打印时可修改日期）"), this), "Label2");
     dateRow->addWidget(Label1);
     dateRow->addWidget(Edit1, 1);

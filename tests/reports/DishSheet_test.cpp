@@ -101,6 +101,7 @@ TEST(DishSheetRules, DateTextIsTodayUntilSet) {
     SetDayReportDateText("");
     EXPECT_EQ(DayReportDateText(), "") << "an emptied date box prints no date";
     SetDayReportDateText(QString());
+    EXPECT_EQ(DayReportDateText(), QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()));
 }
 
 TEST_F(DishSheetFixture, MarksByNameOverEveryCategory) {

@@ -14,6 +14,7 @@
 #include "evaluation/Pagoda.h"
 #include "platform/IniFile.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "reports/DishSheet.h"
 #include "reports/DayReports.h"
 #include "reports/Signature.h"
 #include "reports/ui/TForm_Print.h"
@@ -28,6 +29,8 @@ const QString lc = QStringLiteral("午餐");
 class DayReportRoad : public EntryRoadFixture {
 protected:
     ScriptedReportPrinter printer;
+    // The typed date is kept for the run: each test starts from today's.
+    DayReportRoad() { SetDayReportDateText(QString()); }
 
     TForm_Print* form() { return w->findChild<TForm_Print*>("Form_Print"); }
 
