@@ -12,6 +12,7 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
+#include "library/LibraryFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbFilter.h"
 #include "platform/DbTableModel.h"
@@ -55,25 +56,6 @@ CategoryBoxes readSections(const QString& path) {
     return out;
 }
 
-// A second component on one of the library's files: it reads and writes the
-// whole file while the window's component keeps its filter and its current row.
-class Probe {
-public:
-    Probe(DbTable& like, const TableLayout& layout, const QString& fileName)
-        : t(nullptr, &dm().DBISAMSession1) {
-        if (like.fieldDefs().isEmpty()) {
-            applyLayout(t, layout);
-        } else {
-            t.setFieldDefs(like.fieldDefs());
-            t.setPersistentFields(like.persistentFields());
-        }
-        const bool pointed = !like.tableName().isEmpty();
-        t.setFolder(pointed ? like.folder() : QStringLiteral("Working/"));
-        t.setTableName(pointed ? like.tableName() : fileName);
-        if (t.Exists()) t.Open();
-    }
-    DbTable t;
-};
 
 // Rows of `probe` under the filter, leaving out the row with id `self`.
 bool anyRowBut(DbTable& probe, const DbFilter& where, qint64 self) {
@@ -156,9 +138,9 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
 
     const QString newKey = QString::number(n) + name;
     {
-        Probe dishes(m, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
-        Probe ingredients(s, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
-        Probe texts(t, CYBaseTTable(), QStringLiteral("CYBaseT.dat"));
+        LibraryFile dishes(m, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
+        LibraryFile ingredients(s, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
+        LibraryFile texts(t, CYBaseTTable(), QStringLiteral("CYBaseT.dat"));
         const DbFilter sameDish = DbFilter::Equal(kLink, newKey) ||
                                   (DbFilter::Equal(kCategory, QString::number(n)) && DbFilter::Equal(kName, name));
         if (anyRowBut(dishes.t, sameDish, currentId(m)) ||
@@ -214,7 +196,7 @@ CategoryBoxes DefaultCategoryBoxes() {
 }
 
 bool CategoryHasDishes(int number) {
-    Probe dishes(dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
+    LibraryFile dishes(dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
     return anyRowBut(dishes.t, DbFilter::Equal(kCategory, QString::number(number)), -1);
 }
 
@@ -429,7 +411,7 @@ std::optional<QString> ReadExternalText(const QString& path) {
 // Dish search
 
 bool MarkDishesByName(const QString& needle, ProgressSink* bar) {
-    Probe dishes(dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
+    LibraryFile dishes(dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
     DbTable& p = dishes.t;
     if (!p.Active()) return false;
     if (bar) {

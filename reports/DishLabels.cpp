@@ -6,6 +6,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "library/DishLibrary.h"
+#include "library/LibraryFile.h"
 #include "platform/DbTable.h"
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
@@ -21,26 +22,6 @@ const QString kMarked = QStringLiteral("*");
 
 TDataModule1& dm() { return *DataModule1(); }
 
-// A second component on one of the library's working files: it reads and
-// writes the whole file while the window's component keeps its filter and
-// its current row.
-class LibraryFile {
-public:
-    LibraryFile(DbTable& like, const TableLayout& layout, const QString& fileName)
-        : t(nullptr, &dm().DBISAMSession1) {
-        if (like.fieldDefs().isEmpty()) {
-            applyLayout(t, layout);
-        } else {
-            t.setFieldDefs(like.fieldDefs());
-            t.setPersistentFields(like.persistentFields());
-        }
-        const bool pointed = !like.tableName().isEmpty();
-        t.setFolder(pointed ? like.folder() : QStringLiteral("Working/"));
-        t.setTableName(pointed ? like.tableName() : fileName);
-        if (t.Exists()) t.Open();
-    }
-    DbTable t;
-};
 
 LibraryFile dishFile() { return {dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat")}; }
 

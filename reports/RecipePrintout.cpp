@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
+#include "library/LibraryFile.h"
 #include "platform/DbTable.h"
 
 namespace {
@@ -40,18 +41,9 @@ std::optional<RecipeData> CurrentRecipe(TDataModule1& dm) {
     const QString link = text(m, kLink);
     if (link.isEmpty()) return std::nullopt;
     // A second component on the ingredient file: the window's view and row stay.
-    DbTable s(nullptr, &dm.DBISAMSession1);
-    DbTable& like = dm.DBTable_CyBaseS;
-    if (like.fieldDefs().isEmpty()) {
-        applyLayout(s, CYBaseSTable());
-    } else {
-        s.setFieldDefs(like.fieldDefs());
-        s.setPersistentFields(like.persistentFields());
-    }
-    s.setFolder(like.tableName().isEmpty() ? QStringLiteral("Working/") : like.folder());
-    s.setTableName(like.tableName().isEmpty() ? QStringLiteral("CYBaseS.dat") : like.tableName());
-    if (!s.Exists()) return std::nullopt;
-    s.Open();
+    LibraryFile f(dm.DBTable_CyBaseS, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
+    DbTable& s = f.t;
+    if (!s.Active()) return std::nullopt;
     s.setFilter(DbFilter::Equal(kLink, link));
     RecipeData r;
     for (s.First(); !s.Eof(); s.Next())
