@@ -75,23 +75,41 @@ TForm_Print::TForm_Print(TSotra30& main) : QDialog(&main), main_(main) {
     connectCommand(RxSpeedButton3, &QPushButton::clicked, this, [this] { close(); });
     connectCommand(RadioButton1, &QRadioButton::clicked, this, [this] { ShowIntakePage(); });
     connectCommand(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
-    connectCommand(RadioButton3, &QRadioButton::clicked, this, [this] { tTabSet_ShowClick(main_, 4); });
+    connectCommand(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3Click(); });
     connectCommand(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
+}
+
+void TForm_Print::ExpandResultArea() {
+    // Each report's page is shown at the large size, as the report lays it out.
+    if (main_.hooks.SetResultAreaSize)
+        main_.hooks.SetResultAreaSize(QStringLiteral("in"));
+    else
+        main_.ApplyResultAreaSize(QStringLiteral("in"));
 }
 
 void TForm_Print::RadioButton4Click() {
     // The page the report shows: the pagoda, for the adult group as the report is.
     tTabSet_ShowClick(main_, 5);
     ShowPagodaComparison(main_, 0, ResultDays());
+    ExpandResultArea();
 }
 
-void TForm_Print::ShowIntakePage() { tTabSet_ShowClick(main_, 0); }
+void TForm_Print::RadioButton3Click() {
+    tTabSet_ShowClick(main_, 4);
+    ExpandResultArea();
+}
+
+void TForm_Print::ShowIntakePage() {
+    tTabSet_ShowClick(main_, 0);
+    ExpandResultArea();
+}
 
 void TForm_Print::RadioButton2Click() {
     // The page the report shows: page 1 with its chart.
     main_.ShowIntakeVsReference();
     tTabSet_ShowClick(main_, 1);
     FlatSpeedButton3Click(main_, 1);
+    ExpandResultArea();
 }
 
 QImage RenderFoodSourceChart(const FoodSourceReportData& d) {

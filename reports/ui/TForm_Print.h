@@ -39,6 +39,7 @@ public:
     void RunReport(const QString& kind);
     void ShowIntakePage();
     void RadioButton2Click();
+    void RadioButton3Click();
     void RadioButton4Click();
     QString Title_Name() const;
     QString Title_Date() const;
@@ -48,6 +49,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void ExpandResultArea();
     TSotra30& main_;
 };
 

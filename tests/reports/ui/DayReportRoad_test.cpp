@@ -424,6 +424,38 @@ TEST_F(DayReportRoad, ClosingTheFormRestoresTheResultArea) {
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
+TEST_F(DayReportRoad, EveryReportChoiceExpandsTheResultArea) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    ASSERT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+    const int normalHeight = w->topPanelHeight();
+    w->menuItem("N_Pring2")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr) << shown();
+    // Opening shows the intake page, expanded.
+    EXPECT_EQ(w->Notebook_SHow->currentIndex(), 0);
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+    const std::vector<std::pair<QRadioButton*, int>> choices = {
+        {f->RadioButton4, 5}, {f->RadioButton3, 4}, {f->RadioButton2, 1}, {f->RadioButton1, 0}};
+    for (const auto& [radio, page] : choices) {
+        SCOPED_TRACE(radio->objectName().toStdString());
+        // Shrunk by hand in between: each choice expands it again.
+        w->ApplyResultAreaSize(QStringLiteral("out"));
+        settle();
+        ASSERT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+        // On the indicator: a short caption leaves the middle of the button unclickable.
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        settle();
+        EXPECT_EQ(w->Notebook_SHow->currentIndex(), page);
+        EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+        EXPECT_GT(w->topPanelHeight(), normalHeight);
+    }
+    f->close();
+    settle();
+    EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 0);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
 TEST(DayReportTexts, FileNameAndDate) {
     EXPECT_EQ(ReportDateText(QDate(2026, 1, 5)), "2026年1月5日");
     EXPECT_EQ(ReportDateText(QDate(2026, 12, 25)), "2026年12月25日");
