@@ -156,6 +156,13 @@ void ClearDayFilters() {
     }
 }
 
+WholeDayScope::WholeDayScope()
+    : dishRecNo_(runState().shown.currentDishRecNo), foodRecNo_(runState().shown.currentFoodRecNo) {
+    ClearDayFilters();
+}
+
+WholeDayScope::~WholeDayScope() { RestoreMealFilters(dishRecNo_, foodRecNo_); }
+
 void FilterFoodsByMeal(const QString& meal) {
     DbTable& t = shownDay().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
     t.setFilter(DbFilter::Equal(kMeal, meal));

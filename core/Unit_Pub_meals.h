@@ -33,6 +33,18 @@ void FilterFoodsByDish();
 void RestoreMealFilters(int dishRecNo, int foodRecNo);
 // Filters of both tables of the shown workspace off (busy marks set meanwhile).
 void ClearDayFilters();
+// The whole day unfiltered for the scope's life; the shown meal's filters and
+// rows come back when it ends, also when the work in between throws.
+class WholeDayScope {
+public:
+    WholeDayScope();
+    ~WholeDayScope();
+    WholeDayScope(const WholeDayScope&) = delete;
+    WholeDayScope& operator=(const WholeDayScope&) = delete;
+
+private:
+    int dishRecNo_, foodRecNo_;
+};
 // Filters the shown food table (DBTable_CY7 on the summary) by 餐别 = meal.
 void FilterFoodsByMeal(const QString& meal);
 // Gives a food row entered without a dish (empty 餐别) its meal's header dish:

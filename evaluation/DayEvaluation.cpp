@@ -18,11 +18,7 @@ struct WholeDaySums {
 
 WholeDaySums sumWholeDay(int days) {
     WholeDaySums r;
-    struct FiltersBack {
-        ~FiltersBack() { RestoreMealFilters(shownDay().currentDishRecNo, shownDay().currentFoodRecNo); }
-    };
-    ClearDayFilters();
-    const FiltersBack back;
+    const WholeDayScope wholeDay;
     r.sums = SumWorkspaceNutrients(false, days);
     // Whatever meal the window shows, the evaluation is the whole day's.
     r.sums.totals = r.sums.dayTotals;

@@ -75,11 +75,7 @@ IntakeReportData GatherIntakeReport(const DayReportHeader& header) {
     const int days = ResultDays();
     d.energyUnit = ReadEnergyUnitName(CurrentDayIniPath());
     // The sums and rows of the whole day, unfiltered as the result pages take them.
-    ClearDayFilters();
-    struct Restore {
-        int dish, food;
-        ~Restore() { RestoreMealFilters(dish, food); }
-    } restore{shown.currentDishRecNo, shown.currentFoodRecNo};
+    const WholeDayScope wholeDay;
     const WorkspaceSums sums = SumWorkspaceNutrients(false, days);
     d.rows = IntakeReportRows(shown.onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0);
     if (!sums.hasData) return d;
@@ -221,14 +217,9 @@ PercentReportData GatherPercentReport(const DayReportHeader& header) {
     PercentReportData d;
     d.header = header;
     TDataModule1* dm = DataModule1();
-    const ShownDay& shown = runState().shown;
     const int days = ResultDays();
     const QString unit = ReadEnergyUnitName(CurrentDayIniPath());
-    ClearDayFilters();
-    struct Restore {
-        int dish, food;
-        ~Restore() { RestoreMealFilters(dish, food); }
-    } restore{shown.currentDishRecNo, shown.currentFoodRecNo};
+    const WholeDayScope wholeDay;
     const WorkspaceSums sums = SumWorkspaceNutrients(false, days);
     if (!sums.hasData) return d;
     const ReferenceSet ref = ReadDayReferenceSet(dm->DBTable_Ry, runState().config.labelMode(), unit);
@@ -249,20 +240,33 @@ QString PercentReportTitle(const DayReportHeader& h) {
                      : h.tabCaption + QStringLiteral("营养素摄入量占参考摄入量的百分比(％)");
 }
 
-Report BuildPercentReport(const PercentReportData& d) {
+namespace {
+
+// A4 landscape: the header, the page's chart as the one detail band, the signature
+// on every page; the caller adds its table as the summary.
+Report chartReport(const QString& reportTitle, const DayReportHeader& h, const QString& pageTitle, const QImage& chartImage,
+                   double chartHeightMm) {
     Report r;
-    r.title = QStringLiteral("营养素占参考摄入量的%");
+    r.title = reportTitle;
     r.page.paper = PaperKind::A4;
     r.page.landscape = true;
     r.page.marginLeftMm = r.page.marginRightMm = r.page.marginBottomMm = r.page.marginTopMm = 10;
     const double w = r.page.usableWidthMm();
-    r.titleBands.push_back(headerBand(d.header, PercentReportTitle(d.header), w));
-
+    r.titleBands.push_back(headerBand(h, pageTitle, w));
     // The chart: 30 units in from the left and the band's width less 50 wide.
     ReportBand chart;
-    chart.heightMm = 95;
-    if (!d.chart.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, 92}, d.chart));
+    chart.heightMm = chartHeightMm;
+    if (!chartImage.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, chartHeightMm - 3}, chartImage));
     r.details.push_back(chart);
+    r.pageFooter.push_back(signatureFooterBand(w));
+    return r;
+}
+
+}  // namespace
+
+Report BuildPercentReport(const PercentReportData& d) {
+    Report r = chartReport(QStringLiteral("营养素占参考摄入量的%"), d.header, PercentReportTitle(d.header), d.chart, 95);
+    const double w = r.page.usableWidthMm();
 
     // The 23 values in three rows of eight.
     ReportBand table;
@@ -279,7 +283,6 @@ Report BuildPercentReport(const PercentReportData& d) {
     }
     table.items.push_back(ReportItem::frame({0, 0.5, w, 41}, 0.3));
     r.summary.push_back(table);
-    r.pageFooter.push_back(signatureFooterBand(w));
     return r;
 }
 
@@ -294,11 +297,7 @@ FoodSourceReportData GatherFoodSourceReport(const DayReportHeader& header) {
     TDataModule1* dm = DataModule1();
     const ShownDay& shown = runState().shown;
     const int days = ResultDays();
-    ClearDayFilters();
-    struct Restore {
-        int dish, food;
-        ~Restore() { RestoreMealFilters(dish, food); }
-    } restore{shown.currentDishRecNo, shown.currentFoodRecNo};
+    const WholeDayScope wholeDay;
     const WorkspaceSums sums = SumWorkspaceNutrients(false, days);
     if (!sums.hasData) return d;
     const bool summary = shown.onSummary();
@@ -321,18 +320,8 @@ QString FoodSourceReportTitle(const DayReportHeader& h) {
 }
 
 Report BuildFoodSourceReport(const FoodSourceReportData& d) {
-    Report r;
-    r.title = QStringLiteral("打印营养素的食物来源(TX2)");
-    r.page.paper = PaperKind::A4;
-    r.page.landscape = true;
-    r.page.marginLeftMm = r.page.marginRightMm = r.page.marginBottomMm = r.page.marginTopMm = 10;
+    Report r = chartReport(QStringLiteral("打印营养素的食物来源(TX2)"), d.header, FoodSourceReportTitle(d.header), d.chart, 100);
     const double w = r.page.usableWidthMm();
-    r.titleBands.push_back(headerBand(d.header, FoodSourceReportTitle(d.header), w));
-
-    ReportBand chart;
-    chart.heightMm = 100;
-    if (!d.chart.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, 97}, d.chart));
-    r.details.push_back(chart);
 
     ReportBand table;
     table.heightMm = 24;
@@ -350,7 +339,6 @@ Report BuildFoodSourceReport(const FoodSourceReportData& d) {
     }
     table.items.push_back(ReportItem::frame({0, 0, w, 21}, 0.3));
     r.summary.push_back(table);
-    r.pageFooter.push_back(signatureFooterBand(w));
     return r;
 }
 
@@ -383,18 +371,8 @@ QString FoodGroupReportTitle(const DayReportHeader& h) {
 }
 
 Report BuildFoodGroupReport(const FoodGroupReportData& d) {
-    Report r;
-    r.title = QStringLiteral("打印图象");
-    r.page.paper = PaperKind::A4;
-    r.page.landscape = true;
-    r.page.marginLeftMm = r.page.marginRightMm = r.page.marginBottomMm = r.page.marginTopMm = 10;
+    Report r = chartReport(QStringLiteral("打印图象"), d.header, FoodGroupReportTitle(d.header), d.chart, 98);
     const double w = r.page.usableWidthMm();
-    r.titleBands.push_back(headerBand(d.header, FoodGroupReportTitle(d.header), w));
-
-    ReportBand chart;
-    chart.heightMm = 98;
-    if (!d.chart.isNull()) chart.items.push_back(ReportItem::picture({8, 1, w - 13, 95}, d.chart));
-    r.details.push_back(chart);
 
     // The groups across, as the numbers page shows them.
     ReportBand table;
@@ -415,6 +393,5 @@ Report BuildFoodGroupReport(const FoodGroupReportData& d) {
     }
     table.items.push_back(ReportItem::frame({0, 0, w, 28}, 0.3));
     r.summary.push_back(table);
-    r.pageFooter.push_back(signatureFooterBand(w));
     return r;
 }
