@@ -1,4 +1,5 @@
 #include "core/DietDataFiles.h"
+#include "core/backup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,17 +103,6 @@ bool readOnlyFile(const struct stat& st) {
     if (st.st_uid == ::geteuid()) return !(st.st_mode & S_IWUSR);
     if (st.st_gid == ::getegid()) return !(st.st_mode & S_IWGRP);
     return !(st.st_mode & S_IWOTH);
-}
-
-// Temporary files of an earlier save to `name` that a kill left beside it
-// (".<name>.XXXXXX", the archive writer's own ".XXXXXX" after it, volumes).
-void removeSaveLeftovers(const QString& folder, const QString& name) {
-    const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(name) +
-                                  QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?(\\.[0-9]{3})?$"));
-    const QStringList hits =
-        QDir(folder).entryList({u'.' + name + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& h : hits)
-        if (ours.match(h).hasMatch()) QFile::remove(folder + h);
 }
 
 DbTable& shownDishTable() {
@@ -803,7 +793,7 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
         }
         mode = st.st_mode & 07777;  // the replaced file keeps its permissions
     }
-    removeSaveLeftovers(folderOf(target), QFileInfo(target).fileName());
+    RemoveArchiveSaveLeftovers(folderOf(target), QFileInfo(target).fileName());
 
     // The archive's own box speaks English and names no file: its error code
     // decides what is said below.

@@ -152,3 +152,8 @@ private:
     int volume_ = 1;
     std::unique_ptr<Buffers> buf_;
 };
+
+// Removes what a killed save of an archive to folder/name left beside it: the
+// saver's own temporary file (".<name>.XXXXXX" or ".<name>-XXXXXX"), the
+// archive writer's temporary file after that (".XXXXXX") and volumes (".001").
+void RemoveArchiveSaveLeftovers(const QString& folder, const QString& name);

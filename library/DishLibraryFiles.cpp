@@ -787,13 +787,6 @@ StagedLibrary stageLibrary(const QString& folder, const DbFilter& dishFilter, bo
     return st;
 }
 
-// Removes what a killed save left beside `target` and in CYLib/.
-void removeSaveLeftovers(const QString& folder, const QString& fileName) {
-    const QStringList left =
-        QDir(folder).entryList({u'.' + fileName + QStringLiteral("-??????")}, QDir::Files | QDir::Hidden);
-    for (const QString& f : left) QFile::remove(folder + u'/' + f);
-}
-
 bool packLibrary(const StagedLibrary& st, const QString& archiveFile) {
     TBackupFile archive;
     archive.setBackupTitle(kDishLibraryTitle);
@@ -834,7 +827,7 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
         saveFailed(s("文件“%1”不能写入。").arg(QDir::toNativeSeparators(file)) + unchanged);
         return false;
     }
-    removeSaveLeftovers(target.absolutePath(), target.fileName());
+    RemoveArchiveSaveLeftovers(target.absolutePath(), target.fileName());
     EnsureSubfolder(QStringLiteral("Temp_"));
     QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cyssave-XXXXXX")));
     QTemporaryFile packed(target.absolutePath() + QStringLiteral("/.") + target.fileName() +

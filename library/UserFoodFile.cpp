@@ -472,6 +472,7 @@ bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
 
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath())) return false;
+    RemoveArchiveSaveLeftovers(target.absolutePath(), target.fileName());
     QTemporaryFile aside(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
     if (!aside.open()) return false;
     aside.close();

@@ -514,7 +514,7 @@ TEST_F(DietDataFilesTest, SavedFileKeepsWhatTheReplacedFileWas) {
     EXPECT_EQ(ReadSaveAlter(0), 1);
 
     for (const char* name : {".fresh.Dtx.Ab12Cd", ".fresh.Dtx.Ab12Cd.Xy34Zw", ".fresh.Dtx.Ab12Cd.002",
-                             ".other.Ab12Cd", ".fresh.Dtx.notours", "fresh.Dtx.Ab12Cd"})
+                             ".fresh.Dtx-Ab12Cd.Xy34Zw", ".other.Ab12Cd", ".fresh.Dtx.notours", "fresh.Dtx.Ab12Cd"})
         tf.write(QStringLiteral("UserFile/") + QLatin1String(name), "");
     EXPECT_TRUE(save(fresh));
     const QStringList left =

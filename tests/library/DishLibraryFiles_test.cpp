@@ -642,7 +642,9 @@ TEST(DishLibraryFilesKill, SaveKilledAtAnyPointLosesNothing) {
         if (HasFailure()) break;
     }
 
-    // The next save that runs to its end clears what the kills left.
+    // The next save that runs to its end clears what the kills left (a kill in the
+    // archive writer leaves its own temporary file after ours).
+    tf.write("UserFile/.lib.Cys-Ab12Cd.Xy34Zw", "");
     ScriptedPrompter sp;
     TDataModule1 dm;
     OpenCyWorkTables();

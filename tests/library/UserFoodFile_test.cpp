@@ -153,8 +153,11 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
     values[25] = std::nullopt;   // 碘: empty
     addUserFood("窝窝头", values);
     const QString path = tf.path("UserFile/用户食物成分库.Cfk");
+    // What a killed save left beside the file goes with the next save.
+    tf.write("UserFile/.用户食物成分库.Cfk-Ab12Cd", "");
+    tf.write("UserFile/.用户食物成分库.Cfk-Ab12Cd.Xy34Zw", "");
     ASSERT_TRUE(WriteUserFoodFile(foods().filePath(), path));
-    EXPECT_TRUE(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden).size() == 1);
+    EXPECT_EQ(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden), QStringList({"用户食物成分库.Cfk"}));
 
     const QJsonObject read = QJsonDocument::fromJson(python({"read-archive", path})).object();
     ASSERT_EQ(read["rows"].toArray().size(), 1);  // built-in foods are not written
