@@ -4,7 +4,9 @@
 // Both run with SOTRA_EXIT_WHEN_SHOWN=1, which makes them print "shown" and
 // quit once the first paint of the window has been flushed. Run it under
 // Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench/bench_startup_bench
-// BM_StartRatioInTurn alternates the two and reports the ratio of their medians.
+// BM_StartRatioInTurn alternates the two and reports the ratio of their medians,
+// of the wall time and of the processor time the process had used by then
+// (its threads' run time; less sensitive to the load of a shared machine).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -54,10 +56,26 @@ struct Folder {
     }
 };
 
-// Seconds from the start of the process until it reports the shown window
-// (its end, the clean-up after the window, is not part of the figure); -1
-// when it was not shown.
-double secondsUntilShown(const Folder& folder, const char* exe) {
+// Milliseconds the threads of a running process have been on a processor
+// (Linux: the first field of each thread's schedstat, in nanoseconds).
+double processorMs(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double ns = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + u'/' + task + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly)) ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+struct Shown {
+    double seconds = -1;  // from the start of the process; -1 when it was not shown
+    double processorMs = 0;
+};
+
+// The time from the start of the process until it reports the shown window
+// (its end, the clean-up after the window, is not part of the figure).
+Shown untilShown(const Folder& folder, const char* exe) {
     QProcess p;
     p.setProcessEnvironment(folder.env);
     QElapsedTimer timer;
@@ -65,10 +83,17 @@ double secondsUntilShown(const Folder& folder, const char* exe) {
     p.start(QString::fromLocal8Bit(exe), {});
     QByteArray out;
     while (!out.contains("shown") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+    Shown shown;
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (out.contains("shown")) shown.processorMs = processorMs(p.processId());
     p.waitForFinished(60000);
-    if (!out.contains("shown") || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
-    return seconds;
+    if (!out.contains("shown") || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    shown.seconds = seconds;
+    return shown;
+}
+
+double secondsUntilShown(const Folder& folder, const char* exe) {
+    return untilShown(folder, exe).seconds;
 }
 
 bool haveDisplay(benchmark::State& state) {
@@ -93,21 +118,24 @@ void runUntilShown(benchmark::State& state, const char* exe) {
 
 // The two programs started in turn, so that the shared machine's load falls
 // on both alike: the iteration time is the program's, the counter ratio the
-// median of the program's times over the median of the bare window's.
+// median of the program's times over the median of the bare window's, and
+// cpu_ratio the same for the processor time used until the first frame.
 void BM_StartRatioInTurn(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     Folder folder;
-    std::vector<double> bare, sotra;
+    std::vector<double> bare, sotra, bareCpu, sotraCpu;
     for (auto _ : state) {
-        const double b = secondsUntilShown(folder, BARE_WINDOW_EXE);
-        const double s = secondsUntilShown(folder, SOTRA_EXE);
-        if (b < 0 || s < 0) {
+        const Shown b = untilShown(folder, BARE_WINDOW_EXE);
+        const Shown s = untilShown(folder, SOTRA_EXE);
+        if (b.seconds < 0 || s.seconds < 0) {
             state.SkipWithError("a window was not shown");
             return;
         }
-        bare.push_back(b);
-        sotra.push_back(s);
-        state.SetIterationTime(s);
+        bare.push_back(b.seconds);
+        sotra.push_back(s.seconds);
+        bareCpu.push_back(b.processorMs);
+        sotraCpu.push_back(s.processorMs);
+        state.SetIterationTime(s.seconds);
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -116,6 +144,10 @@ void BM_StartRatioInTurn(benchmark::State& state) {
     const double mb = median(bare);
     state.counters["bare_ms"] = mb * 1000;
     state.counters["ratio"] = mb > 0 ? median(sotra) / mb : 0;
+    const double cb = median(bareCpu);
+    state.counters["bare_cpu_ms"] = cb;
+    state.counters["sotra_cpu_ms"] = median(sotraCpu);
+    state.counters["cpu_ratio"] = cb > 0 ? median(sotraCpu) / cb : 0;
 }
 BENCHMARK(BM_StartRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 

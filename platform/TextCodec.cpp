@@ -4,9 +4,22 @@
 #include <QStringEncoder>
 
 // ASCII is the same in GB18030, and most keys, field names and numbers are
-// ASCII: they skip the converter, whose every opening costs a lookup in the
-// conversion library.
+// ASCII: they skip the converter. Each thread opens the converter once (an
+// opening costs a lookup in the conversion library) and resets it before
+// each text, so a text never starts in the state the last one left.
 namespace {
+QStringEncoder& gbkEncoder() {
+    thread_local QStringEncoder enc("GB18030");
+    enc.resetState();
+    return enc;
+}
+
+QStringDecoder& gbkDecoder() {
+    thread_local QStringDecoder dec("GB18030");
+    dec.resetState();
+    return dec;
+}
+
 bool isAscii(QByteArrayView bytes) {
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -22,14 +35,12 @@ bool isAscii(QStringView text) {
 
 QByteArray toGbk(QStringView text) {
     if (isAscii(text)) return text.toLatin1();
-    QStringEncoder enc("GB18030");
-    return enc.encode(text);
+    return gbkEncoder().encode(text);
 }
 
 QString fromGbk(QByteArrayView bytes) {
     if (isAscii(bytes)) return QString::fromLatin1(bytes);
-    QStringDecoder dec("GB18030");
-    return dec.decode(bytes);
+    return gbkDecoder().decode(bytes);
 }
 
 QByteArray cutGbk(const QByteArray& bytes, int maxBytes) {

@@ -1,5 +1,6 @@
 #include "reports/XlsxWriter.h"
 
+#include <dlfcn.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
@@ -11,10 +12,74 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <type_traits>
 
 #include "platform/WriteFailure.h"
 
 namespace {
+
+// libxlsxwriter is opened at the first export, not linked: it and the
+// cryptography library it brings cost the start of the program several
+// milliseconds before its first line runs.
+struct LxwApi {
+    bool ok = false;
+    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_validate_sheet_name) workbook_validate_sheet_name = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_font_size) format_set_font_size = nullptr;
+    decltype(&::format_set_pattern) format_set_pattern = nullptr;
+    decltype(&::format_set_bg_color) format_set_bg_color = nullptr;
+    decltype(&::format_set_align) format_set_align = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::format_set_border) format_set_border = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_set_row) worksheet_set_row = nullptr;
+    decltype(&::worksheet_merge_range) worksheet_merge_range = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_blank) worksheet_write_blank = nullptr;
+};
+
+// The library's functions, or ok == false when it cannot be opened.
+const LxwApi& lxw() {
+    static const LxwApi api = [] {
+        LxwApi a;
+        void* lib = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return a;
+        bool all = true;
+        const auto get = [lib, &all](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+            all = all && f;
+        };
+        get(a.workbook_new, "workbook_new");
+        get(a.workbook_add_format, "workbook_add_format");
+        get(a.workbook_validate_sheet_name, "workbook_validate_sheet_name");
+        get(a.workbook_add_worksheet, "workbook_add_worksheet");
+        get(a.workbook_close, "workbook_close");
+        get(a.format_set_bold, "format_set_bold");
+        get(a.format_set_font_size, "format_set_font_size");
+        get(a.format_set_pattern, "format_set_pattern");
+        get(a.format_set_bg_color, "format_set_bg_color");
+        get(a.format_set_align, "format_set_align");
+        get(a.format_set_num_format, "format_set_num_format");
+        get(a.format_set_border, "format_set_border");
+        get(a.lxw_strerror, "lxw_strerror");
+        get(a.worksheet_set_column, "worksheet_set_column");
+        get(a.worksheet_set_row, "worksheet_set_row");
+        get(a.worksheet_merge_range, "worksheet_merge_range");
+        get(a.worksheet_write_number, "worksheet_write_number");
+        get(a.worksheet_write_string, "worksheet_write_string");
+        get(a.worksheet_write_blank, "worksheet_write_blank");
+        a.ok = all;
+        return a;
+    }();
+    return api;
+}
+
 
 QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -54,29 +119,29 @@ public:
         const auto key = std::make_tuple(f.bold, f.fontSize, f.fill ? int(f.fill->rgb() & 0xFFFFFF) : -1,
                                          int(f.align), f.numberFormat, f.border);
         if (auto it = made_.find(key); it != made_.end()) return it->second;
-        lxw_format* x = workbook_add_format(wb_);
-        if (f.bold) format_set_bold(x);
-        if (f.fontSize > 0) format_set_font_size(x, f.fontSize);
+        lxw_format* x = lxw().workbook_add_format(wb_);
+        if (f.bold) lxw().format_set_bold(x);
+        if (f.fontSize > 0) lxw().format_set_font_size(x, f.fontSize);
         if (f.fill) {
-            format_set_pattern(x, LXW_PATTERN_SOLID);
-            format_set_bg_color(x, toLxw(*f.fill));
+            lxw().format_set_pattern(x, LXW_PATTERN_SOLID);
+            lxw().format_set_bg_color(x, toLxw(*f.fill));
         }
         const Qt::Alignment h = f.align & Qt::AlignHorizontal_Mask;
         if (h & Qt::AlignLeft)
-            format_set_align(x, LXW_ALIGN_LEFT);
+            lxw().format_set_align(x, LXW_ALIGN_LEFT);
         else if (h & Qt::AlignRight)
-            format_set_align(x, LXW_ALIGN_RIGHT);
+            lxw().format_set_align(x, LXW_ALIGN_RIGHT);
         else if (h & (Qt::AlignHCenter | Qt::AlignCenter))
-            format_set_align(x, LXW_ALIGN_CENTER);
+            lxw().format_set_align(x, LXW_ALIGN_CENTER);
         const Qt::Alignment v = f.align & Qt::AlignVertical_Mask;
         if (v & Qt::AlignTop)
-            format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+            lxw().format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
         else if (v & Qt::AlignVCenter)
-            format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+            lxw().format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
         else if (v & Qt::AlignBottom)
-            format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
-        if (!f.numberFormat.isEmpty()) format_set_num_format(x, f.numberFormat.toUtf8().constData());
-        if (f.border) format_set_border(x, LXW_BORDER_THIN);
+            lxw().format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
+        if (!f.numberFormat.isEmpty()) lxw().format_set_num_format(x, f.numberFormat.toUtf8().constData());
+        if (f.border) lxw().format_set_border(x, LXW_BORDER_THIN);
         made_.emplace(key, x);
         return x;
     }
@@ -87,14 +152,14 @@ private:
 };
 
 QString lxwReason(lxw_error e) {
-    return QString::fromUtf8(lxw_strerror(e));
+    return QString::fromUtf8(lxw().lxw_strerror(e));
 }
 
 // Fills one worksheet; an empty text when every call succeeded.
 QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
     for (const auto& [col, width] : sheet.columnWidths) {
         if (col < 1) return s("列号 %1 无效").arg(col);
-        if (lxw_error e = worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, nullptr))
+        if (lxw_error e = lxw().worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, nullptr))
             return lxwReason(e);
     }
     for (const auto& [row, rf] : sheet.rows) {
@@ -102,7 +167,7 @@ QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
         lxw_format* f = formats.get(effectiveFormat(&rf, nullptr));
         if (!rf.height && !f) continue;
         if (lxw_error e =
-                worksheet_set_row(ws, lxw_row_t(row - 1), rf.height ? *rf.height : LXW_DEF_ROW_HEIGHT, f))
+                lxw().worksheet_set_row(ws, lxw_row_t(row - 1), rf.height ? *rf.height : LXW_DEF_ROW_HEIGHT, f))
             return lxwReason(e);
     }
 
@@ -129,7 +194,7 @@ QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
         const auto it = at.find({m.firstRow, m.firstCol});
         const CellFormat look =
             effectiveFormat(rowFormat(m.firstRow), it == at.end() ? nullptr : &it->second->format);
-        if (lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstCol - 1),
+        if (lxw_error e = lxw().worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstCol - 1),
                                                 lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastCol - 1), "",
                                                 formats.get(look)))
             return lxwReason(e);
@@ -141,11 +206,11 @@ QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
         lxw_format* f = formats.get(effectiveFormat(rowFormat(c->row), &c->format));
         lxw_error e = LXW_NO_ERROR;
         if (const double* d = std::get_if<double>(&c->value)) {
-            e = worksheet_write_number(ws, r, col, *d, f);
+            e = lxw().worksheet_write_number(ws, r, col, *d, f);
         } else if (const QString* t = std::get_if<QString>(&c->value); t && !t->isEmpty()) {
-            e = worksheet_write_string(ws, r, col, t->toUtf8().constData(), f);
+            e = lxw().worksheet_write_string(ws, r, col, t->toUtf8().constData(), f);
         } else if (f) {
-            e = worksheet_write_blank(ws, r, col, f);
+            e = lxw().worksheet_write_blank(ws, r, col, f);
         }
         if (e) return lxwReason(e);
     }
@@ -159,6 +224,7 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir()) return failed(path, s("文件夹不存在。"));
     if (target.isDir()) return failed(path, s("这是一个文件夹。"));
+    if (!lxw().ok) return failed(path, s("找不到写 Excel 文件的程序库（libxlsxwriter）。"));
 
     // A unique name beside the target, so the rename below never crosses a file system.
     QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -166,7 +232,7 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     const QString tempPath = temp.fileName();
     temp.close();
 
-    lxw_workbook* wb = workbook_new(QFile::encodeName(tempPath).constData());
+    lxw_workbook* wb = lxw().workbook_new(QFile::encodeName(tempPath).constData());
     if (!wb) return failed(path, s("内存不足。"));
     Formats formats(wb);
     QString why;
@@ -174,11 +240,11 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     for (const Sheet& sheet : book.sheets) {
         const QByteArray name =
             sheet.name.isEmpty() ? QByteArray("Sheet") + QByteArray::number(++unnamed) : sheet.name.toUtf8();
-        if (lxw_error e = workbook_validate_sheet_name(wb, name.constData())) {
+        if (lxw_error e = lxw().workbook_validate_sheet_name(wb, name.constData())) {
             why = s("工作表名“%1”不能使用（%2）。").arg(sheet.name, lxwReason(e));
             break;
         }
-        lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+        lxw_worksheet* ws = lxw().workbook_add_worksheet(wb, name.constData());
         if (!ws) {
             why = s("工作表“%1”不能建立。").arg(sheet.name);
             break;
@@ -190,11 +256,11 @@ QString writeXlsx(const Workbook& book, const QString& path) {
         }
     }
     // An empty workbook is no valid file: give it one empty sheet.
-    if (why.isEmpty() && book.sheets.empty() && !workbook_add_worksheet(wb, nullptr))
+    if (why.isEmpty() && book.sheets.empty() && !lxw().workbook_add_worksheet(wb, nullptr))
         why = s("工作表不能建立。");
 
     errno = 0;
-    const lxw_error closed = workbook_close(wb);  // frees wb whatever happens
+    const lxw_error closed = lxw().workbook_close(wb);  // frees wb whatever happens
     const int closeErrno = errno;
     if (why.isEmpty() && closed != LXW_NO_ERROR) {
         why =

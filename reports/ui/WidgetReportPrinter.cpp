@@ -8,9 +8,14 @@
 
 #include "platform/Prompter.h"
 
-WidgetReportPrinter::WidgetReportPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+WidgetReportPrinter::WidgetReportPrinter() = default;
 
 WidgetReportPrinter::~WidgetReportPrinter() = default;
+
+QPrinter& WidgetReportPrinter::printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
 
 QWidget* WidgetReportPrinter::dialogParent() const {
     return parent_ ? parent_.data() : QApplication::activeWindow();
@@ -29,7 +34,7 @@ int paintOn(const Report& report, QPrinter& printer) {
 }  // namespace
 
 PrintOutcome WidgetReportPrinter::preview(const Report& report) {
-    QPrintPreviewDialog dlg(printer_.get(), dialogParent());
+    QPrintPreviewDialog dlg(&printer(), dialogParent());
     dlg.setWindowTitle(report.title.isEmpty() ? QStringLiteral("打印预览") : report.title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [&report](QPrinter* p) { paintOn(report, *p); });
@@ -38,7 +43,7 @@ PrintOutcome WidgetReportPrinter::preview(const Report& report) {
 }
 
 PrintOutcome WidgetReportPrinter::print(const Report& report) {
-    QPrintDialog dlg(printer_.get(), dialogParent());
+    QPrintDialog dlg(&printer(), dialogParent());
     dlg.setWindowTitle(QStringLiteral("打印"));
     if (dlg.exec() != QDialog::Accepted) return PrintOutcome::Cancelled;
     if (paintOn(report, *printer_) > 0) return PrintOutcome::Done;
@@ -50,7 +55,7 @@ PrintOutcome WidgetReportPrinter::print(const Report& report) {
 
 PrintOutcome WidgetReportPrinter::setup() {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) return PrintOutcome::NoPrinter;
-    QPrintDialog dlg(printer_.get(), dialogParent());
+    QPrintDialog dlg(&printer(), dialogParent());
     dlg.setWindowTitle(QStringLiteral("打印设置"));
     return dlg.exec() == QDialog::Accepted ? PrintOutcome::Done : PrintOutcome::Cancelled;
 }

@@ -2,6 +2,9 @@
 // The program's ReportPrinter: Qt's preview and print dialogs on one printer
 // held for the whole run, so the printer setup's choice holds for every
 // later print. A machine without a printer can still print to a PDF file.
+// The printer is made at the first dialog: making it loads the print
+// system's plugin and asks its server for printers, which the start of the
+// program must not wait for.
 #include <QPointer>
 #include <QWidget>
 
@@ -25,6 +28,7 @@ public:
 
 private:
     QWidget* dialogParent() const;
+    QPrinter& printer();
     std::unique_ptr<QPrinter> printer_;
     QPointer<QWidget> parent_;
 };

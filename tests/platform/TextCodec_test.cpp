@@ -43,3 +43,14 @@ TEST(TextCodec, AsciiReadsAsTheConverterReadsIt) {
     // A lone lead byte is not passed through as Latin-1.
     EXPECT_NE(fromGbk(QByteArray("\xd4")), QString::fromLatin1("\xd4"));
 }
+
+// A text cut after a lead byte (or a lone surrogate) leaves nothing behind
+// for the next text: each is converted as if it were the first.
+TEST(TextCodec, EachTextStartsFresh) {
+    const QString first = fromGbk(QByteArray("\xd4"));
+    EXPECT_EQ(fromGbk(QByteArray("\xb2\xcd")), QString::fromUtf8("餐"));
+    EXPECT_EQ(fromGbk(QByteArray("\xd4")), first);
+    const QByteArray lone = toGbk(QStringView(u"\xd840"));
+    EXPECT_EQ(toGbk(u"早"), QByteArray("\xd4\xe7"));
+    EXPECT_EQ(toGbk(QStringView(u"\xd840")), lone);
+}

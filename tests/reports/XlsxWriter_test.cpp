@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <link.h>
 
 #include "platform/WriteFailure.h"
 #include "support/SpreadsheetReaders.h"
@@ -113,6 +114,34 @@ TEST(XlsxWriter, ValuesTypesMergesFillsAndWidthsReadBackByOpenpyxl) {
     const QJsonObject second = SheetNamed(book, s("第二页")).value("cells").toObject();
     EXPECT_FALSE(second.contains("A1"));
     EXPECT_EQ(second.value("C5").toObject().value("v").toDouble(), -1.25);
+}
+
+// The libraries this executable names for loading at its start (its
+// DT_NEEDED entries); it links the logic library as the program does.
+QStringList librariesLoadedAtStart() {
+    const char* names = nullptr;
+    for (const ElfW(Dyn)* d = _DYNAMIC; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_STRTAB) names = reinterpret_cast<const char*>(d->d_un.d_ptr);
+    QStringList needed;
+    for (const ElfW(Dyn)* d = _DYNAMIC; names && d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_NEEDED) needed << QString::fromLatin1(names + d->d_un.d_val);
+    return needed;
+}
+
+bool mapped(const char* library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// The library (and the cryptography library it brings) is opened at the
+// first workbook, not loaded with the program.
+TEST(XlsxWriter, TheLibraryIsOpenedAtTheFirstWorkbookNotAtStart) {
+    const QStringList atStart = librariesLoadedAtStart();
+    ASSERT_TRUE(atStart.contains(QStringLiteral("libsqlite3.so.0"))) << atStart.join(' ').toStdString();
+    EXPECT_FALSE(atStart.join(' ').contains(QStringLiteral("libxlsxwriter"))) << atStart.join(' ').toStdString();
+    TestFolder tf;
+    ASSERT_EQ(writeXlsx(sampleBook(), tf.path(QStringLiteral("first.xlsx"))).toStdString(), "");
+    EXPECT_TRUE(mapped("libxlsxwriter"));
 }
 
 TEST(XlsxWriter, ANumberInTheTopLeftOfAMergeStaysANumber) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -27,6 +28,26 @@ Report threePages() {
         r.details.push_back(b);
     }
     return r;
+}
+
+// Whether the print system's plugin is mapped into this process: making a
+// QPrinter loads it (and asks the print server for its printers).
+bool printPluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/printsupport/");
+}
+
+// The program makes its report printer at start; the printer itself waits
+// for the first dialog.
+TEST(PrintDialogs, ThePrinterIsMadeAtTheFirstDialogNotAtStart) {
+    if (printPluginLoaded()) GTEST_SKIP() << "an earlier test of this process made a printer";
+    QWidget owner;
+    WidgetReportPrinter printer;
+    EXPECT_FALSE(printPluginLoaded());
+    ModalDriver<QPrintPreviewDialog> driver(&owner, [](QPrintPreviewDialog& d) { d.reject(); });
+    EXPECT_EQ(printer.preview(threePages()), PrintOutcome::Done);
+    EXPECT_TRUE(driver.seen());
+    EXPECT_TRUE(printPluginLoaded());
 }
 
 TEST(PrintDialogs, PreviewShowsTheReportsPages) {
