@@ -41,6 +41,7 @@
 #include "plan/ui/WeeklySummaryUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
+#include "platform/LookupHold.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
@@ -843,6 +844,8 @@ bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
 }
 
 bool PlanUi::enterAmount(int row, const QVariant& amount) {
+    // The entry and the pages read the same settings files many times over.
+    const LookupHold lookups;
     TDataModule1& dm = *DataModule1();
     const AmountEntry e = EnterAmount(dm, row, amount, {results_.CurrentResultPage(), ResultDays(), results_.PlanPageShown()});
     if (e.computed) {
