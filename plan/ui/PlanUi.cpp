@@ -45,6 +45,7 @@
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
+#include "platform/ui/PlainCell.h"
 
 namespace {
 
@@ -205,6 +206,12 @@ public:
         auto* self = const_cast<PlanGridDelegate*>(this);
         connect(self, &QAbstractItemDelegate::closeEditor, &ui_, write, Qt::SingleShotConnection);
         QMetaObject::invokeMethod(&ui_, write, Qt::QueuedConnection);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        if (!PaintPlainCell(painter, o)) QStyledItemDelegate::paint(painter, option, index);
     }
 
 protected:
