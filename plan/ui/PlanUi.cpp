@@ -130,7 +130,7 @@ public:
             QAction* button = e->addAction(QIcon(), QLineEdit::TrailingPosition);
             button->setObjectName(QStringLiteral("EditButton"));
             button->setText(QStringLiteral("…"));
-            button->setIcon(ellipsisIcon());
+            button->setIcon(ellipsis());
             const int column = index.column();
             const QPersistentModelIndex cell(index);
             connectCommand(button, &QAction::triggered, e, [this, e, column, cell] {
@@ -153,7 +153,7 @@ public:
         if (!food_ && index.column() == 0) {
             const QVariant on = ui_.w_.DBGrid_M->property("ellipsisColumn0");
             if (!on.isValid() || on.toBool()) {
-                QAction* button = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+                QAction* button = e->addAction(ellipsis(), QLineEdit::TrailingPosition);
                 button->setObjectName(QStringLiteral("EditButton"));
                 button->setText(QStringLiteral("…"));
                 PlanUi* ui = &ui_;
@@ -236,8 +236,15 @@ protected:
     }
 
 private:
+    // Drawn once per grid rather than once per opened editor.
+    const QIcon& ellipsis() const {
+        if (ellipsis_.isNull()) ellipsis_ = ellipsisIcon();
+        return ellipsis_;
+    }
+
     PlanUi& ui_;
     bool food_;
+    mutable QIcon ellipsis_;
 };
 
 // --- Construction ---------------------------------------------------------------------
