@@ -323,8 +323,8 @@ void IniFile::insertLine(qsizetype at, Line line) {
 }
 
 bool IniFile::prepareWrite() {
-    // A write starts from the disk, and changes what the held lookups found.
-    if (LookupHold::Found* held = LookupHold::found()) held->checkedIni.clear();
+    // A write starts from the disk, held or not.
+    if (LookupHold::Found* held = LookupHold::found()) held->checkedIni.remove(path_);
     reload();
     if (!readable_) return false;
     return true;

@@ -4,8 +4,8 @@
 // on disk once and IniFile checks a settings file on disk once; later lookups
 // of the same path on that thread reuse what was found. A typed amount reads
 // the same two settings files some twenty times, and nothing writes them
-// meanwhile but IniFile itself (a write through IniFile still reads the file
-// afresh, and makes every held file be checked again).
+// meanwhile but IniFile itself (a write through IniFile still reads its file
+// afresh, and later readers get what it wrote).
 // Holds nest; the outermost one forgets what was found.
 #include <QHash>
 #include <QSet>

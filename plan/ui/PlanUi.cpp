@@ -197,6 +197,7 @@ public:
             *pending = false;
             if (!at.isValid() || at.model() != model) return;
             runCommand([&] {
+                const LookupHold lookups;
                 // An unchanged value is not written again (no second recomputation).
                 if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
                 if (food && enterColumn >= 0) ui->committedAmount(enterColumn);

@@ -48,8 +48,7 @@ TEST(LookupHold, AWriteStartsFromTheDiskAndIsSeenByLaterReaders) {
     const IniFile s(path);
     EXPECT_EQ(s.readString("A", "k"), "2");  // the change on disk was not written over
     EXPECT_EQ(s.readString("A", "w"), "3");
-    // A write makes the other held files be checked again too.
-    EXPECT_EQ(IniFile(other).readString("A", "k"), "2");
+    EXPECT_EQ(IniFile(other).readString("A", "k"), "1");  // still held
 }
 
 TEST(LookupHold, APathIsResolvedOnceUntilTheHoldEnds) {
