@@ -137,9 +137,13 @@ void TDataModule1::FloatField_YL0Change(DbField&) {
 void TDataModule1::AmountEntered() {
     // An open, empty list needs no emptying: closing and reopening it
     // costs two file opens per typed amount.
-    const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() &&
-                           dbPathKey(DBTable_CX.filePath()) ==
-                               dbPathKey(programConfig().path(QStringLiteral("SdbFile/ListCx.dat")));
+    // The same path spelt the same needs no look at the disk.
+    const auto onListFile = [this] {
+        const QString at = DBTable_CX.filePath();
+        const QString list = programConfig().path(QStringLiteral("SdbFile/ListCx.dat"));
+        return at == list || dbPathKey(at) == dbPathKey(list);
+    };
+    const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() && onListFile();
     if (!listEmpty) ResetListCx(DBTable_CX);
     applyMarkDayChanged();
     windowMessages().ignoreNextEnter = true;

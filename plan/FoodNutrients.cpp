@@ -284,8 +284,11 @@ bool ComputeFoodNutrients(int factor, int mode, double amount, DbTable& target, 
         for (int k = 0; k < count; ++k) before.push_back(fieldAt(target, lead + k, names[size_t(k)]).value());
     try {
         target.Edit();
-        for (int k = 0; k < count; ++k)
-            fieldAt(target, lead + k, names[size_t(k)]).setAsFloat(r.values[size_t(k)]);
+        {
+            const DbFieldChangesAtOnce once(target);
+            for (int k = 0; k < count; ++k)
+                fieldAt(target, lead + k, names[size_t(k)]).setAsFloat(r.values[size_t(k)]);
+        }
         target.Post();
     } catch (...) {
         try {

@@ -992,8 +992,26 @@ void DbTable::setFieldValue(DbField& f, const QVariant& v) {
     buf_[size_t(f.index_)] = convertValue(f.def_, v);
     modified_ = true;
     static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&DbTable::rowChanged);
-    if (isSignalConnected(changedSignal)) emit rowChanged(currentRow());
+    if (fieldsAtOnce_ > 0)
+        fieldsTouched_ = true;
+    else if (isSignalConnected(changedSignal))
+        emit rowChanged(currentRow());
     if (f.OnChange) f.OnChange(f);
+}
+
+DbFieldChangesAtOnce::DbFieldChangesAtOnce(DbTable& table) : table_(table) {
+    ++table_.fieldsAtOnce_;
+}
+
+DbFieldChangesAtOnce::~DbFieldChangesAtOnce() {
+    if (--table_.fieldsAtOnce_ > 0 || !table_.fieldsTouched_) return;
+    table_.fieldsTouched_ = false;
+    const int row = table_.currentRow();
+    try {
+        if (row >= 0) emit table_.rowChanged(row);
+    } catch (...) {
+        // A watcher's failure must not leave a destructor.
+    }
 }
 
 void DbTable::Append() {

@@ -207,6 +207,7 @@ signals:
 private:
     friend class DbField;
     friend class DbBulkWrite;
+    friend class DbFieldChangesAtOnce;
     friend class RowChangeMark;
     using Row = std::vector<QVariant>;
     using RowPtr = std::shared_ptr<const Row>;
@@ -253,6 +254,8 @@ private:
     bool stale_ = false;
     bool refiltering_ = false;
     int changingRows_ = 0;  // RowChangeMark scopes
+    int fieldsAtOnce_ = 0;  // DbFieldChangesAtOnce scopes
+    bool fieldsTouched_ = false;
 
     RowPtr cur_;    // the current row as stored (browse state)
     Row buf_;       // the edit buffer (edit and insert states)
@@ -283,6 +286,20 @@ private:
     std::shared_ptr<DbConnection> conn_;
     int exceptions_;
     bool done_ = false;
+};
+
+// The field writes of its scope tell the watchers of the row (a grid) once,
+// at the end, rather than once per field: a computed food row sets some forty
+// fields, and each telling makes the grid work out what to repaint.
+class DbFieldChangesAtOnce {
+public:
+    explicit DbFieldChangesAtOnce(DbTable& table);
+    ~DbFieldChangesAtOnce();
+    DbFieldChangesAtOnce(const DbFieldChangesAtOnce&) = delete;
+    DbFieldChangesAtOnce& operator=(const DbFieldChangesAtOnce&) = delete;
+
+private:
+    DbTable& table_;
 };
 
 // Whether the table file at path holds a row, without a component opened on

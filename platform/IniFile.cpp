@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include "platform/LookupHold.h"
 #include "platform/PrivateFolder.h"
 #include "platform/TextCodec.h"
 
@@ -157,6 +158,15 @@ bool IniFile::reload() {
     error_.clear();
     readable_ = true;
     Cache& c = cache();
+    LookupHold::Found* held = LookupHold::found();
+    if (held && held->checkedIni.contains(path_)) {
+        QMutexLocker lock(&c.mutex);
+        const auto it = c.files.constFind(path_);
+        if (it != c.files.constEnd()) {
+            lines_ = it->lines;
+            return true;
+        }
+    }
     const Stamp stamp = stampOf(path_);
     if (!stamp.exists) {
         if (QFile::exists(path_)) {  // a folder or something else by that name
@@ -175,6 +185,7 @@ bool IniFile::reload() {
     }
     if (known.stamp == stamp && stamp.ctimeNs + kStampMarginNs < known.readAtNs) {
         lines_ = known.lines;
+        if (held) held->checkedIni.insert(path_);
         return true;
     }
 
@@ -197,6 +208,7 @@ bool IniFile::reload() {
     known.stamp = stampOf(path_);
     known.readAtNs = readAt;
     c.store(path_, std::move(known));
+    if (held) held->checkedIni.insert(path_);
     return true;
 }
 
@@ -311,6 +323,8 @@ void IniFile::insertLine(qsizetype at, Line line) {
 }
 
 bool IniFile::prepareWrite() {
+    // A write starts from the disk, held or not.
+    if (LookupHold::Found* held = LookupHold::found()) held->checkedIni.remove(path_);
     reload();
     if (!readable_) return false;
     return true;

@@ -17,6 +17,7 @@
 //  - a file is parsed once per process and kept until it changes on disk:
 //    opening it again costs a stat (and, right after a change, a read and a
 //    compare of its bytes), never a parse of unchanged text;
+//  - under a LookupHold a file checked once is not looked at again;
 //  - a new file created in a folder closed to others is closed to them too
 //    (mode 0600).
 // Names and values holding CR, LF or NUL are refused, as are section names

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/LookupHold.h"
+
 QStringList SplitStoredPath(const QString& stored) {
     QString s = stored;
     s.replace(u'\\', u'/');
@@ -80,6 +82,15 @@ QString FindPathNoCase(const QString& folder, const QString& relative) {
 }
 
 QString ResolvePath(const QString& folder, const QString& relative) {
+    LookupHold::Found* held = LookupHold::found();
+    QString key;
+    if (held) {
+        key = folder + u'\n' + relative;
+        const auto it = held->resolved.constFind(key);
+        if (it != held->resolved.constEnd()) return *it;
+    }
     int found = 0, total = 0;
-    return walk(folder, relative, &found, &total);
+    QString path = walk(folder, relative, &found, &total);
+    if (held) held->resolved.insert(key, path);
+    return path;
 }

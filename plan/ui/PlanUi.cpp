@@ -41,9 +41,11 @@
 #include "plan/ui/WeeklySummaryUi.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
+#include "platform/LookupHold.h"
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
+#include "platform/ui/PlainCell.h"
 
 namespace {
 
@@ -128,7 +130,7 @@ public:
             QAction* button = e->addAction(QIcon(), QLineEdit::TrailingPosition);
             button->setObjectName(QStringLiteral("EditButton"));
             button->setText(QStringLiteral("…"));
-            button->setIcon(ellipsisIcon());
+            button->setIcon(ellipsis());
             const int column = index.column();
             const QPersistentModelIndex cell(index);
             connectCommand(button, &QAction::triggered, e, [this, e, column, cell] {
@@ -151,7 +153,7 @@ public:
         if (!food_ && index.column() == 0) {
             const QVariant on = ui_.w_.DBGrid_M->property("ellipsisColumn0");
             if (!on.isValid() || on.toBool()) {
-                QAction* button = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+                QAction* button = e->addAction(ellipsis(), QLineEdit::TrailingPosition);
                 button->setObjectName(QStringLiteral("EditButton"));
                 button->setText(QStringLiteral("…"));
                 PlanUi* ui = &ui_;
@@ -195,6 +197,7 @@ public:
             *pending = false;
             if (!at.isValid() || at.model() != model) return;
             runCommand([&] {
+                const LookupHold lookups;
                 // An unchanged value is not written again (no second recomputation).
                 if (at.data(Qt::EditRole) != v) ui->storeCell(at, v);
                 if (food && enterColumn >= 0) ui->committedAmount(enterColumn);
@@ -204,6 +207,12 @@ public:
         auto* self = const_cast<PlanGridDelegate*>(this);
         connect(self, &QAbstractItemDelegate::closeEditor, &ui_, write, Qt::SingleShotConnection);
         QMetaObject::invokeMethod(&ui_, write, Qt::QueuedConnection);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        if (!PaintPlainCell(painter, o)) QStyledItemDelegate::paint(painter, option, index);
     }
 
 protected:
@@ -228,8 +237,15 @@ protected:
     }
 
 private:
+    // Drawn once per grid rather than once per opened editor.
+    const QIcon& ellipsis() const {
+        if (ellipsis_.isNull()) ellipsis_ = ellipsisIcon();
+        return ellipsis_;
+    }
+
     PlanUi& ui_;
     bool food_;
+    mutable QIcon ellipsis_;
 };
 
 // --- Construction ---------------------------------------------------------------------
@@ -843,6 +859,8 @@ bool PlanUi::storeCell(const QModelIndex& cell, const QVariant& value) {
 }
 
 bool PlanUi::enterAmount(int row, const QVariant& amount) {
+    // The entry and the pages read the same settings files many times over.
+    const LookupHold lookups;
     TDataModule1& dm = *DataModule1();
     const AmountEntry e = EnterAmount(dm, row, amount, {results_.CurrentResultPage(), ResultDays(), results_.PlanPageShown()});
     if (e.computed) {

@@ -491,3 +491,32 @@ TEST_F(ModelFixture, AGridFollowingItsCurrentRowCannotPostTwice) {
         EXPECT_GT(movesDuringChange, 0);
     }
 }
+
+TEST_F(ModelFixture, FieldsWrittenAtOnceTellTheGridOnce) {
+    add("a", 1.0, "早餐");
+    DbTableModel model(&t);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    t.First();
+    t.Edit();
+    t.FieldByName("用量").setValue(2.0);
+    EXPECT_EQ(changed.count(), 1);  // one field alone: told at once
+    {
+        const DbFieldChangesAtOnce once(t);
+        {
+            const DbFieldChangesAtOnce inner(t);
+            t.FieldByName("用量").setValue(3.0);
+            t.FieldByName("Name").setValue("b");
+        }
+        t.FieldByName("餐别").setValue("午餐");
+        EXPECT_EQ(changed.count(), 1);
+    }
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(cell(model, 0, 0), "b");
+    EXPECT_EQ(cell(model, 0, 2), "午餐");
+    {
+        const DbFieldChangesAtOnce nothing(t);  // no field written: nothing told
+    }
+    EXPECT_EQ(changed.count(), 2);
+    t.Post();
+}

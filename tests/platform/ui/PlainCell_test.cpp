@@ -1,0 +1,80 @@
+// A plain cell painted with its text laid out once looks exactly as the style
+// paints it: a grid of texts, alignments, fonts, backgrounds and states is
+// grabbed both ways and compared pixel for pixel.
+#include "platform/ui/PlainCell.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace {
+
+struct OnceDelegate : QStyledItemDelegate {
+    mutable int plain = 0;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        if (PaintPlainCell(p, o))
+            ++plain;
+        else
+            QStyledItemDelegate::paint(p, option, index);
+    }
+};
+
+QImage grabbed(QTableView& view) {
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+TEST(PlainCell, PaintsWhatTheStylePaints) {
+    const QStringList texts = {"",        "123.4",  "米饭（蒸）", "0.05",  "能量(Kcal)", "Tr",
+                               "早餐",    "-12",    "加餐 2",     "1e+06", "一二三四五六七八九十一二三四五",
+                               "a\nb"};
+    const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                    Qt::AlignCenter, Qt::AlignLeft | Qt::AlignTop,
+                                    Qt::AlignRight | Qt::AlignBottom};
+    QStandardItemModel model(int(texts.size()), 5);
+    for (int r = 0; r < texts.size(); ++r)
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QStandardItem(texts[r]);
+            item->setTextAlignment(aligns[c]);
+            if ((r + c) % 3 == 0) item->setBackground(QColor(0xBC, 0xFE, 0xBE));
+            if ((r + c) % 4 == 1) {
+                QFont f = item->font();
+                f.setBold(true);
+                f.setPointSize(11);
+                item->setFont(f);
+            }
+            if (r % 5 == 2) item->setForeground(QColor(200, 0, 0));
+            model.setItem(r, c, item);
+        }
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnWidth(4, 40);  // narrow: long texts are elided by the style
+    view.resize(700, 420);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.selectionModel()->select(QItemSelection(model.index(1, 1), model.index(3, 3)),
+                                  QItemSelectionModel::Select);
+    view.show();
+    QApplication::processEvents();
+
+    QStyledItemDelegate styled;
+    OnceDelegate once;
+    view.setItemDelegate(&styled);
+    const QImage byStyle = grabbed(view);
+    view.setItemDelegate(&once);
+    const QImage byOnce = grabbed(view);
+    EXPECT_GT(once.plain, texts.size() * 3);  // most cells took the short way
+    ASSERT_EQ(byStyle.size(), byOnce.size());
+    int differ = 0;
+    for (int y = 0; y < byStyle.height(); ++y)
+        for (int x = 0; x < byStyle.width(); ++x)
+            if (byStyle.pixel(x, y) != byOnce.pixel(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+    view.setItemDelegate(nullptr);
+}
