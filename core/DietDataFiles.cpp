@@ -33,6 +33,7 @@
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
+#include "platform/PrivateFolder.h"
 
 namespace {
 
@@ -58,6 +59,24 @@ QString workingFolder() { return programConfig().path(QStringLiteral("Working/")
 bool copyOrSay(const QString& from, const QString& to) {
     QString why;
     if (CopyFileTo(from, to, &why)) return true;
+    prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
+    return false;
+}
+
+// Moves a file of an unpack folder into place. That folder goes away
+// afterwards, so a rename does what a copy would without writing the file
+// again; a copy where it cannot be renamed (another file system).
+bool moveFileTo(const QString& from, const QString& to, QString* why = nullptr) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        MatchFolderPrivacy(to);
+        return true;
+    }
+    return CopyFileTo(from, to, why);
+}
+
+bool moveOrSay(const QString& from, const QString& to) {
+    QString why;
+    if (moveFileTo(from, to, &why)) return true;
     prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     return false;
 }
@@ -250,7 +269,7 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
             if (fi.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!CopyFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
+            if (!moveFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }
@@ -446,7 +465,7 @@ CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source)
         result = CheckedDayLoad::Failed;  // said (02101); the day was not opened
     }
     DeleteOldFormatTemp(source, kOneDayKind);
-    if (result != CheckedDayLoad::Failed) copyOrSay(ini, DayIniPath(n));
+    if (result != CheckedDayLoad::Failed) moveOrSay(ini, DayIniPath(n));
     return result;
 }
 
@@ -551,7 +570,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                         LoadDayFromTemp(n, kWeekFileDay, source);
                         loaded = true;
                     }
-                    if (!fatal) copyOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
+                    if (!fatal) moveOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
                 }
                 // The week replaces every day: one it does not hold is emptied.
                 // A failure here is a full disk, not damage: it is said and the
