@@ -446,9 +446,7 @@ sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fi
     sqlite3* db = openNewFile(path, fields);
     dbApplySyncLevel(db, syncLike);
     // Filled in one go and removed on any failure: a journal would only be
-    // written and deleted again. The cache holds the whole transaction, so
-    // no page is spilled before the commit.
-    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    // written and deleted again.
     beginNewLayout(db, path, fields, "OFF");
     return db;
 }
