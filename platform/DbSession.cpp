@@ -1,6 +1,7 @@
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -14,6 +15,13 @@
 #include "platform/PrivateFolder.h"
 
 namespace {
+
+// Opening a week opens and closes some forty table files. Each close gave
+// its connection's memory back to the system and the next open took it
+// again, and every give-back flushes the address translations of all cores,
+// which cost more than the reads themselves. Freed memory up to 64 MB stays
+// in the process for the next connection.
+[[maybe_unused]] const bool gKeepFreedMemory = [] { return mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1; }();
 
 std::atomic<bool> gWriteFailure{false};
 std::atomic<int> gRefusedWrites{0};
