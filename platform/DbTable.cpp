@@ -1198,6 +1198,25 @@ bool dbFileHasRows(const QString& path) {
     return st.step();
 }
 
+DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, const DbFilter& filter) {
+    auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
+    if (!(conn->layout() == layout)) return DbFileRows::OtherLayout;
+    if (filter.isEmpty()) {
+        DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
+        return st.step() ? DbFileRows::SomeMatch : DbFileRows::NoneMatch;
+    }
+    // A component that is never opened lends its filter's translation.
+    DbTable probe;
+    probe.tableName_ = QFileInfo(path).fileName();
+    probe.filter_ = filter;
+    probe.conn_ = conn;
+    const auto lent = qScopeGuard([&probe] { probe.conn_.reset(); });
+    probe.compileFilter();
+    DbStmt st(*conn, "SELECT 1 FROM sotra_rows WHERE " + probe.filterSql_ + " LIMIT 1");
+    for (int i = 0; i < probe.filterBinds_.size(); ++i) st.bind(i + 1, probe.filterBinds_[i]);
+    return st.step() ? DbFileRows::SomeMatch : DbFileRows::NoneMatch;
+}
+
 // ---------------------------------------------------------------------------
 // Import of a table file from outside
 
