@@ -34,6 +34,7 @@
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
+#include "platform/PrivateFolder.h"
 
 namespace {
 
@@ -59,6 +60,24 @@ QString workingFolder() { return programConfig().path(QStringLiteral("Working/")
 bool copyOrSay(const QString& from, const QString& to) {
     QString why;
     if (CopyFileTo(from, to, &why)) return true;
+    prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
+    return false;
+}
+
+// Moves a file of an unpack folder into place. That folder goes away
+// afterwards, so a rename does what a copy would without writing the file
+// again; a copy where it cannot be renamed (another file system).
+bool moveFileTo(const QString& from, const QString& to, QString* why = nullptr) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        MatchFolderPrivacy(to);
+        return true;
+    }
+    return CopyFileTo(from, to, why);
+}
+
+bool moveOrSay(const QString& from, const QString& to) {
+    QString why;
+    if (moveFileTo(from, to, &why)) return true;
     prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     return false;
 }
@@ -219,6 +238,14 @@ QString checkedName(const QString& name) {
                                                 : QStringLiteral(".ini"));
 }
 
+// The checked copy `name` (any letter case) in the checked folder, or empty:
+// that folder holds each file under the spelling checkedName gives, so a
+// look-up needs no listing of the folder, not even for a missing file.
+QString checkedIn(const QString& source, const QString& name) {
+    const QString p = source + checkedName(name);
+    return QFileInfo(p).isFile() ? p : QString();
+}
+
 // Copies the unpacked entries of `from` into `clean`: every table through the
 // defensive import with its layout and row count checked, the settings files
 // as they are.
@@ -240,7 +267,7 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
             if (fi.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!CopyFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
+            if (!moveFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }
@@ -252,18 +279,18 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
 // week at least one such day, and every listed day complete.
 bool holdsDays(const QString& source, int kind) {
     auto complete = [&](const QString& base) {
-        if (existingIn(source, base + QStringLiteral(".ini")).isEmpty()) return false;
-        if (!existingIn(source, base + QStringLiteral(".Dat")).isEmpty()) return true;
-        return !existingIn(source, base + QStringLiteral("_M.Dat")).isEmpty() &&
-               !existingIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
+        if (checkedIn(source, base + QStringLiteral(".ini")).isEmpty()) return false;
+        if (!checkedIn(source, base + QStringLiteral(".Dat")).isEmpty()) return true;
+        return !checkedIn(source, base + QStringLiteral("_M.Dat")).isEmpty() &&
+               !checkedIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
     };
     if (kind == 1) return complete(programConfig().workspacePrefix());
     int days = 0;
     for (int n = 0; n <= 7; ++n) {
         const QString base = QStringLiteral("Sotra%1").arg(n);
-        const bool listed = !existingIn(source, base + QStringLiteral(".ini")).isEmpty() ||
-                            !existingIn(source, base + QStringLiteral("_M.Dat")).isEmpty() ||
-                            !existingIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
+        const bool listed = !checkedIn(source, base + QStringLiteral(".ini")).isEmpty() ||
+                            !checkedIn(source, base + QStringLiteral("_M.Dat")).isEmpty() ||
+                            !checkedIn(source, base + QStringLiteral("_S.Dat")).isEmpty();
         if (!listed) continue;
         if (!complete(base)) return false;
         ++days;
@@ -423,12 +450,12 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
 
 CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source) {
     const QString prefix = programConfig().workspacePrefix();
-    const QString ini = existingIn(source, prefix + QStringLiteral(".ini"));
+    const QString ini = checkedIn(source, prefix + QStringLiteral(".ini"));
     CheckedDayLoad result = CheckedDayLoad::Loaded;
     int code = 0;
     // A day of today's layout is moved in as checked; appending and the older
     // layouts copy rows.
-    if (item != kAppendItem && existingIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
+    if (item != kAppendItem && checkedIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
         MoveDayFromChecked(n, prefix, source)) {
     } else if (ConvertOldFormatDay(n, kOneDayKind, code, item, source)) {
         result = code == 0 ? CheckedDayLoad::OldVersion : CheckedDayLoad::Failed;
@@ -436,7 +463,7 @@ CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source)
         result = CheckedDayLoad::Failed;  // said (02101); the day was not opened
     }
     DeleteOldFormatTemp(source, kOneDayKind);
-    if (result != CheckedDayLoad::Failed) copyOrSay(ini, DayIniPath(n));
+    if (result != CheckedDayLoad::Failed) moveOrSay(ini, DayIniPath(n));
     return result;
 }
 
@@ -514,7 +541,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
             if (!appending && !fatal) shownDay().dataFileNames[target] = withoutExtension(path);
         } else {
-            if (!existingIn(source, QStringLiteral("Sotra7_s.Dat")).isEmpty()) {
+            if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
                 if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
             } else {
                 closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
@@ -522,11 +549,11 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             CloseWorkTables();
             for (int n = 0; n <= 7 && !fatal; ++n) {
                 const QString day = QStringLiteral("Sotra%1").arg(n);
-                const QString ini = existingIn(source, day + QStringLiteral(".ini"));
+                const QString ini = checkedIn(source, day + QStringLiteral(".ini"));
                 bool loaded = false;
-                if (!ini.isEmpty() && !existingIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
+                if (!ini.isEmpty() && !checkedIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
                     int code = 0;
-                    if (!appending && existingIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
+                    if (!appending && checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
                         MoveDayFromChecked(n, day, source)) {
                         loaded = true;
                     } else if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
@@ -541,7 +568,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                         LoadDayFromTemp(n, kWeekFileDay, source);
                         loaded = true;
                     }
-                    if (!fatal) copyOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
+                    if (!fatal) moveOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
                 }
                 // The week replaces every day: one it does not hold is emptied.
                 // A failure here is a full disk, not damage: it is said and the

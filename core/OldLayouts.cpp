@@ -338,16 +338,26 @@ bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
     const QString dishTarget = target("_M.dat");
     const QString foodTarget = target("_s.dat");
     if (dbSession().isOpen(dishTarget) || dbSession().isOpen(foodTarget)) return false;
-    {
-        // What the row copy would change: dishes keep their four fields
-        // with today's meal name; foods without a name or a meal go.
-        const QString meal = QStringLiteral("餐别");
-        const QString mark = QStringLiteral("BJi");
+    // What the row copy would change: dishes keep their four fields with
+    // today's meal name; foods without a name or a meal go.
+    const QString meal = QStringLiteral("餐别");
+    const QString mark = QStringLiteral("BJi");
+    const DbFilter dishFix = DbFilter::Equal(meal, QStringLiteral("加餐")) || DbFilter::NotEqual(mark, QVariant());
+    const DbFilter foodFix = DbFilter::Equal(QStringLiteral("Name"), QVariant()) || DbFilter::Equal(meal, QVariant());
+    // Asked of the files first: a day saved by this version needs no fix-up,
+    // and then no component is opened on its tables.
+    DbFileRows dishRows, foodRows;
+    try {
+        dishRows = dbFileRowsMatching(dishPath, WorkspaceDishTable().fields, dishFix);
+        foodRows = dbFileRowsMatching(foodPath, WorkspaceFoodTable().fields, foodFix);
+    } catch (const DbError&) {
+        return false;
+    }
+    if (dishRows == DbFileRows::OtherLayout || foodRows == DbFileRows::OtherLayout) return false;
+    if (dishRows == DbFileRows::SomeMatch || foodRows == DbFileRows::SomeMatch) {
         DbTable dishes, foods;
-        if (!openWithLayout(dishes, dishPath, WorkspaceDishTable().fields,
-                            DbFilter::Equal(meal, QStringLiteral("加餐")) || DbFilter::NotEqual(mark, QVariant())) ||
-            !openWithLayout(foods, foodPath, WorkspaceFoodTable().fields,
-                            DbFilter::Equal(QStringLiteral("Name"), QVariant()) || DbFilter::Equal(meal, QVariant())))
+        if (!openWithLayout(dishes, dishPath, WorkspaceDishTable().fields, dishFix) ||
+            !openWithLayout(foods, foodPath, WorkspaceFoodTable().fields, foodFix))
             return false;
         {
             DbBulkWrite bulk(dishes);
@@ -378,17 +388,19 @@ void DeleteOldFormatTemp(const QString& folder, const QString& kind) {
     TDataModule1* dm = DataModule1();
     dm->DBTable_OldYy.Close();
     const QString prefix = programConfig().workspacePrefix();
+    QSet<QString> wanted;
     auto remove = [&](const QString& base) {
-        for (const char* s : {".Dat", ".Idx", ".BLB"}) {
-            const QString p = findIn(folder, base + QLatin1String(s));
-            if (!p.isEmpty()) QFile::remove(p);
-        }
+        for (const char* s : {".dat", ".idx", ".blb"}) wanted.insert(base.toLower() + QLatin1String(s));
     };
     if (kind == kOneDayKind) {
         remove(prefix);
     } else {
         for (int n = 0; n <= 7; ++n) remove(prefix + QString::number(n));
     }
+    // Every spelling that differs only in letter case; one listing of the folder.
+    const QString dir = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (const QString& h : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (wanted.contains(h.toLower())) QFile::remove(dir + h);
 }
 
 void ClearTempFiles() {

@@ -1,6 +1,7 @@
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -14,6 +15,13 @@
 #include "platform/PrivateFolder.h"
 
 namespace {
+
+// Opening a week opens and closes some forty table files. Each close gave
+// its connection's memory back to the system and the next open took it
+// again, and every give-back flushes the address translations of all cores,
+// which cost more than the reads themselves. Freed memory up to 64 MB stays
+// in the process for the next connection.
+[[maybe_unused]] const bool gKeepFreedMemory = [] { return mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1; }();
 
 std::atomic<bool> gWriteFailure{false};
 std::atomic<int> gRefusedWrites{0};
@@ -372,7 +380,11 @@ std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
 
 bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKey(path)).expired(); }
 
-void DbSession::createFile(const QString& path, const DbFieldList& fields) {
+namespace {
+
+// A new, empty file at `path`, opened defensively; throws DbError when the
+// write seam is on, the layout is bad, the file exists or its folder does not.
+sqlite3* openNewFile(const QString& path, const DbFieldList& fields) {
     if (gWriteFailure.load()) {
         ++gRefusedWrites;
         throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
@@ -383,16 +395,24 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
         throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
     sqlite3* db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
     MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
-    dbApplySyncLevel(db, path);
+    return db;
+}
+
+// Our header, the field list and the empty rows table, written inside one
+// transaction that is left open. On failure the file is closed and removed.
+void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields, const char* journalMode) {
     auto fail = [&](const QString& why) {
         sqlite3_close_v2(db);
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-journal"));
         throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
     };
-    const QByteArray header = "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + QByteArray::number(kApplicationId) +
-                              "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + "; BEGIN; " +
-                              dbFieldsTableSql() + "; " + dbRowsTableSql(fields) + ";";
+    // The header pragmas inside the transaction: one journal for the whole
+    // creation rather than one per pragma.
+    const QByteArray header = QByteArray("PRAGMA journal_mode=") + journalMode + "; BEGIN; PRAGMA application_id=" +
+                              QByteArray::number(kApplicationId) + "; PRAGMA user_version=" +
+                              QByteArray::number(kFormatVersion) + "; " + dbFieldsTableSql() + "; " +
+                              dbRowsTableSql(fields) + ";";
     if (sqlite3_exec(db, header.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqliteMessage(db));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO sotra_fields(no, name, type, size) VALUES(?,?,?,?)", -1, &st, nullptr) !=
@@ -412,8 +432,31 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqliteMessage(db));
+}
+
+}  // namespace
+
+void DbSession::createFile(const QString& path, const DbFieldList& fields) {
+    sqlite3* db = openNewFile(path, fields);
+    dbApplySyncLevel(db, path);
+    beginNewLayout(db, path, fields, "DELETE");
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString why = sqliteMessage(db);
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+    }
     sqlite3_close_v2(db);
+}
+
+sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike) {
+    sqlite3* db = openNewFile(path, fields);
+    dbApplySyncLevel(db, syncLike);
+    // Filled in one go and removed on any failure: a journal would only be
+    // written and deleted again.
+    beginNewLayout(db, path, fields, "OFF");
+    return db;
 }
 
 DbSession& dbSession() {

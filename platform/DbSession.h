@@ -89,6 +89,11 @@ public:
 
     // Creates a new table file with `fields`; throws DbError when it exists or fails.
     static void createFile(const QString& path, const DbFieldList& fields);
+    // Creates a new table file that the caller fills at once and deletes on
+    // any failure: it comes back open, without a journal, inside a
+    // transaction the caller commits, synced as a file at `syncLike` would be.
+    // Throws DbError as createFile does.
+    static sqlite3* createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike);
 
 private:
     QHash<QString, std::weak_ptr<DbConnection>> open_;

@@ -1216,6 +1216,25 @@ bool dbFileHasRows(const QString& path) {
     return st.step();
 }
 
+DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, const DbFilter& filter) {
+    auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
+    if (!(conn->layout() == layout)) return DbFileRows::OtherLayout;
+    if (filter.isEmpty()) {
+        DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
+        return st.step() ? DbFileRows::SomeMatch : DbFileRows::NoneMatch;
+    }
+    // A component that is never opened lends its filter's translation.
+    DbTable probe;
+    probe.tableName_ = QFileInfo(path).fileName();
+    probe.filter_ = filter;
+    probe.conn_ = conn;
+    const auto lent = qScopeGuard([&probe] { probe.conn_.reset(); });
+    probe.compileFilter();
+    DbStmt st(*conn, "SELECT 1 FROM sotra_rows WHERE " + probe.filterSql_ + " LIMIT 1");
+    for (int i = 0; i < probe.filterBinds_.size(); ++i) st.bind(i + 1, probe.filterBinds_[i]);
+    return st.step() ? DbFileRows::SomeMatch : DbFileRows::NoneMatch;
+}
+
 // ---------------------------------------------------------------------------
 // Import of a table file from outside
 
@@ -1240,6 +1259,39 @@ struct StmtHandle {
     sqlite3_stmt* st = nullptr;
     ~StmtHandle() { sqlite3_finalize(st); }
 };
+
+// Binds column `c` of `read` to `write` unchanged where converting it would
+// give the same value: a null, a finite real of a Float field, an integer of
+// an Integer field, ASCII text that fits a String field. Anything else is
+// left to the full conversion (false).
+bool bindStoredAsIs(sqlite3_stmt* read, sqlite3_stmt* write, int c, const DbFieldDef& f) {
+    switch (sqlite3_column_type(read, c)) {
+        case SQLITE_NULL: sqlite3_bind_null(write, c + 1); return true;
+        case SQLITE_FLOAT: {
+            if (f.type != DbFieldType::Float) return false;
+            const double d = sqlite3_column_double(read, c);
+            if (!std::isfinite(d)) return false;
+            sqlite3_bind_double(write, c + 1, d);
+            return true;
+        }
+        case SQLITE_INTEGER:
+            if (f.type != DbFieldType::Integer) return false;
+            sqlite3_bind_int64(write, c + 1, sqlite3_column_int64(read, c));
+            return true;
+        case SQLITE_TEXT: {
+            if (f.type != DbFieldType::String) return false;
+            const unsigned char* p = sqlite3_column_text(read, c);
+            const int n = sqlite3_column_bytes(read, c);
+            // ASCII is one GBK byte a character: it fits when its length does.
+            if (!p || n == 0 || n > f.size) return false;
+            for (int i = 0; i < n; ++i)
+                if (p[i] >= 0x80) return false;
+            sqlite3_bind_text(write, c + 1, reinterpret_cast<const char*>(p), n, SQLITE_TRANSIENT);
+            return true;
+        }
+        default: return false;
+    }
+}
 
 }  // namespace
 
@@ -1337,14 +1389,10 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
     const QString tmp = targetPath + QStringLiteral(".import");
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
-    DbSession::createFile(tmp, layout);
     try {
+        // One connection from the layout to the last row, in one transaction.
         SqliteHandle out;
-        if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            throw DbError(QStringLiteral("%1: cannot open").arg(tmp));
-        dbHardenConnection(out.db);
-        dbApplySyncLevel(out.db, targetPath);
+        out.db = DbSession::createScratchFile(tmp, layout, targetPath);
         QByteArray list, marks;
         for (int i = 0; i < layout.size(); ++i) {
             list += (i ? "," : "") + col(i);
@@ -1357,15 +1405,16 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
             throw refuse(QStringLiteral("rows unreadable"));
         if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
             throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
-        sqlite3_exec(out.db, "BEGIN", nullptr, nullptr, nullptr);
         int rc;
         qint64 rows = 0;
         while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
             if (maxRows >= 0 && ++rows > maxRows) throw refuse(QStringLiteral("too many rows"));
             for (int i = 0; i < layout.size(); ++i) {
                 // Values are re-typed and re-cut as our own writes would store them.
-                const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));
-                DbStmt::bindRaw(write.st, i + 1, v);
+                if (!bindStoredAsIs(read.st, write.st, i, layout[i])) {
+                    const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));
+                    DbStmt::bindRaw(write.st, i + 1, v);
+                }
             }
             if (sqlite3_step(write.st) != SQLITE_DONE) throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
             sqlite3_reset(write.st);

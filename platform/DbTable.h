@@ -22,6 +22,7 @@
 #include "platform/DbTypes.h"
 
 class DbTable;
+enum class DbFileRows;
 
 enum class DbState { Inactive, Browse, Edit, Insert };
 
@@ -209,6 +210,7 @@ private:
     friend class DbBulkWrite;
     friend class DbFieldChangesAtOnce;
     friend class RowChangeMark;
+    friend DbFileRows dbFileRowsMatching(const QString&, const DbFieldList&, const DbFilter&);
     using Row = std::vector<QVariant>;
     using RowPtr = std::shared_ptr<const Row>;
 
@@ -305,6 +307,12 @@ private:
 // Whether the table file at path holds a row, without a component opened on
 // it. DbError when it is not a table file of ours.
 bool dbFileHasRows(const QString& path);
+
+// What a table file holds, asked without a component opened on it: whether
+// its field list is exactly `layout` and, if so, whether `filter` selects a
+// row. DbError when it is not a table file of ours.
+enum class DbFileRows { OtherLayout, NoneMatch, SomeMatch };
+DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, const DbFilter& filter);
 
 // Copies a table file received from outside (an unpacked archive) into a
 // fresh table file at `target` (replaced when present). The source is opened

@@ -180,6 +180,40 @@ TEST_F(OldLayoutsTest, MovedDayEqualsTheRowCopy) {
     EXPECT_EQ(rows(QStringLiteral("Sotra1_s.dat")), foods);
 }
 
+// Each table is fixed up when it alone needs it: the dishes of one day, the
+// foods of another.
+TEST_F(OldLayoutsTest, MoveFixesUpATableWhenItAloneNeedsIt) {
+    makeTable(src, QStringLiteral("Sotra_S.Dat"), WorkspaceFoodTable().fields, [](DbTable& t) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("米饭"));
+        t.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("午餐"));
+        t.Post();
+    });
+    const QString foodsOnly = tf.mkdir(QStringLiteral("Temp_/foods")) + u'/';
+    for (const char* f : {"Sotra_M.Dat", "Sotra_S.Dat"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), foodsOnly + QLatin1String(f)));
+    {
+        DbTable dish, food;
+        openFile(dish, foodsOnly + QStringLiteral("Sotra_M.Dat"));
+        dish.Edit();
+        dish.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("午餐"));
+        dish.Post();
+        openFile(food, foodsOnly + QStringLiteral("Sotra_S.Dat"));
+        food.Append();
+        food.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("午餐"));
+        food.Post();
+    }
+    ASSERT_TRUE(MoveDayFromChecked(0, QStringLiteral("Sotra"), src));
+    ASSERT_TRUE(MoveDayFromChecked(1, QStringLiteral("Sotra"), foodsOnly));
+    DbTable t;
+    EXPECT_EQ(openWorking(t, QStringLiteral("Sotra0_M.dat")).FieldByName(QStringLiteral("餐别")).asString(),
+              QStringLiteral("午加餐"));
+    EXPECT_EQ(openWorking(t, QStringLiteral("Sotra0_s.dat")).RecordCount(), 1);
+    EXPECT_EQ(openWorking(t, QStringLiteral("Sotra1_M.dat")).FieldByName(QStringLiteral("餐别")).asString(),
+              QStringLiteral("午餐"));
+    EXPECT_EQ(openWorking(t, QStringLiteral("Sotra1_s.dat")).RecordCount(), 1);
+}
+
 // Another layout is left to the row copy, and nothing is changed.
 TEST_F(OldLayoutsTest, MoveLeavesOtherLayoutsToTheRowCopy) {
     DbFieldList layout = WorkspaceFoodTable().fields;

@@ -73,6 +73,19 @@ qint64 rawCount(const QString& path, const char* sql) {
     return n;
 }
 
+// The first column of the first row of a query, as text ("" when none).
+QString rawText(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QString s;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return s;
+}
+
 }  // namespace
 
 TEST_F(TableFixture, RowsKeepInsertionOrderAndRecNoFollowsTheView) {
@@ -551,6 +564,59 @@ TEST_F(ImportFixture, AGoodFileIsCopiedRowByRowIntoAFreshTable) {
     EXPECT_EQ(names(out), (QStringList{"one", "two", "abcdefghij"}));
     out.Last();
     EXPECT_EQ(out.FieldByName("用量").asFloat(), 2.25);
+}
+
+TEST_F(ImportFixture, EachValueNotStoredAsOursWouldBeIsConvertedOnImport) {
+    // One such value in an otherwise clean file; the stored class and value of
+    // the imported row (columns: Name String(10), 用量 Float, 餐别 String(8), Num Integer).
+    struct Case { const char* what; const char* insert; const char* query; const char* expected; } cases[] = {
+        {"text too long in GBK", "INSERT INTO sotra_rows(c0) VALUES('一二三四五六')", "c0", "text:'一二三四五'"},
+        {"broken UTF-8", "INSERT INTO sotra_rows(c0) VALUES(CAST(X'6180' AS TEXT))", "hex(CAST(c0 AS BLOB))",
+         "text:'61EFBFBD'"},
+        {"empty text", "INSERT INTO sotra_rows(c0) VALUES('')", "c0", "null:NULL"},
+        {"number in a text field", "INSERT INTO sotra_rows(c0) VALUES(12)", "c0", "text:'12'"},
+        {"integer in a real field", "INSERT INTO sotra_rows(c1) VALUES(3)", "c1", "real:3.0"},
+        {"text in a real field", "INSERT INTO sotra_rows(c1) VALUES('2.25')", "c1", "real:2.25"},
+        {"real in an integer field", "INSERT INTO sotra_rows(c3) VALUES(2.5)", "c3", "integer:2"},
+        {"text in an integer field", "INSERT INTO sotra_rows(c3) VALUES(' 7')", "c3", "integer:7"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(source());
+        makeSource();
+        rawExec(source(), c.insert);
+        QFile::remove(target());
+        ASSERT_NO_THROW(importTableFile(source(), target())) << c.what;
+        const QByteArray q = QByteArray("SELECT typeof(") + c.query + ") || ':' || quote(" + c.query +
+                             ") FROM sotra_rows ORDER BY id DESC LIMIT 1";
+        EXPECT_EQ(rawText(target(), q.constData()), QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(rawCount(target(), "SELECT count(*) FROM sotra_rows"), 3) << c.what;
+    }
+    // A value no field can hold refuses the file.
+    QFile::remove(source());
+    makeSource();
+    rawExec(source(), "INSERT INTO sotra_rows(c1) VALUES(9e999)");
+    folder.write("Working/Out_s.dat", "keep me");
+    EXPECT_THROW(importTableFile(source(), target()), DbError);
+    EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me");
+}
+
+TEST_F(ImportFixture, AFileStoredAsOursWouldStoreItIsCopiedValueForValueWithIdsFromOne) {
+    makeSource();
+    rawExec(source(),
+            "INSERT INTO sotra_rows(c0, c1, c2, c3) VALUES('早餐米饭', 0.1, '加餐', -4);"
+            "INSERT INTO sotra_rows(c0, c1, c2, c3) VALUES('x', NULL, NULL, NULL);"
+            "DELETE FROM sotra_rows WHERE c0='two';");
+    importTableFile(source(), target());
+    const char* all =
+        "SELECT group_concat(id || '|' || quote(c0) || typeof(c1) || quote(c1) || quote(c2) || typeof(c3) || quote(c3), ';') "
+        "FROM (SELECT * FROM sotra_rows ORDER BY id)";
+    EXPECT_EQ(rawText(target(), "SELECT group_concat(id) FROM sotra_rows"), "1,2,3");
+    // The same values in the same order; only the ids are new.
+    const QString in = rawText(source(), all), out = rawText(target(), all);
+    EXPECT_EQ(out.section(u';', 0, 0).section(u'|', 1), in.section(u';', 0, 0).section(u'|', 1));
+    EXPECT_EQ(out.section(u';', 1, 1).section(u'|', 1), in.section(u';', 1, 1).section(u'|', 1));
+    EXPECT_EQ(out.section(u';', 2, 2).section(u'|', 1), in.section(u';', 2, 2).section(u'|', 1));
+    EXPECT_TRUE(out.contains(QStringLiteral("'早餐米饭'real0.1'加餐'integer-4"))) << qPrintable(out);
 }
 
 TEST_F(ImportFixture, HostileFilesAreRefusedWithoutRunningAnything) {
