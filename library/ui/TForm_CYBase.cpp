@@ -110,12 +110,7 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         // The cell's edit button: the quick-entry window for this row's food.
-        QAction* b = e->addAction(QIcon(), QLineEdit::TrailingPosition);
-        b->setObjectName(QStringLiteral("EditButton"));
-        b->setText(QStringLiteral("…"));
-        const std::function<void()> f = button_;
-        QObject::connect(b, &QAction::triggered, parent,
-                         [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
+        AddCellEditButton(e, parent, button_);
         return e;
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
@@ -139,14 +134,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        if (button_) {
-            QAction* b = e->addAction(QIcon(), QLineEdit::TrailingPosition);
-            b->setObjectName(QStringLiteral("EditButton"));
-            b->setText(QStringLiteral("…"));
-            const std::function<void()> f = button_;
-            QObject::connect(b, &QAction::triggered, parent,
-                             [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
-        }
+        if (button_) AddCellEditButton(e, parent, button_);
         auto* v = new QDoubleValidator(0, 1e9, 3, e);
         v->setLocale(QLocale::c());
         v->setNotation(QDoubleValidator::StandardNotation);
@@ -291,9 +279,9 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                        this, [this, t] { runCommand([&] { SearchIngredientName(t); }); },
                        Qt::QueuedConnection);
                },
-               [this] { runCommand([&] { OpenQuickEntryForRow(); }); }, DBGrid2));
+               [this] { OpenQuickEntryForRow(); }, DBGrid2));
     DBGrid2->setItemDelegateForColumn(
-        1, new NumberDelegate([this] { runCommand([&] { OpenAmountCalculator(); }); }, DBGrid2));
+        1, new NumberDelegate([this] { OpenAmountCalculator(); }, DBGrid2));
     DBGrid2->setItemDelegateForColumn(2, new NumberDelegate({}, DBGrid2));
     ingredients->addWidget(DBGrid2, 2);
     auto* ingButtons = new QHBoxLayout;

@@ -153,12 +153,8 @@ public:
         if (!food_ && index.column() == 0) {
             const QVariant on = ui_.w_.DBGrid_M->property("ellipsisColumn0");
             if (!on.isValid() || on.toBool()) {
-                QAction* button = e->addAction(ellipsis(), QLineEdit::TrailingPosition);
-                button->setObjectName(QStringLiteral("EditButton"));
-                button->setText(QStringLiteral("…"));
                 PlanUi* ui = &ui_;
-                connectCommand(
-                    button, &QAction::triggered, ui, [ui] { ui->DBGrid_MEditButtonClick(); }, Qt::QueuedConnection);
+                AddCellEditButton(e, ui, [ui] { ui->DBGrid_MEditButtonClick(); }, ellipsis());
             }
         }
         return e;

@@ -45,13 +45,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        QAction* b = e->addAction(QIcon(), QLineEdit::TrailingPosition);
-        b->setObjectName(QStringLiteral("EditButton"));
-        b->setText(QStringLiteral("…"));
-        const std::function<void()> f = button_;
-        // Queued: the picker must not open under the editor's own event.
-        QObject::connect(b, &QAction::triggered, parent,
-                         [f] { QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection); });
+        AddCellEditButton(e, parent, button_);
         return e;
     }
 
@@ -205,7 +199,7 @@ QWidget* TForm_CYKXPrint::buildExtraPage() {
                                 QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     DBGrid_CYM->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     DBGrid_CYM->setItemDelegateForColumn(
-        0, new SheetNameDelegate([this] { runCommand([this] { DBGrid_CYMEditButtonClick(); }); }, DBGrid_CYM));
+        0, new SheetNameDelegate([this] { DBGrid_CYMEditButtonClick(); }, DBGrid_CYM));
     auto* amount = new SheetAmountDelegate(DBGrid_CYM);
     DBGrid_CYM->setItemDelegateForColumn(1, amount);
     DBGrid_CYM->installEventFilter(this);
