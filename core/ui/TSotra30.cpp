@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionHeader>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -38,36 +37,6 @@ QToolButton* flatButton(QWidget* parent, const char* name, const QString& captio
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
-
-// Qt measures each header section in a bold copy of the header's font, a
-// face nothing on screen draws: measuring loads it, and loading the bold CJK
-// face costs milliseconds at start. The captions are measured in the font
-// they are painted in; the bold and regular faces have the same line height,
-// so the header keeps its height.
-class GridHeader : public QHeaderView {
-public:
-    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
-        // As QTableView sets up its own header.
-        setSectionsClickable(true);
-        setHighlightSections(true);
-    }
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override {
-        const QAbstractItemModel* m = model();
-        if (!m || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
-            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid() ||
-            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid())
-            return QHeaderView::sectionSizeFromContents(logicalIndex);
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.section = logicalIndex;
-        const QVariant align = m->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
-        opt.textAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : defaultAlignment();
-        opt.text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
-    }
-};
 
 QLabel* panel(QWidget* parent, const char* name, const QString& caption = {}) {
     auto* l = named(new QLabel(caption, parent), name);
@@ -497,7 +466,6 @@ void TSotra30::buildWorkArea() {
     gl->addWidget(DBGrid_M);
     DBGrid1 = named(new GridView(grids), "DBGrid1");
     for (QTableView* g : {DBGrid_M, DBGrid1}) {
-        g->setHorizontalHeader(new GridHeader(g));
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->verticalHeader()->hide();

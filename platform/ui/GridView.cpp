@@ -1,6 +1,8 @@
 #include "platform/ui/GridView.h"
 
 #include <QApplication>
+#include <climits>
+#include <utility>
 #include <QEvent>
 #include <QScrollBar>
 #include <QFocusEvent>
@@ -9,6 +11,82 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
+
+// --- The column header ---------------------------------------------------------------
+
+GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    // As QTableView sets up its own header.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
+    const QAbstractItemModel* m = model();
+    if (!m || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+        m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid() ||
+        m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid())
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.section = logicalIndex;
+    const QVariant align = m->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
+    opt.textAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : defaultAlignment();
+    opt.text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+}
+
+void GridHeader::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // A highlighted section is painted raised and bold while the selection
+    // touches its column and sunken while it takes in the whole column (its
+    // neighbours then draw their edge to it); Qt repaints every section from
+    // the first to the last column the change touches. Nothing is repainted
+    // when no touched section changes that way; otherwise Qt's repaint runs.
+    QItemSelectionModel* sm = selectionModel();
+    const QAbstractItemModel* m = model();
+    if (!sm || !m || !highlightSections() || !sectionsClickable()) {
+        QHeaderView::selectionChanged(selected, deselected);
+        return;
+    }
+    const bool across = orientation() == Qt::Horizontal;
+    const QModelIndex root = rootIndex();
+    // The selection before the change: the items now selected less those
+    // newly selected, with those no longer selected.
+    QItemSelection before = sm->selection();
+    before.merge(selected, QItemSelectionModel::Deselect);
+    before.merge(deselected, QItemSelectionModel::Select);
+    const int lines = across ? m->rowCount(root) : m->columnCount(root);
+    const auto first = [across](const QItemSelectionRange& r) { return across ? r.left() : r.top(); };
+    const auto last = [across](const QItemSelectionRange& r) { return across ? r.right() : r.bottom(); };
+    const auto unchanged = [&](int section) {
+        bool touchedBefore = false;
+        int linesBefore = 0;  // counted over possibly overlapping ranges: never too few
+        for (const QItemSelectionRange& r : before) {
+            if (r.parent() != root || section < first(r) || section > last(r)) continue;
+            touchedBefore = true;
+            linesBefore += across ? r.height() : r.width();
+        }
+        const bool touchedNow = across ? sm->columnIntersectsSelection(section, root)
+                                       : sm->rowIntersectsSelection(section, root);
+        const bool wholeNow = across ? sm->isColumnSelected(section, root) : sm->isRowSelected(section, root);
+        return touchedBefore == touchedNow && linesBefore < lines && !wholeNow;
+    };
+    for (const QItemSelection* change : {&selected, &deselected})
+        for (const QItemSelectionRange& r : *change) {
+            if (r.parent() != root) continue;
+            for (int section = first(r); section <= last(r); ++section)
+                if (!unchanged(section)) {
+                    QHeaderView::selectionChanged(selected, deselected);
+                    return;
+                }
+        }
+}
+
+// --- The grid -----------------------------------------------------------------------
+
+GridView::GridView(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new GridHeader(this));
+}
 
 bool GridView::insideViewport(const QWidget* w) const {
     for (; w; w = w->parentWidget())
@@ -113,6 +191,38 @@ void GridView::rowsInserted(const QModelIndex& parent, int start, int end) {
 void GridView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     noteRows(parent, start);
     QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void GridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    const bool range = topLeft != bottomRight && topLeft.isValid() && bottomRight.isValid() &&
+                       topLeft.parent() == rootIndex() && bottomRight.parent() == rootIndex();
+    const bool off = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
+    if (!range || off) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // Qt's own update of a range is dropped; the range's cells, their grid
+    // lines included, are repainted instead. Taken from the headers as Qt
+    // takes them, so a layout still to come changes nothing of it.
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (!isVisible()) return;
+    const auto span = [](const QHeaderView* h, int from, int to, int lowest, int highest) {
+        int low = INT_MAX, high = INT_MIN;
+        for (int i = from; i <= to && (low > lowest || high < highest); ++i) {
+            if (h->isSectionHidden(i)) continue;
+            const int at = h->sectionViewportPosition(i);
+            low = qMin(low, at);
+            high = qMax(high, at + h->sectionSize(i));
+        }
+        return std::pair{low, high};
+    };
+    const QRect all = viewport()->rect();
+    const auto [top, bottom] = span(verticalHeader(), topLeft.row(), bottomRight.row(), all.top(), all.bottom() + 1);
+    const auto [left, right] =
+        span(horizontalHeader(), topLeft.column(), bottomRight.column(), all.left(), all.right() + 1);
+    if (top < bottom && left < right) viewport()->update(QRect(left, top, right - left, bottom - top) & all);
 }
 
 void GridView::doItemsLayout() {

@@ -5,19 +5,41 @@
 //   frame with all that lies under it, on every focus change);
 // - when rows were only inserted or removed since the last layout, only the
 //   rows from the first changed one down (the layout repaints everything).
-// Each typed amount ends in both: the editor closes and the next row is
-// appended.
+// - when cells of a row changed, only those cells (Qt's rectangle for a range
+//   takes one pixel row more, and so paints the whole next row again).
+// Each typed amount ends in all three: the row is recomputed, the editor
+// closes and the next row is appended.
+#include <QHeaderView>
 #include <QTableView>
+
+// The grids' column header (GridView sets it up as QTableView sets up its own):
+// - a section is measured in the font it is painted in: Qt measures each
+//   section in a bold copy of the header's font, a face nothing on screen
+//   draws, and loading the bold CJK face costs milliseconds at start (the bold
+//   and regular faces have the same line height, so the header keeps its height);
+// - a selection that moves within the same columns repaints no section: a
+//   section looks different only when the selection starts or stops touching
+//   its column, or takes in all of it.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+};
 
 class GridView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit GridView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
     void reset() override;
 
 protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,13 +1,18 @@
 // The grid repaints what changed: no more than what shows its focus when the
 // focus goes to a cell editor and back, the rows from the first inserted or
-// removed one down, and everything when the model changes otherwise.
+// removed one down, the cells of a changed row, and everything when the model
+// changes otherwise. Its header repaints a section only when the selection
+// changes how it looks. What the screen shows stays what a fresh paint shows.
 #include "platform/ui/GridView.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPaintEvent>
 #include <QTest>
 #include <functional>
@@ -46,6 +51,11 @@ public:
         cells_.erase(cells_.begin() + row * 6, cells_.begin() + row * 6 + 6);
         endRemoveRows();
     }
+    // Every cell of a row changes, told as one range.
+    void changeRow(int row, const QString& text) {
+        for (int c = 0; c < 6; ++c) cells_[size_t(row * 6 + c)] = text;
+        emit dataChanged(index(row, 0), index(row, 5));
+    }
     void relayout() {
         emit layoutAboutToBeChanged();
         std::swap(cells_[0], cells_[6]);
@@ -71,6 +81,7 @@ struct GridFixture : ::testing::Test {
     GridView& grid = *new GridView(&window);
     QLineEdit& other = *new QLineEdit(&window);  // somewhere else for the focus
     PaintLog log;
+    PaintLog headerLog;
 
     void SetUp() override {
         grid.setModel(&model);
@@ -84,6 +95,7 @@ struct GridFixture : ::testing::Test {
         grid.setCurrentIndex(model.index(3, 1));
         QApplication::processEvents();
         grid.viewport()->installEventFilter(&log);
+        grid.horizontalHeader()->viewport()->installEventFilter(&headerLog);
     }
     QRect rowRect(int row) const {
         return QRect(0, grid.rowViewportPosition(row), grid.viewport()->width(), grid.rowHeight(row));
@@ -91,7 +103,18 @@ struct GridFixture : ::testing::Test {
     // The layout waits for a zero timer, its repaint for the next pass.
     void paintNow() {
         log.painted = {};
+        headerLog.painted = {};
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    QRect sectionRect(int column) const {
+        const QHeaderView* h = grid.horizontalHeader();
+        return QRect(h->sectionViewportPosition(column), 0, h->sectionSize(column), h->viewport()->height());
+    }
+    // What the screen shows of the window against the window painted afresh.
+    bool screenShowsAFreshPaint() {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return !shown.isNull() && shown == fresh;
     }
 };
 
@@ -150,6 +173,50 @@ TEST_F(GridFixture, RowsInsertedOrRemovedRepaintFromTheFirstChangedRowDown) {
     model.removeRowAt(model.rowCount() - 1);
     paintNow();
     EXPECT_TRUE(log.painted.contains(grid.viewport()->rect()));
+}
+
+TEST_F(GridFixture, AChangedRowRepaintsItsCellsAndNotTheNextRow) {
+    paintNow();
+    model.changeRow(4, QStringLiteral("changed"));
+    paintNow();
+    EXPECT_TRUE(log.painted.contains(rowRect(4)));
+    EXPECT_FALSE(log.painted.intersects(rowRect(5)));
+    EXPECT_FALSE(log.painted.intersects(rowRect(3)));
+
+    // A row changed while a row inserted below still waits for its layout.
+    model.insertRowAt(9);
+    model.changeRow(2, QStringLiteral("again"));
+    paintNow();
+    EXPECT_TRUE(log.painted.contains(rowRect(2)));
+    EXPECT_TRUE(log.painted.contains(rowRect(9)));
+    EXPECT_TRUE(screenShowsAFreshPaint());
+}
+
+TEST_F(GridFixture, TheHeaderRepaintsASectionOnlyWhenTheSelectionChangesHowItLooks) {
+    struct Case {
+        const char* what;
+        std::function<void(GridView&)> change;
+        std::vector<int> repainted;  // sections; empty: the header paints nothing
+    };
+    const Case cases[] = {
+        {"the current cell moves down its column", [](GridView& g) { g.setCurrentIndex(g.model()->index(6, 1)); }, {}},
+        {"the current cell moves to the next column", [](GridView& g) { g.setCurrentIndex(g.model()->index(6, 2)); },
+         {1, 2}},
+        {"the whole column is selected", [](GridView& g) { g.selectColumn(2); }, {2}},
+        {"back to one cell of that column", [](GridView& g) { g.setCurrentIndex(g.model()->index(0, 2)); }, {2}},
+        {"the selection is cleared", [](GridView& g) { g.clearSelection(); }, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paintNow();
+        c.change(grid);
+        paintNow();
+        if (c.repainted.empty()) {
+            EXPECT_TRUE(headerLog.painted.isEmpty());
+        }
+        for (int section : c.repainted) EXPECT_TRUE(headerLog.painted.contains(sectionRect(section))) << section;
+        EXPECT_TRUE(screenShowsAFreshPaint());
+    }
 }
 
 }  // namespace
