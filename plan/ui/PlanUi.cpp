@@ -45,6 +45,7 @@
 #include "platform/Prompter.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/PlainCell.h"
 
 namespace {
@@ -114,7 +115,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
-        auto* e = new QLineEdit(parent);
+        auto* e = new GridCellEdit(parent);
         e->setFrame(false);
         if (food_ && index.column() == 1) {
             // Signs and large numbers get through, so that a refusal can say why.

@@ -6,12 +6,29 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
+
+// --- The cell editor -----------------------------------------------------------------
+
+bool GridCellEdit::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && !isReadOnly()) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        // What QLineEdit accepts at its end for a key below Escape without a
+        // modifier, once no standard key matched.
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && key->key() < Qt::Key_Escape &&
+            !key->text().isEmpty()) {
+            key->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
 
 // --- The column header ---------------------------------------------------------------
 

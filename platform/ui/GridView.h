@@ -10,7 +10,20 @@
 // Each typed amount ends in all three: the row is recomputed, the editor
 // closes and the next row is appended.
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
+
+// A grid's cell editor: a line edit that claims a typed character before the
+// window's shortcuts without asking each of the platform's standard key
+// bindings first (QLineEdit matches some twenty of them for every key, and
+// none is a plain character); every other key is QLineEdit's.
+class GridCellEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override;
+};
 
 // The grids' column header (GridView sets it up as QTableView sets up its own):
 // - a section is measured in the font it is painted in: Qt measures each

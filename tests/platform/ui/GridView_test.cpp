@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QAction>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -217,6 +218,59 @@ TEST_F(GridFixture, TheHeaderRepaintsASectionOnlyWhenTheSelectionChangesHowItLoo
         for (int section : c.repainted) EXPECT_TRUE(headerLog.painted.contains(sectionRect(section))) << section;
         EXPECT_TRUE(screenShowsAFreshPaint());
     }
+}
+
+TEST(GridCellEdit, ClaimsTheKeysQLineEditClaimsBeforeTheWindowsShortcuts) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a digit", Qt::Key_5, Qt::NoModifier, QStringLiteral("5")},
+        {"a point on the keypad", Qt::Key_Period, Qt::KeypadModifier, QStringLiteral(".")},
+        {"a letter", Qt::Key_A, Qt::NoModifier, QStringLiteral("a")},
+        {"a capital", Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A")},
+        {"select all", Qt::Key_A, Qt::ControlModifier, QString()},
+        {"undo", Qt::Key_Z, Qt::ControlModifier, QString()},
+        {"alt and a digit", Qt::Key_1, Qt::AltModifier, QStringLiteral("1")},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")},
+        {"return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")},
+        {"delete", Qt::Key_Delete, Qt::NoModifier, QString()},
+        {"F2", Qt::Key_F2, Qt::NoModifier, QString()},
+    };
+    for (bool readOnly : {false, true}) {
+        QLineEdit plain;
+        GridCellEdit cell;
+        plain.setReadOnly(readOnly);
+        cell.setReadOnly(readOnly);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            QKeyEvent toPlain(QEvent::ShortcutOverride, c.key, c.modifiers, c.text);
+            QKeyEvent toCell(QEvent::ShortcutOverride, c.key, c.modifiers, c.text);
+            toPlain.ignore();
+            toCell.ignore();
+            QApplication::sendEvent(&plain, &toPlain);
+            QApplication::sendEvent(&cell, &toCell);
+            EXPECT_EQ(toCell.isAccepted(), toPlain.isAccepted()) << readOnly;
+        }
+    }
+
+    // A shortcut of the window on a digit does not take the typed digit.
+    QWidget window;
+    auto* cell = new GridCellEdit(&window);
+    auto* action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::Key_7));
+    window.addAction(action);
+    int triggered = 0;
+    QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    cell->setFocus();
+    QTest::keyClicks(cell, QStringLiteral("77"));
+    EXPECT_EQ(cell->text(), QStringLiteral("77"));
+    EXPECT_EQ(triggered, 0);
 }
 
 }  // namespace
