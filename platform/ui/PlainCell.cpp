@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTextLayout>
 #include <QWidget>
 
 bool PaintPlainCell(QPainter* p, const QStyleOptionViewItem& o) {
     constexpr auto kOther = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-    if (o.features & kOther || o.state & (QStyle::State_HasFocus | QStyle::State_Editing) ||
+    if (o.features & kOther || o.state & QStyle::State_Editing ||
         o.direction != Qt::LeftToRight || o.text.contains(u'\n') || o.text.contains(QChar::LineSeparator))
         return false;
     const QWidget* widget = o.widget;
@@ -54,6 +55,17 @@ bool PaintPlainCell(QPainter* p, const QStyleOptionViewItem& o) {
         const QRect placed = QStyle::alignedRect(o.direction, o.displayAlignment & Qt::AlignVertical_Mask,
                                                  QSize(inner.width(), int(line.height())), inner);
         layout.draw(p, QPointF(inner.left(), placed.top()));
+    }
+    if (o.state & QStyle::State_HasFocus) {
+        // The current cell's mark, as the style draws it around the text.
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(o);
+        focus.rect = textRect;
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup cg = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            o.palette.color(cg, o.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, widget);
     }
     p->restore();
     return true;

@@ -10,5 +10,5 @@ class QPainter;
 // Paints the cell `option` describes (initStyleOption already applied) and
 // returns true; returns false, having painted nothing, for a cell it leaves
 // to the style: one with an icon or a check box, text on more than one line,
-// text too wide for the cell, the focus, or right-to-left text.
+// text too wide for the cell, an open editor, or right-to-left text.
 bool PaintPlainCell(QPainter* painter, const QStyleOptionViewItem& option);

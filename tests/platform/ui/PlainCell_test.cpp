@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -61,20 +62,33 @@ TEST(PlainCell, PaintsWhatTheStylePaints) {
     view.selectionModel()->select(QItemSelection(model.index(1, 1), model.index(3, 3)),
                                   QItemSelectionModel::Select);
     view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.setFocus();
     QApplication::processEvents();
 
-    QStyledItemDelegate styled;
-    OnceDelegate once;
-    view.setItemDelegate(&styled);
-    const QImage byStyle = grabbed(view);
-    view.setItemDelegate(&once);
-    const QImage byOnce = grabbed(view);
-    EXPECT_GT(once.plain, texts.size() * 3);  // most cells took the short way
-    ASSERT_EQ(byStyle.size(), byOnce.size());
-    int differ = 0;
-    for (int y = 0; y < byStyle.height(); ++y)
-        for (int x = 0; x < byStyle.width(); ++x)
-            if (byStyle.pixel(x, y) != byOnce.pixel(x, y)) ++differ;
-    EXPECT_EQ(differ, 0);
-    view.setItemDelegate(nullptr);
+    // The current cell (marked while the view has the focus) outside and
+    // inside the selection, with short and long text.
+    for (const QModelIndex current : {model.index(1, 0), model.index(2, 2), model.index(10, 1), model.index(0, 3)}) {
+        SCOPED_TRACE(current.row() * 10 + current.column());
+        view.setCurrentIndex(current);
+        view.selectionModel()->select(QItemSelection(model.index(1, 1), model.index(3, 3)),
+                                      QItemSelectionModel::ClearAndSelect);
+        QApplication::processEvents();
+        ASSERT_TRUE(view.hasFocus());
+        QStyledItemDelegate styled;
+        OnceDelegate once;
+        view.setItemDelegate(&styled);
+        const QImage byStyle = grabbed(view);
+        view.setItemDelegate(&once);
+        const QImage byOnce = grabbed(view);
+        EXPECT_GT(once.plain, texts.size() * 3);  // most cells took the short way
+        ASSERT_EQ(byStyle.size(), byOnce.size());
+        int differ = 0;
+        for (int y = 0; y < byStyle.height(); ++y)
+            for (int x = 0; x < byStyle.width(); ++x)
+                if (byStyle.pixel(x, y) != byOnce.pixel(x, y)) ++differ;
+        EXPECT_EQ(differ, 0);
+        view.setItemDelegate(nullptr);
+    }
 }
