@@ -153,7 +153,8 @@ protected:
     }
 
 private:
-    // Inside the frame, less the one pixel kept below the cells.
+    // Inside the frame: a pixel kept below the cells, one between a caption and
+    // its star, two between cells.
     static constexpr int kBottomMargin = 1, kStarSpacing = 1, kCellSpacing = 2;
 
     bool captionChanged() const {
@@ -182,7 +183,8 @@ private:
         if (!caption_) return QFrame::sizeHint();
         const QSize head = headSize(), row = rowSize();
         const int f = frameWidth();
-        return {qMax(head.width(), row.width()) + 2 * f, head.height() + row.height() + kBottomMargin + 2 * f};
+        return {qMax(head.width(), row.width()) + 2 * f,
+                head.height() + row.height() + kBottomMargin + 2 * f};
     }
 
     void place() {
@@ -200,8 +202,9 @@ private:
             caption_->setGeometry(r.left(), r.top(), r.width(), headHeight);
         }
         const int n = int(cells_.size());
+        const int cell = valueCellSize(cells_.front()->font()).width();
         const std::vector<int> widths =
-            shareOut(r.width() - (n - 1) * kCellSpacing, std::vector<int>(size_t(n), valueCellSize(cells_.front()->font()).width()));
+            shareOut(r.width() - (n - 1) * kCellSpacing, std::vector<int>(size_t(n), cell));
         int x = r.left();
         for (int i = 0; i < n; ++i) {
             cells_[size_t(i)]->setGeometry(x, rowTop, widths[size_t(i)], heights[1]);
