@@ -31,40 +31,193 @@ QLabel* valueCell(const QString& name, QWidget* parent, int minWidth = 44) {
 // Page 0 cells: three to a column of eight.
 constexpr int kPage0CellWidth = 34;
 
-// The place of one value cell of page 0 in its group's layout. The cell is
-// no layout item itself: a new number asks no layout for room, so an entry
-// does not lay out the whole page again. The place's size follows the
-// cell's font, never its text.
-class CellSlot : public QWidget {
+// Sizes of items laid out in `space` the way Qt's box layouts share it among
+// items that can grow and have no stretch, so a group looks as a layout would
+// place it: each gets its hint and what is left is shared equally, in 1/256
+// steps with the remainder carried to the next item; with too little room
+// the biggest give first.
+std::vector<int> shareOut(int space, const std::vector<int>& hints) {
+    const int count = int(hints.size());
+    std::vector<int> sizes(hints);
+    int sum = 0;
+    for (int h : hints) sum += h;
+    if (count == 0) return sizes;
+    if (space < sum) {
+        std::vector<int> sorted(hints);
+        std::sort(sorted.begin(), sorted.end());
+        int used = 0, total = 0, idx = 0, current = 0;
+        while (idx < count && used < space) {
+            current = sorted[size_t(idx)];
+            used = total + current * (count - idx);
+            total += current;
+            ++idx;
+        }
+        --idx;
+        const int deficit = used - qMax(0, space);
+        const int items = count - idx;
+        const int most = current - deficit / items;
+        int rest = 0;
+        for (int i = 0; i < count; ++i) {
+            int cap = most;
+            rest += deficit % items;
+            if (rest >= items) {
+                --cap;
+                rest -= items;
+            }
+            sizes[size_t(i)] = qMax(0, qMin(hints[size_t(i)], cap));
+        }
+        return sizes;
+    }
+    std::vector<bool> done(size_t(count), false);
+    int open = count;
+    int left = space;
+    int deficit = 0;
+    do {
+        deficit = 0;
+        const qint64 share = qint64(left) * 256 / open;
+        qint64 acc = 0;
+        for (int i = 0; i < count; ++i) {
+            if (done[size_t(i)]) continue;
+            acc += share;
+            const int w = int(acc % 256 < 128 ? acc / 256 : acc / 256 + 1);
+            sizes[size_t(i)] = w;
+            acc -= qint64(w) * 256;
+            if (w < hints[size_t(i)]) deficit += hints[size_t(i)] - w;
+        }
+        if (deficit > 0)
+            for (int i = 0; i < count; ++i)
+                if (!done[size_t(i)] && sizes[size_t(i)] < hints[size_t(i)]) {
+                    sizes[size_t(i)] = hints[size_t(i)];
+                    done[size_t(i)] = true;
+                    left -= hints[size_t(i)];
+                    --open;
+                }
+    } while (deficit > 0 && open > 0);
+    return sizes;
+}
+
+// A label's one line of plain text as the label measures it.
+QSize textSize(const QFont& font, const QString& text) {
+    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).size();
+}
+
+// Room for the widest number a value cell shows (six characters), for the
+// cells' font: measured once per font, not per cell.
+QSize valueCellSize(const QFont& font) {
+    static QFont measured;
+    static QSize size;
+    if (size.isEmpty() || !(font == measured)) {
+        const QFontMetrics fm(font);
+        size = {qMax(kPage0CellWidth, fm.horizontalAdvance(QStringLiteral("8888.8"))), fm.height()};
+        measured = font;
+    }
+    return size;
+}
+
+// One nutrient's group of page 0: its caption (with a "*" beside it for some)
+// above two or three value cells, on a white ground instead of a frame. The
+// group places them itself: a value cell is in no layout, so a new number
+// asks no layout for room and an entry does not lay out the page again. The
+// places follow the fonts and the caption's text, never the numbers.
+class IntakeGroup : public QFrame {
 public:
-    // The cell is made inside its place, so it is never moved between parents.
-    CellSlot(const QString& name, QWidget* parent) : QWidget(parent), cell_(new QLabel(this)) {
-        cell_->setObjectName(name);
-        // Numbers smaller than the captions, on a white ground instead of a
-        // frame: six digits fit a cell.
-        cell_->setAlignment(Qt::AlignCenter);
-        cell_->setMinimumWidth(kPage0CellWidth);
-        QFont f = cell_->font();
-        f.setPointSizeF(qMax(6.0, f.pointSizeF() - 1.5));
-        cell_->setFont(f);
-        cell_->setBackgroundRole(QPalette::Base);
-        cell_->setAutoFillBackground(true);
+    IntakeGroup(const QString& name, QWidget* parent) : QFrame(parent) {
+        setObjectName(name);
+        setFrameShape(QFrame::StyledPanel);
     }
-    QLabel* cell() const { return cell_; }
-    QSize sizeHint() const override {
-        // Room for the widest number a cell shows (six characters).
-        const QFontMetrics fm = cell_->fontMetrics();
-        const QMargins m = cell_->contentsMargins();
-        return {qMax(kPage0CellWidth, fm.horizontalAdvance(QStringLiteral("8888.8")) + m.left() + m.right()),
-                fm.height() + m.top() + m.bottom()};
+
+    void setParts(QLabel* caption, QLabel* star, std::vector<QLabel*> cells) {
+        caption_ = caption;
+        star_ = star;
+        cells_ = std::move(cells);
+        // The room right of a starred caption takes the width the columns have over.
+        if (star_) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QSize sizeHint() const override { return natural(); }
+    QSize minimumSizeHint() const override { return natural(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { cell_->setGeometry(rect()); }
+    bool event(QEvent* e) override {
+        // A caption's new text (the energy unit) may need other room: a cell's
+        // number never does.
+        if ((e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) && captionChanged()) {
+            updateGeometry();
+            place();
+        }
+        return QFrame::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        place();
+    }
 
 private:
-    QLabel* cell_;
+    // Inside the frame: a pixel kept below the cells, one between a caption and
+    // its star, two between cells.
+    static constexpr int kBottomMargin = 1, kStarSpacing = 1, kCellSpacing = 2;
+
+    bool captionChanged() const {
+        return caption_ && (caption_->text() != measuredText_ || !(caption_->font() == measuredFont_));
+    }
+    QSize captionSize() const {
+        if (captionChanged() || captionSize_.isEmpty()) {
+            measuredText_ = caption_->text();
+            measuredFont_ = caption_->font();
+            captionSize_ = textSize(measuredFont_, measuredText_);
+            starSize_ = star_ ? textSize(measuredFont_, star_->text()) : QSize();
+        }
+        return captionSize_;
+    }
+    QSize headSize() const {
+        const QSize c = captionSize();
+        if (!star_) return c;
+        return {c.width() + kStarSpacing + starSize_.width(), qMax(c.height(), starSize_.height())};
+    }
+    QSize rowSize() const {
+        const QSize cell = valueCellSize(cells_.front()->font());
+        const int n = int(cells_.size());
+        return {n * cell.width() + (n - 1) * kCellSpacing, cell.height()};
+    }
+    QSize natural() const {
+        if (!caption_) return QFrame::sizeHint();
+        const QSize head = headSize(), row = rowSize();
+        const int f = frameWidth();
+        return {qMax(head.width(), row.width()) + 2 * f,
+                head.height() + row.height() + kBottomMargin + 2 * f};
+    }
+
+    void place() {
+        if (!caption_) return;
+        const QRect r = contentsRect().adjusted(0, 0, 0, -kBottomMargin);
+        const QSize head = headSize(), row = rowSize();
+        const std::vector<int> heights = shareOut(r.height(), {head.height(), row.height()});
+        const int headHeight = heights[0], rowTop = r.top() + headHeight;
+        if (star_) {
+            const int star = starSize_.width();
+            const int caption = qMin(captionSize_.width(), qMax(0, r.width() - kStarSpacing - star));
+            caption_->setGeometry(r.left(), r.top(), caption, headHeight);
+            star_->setGeometry(r.left() + caption + kStarSpacing, r.top(), star, headHeight);
+        } else {
+            caption_->setGeometry(r.left(), r.top(), r.width(), headHeight);
+        }
+        const int n = int(cells_.size());
+        const int cell = valueCellSize(cells_.front()->font()).width();
+        const std::vector<int> widths =
+            shareOut(r.width() - (n - 1) * kCellSpacing, std::vector<int>(size_t(n), cell));
+        int x = r.left();
+        for (int i = 0; i < n; ++i) {
+            cells_[size_t(i)]->setGeometry(x, rowTop, widths[size_t(i)], heights[1]);
+            x += widths[size_t(i)] + kCellSpacing;
+        }
+    }
+
+    QLabel* caption_ = nullptr;
+    QLabel* star_ = nullptr;
+    std::vector<QLabel*> cells_;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QSize captionSize_, starSize_;
 };
 
 QFrame* groupPanel(const QString& name, QWidget* parent) {
@@ -97,13 +250,15 @@ void setRowHeight(QWidget* group, int rowHeight) {
     if (QLayout* l = group->layout()) {
         l->invalidate();
         least = l->minimumSize().height();
+    } else {
+        least = group->minimumSizeHint().height();
     }
     group->setMinimumHeight(qMax(rowHeight, least));
 }
 
 // Value cells are smaller than captions: six digits fit a cell and the
 // eight columns a 1024-pixel screen.
-double valueFontSize(int fontSize) {
+double valueFontSize(double fontSize) {
     return qMax(6.0, fontSize - 2.5);
 }
 
@@ -149,35 +304,29 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
     outer->addLayout(grid);
     outer->addStretch();
 
+    // A palette, not a style sheet: a sheet gives each star a style of its own to polish.
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText, Qt::red);
     for (int i = 1; i <= 40; ++i) {
-        QFrame* group = groupPanel(QStringLiteral("Panel_YY%1").arg(i), this);
+        const QString groupName = QStringLiteral("Panel_YY%1").arg(i);
+        if (i > kIntakeNutrients) {
+            groups_[i - 1] = groupPanel(groupName, this);
+            grid->addWidget(groups_[i - 1], (i - 1) % 5, (i - 1) / 5);
+            continue;
+        }
+        const int n = i;
+        auto* group = new IntakeGroup(groupName, this);
         groups_[i - 1] = group;
         // Column by column: panel p in row (p - 1) mod 5, column (p - 1) div 5.
         grid->addWidget(group, (i - 1) % 5, (i - 1) / 5);
-        if (i > kIntakeNutrients) continue;
-        const int n = i;
-        auto* box = new QVBoxLayout(group);
-        box->setContentsMargins(0, 0, 0, 1);
-        box->setSpacing(0);
         // The energy caption carries the workspace's energy unit and is the one
         // caption the status routines address by name.
         const QString captionName = n == 2 ? QStringLiteral("Label_Y1") : QStringLiteral("Label_YN%1").arg(n);
         caption_[n - 1] = namedLabel(captionName, group, QString::fromUtf16(IntakeRowRuleOf(n).caption));
         const CaptionNote note = Page0CaptionNote(n);
         if (note.marked) {
-            auto* head = new QHBoxLayout;
-            head->setSpacing(1);
-            head->addWidget(caption_[n - 1]);
             star_[n - 1] = namedLabel(QStringLiteral("Label_Star%1").arg(n), group, QStringLiteral("*"));
-            // A palette, not a style sheet: a sheet gives each star a style of its own to polish.
-            QPalette red = star_[n - 1]->palette();
-            red.setColor(QPalette::WindowText, Qt::red);
             star_[n - 1]->setPalette(red);
-            head->addWidget(star_[n - 1]);
-            head->addStretch(1);
-            box->addLayout(head);
-        } else {
-            box->addWidget(caption_[n - 1]);
         }
         for (QLabel* l : {caption_[n - 1], star_[n - 1]}) {
             if (!l) continue;
@@ -187,20 +336,39 @@ IntakePage0View::IntakePage0View(QWidget* parent) : QWidget(parent) {
                 l->installEventFilter(this);
             }
         }
-        auto* row = new QHBoxLayout;
-        row->setSpacing(2);
-        box->addLayout(row);
-        auto cell = [group, row](const QString& name) {
-            auto* slot = new CellSlot(name, group);
-            row->addWidget(slot);
-            return slot->cell();
+        // Numbers smaller than the captions, on a white ground instead of a
+        // frame: six digits fit a cell.
+        auto cell = [group](const QString& name) {
+            QLabel* l = namedLabel(name, group);
+            l->setAlignment(Qt::AlignCenter);
+            l->setBackgroundRole(QPalette::Base);
+            l->setAutoFillBackground(true);
+            return l;
         };
         intake_[n - 1] = cell(QStringLiteral("FPanel_Y%1").arg(n));
         reference_[n - 1] = cell(QStringLiteral("FPanel_YC%1").arg(n));
+        std::vector<QLabel*> cells{intake_[n - 1], reference_[n - 1]};
         if (n == 1 || n >= 7) {
             upper_[n - 1] = cell(QStringLiteral("FPanel_YU%1").arg(n));
             upper_[n - 1]->setText(kNoValue);
+            cells.push_back(upper_[n - 1]);
         }
+        group->setParts(caption_[n - 1], star_[n - 1], std::move(cells));
+    }
+    applyFonts(font().pointSizeF(), qMax(6.0, font().pointSizeF() - 1.5));
+}
+
+void IntakePage0View::applyFonts(double captionSize, double valueSize) {
+    // One font of each size for all the cells that show it.
+    QFont caption = font(), value = font();
+    caption.setPointSizeF(captionSize);
+    value.setPointSizeF(valueSize);
+    for (int n = 1; n <= kIntakeNutrients; ++n) {
+        for (QLabel* l : {caption_[n - 1], star_[n - 1]})
+            if (l && !(l->font() == caption)) l->setFont(caption);
+        for (QLabel* l : {intake_[n - 1], reference_[n - 1], upper_[n - 1]})
+            if (l && !(l->font() == value)) l->setFont(value);
+        groups_[n - 1]->updateGeometry();  // its size follows the fonts
     }
 }
 
@@ -216,15 +384,7 @@ void IntakePage0View::applyGeometry(const ResultPageGeometry& g) {
     // The title ends where the first row starts (outer margin and spacing 2 each).
     Panel_T0->setFixedHeight(qMax(12, g.firstTop - 4));
     grid_->setVerticalSpacing(0);
-    for (int n = 1; n <= kIntakeNutrients; ++n) {
-        setPointSize(caption_[n - 1], g.fontSize);
-        if (star_[n - 1]) setPointSize(star_[n - 1], g.fontSize);
-        for (QLabel* cell : {intake_[n - 1], reference_[n - 1], upper_[n - 1]})
-            if (cell) {
-                setPointSize(cell, valueFontSize(g.fontSize));
-                cell->parentWidget()->updateGeometry();  // its place's height follows the font
-            }
-    }
+    applyFonts(g.fontSize, valueFontSize(g.fontSize));
     for (QWidget* group : groups_) setRowHeight(group, g.rowHeight);
 }
 

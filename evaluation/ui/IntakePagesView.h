@@ -57,6 +57,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Captions and their stars in one font, the value cells in another.
+    void applyFonts(double captionSize, double valueSize);
+
     std::array<QLabel*, kIntakeNutrients> intake_{}, reference_{}, upper_{}, caption_{}, star_{};
     std::array<QWidget*, 40> groups_{};
     QGridLayout* grid_ = nullptr;

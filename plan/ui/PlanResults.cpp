@@ -136,9 +136,10 @@ void PlanResults::UpdateResultPageTitles() {
         auto* p = child<QWidget>(&w_, n);
         return p ? p->width() : 0;
     };
+    // Looked up once: a search by name walks the whole window.
+    const int width0 = width("Panel_FPai0"), width7 = width("Panel_FPai7");
     for (int page = 0; page <= 5; ++page) {
-        const ResultPageTitles t =
-            SetResultPageTitles(page, caption, width("Panel_FPai0"), width("Panel_FPai7"));
+        const ResultPageTitles t = SetResultPageTitles(page, caption, width0, width7);
         for (const QString& name : t.panels)
             if (auto* l = w_.findChild<QLabel*>(name)) l->setText(t.title);
         for (const PanelLeft& p : t.lefts)

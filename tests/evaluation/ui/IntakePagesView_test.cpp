@@ -214,3 +214,27 @@ TEST(IntakePagesViewTest, NewNumbersLayOutNothingAndFitTheirCells) {
         }
     }
 }
+
+// The groups place their captions and cells themselves: a caption given a
+// longer text (the energy unit) gets its room, shown or while the page is hidden.
+TEST(IntakePagesViewTest, LongerCaptionGetsItsRoomShownOrHidden) {
+    IntakePage0View v;
+    v.resize(980, 160);
+    v.show();
+    QApplication::processEvents();
+    QLabel* caption = v.captionCell(2);
+    const QString base = caption->text();
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        if (hidden) v.hide();
+        caption->setText(caption->text() + QStringLiteral("（每千克体重）"));
+        if (hidden) v.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();  // the group, then the page
+        QWidget* group = caption->parentWidget();
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+        EXPECT_TRUE(group->rect().contains(caption->geometry()));
+        // The cells stay below the caption.
+        EXPECT_GE(v.intakeCell(2)->y(), caption->geometry().bottom());
+    }
+    EXPECT_NE(caption->text(), base);
+}
