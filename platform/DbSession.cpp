@@ -399,6 +399,15 @@ std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
     return conn;
 }
 
+std::shared_ptr<DbConnection> DbSession::acquireToRead(const QString& path) {
+    const QString key = dbPathKey(path);
+    if (auto live = open_.value(key).lock()) return live;
+    if (!QFileInfo(key).isFile()) throw DbError(QStringLiteral("%1: table file not found").arg(path));
+    auto conn = std::make_shared<DbConnection>(key, openFile(key, SQLITE_OPEN_READONLY));
+    conn->layout_ = readLayout(conn->db_, key);
+    return conn;
+}
+
 bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKey(path)).expired(); }
 
 namespace {
