@@ -66,9 +66,10 @@ bool copyOrSay(const QString& from, const QString& to) {
 
 // Moves a file of an unpack folder into place. That folder goes away
 // afterwards, so a rename does what a copy would without writing the file
-// again; a copy where it cannot be renamed (another file system).
+// again (its targets are scratch copies: MoveScratchFileOver); a copy where
+// it cannot be renamed (another file system).
 bool moveFileTo(const QString& from, const QString& to, QString* why = nullptr) {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+    if (MoveScratchFileOver(from, to)) {
         MatchFolderPrivacy(to);
         return true;
     }

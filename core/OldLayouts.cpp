@@ -17,6 +17,7 @@
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/PathResolver.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -85,8 +86,7 @@ void moveTableFile(const QString& from, const QString& to) {
         throw DbError(QStringLiteral("%1: table is in use").arg(to));
     // A journal of the replaced file would be played into the new one.
     QFile::remove(to + QStringLiteral("-journal"));
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbError(QStringLiteral("%1: cannot replace").arg(to));
+    if (!MoveScratchFileOver(from, to)) throw DbError(QStringLiteral("%1: cannot replace").arg(to));
 }
 
 void setIfPresent(DbTable& dst, const QString& field, const QVariant& v) {

@@ -397,10 +397,10 @@ QString RecentFilesKey() {
 bool AddRecentFile(const QString& path) {
     RegistryStore store;
     const QString key = RecentFilesKey();
-    if (!store.createKey(key)) return false;
-    if (!store.deleteValue(key, QStringLiteral("(默认)"))) return false;
+    const QString defaultValue = QStringLiteral("(默认)");
 
     QStringList names = store.valueNames(key);
+    names.removeIf([&](const QString& n) { return n.compare(defaultValue, Qt::CaseInsensitive) == 0; });
     if (names.size() > 20) names.removeAt(20);
     QStringList list;
     for (const QString& n : names) {
@@ -413,14 +413,13 @@ bool AddRecentFile(const QString& path) {
 
     // Every old value goes, not only NamePath1..N: a value numbered beyond
     // the new length (left by a gap) would otherwise survive as a duplicate.
-    for (const QString& n : store.valueNames(key))
-        if (!store.deleteValue(key, n)) return false;
+    // One save for the whole list.
+    QList<std::pair<QString, QString>> values;
     for (qsizetype i = 1; i <= list.size(); ++i) {
         if (!QFileInfo::exists(list[i - 1])) continue;  // leaves its number unused
-        if (!store.writeString(key, QStringLiteral("NamePath") + twoDigits(int(i)), list[i - 1]))
-            return false;
+        values.append({QStringLiteral("NamePath") + twoDigits(int(i)), list[i - 1]});
     }
-    return true;
+    return store.replaceValues(key, values);
 }
 
 QStringList ReadRecentFiles() {

@@ -128,10 +128,31 @@ bool dbIsWorkingCopy(const QString& path) {
     const QString& root = dbProgramFolder();
     if (root.isEmpty()) return false;
     const QString file = dbPathKey(path);
-    for (const char* folder : {"Working", "Temp_"}) {
-        const QString dir = dbPathKey(root + QLatin1String(folder));
-        if (file.startsWith(dir + QLatin1Char('/'), Qt::CaseInsensitive)) return true;
+    // The two folders' real paths, looked up once per program folder (each
+    // look-up reads every link of the path) once both exist.
+    struct Folders {
+        QString root;
+        QString dirs[2];
+    };
+    thread_local Folders known;
+    if (known.root != root) {
+        Folders f{root, {}};
+        bool found = true;
+        for (int i = 0; i < 2; ++i) {
+            const QString dir = root + QLatin1String(i == 0 ? "Working" : "Temp_");
+            const QString canon = QFileInfo(dir).canonicalFilePath();
+            found = found && !canon.isEmpty();
+            f.dirs[i] = (canon.isEmpty() ? dbPathKey(dir) : canon) + QLatin1Char('/');
+        }
+        if (!found) {
+            for (const QString& dir : f.dirs)
+                if (file.startsWith(dir, Qt::CaseInsensitive)) return true;
+            return false;
+        }
+        known = f;
     }
+    for (const QString& dir : known.dirs)
+        if (file.startsWith(dir, Qt::CaseInsensitive)) return true;
     return false;
 }
 
@@ -375,6 +396,15 @@ std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
     if (open_.size() > 64) {
         for (auto it = open_.begin(); it != open_.end();) it = it.value().expired() ? open_.erase(it) : ++it;
     }
+    return conn;
+}
+
+std::shared_ptr<DbConnection> DbSession::acquireToRead(const QString& path) {
+    const QString key = dbPathKey(path);
+    if (auto live = open_.value(key).lock()) return live;
+    if (!QFileInfo(key).isFile()) throw DbError(QStringLiteral("%1: table file not found").arg(path));
+    auto conn = std::make_shared<DbConnection>(key, openFile(key, SQLITE_OPEN_READONLY));
+    conn->layout_ = readLayout(conn->db_, key);
     return conn;
 }
 

@@ -84,6 +84,10 @@ public:
     // The connection of an existing table file (shared when already open);
     // throws DbError when the file is missing, unreadable or not a table file.
     std::shared_ptr<DbConnection> acquire(const QString& path);
+    // For one question asked of a file no component holds open: a read-only
+    // connection of its own, without the journal and sync settings of a
+    // shared one (the shared one when the file is open). Throws as acquire.
+    std::shared_ptr<DbConnection> acquireToRead(const QString& path);
     // Whether some component holds `path` open.
     bool isOpen(const QString& path) const;
 

@@ -1217,7 +1217,7 @@ bool dbFileHasRows(const QString& path) {
 }
 
 DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, const DbFilter& filter) {
-    auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
+    auto conn = dbSession().acquireToRead(QFileInfo(path).absoluteFilePath());
     if (!(conn->layout() == layout)) return DbFileRows::OtherLayout;
     if (filter.isEmpty()) {
         DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));

@@ -323,6 +323,8 @@ void IniFile::insertLine(qsizetype at, Line line) {
 }
 
 bool IniFile::prepareWrite() {
+    // Changes gathered for one save build on each other.
+    if (deferred_) return readable_;
     // A write starts from the disk, held or not.
     if (LookupHold::Found* held = LookupHold::found()) held->checkedIni.remove(path_);
     reload();
@@ -330,7 +332,37 @@ bool IniFile::prepareWrite() {
     return true;
 }
 
+bool IniFile::beginChanges() {
+    deferred_ = false;
+    if (!prepareWrite()) return false;
+    deferred_ = true;
+    deferredChanged_ = false;
+    beforeChanges_ = lines_;
+    return true;
+}
+
+bool IniFile::saveChanges() {
+    if (!deferred_) return false;
+    deferred_ = false;
+    if (!deferredChanged_) return true;
+    // Changes that cancel out (a list written back as it was) save nothing.
+    const auto same = [](const QList<Line>& a, const QList<Line>& b) {
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].raw != b[i].raw || a[i].eol != b[i].eol) return false;
+        return true;
+    };
+    if (same(lines_, beforeChanges_)) return true;
+    if (save()) return true;
+    lines_ = beforeChanges_;
+    return false;
+}
+
 bool IniFile::save() {
+    if (deferred_) {
+        deferredChanged_ = true;
+        return true;
+    }
     QByteArray bytes;
     for (const Line& l : lines_) bytes += l.raw + l.eol;
     {

@@ -67,6 +67,15 @@ public:
     // Removes every section of that name with all its lines.
     bool eraseSection(const QString& section);
 
+    // Several changes in one atomic write: beginChanges() reads the file
+    // afresh; the writes that follow change only this object, and
+    // saveChanges() replaces the file once (not at all when the text comes
+    // out as it was).
+    // A failed save returns false and leaves the file as it was and the
+    // object as it was at beginChanges().
+    bool beginChanges();
+    bool saveChanges();
+
     // Test seam: every later write of the file at `path` fails as on a full
     // disk; reads work. An empty path ends it.
     static void setWriteFailure(const QString& path);
@@ -114,4 +123,8 @@ private:
     QList<Line> lines_;
     bool readable_ = true;
     QString error_;
+    // Between beginChanges() and saveChanges().
+    bool deferred_ = false;
+    bool deferredChanged_ = false;
+    QList<Line> beforeChanges_;
 };

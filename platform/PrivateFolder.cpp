@@ -1,6 +1,8 @@
 #include "platform/PrivateFolder.h"
 
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 #include <QDir>
@@ -75,4 +77,21 @@ void DropOthersWrite(const QString& filePath) {
     struct stat st {};
     if (!lstatOf(filePath, st) || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
     if ((st.st_mode & 022) != 0) ::chmod(QFile::encodeName(filePath).constData(), st.st_mode & 07755);
+}
+
+bool MoveScratchFileOver(const QString& from, const QString& to) {
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    const QByteArray aside = src + ".replaced";
+    struct stat st {};
+    const bool replacing = ::lstat(dst.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                           ::rename(dst.constData(), aside.constData()) == 0;
+    if (::rename(src.constData(), dst.constData()) != 0) {
+        const int err = errno;
+        if (replacing) ::rename(aside.constData(), dst.constData());
+        errno = err;
+        return false;
+    }
+    if (replacing) ::unlink(aside.constData());
+    return true;
 }

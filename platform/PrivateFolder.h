@@ -30,3 +30,11 @@ bool MakeOwnerWritableFolders(const QString& path);
 void DropOthersWrite(int fd);
 // The same for an existing file of this user.
 void DropOthersWrite(const QString& filePath);
+
+// Moves the scratch file `from` over `to` (both below Working/ or Temp_/,
+// one file system). A rename onto an existing file makes ext4 write the new
+// file out at once, to guard files replaced without a sync; scratch copies
+// skip syncs anyway, so the old file is first renamed beside `from` and
+// removed once the new one is in place (renamed back when that fails).
+// False, errno kept, when `from` was not moved.
+bool MoveScratchFileOver(const QString& from, const QString& to);

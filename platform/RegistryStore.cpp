@@ -120,6 +120,21 @@ bool RegistryStore::deleteValue(const QString& key, const QString& name) {
     return IniFile(path_).eraseKey(sectionOf(key), keyOf(name));
 }
 
+bool RegistryStore::replaceValues(const QString& key, const QList<std::pair<QString, QString>>& values) {
+    if (normalKey(key).isEmpty()) return false;
+    for (const auto& v : values)
+        if (v.first.isEmpty()) return false;
+    MakeOwnerWritableFolders(QFileInfo(path_).absolutePath());
+    IniFile ini(path_);
+    if (!ini.beginChanges()) return false;
+    const QString section = sectionOf(key);
+    // The same steps as one change after another, so the text comes out the same.
+    bool ok = ini.addSection(section);
+    for (const QString& k : ini.keys(section)) ok = ok && ini.eraseKey(section, k);
+    for (const auto& [name, value] : values) ok = ok && ini.writeString(section, keyOf(name), valueOf(value));
+    return ini.saveChanges() && ok;
+}
+
 QStringList RegistryStore::valueNames(const QString& key) const {
     QStringList out;
     if (normalKey(key).isEmpty()) return out;

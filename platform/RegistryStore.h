@@ -9,7 +9,9 @@
 // Every change is written at once and atomically; a change that cannot be
 // written returns false and leaves the store as it was.
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <utility>
 #include <optional>
 
 class RegistryStore {
@@ -36,6 +38,10 @@ public:
     bool writeString(const QString& key, const QString& name, const QString& value);
     // True also when there was no such value.
     bool deleteValue(const QString& key, const QString& name);
+    // Every value of the key replaced by `values`, in their order, in one
+    // atomic write; the key is created when missing, the lines around its
+    // values stay.
+    bool replaceValues(const QString& key, const QList<std::pair<QString, QString>>& values);
     // Value names of the key in listing order; empty for a missing key.
     QStringList valueNames(const QString& key) const;
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
@@ -384,4 +388,61 @@ TEST(Settings, RecentListPerModeAndDefaultValueRemoved) {
     EXPECT_EQ(ReadRecentFiles(), QStringList{r.file(2)});
     programConfig().referenceMode = 2;
     EXPECT_EQ(ReadRecentFiles(), QStringList{r.file(1)});
+}
+
+namespace {
+
+// How often the file `name` of `folder` was replaced by an atomic save while
+// `run` ran: each save renames its own temporary file `name`.XXXXXX over it
+// (the kernel merges equal events in a row, so the distinct temporary names
+// are counted, not the arrivals).
+template <class F>
+int replacesOf(const QString& folder, const QString& name, F run) {
+    const int fd = inotify_init1(IN_NONBLOCK);
+    if (fd < 0) return -1;
+    inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM);
+    run();
+    int count = 0;
+    alignas(inotify_event) char buf[64 * 1024];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len && QFile::decodeName(e->name).startsWith(name + u'.')) ++count;
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(fd);
+    return count;
+}
+
+}  // namespace
+
+// The list is rewritten in one atomic save, with the lines around it kept
+// and the same text a value-by-value rewrite gives; a file that cannot be
+// written is left as it was.
+TEST(Settings, RecentListWrittenInOneSave) {
+    RecentFiles r;
+    const QString path = RegistryStore::defaultPath();
+    const QString a = r.file(1), b = r.file(2), gone = r.path("UserFile/gone.Dtx"), c = r.file(3);
+    const QByteArray before = toGbk(u("[Other]\r\nx=1\r\n"
+                                      "[Software\\MELVO\\Shell\\OpenFileList1]\r\n"
+                                      "(默认)=junk\r\n"
+                                      "NamePath01=") + a + u("\r\n; kept\r\nNamePath02=") + gone +
+                                    u("\r\nNamePath04=") + b + u("\r\n\r\n[Later]\r\ny=2\r\n"));
+    ASSERT_FALSE(r.write(QFileInfo(path).absoluteFilePath().mid(r.root().size()), before).isEmpty());
+
+    // The text as the rewrite of one value after another left it.
+    const QByteArray after = toGbk(u("[Other]\r\nx=1\r\n"
+                                     "[Software\\MELVO\\Shell\\OpenFileList1]\r\n"
+                                     "NamePath01=") + c + u("\r\nNamePath02=") + a + u("\r\nNamePath04=") + b +
+                                   u("\r\n; kept\r\n\r\n[Later]\r\ny=2\r\n"));
+    IniFile::setWriteFailure(path);
+    EXPECT_FALSE(AddRecentFile(c));
+    IniFile::setWriteFailure({});
+    EXPECT_EQ(r.read(path.mid(r.root().size())), before);
+
+    bool added = false;
+    EXPECT_EQ(replacesOf(QFileInfo(path).absolutePath(), "Registry.ini", [&] { added = AddRecentFile(c); }), 1);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(r.read(path.mid(r.root().size())), after);
 }

@@ -340,3 +340,47 @@ TEST(IniFile, WriteFailureSeamKeepsFileAndObject) {
     EXPECT_EQ(t.read("o.ini"), QByteArray("[A]\r\nk=1\r\n"));
     EXPECT_TRUE(ini.writeString("A", "k", "2"));
 }
+
+namespace {
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// Changes gathered between beginChanges and saveChanges reach the file in
+// one replace, build on each other, and none of them is kept when it fails;
+// changes that cancel out leave the file alone.
+TEST(IniFile, GatheredChangesSaveOnceOrNotAtAll) {
+    TestFolder t;
+    const QString path = t.write("o.ini", "[A]\r\nk=1\r\nj=2\r\n");
+    IniFile ini(path);
+    const ino_t before = inodeOf(path);
+
+    ASSERT_TRUE(ini.beginChanges());
+    EXPECT_TRUE(ini.eraseKey("A", "k"));
+    EXPECT_TRUE(ini.eraseKey("A", "j"));
+    EXPECT_TRUE(ini.writeString("A", "k", "1"));
+    EXPECT_TRUE(ini.writeString("A", "j", "2"));
+    EXPECT_TRUE(ini.saveChanges());
+    EXPECT_EQ(inodeOf(path), before);
+
+    ASSERT_TRUE(ini.beginChanges());
+    EXPECT_TRUE(ini.writeString("A", "k", "5"));
+    EXPECT_TRUE(ini.writeString("B", "x", "6"));
+    EXPECT_EQ(t.read("o.ini"), QByteArray("[A]\r\nk=1\r\nj=2\r\n"));
+    IniFile::setWriteFailure(path);
+    EXPECT_FALSE(ini.saveChanges());
+    IniFile::setWriteFailure({});
+    EXPECT_EQ(ini.readString("A", "k"), "1");
+    EXPECT_FALSE(ini.hasSection("B"));
+    EXPECT_EQ(t.read("o.ini"), QByteArray("[A]\r\nk=1\r\nj=2\r\n"));
+
+    ASSERT_TRUE(ini.beginChanges());
+    EXPECT_TRUE(ini.writeString("A", "k", "5"));
+    EXPECT_TRUE(ini.writeString("B", "x", "6"));
+    EXPECT_TRUE(ini.saveChanges());
+    EXPECT_EQ(t.read("o.ini"), QByteArray("[A]\r\nk=5\r\nj=2\r\n[B]\r\nx=6\r\n"));
+}
