@@ -13,11 +13,7 @@
 #include "platform/TextCodec.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/QStringPrinter.h"
 
 namespace {
 

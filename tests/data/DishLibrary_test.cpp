@@ -14,13 +14,13 @@
 
 namespace {
 
-const QString kBase = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
+const QString kLibraryBase = QStringLiteral(SOTRA_BINARY_DIR "/basedata/");
 
-struct Opened {
+struct OpenedLibrary {
     DbTable table;
-    Opened(const QString& relative, const TableLayout& layout) {
+    OpenedLibrary(const QString& relative, const TableLayout& layout) {
         applyLayout(table, layout);
-        table.setFolder(kBase + relative.section(u'/', 0, 0) + u'/');
+        table.setFolder(kLibraryBase + relative.section(u'/', 0, 0) + u'/');
         table.setTableName(relative.section(u'/', 1));
         table.Open();  // checks the layout
     }
@@ -52,10 +52,10 @@ TEST(DishLibrary, EveryDishWithItsAmountsAndTotals) {
     EXPECT_GE(totals.size(), 30);
     EXPECT_GE(QSet<QString>(categories.begin(), categories.end()).size(), 8);
 
-    Opened m("CYLib/CYBaseM.dat", CYBaseMTable());
-    Opened s("CYLib/CYBaseS.dat", CYBaseSTable());
-    Opened t("CYLib/CYBaseT.dat", CYBaseTTable());
-    Opened names("SdbFile/UserCYName.Dat", UserCYNameTable());
+    OpenedLibrary m("CYLib/CYBaseM.dat", CYBaseMTable());
+    OpenedLibrary s("CYLib/CYBaseS.dat", CYBaseSTable());
+    OpenedLibrary t("CYLib/CYBaseT.dat", CYBaseTTable());
+    OpenedLibrary names("SdbFile/UserCYName.Dat", UserCYNameTable());
     EXPECT_EQ(t.table.RecordCount(), 0);
     ASSERT_EQ(m.table.RecordCount(), totals.size());
     ASSERT_EQ(names.table.RecordCount(), totals.size());
@@ -100,7 +100,7 @@ TEST(DishLibrary, IngredientNutrientsComeFromTheFoodTable) {
         {"7小米粥", "小米", 50},
         {"1红烧肉", "猪五花肉", 250},
     };
-    Opened s("CYLib/CYBaseS.dat", CYBaseSTable());
+    OpenedLibrary s("CYLib/CYBaseS.dat", CYBaseSTable());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.food);
         ASSERT_TRUE(s.table.Locate(DbFilter::Equal(QStringLiteral("关联"), QString::fromUtf8(c.link)) &&
@@ -125,7 +125,7 @@ TEST(DishLibrary, AsACookFilesIt) {
     // 麻婆豆腐 is a meat dish with its meat.
     ASSERT_TRUE(categories.contains("麻婆豆腐"));
     EXPECT_EQ(categories["麻婆豆腐"], "1");
-    Opened s("CYLib/CYBaseS.dat", CYBaseSTable());
+    OpenedLibrary s("CYLib/CYBaseS.dat", CYBaseSTable());
     s.table.setFilter(DbFilter::Equal(QStringLiteral("关联"), QStringLiteral("1麻婆豆腐")));
     bool meat = false;
     for (s.table.First(); !s.table.Eof(); s.table.Next())

@@ -13,10 +13,7 @@
 #include "plan/FoodRenames.h"
 #include "platform/TextCodec.h"
 #include "support/TestFolder.h"
-
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/QStringPrinter.h"
 
 namespace {
 

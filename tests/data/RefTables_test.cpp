@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Tsv {
+struct RefTsv {
     QStringList header;
     QList<QStringList> rows;
 
@@ -42,8 +42,8 @@ struct Tsv {
     }
 };
 
-Tsv readTsv(const QString& relative) {
-    Tsv t;
+RefTsv readRefTsv(const QString& relative) {
+    RefTsv t;
     QFile f(TestFolder::sourcePath(relative));
     if (!f.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot open " << relative.toStdString();
@@ -226,7 +226,7 @@ TEST(RefTables, ShapeAndHeaders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Tsv t = readTsv(u(c.file));
+        const RefTsv t = readRefTsv(u(c.file));
         EXPECT_EQ(t.header, c.header);
         EXPECT_EQ(t.rows.size(), c.rows);
         for (int r = 0; r < t.rows.size(); ++r) EXPECT_EQ(t.rows[r].size(), t.header.size()) << "row " << r;
@@ -281,7 +281,7 @@ TEST(RefTables, FieldTypesAndWidths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Tsv t = readTsv(u(c.file));
+        const RefTsv t = readRefTsv(u(c.file));
         QHash<QString, int> kind;
         for (const Field& f : c.fields) kind.insert(u(f.name), f.width);
         for (int r = 0; r < t.rows.size(); ++r) {
@@ -304,13 +304,13 @@ TEST(RefTables, FieldTypesAndWidths) {
         }
     }
     // Every student-table field is String(10).
-    const Tsv xs = readTsv(u("data/ref/XSDIRs.tsv"));
+    const RefTsv xs = readRefTsv(u("data/ref/XSDIRs.tsv"));
     for (const QStringList& row : xs.rows)
         for (const QString& cell : row) EXPECT_LE(toGbk(cell).size(), 10) << cell.toStdString();
 }
 
 TEST(RefTables, PersonTableShippedRows) {
-    const Tsv t = readTsv(u("data/ref/RyRNI.tsv"));
+    const RefTsv t = readRefTsv(u("data/ref/RyRNI.tsv"));
     ASSERT_EQ(t.rows.size(), 2);
     // Label mode first, then the diet-mode person. Fat and cholesterol of the
     // label row are the GB 28050-2011 reference values (60 g, 300 mg).
@@ -333,7 +333,7 @@ TEST(RefTables, PersonTableShippedRows) {
 }
 
 TEST(RefTables, DrisRowsAndLayoutRules) {
-    const Tsv t = readTsv(u("data/ref/DRIs.tsv"));
+    const RefTsv t = readRefTsv(u("data/ref/DRIs.tsv"));
     ASSERT_EQ(t.rows.size(), 27);
     QStringList ages = list({"0～", "0.5～"});
     for (int a = 1; a <= 18; ++a) ages << QString::number(a) + u("～");
@@ -437,8 +437,8 @@ TEST(RefTables, DrisRowsAndLayoutRules) {
 
 // The energy of the under-18 standards equals the moderate-activity DRIs energy.
 TEST(RefTables, UnderEighteenEnergyMatchesDris) {
-    const Tsv nt = readTsv(u("data/ref/RyNT18.tsv"));
-    const Tsv dri = readTsv(u("data/ref/DRIs.tsv"));
+    const RefTsv nt = readRefTsv(u("data/ref/RyNT18.tsv"));
+    const RefTsv dri = readRefTsv(u("data/ref/DRIs.tsv"));
     int checked = 0;
     for (int r = 0; r < nt.rows.size(); ++r) {
         const int girl = nt.at(r, u("Age0")).toInt(), boy = nt.at(r, u("Age1")).toInt();
@@ -458,7 +458,7 @@ TEST(RefTables, UnderEighteenEnergyMatchesDris) {
 }
 
 TEST(RefTables, UnderEighteenStatedValues) {
-    const Tsv t = readTsv(u("data/ref/RyNT18.tsv"));
+    const RefTsv t = readRefTsv(u("data/ref/RyNT18.tsv"));
     ASSERT_EQ(t.rows.size(), 35);
     struct Row {
         double h, w;
@@ -491,8 +491,8 @@ TEST(RefTables, UnderEighteenStatedValues) {
 // The diet-mode person is an adult man of light activity: his values are those
 // that the DRIs method computes from the 18～ row.
 TEST(RefTables, AdultPersonRowFollowsDris) {
-    const Tsv ry = readTsv(u("data/ref/RyRNI.tsv"));
-    const Tsv dri = readTsv(u("data/ref/DRIs.tsv"));
+    const RefTsv ry = readRefTsv(u("data/ref/RyRNI.tsv"));
+    const RefTsv dri = readRefTsv(u("data/ref/DRIs.tsv"));
     const int p = ry.findRow(u("Name"), u("Names"));
     ASSERT_GE(p, 0);
     const int a = 19;  // record 20, "18～"
@@ -518,9 +518,9 @@ TEST(RefTables, AdultPersonRowFollowsDris) {
 // Label-mode person: the GB 28050-2011 reference values where the label has
 // one; the adult DRIs row where it has none.
 TEST(RefTables, LabelPersonRowFollowsNrvTable) {
-    const Tsv ry = readTsv(u("data/ref/RyRNI.tsv"));
-    const Tsv nrv = readTsv(u("data/ref/YYBQNIV.tsv"));
-    const Tsv dri = readTsv(u("data/ref/DRIs.tsv"));
+    const RefTsv ry = readRefTsv(u("data/ref/RyRNI.tsv"));
+    const RefTsv nrv = readRefTsv(u("data/ref/YYBQNIV.tsv"));
+    const RefTsv dri = readRefTsv(u("data/ref/DRIs.tsv"));
     const int p = ry.findRow(u("Name"), u("Yybq"));
     ASSERT_GE(p, 0);
     for (int r = 0; r < nrv.rows.size(); ++r) {
@@ -537,7 +537,7 @@ TEST(RefTables, LabelPersonRowFollowsNrvTable) {
 }
 
 TEST(RefTables, NrvTableCells) {
-    const Tsv t = readTsv(u("data/ref/YYBQNIV.tsv"));
+    const RefTsv t = readRefTsv(u("data/ref/YYBQNIV.tsv"));
     ASSERT_EQ(t.rows.size(), 42);
     const char* rows[42][7] = {
         {"能量", "0", "kJ", "1", "17", "8400", "1"},
@@ -613,7 +613,7 @@ TEST(RefTables, NrvTableCells) {
 
 // Nutrient reference values of GB 28050-2011 (annex A) for the label items.
 TEST(RefTables, NrvValuesOfTheLabelStandard) {
-    const Tsv t = readTsv(u("data/ref/YYBQNIV.tsv"));
+    const RefTsv t = readRefTsv(u("data/ref/YYBQNIV.tsv"));
     const QList<std::pair<const char*, double>> gb = {
         {"能量", 8400},      {"蛋白质", 60},   {"脂肪", 60},      {"饱和脂肪酸", 20}, {"胆固醇", 300},
         {"碳水化合物", 300}, {"膳食纤维", 25}, {"钠", 2000},      {"维生素A", 800},   {"维生素D", 5},
@@ -631,7 +631,7 @@ TEST(RefTables, NrvValuesOfTheLabelStandard) {
 }
 
 TEST(RefTables, StudentTable) {
-    const Tsv t = readTsv(u("data/ref/XSDIRs.tsv"));
+    const RefTsv t = readRefTsv(u("data/ref/XSDIRs.tsv"));
     ASSERT_EQ(t.rows.size(), 8);
     const char* rows[8][11] = {
         {"6～8", "男", "1700", "40", "750", "12", "6.5", "450", "0.9", "0.9", "60"},
@@ -665,8 +665,8 @@ TEST(RefTables, StudentTable) {
 // The fixed fat and carbohydrate of the student method are the student energy
 // times 25 % / 9 and 57.5 % / 4, at one decimal.
 TEST(RefTables, StudentFatAndCarbohydrate) {
-    const Tsv fc = readTsv(u("data/ref/StudentFatCarb.tsv"));
-    const Tsv xs = readTsv(u("data/ref/XSDIRs.tsv"));
+    const RefTsv fc = readRefTsv(u("data/ref/StudentFatCarb.tsv"));
+    const RefTsv xs = readRefTsv(u("data/ref/XSDIRs.tsv"));
     const char* stated[4][5] = {{"6～8", "47.2", "43.1", "244.4", "222.8"},
                                 {"9～11", "58.3", "52.8", "301.9", "273.1"},
                                 {"12～14", "68.1", "58.3", "352.2", "301.9"},
@@ -699,7 +699,7 @@ TEST(RefTables, CategoryFileBytes) {
 }
 
 TEST(RefTables, CategoryPairsAndSoybeanFactors) {
-    const Tsv t = readTsv(u("data/sdb/SWLBLast.tsv"));
+    const RefTsv t = readRefTsv(u("data/sdb/SWLBLast.tsv"));
     // The pairs of the category tree, in tree order.
     EXPECT_EQ(t.rows.first(), list({"谷类及制品", "小麦"}));
     EXPECT_GE(t.rows.indexOf(list({"谷类及制品", "其它谷类"})), 0);
@@ -712,7 +712,7 @@ TEST(RefTables, CategoryPairsAndSoybeanFactors) {
         if (r[0] != last) ++groups, last = r[0];
     }
     // 21 category groups with their sub-groups, then one row per soy product.
-    const Tsv soy = readTsv(u("data/ref/SoyFactors.tsv"));
+    const RefTsv soy = readRefTsv(u("data/ref/SoyFactors.tsv"));
     EXPECT_EQ(groups, 21 + soy.rows.size());
     // The guideline's exchange amounts where it gives one, else protein against dry soybean.
     const int soybean = soy.findRow(u("food"), u("黄豆"));
@@ -739,7 +739,7 @@ TEST(RefTables, CategoryPairsAndSoybeanFactors) {
 }
 
 TEST(RefTables, PagodaTables) {
-    const Tsv g = readTsv(u("data/ref/PagodaGroups.tsv"));
+    const RefTsv g = readRefTsv(u("data/ref/PagodaGroups.tsv"));
     const int milkPowder = g.findRow(u("类别"), u("奶粉"));
     ASSERT_GE(milkPowder, 0);
     EXPECT_EQ(g.at(milkPowder, u("letter")), u("K"));
@@ -749,7 +749,7 @@ TEST(RefTables, PagodaTables) {
         if (g.at(r, u("animal")) == u("1")) animal << g.at(r, u("类别"));
     EXPECT_EQ(animal, list({"畜禽肉类", "鱼虾类", "蛋类", "奶类"}));
 
-    const Tsv a = readTsv(u("data/ref/PagodaAdvice.tsv"));
+    const RefTsv a = readRefTsv(u("data/ref/PagodaAdvice.tsv"));
     QHash<int, int> bars, rows;
     for (int r = 0; r < a.rows.size(); ++r) {
         const int group = a.at(r, u("group")).toInt();
@@ -782,10 +782,10 @@ TEST(RefTables, PagodaTables) {
 }
 
 TEST(RefTables, ReferenceOrderAgreesEverywhere) {
-    const Tsv ref = readTsv(u("data/ref/Reference37.tsv"));
-    const Tsv nut = readTsv(u("data/ref/Nutrients.tsv"));
-    const Tsv ry = readTsv(u("data/ref/RyRNI.tsv"));
-    const Tsv dri = readTsv(u("data/ref/DRIs.tsv"));
+    const RefTsv ref = readRefTsv(u("data/ref/Reference37.tsv"));
+    const RefTsv nut = readRefTsv(u("data/ref/Nutrients.tsv"));
+    const RefTsv ry = readRefTsv(u("data/ref/RyRNI.tsv"));
+    const RefTsv dri = readRefTsv(u("data/ref/DRIs.tsv"));
     ASSERT_EQ(ref.rows.size(), 37);
     EXPECT_EQ(nut.at(0, u("name")), u("水分"));
     for (int n = 1; n <= 37; ++n) {

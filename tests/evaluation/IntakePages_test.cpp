@@ -175,7 +175,7 @@ TEST(IntakeChartTest, TwentyThreeBarsInOrderWithColours) {
 }
 
 // Records what a refresh asked of the window.
-struct RecordingView : ResultView {
+struct PageRecordingView : ResultView {
     int page = 0;
     bool planPage = true;
     QStringList calls;
@@ -216,7 +216,7 @@ class IntakeDayTest : public ::testing::Test {
 protected:
     TestFolder folder;
     DbTable foods{"DBTable_CY0"}, dishes{"DBTable_MCY0"}, persons{"DBTable_Ry"};
-    RecordingView view;
+    PageRecordingView view;
 
     void SetUp() override {
         folder.mkdir("Working");

@@ -16,8 +16,8 @@
 
 namespace {
 
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
 }
 
 TEST(PagodaGroup, AgesPregnancyAndLactation) {
@@ -53,7 +53,7 @@ TEST(PagodaGroup, AgesPregnancyAndLactation) {
         {"lactating without the flag", "30", 0, "False", "无", "True"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PagodaGroupOf({u(c.age), u(c.pregnant), u(c.stage), u(c.lactating)}), c.group) << c.what;
+        EXPECT_EQ(PagodaGroupOf({utf8(c.age), utf8(c.pregnant), utf8(c.stage), utf8(c.lactating)}), c.group) << c.what;
 }
 
 TEST(PagodaGroup, WorkspaceFileOfTheShownTab) {
@@ -61,11 +61,11 @@ TEST(PagodaGroup, WorkspaceFileOfTheShownTab) {
     tf.mkdir("Working");
     shownDay().currentTab = 2;
     IniFile ini(tf.path("Working/Sotra2.ini"));
-    ASSERT_TRUE(ini.writeString(u("年龄段"), "Int", "30"));
-    ASSERT_TRUE(ini.writeString(u("孕妇Box"), "Name", "True"));
-    ASSERT_TRUE(ini.writeString(u("孕妇"), "YQ", u("晚期")));
+    ASSERT_TRUE(ini.writeString(utf8("年龄段"), "Int", "30"));
+    ASSERT_TRUE(ini.writeString(utf8("孕妇Box"), "Name", "True"));
+    ASSERT_TRUE(ini.writeString(utf8("孕妇"), "YQ", utf8("晚期")));
     EXPECT_EQ(PagodaGroupOfWorkspace(), 13);
-    ASSERT_TRUE(ini.writeString(u("乳母"), "Name", "True"));
+    ASSERT_TRUE(ini.writeString(utf8("乳母"), "Name", "True"));
     EXPECT_EQ(PagodaGroupOfWorkspace(), 10);
     shownDay().currentTab = 0;  // Sotra0.ini does not exist: the adult's
     EXPECT_EQ(PagodaGroupOfWorkspace(), 0);
@@ -80,7 +80,7 @@ TEST(PagodaNumbers, AmountTextsAndBarValues) {
     };
     for (const Text& c : {Text{125, "125"}, Text{71.428, "71.4"}, Text{0.05, "0.1"}, Text{0.04, "0"},
                           Text{0, "0"}, Text{-3, "0"}, Text{25.55, "25.6"}})
-        EXPECT_EQ(PagodaAmountText(c.grams), u(c.text)) << c.grams;
+        EXPECT_EQ(PagodaAmountText(c.grams), utf8(c.text)) << c.grams;
 
     struct Bar {
         const char* label;
@@ -98,7 +98,7 @@ TEST(PagodaNumbers, AmountTextsAndBarValues) {
         {"蛋类\r(40/50克)", 50, 50},            // a slash after the name part divides nothing
         {"大豆及坚果", 30.5, 30},               // no line break
     };
-    for (const Bar& b : bars) EXPECT_EQ(PagodaBarValue(u(b.label), b.grams), b.value) << b.label;
+    for (const Bar& b : bars) EXPECT_EQ(PagodaBarValue(utf8(b.label), b.grams), b.value) << b.label;
 
     // The advice bar takes the label's amount the way the intake bar takes the grams.
     struct Advice {
@@ -118,7 +118,7 @@ TEST(PagodaNumbers, AmountTextsAndBarValues) {
         {"盐\r(0)", 0},                        //
         {"大豆及坚果", 0},                      // no amount
     };
-    for (const Advice& a : advice) EXPECT_EQ(PagodaAdviceBar(u(a.label)), a.bar) << a.label;
+    for (const Advice& a : advice) EXPECT_EQ(PagodaAdviceBar(utf8(a.label)), a.bar) << a.label;
 }
 
 // Every row of every group against the pagoda table of data/ref: captions,
@@ -130,7 +130,7 @@ TEST(PagodaPage, EveryGroupFollowsThePagodaTable) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     const QStringList head = lines.takeFirst().split(u'\t');
-    auto col = [&](const char* name) { return int(head.indexOf(u(name))); };
+    auto col = [&](const char* name) { return int(head.indexOf(utf8(name))); };
 
     // Sums that round differently in every path: G/3 = 41.67, F/2 = 37.5, A = 12.5 …
     FoodGroupSums sums{};
@@ -168,7 +168,7 @@ TEST(PagodaPage, EveryGroupFollowsThePagodaTable) {
     auto labelAdvice = [](const QString& label) {
         const QString name = label.section(u'\r', 0, 0);
         QString range = label.section(u'\r', 1).remove(u'(').remove(u')');
-        range.remove(u("克")).remove(u("毫升")).remove(u'<').remove(u("＜"));
+        range.remove(utf8("克")).remove(utf8("毫升")).remove(u'<').remove(utf8("＜"));
         const QStringList ends = range.split(u'-');
         const double grams = (ends.first().toDouble() + ends.last().toDouble()) / 2;
         const int n = name.contains(u'/') ? name.section(u'/', -1).toInt() : 1;
@@ -233,9 +233,9 @@ protected:
     ScriptedPrompter sp;
     DbTable rows{QStringLiteral("rows")};
     SoybeanFactors soy;
-    QHash<QString, QString> edible{{u("大米"), u("100")},
-                                   {u("马铃薯"), u("80")},
-                                   {u("芹菜"), u("abc")}};  // an edible part that is no number
+    QHash<QString, QString> edible{{utf8("大米"), utf8("100")},
+                                   {utf8("马铃薯"), utf8("80")},
+                                   {utf8("芹菜"), utf8("abc")}};  // an edible part that is no number
 
     void SetUp() override {
         applyLayout(rows, WorkspaceFoodTable());
@@ -243,14 +243,14 @@ protected:
         rows.setTableName(QStringLiteral("Sotra0_s.dat"));
         rows.CreateTable();
         rows.Open();
-        soy.set(u("豆腐干"), QStringLiteral("2.5"));
+        soy.set(utf8("豆腐干"), QStringLiteral("2.5"));
     }
     void add(const char* meal, const char* name, const QVariant& amount, const char* kind) {
         rows.Append();
-        rows.FieldByName(u("餐别")).setAsString(u(meal));
-        rows.FieldByName(QStringLiteral("Name")).setAsString(u(name));
-        rows.FieldByName(u("用量")).setValue(amount);
-        rows.FieldByName(u("类别")).setAsString(u(kind));
+        rows.FieldByName(utf8("餐别")).setAsString(utf8(meal));
+        rows.FieldByName(QStringLiteral("Name")).setAsString(utf8(name));
+        rows.FieldByName(utf8("用量")).setValue(amount);
+        rows.FieldByName(utf8("类别")).setAsString(utf8(kind));
         rows.Post();
     }
     EdiblePartLookup lookup() {
@@ -308,12 +308,12 @@ TEST_F(PagodaSums, EveryMealCountsAndTheGridKeepsItsView) {
     add("早餐", "大米", 100, "谷类");
     add("午餐", "大米", 50, "谷类");
     add("晚餐", "大米", 25, "谷类");
-    rows.setFilter(DbFilter::Equal(u("餐别"), u("午餐")));
+    rows.setFilter(DbFilter::Equal(utf8("餐别"), utf8("午餐")));
     rows.First();
     ASSERT_EQ(rows.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(sum(true, 1)[kGrains], 175);
     EXPECT_EQ(rows.RecordCount(), 1);
-    EXPECT_EQ(rows.FieldByName(u("用量")).asFloat(), 50);
+    EXPECT_EQ(rows.FieldByName(utf8("用量")).asFloat(), 50);
 }
 
 TEST(PagodaBasis, SettingsOfTheDayAndDiners) {
@@ -332,13 +332,13 @@ TEST(PagodaBasis, SettingsOfTheDayAndDiners) {
         double factor;
     };
     for (const Unit& c : {Unit{"g", 1}, Unit{"kg", 1000}, Unit{"两", 50}, Unit{"斤", 500}, Unit{"磅", 1}}) {
-        ASSERT_TRUE(ini.writeString(u("重量单位"), "Name", u(c.name)));
+        ASSERT_TRUE(ini.writeString(utf8("重量单位"), "Name", utf8(c.name)));
         b = ReadFoodGroupBasis(path);
         EXPECT_EQ(b.unitFactor, c.factor) << c.name;
         EXPECT_FALSE(b.unitMissing) << c.name;
     }
-    ASSERT_TRUE(ini.writeString(u("重量属性"), "Name", u("毛重")));
-    ASSERT_TRUE(ini.writeString(u("就餐人数"), "Int", "2"));
+    ASSERT_TRUE(ini.writeString(utf8("重量属性"), "Name", utf8("毛重")));
+    ASSERT_TRUE(ini.writeString(utf8("就餐人数"), "Int", "2"));
     b = ReadFoodGroupBasis(path);
     EXPECT_FALSE(b.net);
     EXPECT_EQ(b.diners, 2);

@@ -55,7 +55,7 @@ const ReferenceTables& shippedTables() {
     return t;
 }
 
-PersonState dris(int group, const QString& sex = QStringLiteral("男"), int activity = 0) {
+PersonState personOfGroup(int group, const QString& sex = QStringLiteral("男"), int activity = 0) {
     PersonState p;
     p.method = 2;
     p.ageGroup = group;
@@ -85,9 +85,9 @@ TEST(ReferenceIntakes, ShippedTablesAreComplete) {
 }
 
 TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
-    PersonState infant = dris(0);
+    PersonState infant = personOfGroup(0);
     infant.infantWeight = 5;
-    PersonState pregnant = dris(13, QStringLiteral("女"));
+    PersonState pregnant = personOfGroup(13, QStringLiteral("女"));
     pregnant.pregnancyBox = true;
     pregnant.stage = 1;
     PersonState lactating = pregnant;
@@ -96,7 +96,7 @@ TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
     student.method = 3;
     student.studentBand = 1;
     student.studentSex = QStringLiteral("女");
-    PersonState kj = dris(14);
+    PersonState kj = personOfGroup(14);
     kj.energyUnit = 1;
     PersonState label;
     label.method = 4;
@@ -115,15 +115,15 @@ TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
          {{1, "450"}, {3, "48"}, {4, "60"}, {5, ""}, {36, ""}, {37, ""}, {34, kNoValue}, {6, kNoValue}},
          "AI",
          "AI"},
-        {"0.5～", dris(1), 2, {{3, "40"}, {4, "85"}}, "AI", "AI"},
+        {"0.5～", personOfGroup(1), 2, {{3, "40"}, {4, "85"}}, "AI", "AI"},
         {"2～",
-         dris(3),
+         personOfGroup(3),
          4,
          {{3, "35"}, {5, QString::number(shippedTables().dris[3]["膳食纤维"])}},
          "AI",
          "50～65(%E)"},
         {"18～ man, light work",
-         dris(14),
+         personOfGroup(14),
          20,
          {{1, "2250"},
           {2, "65"},
@@ -136,13 +136,13 @@ TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
          "20～30(%E)",
          "50～65(%E)"},
         {"18～ woman, heavy work",
-         dris(14, QStringLiteral("女"), 2),
+         personOfGroup(14, QStringLiteral("女"), 2),
          20,
          {{1, "2400"}, {2, "55"}, {25, "20"}},
          "",
          ""},
         {"18～ in kJ", kj, 20, {{1, "9414"}}, "", ""},
-        {"50～", dris(15), 21, {}, "", ""},
+        {"50～", personOfGroup(15), 21, {}, "", ""},
         {"14～ pregnant, middle stage",
          pregnant,
          25,
@@ -266,7 +266,7 @@ TEST(ReferenceIntakes, RowOfAStoredPersonMapsAgesByRange) {
 }
 
 TEST(ReferenceIntakes, ChangeTestAndBoxValues) {
-    const PersonState p = dris(14);
+    const PersonState p = personOfGroup(14);
     auto boxes = ComputeReferenceIntakes(p, shippedTables()).box;
     EXPECT_FALSE(ReferenceValuesChanged(p, shippedTables(), boxes));
     boxes[1] = "70";
@@ -282,7 +282,7 @@ TEST(ReferenceIntakes, ChangeTestAndBoxValues) {
 }
 
 TEST(ReferenceIntakes, MissingDrisTableIsReported) {
-    const ReferenceBoxes b = ComputeReferenceIntakes(dris(14), ReferenceTables{});
+    const ReferenceBoxes b = ComputeReferenceIntakes(personOfGroup(14), ReferenceTables{});
     EXPECT_TRUE(b.drisMissing);
 }
 

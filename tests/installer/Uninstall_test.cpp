@@ -8,13 +8,13 @@
 #include "InstallerFixture.h"
 
 namespace {
-void writeFile(const QString& p, const QByteArray& b) {
+void writeBytes(const QString& p, const QByteArray& b) {
     QDir().mkpath(QFileInfo(p).absolutePath());
     QFile f(p);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(b);
 }
-QByteArray readFile(const QString& p) {
+QByteArray readBytes(const QString& p) {
     QFile f(p);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -33,17 +33,17 @@ TEST(Uninstall, RemovesWhatTheInstallerWroteAndKeepsWhatTheUserChanged) {
     const QString D = h.folder();
     const DesktopPlaces places = DesktopPlaces::current();
     // The user's work and the program's scratch folders.
-    writeFile(D + "Options.ini", "[Option]\r\nSaveDefault=1\r\n");
-    writeFile(D + QStringLiteral("UserFile/我的一周.Dtx"), "my week");
-    writeFile(D + "Working/Sotra0_M.dat", "scratch");
-    writeFile(D + "Temp_/x/y.dat", "scratch");
-    writeFile(D + "UpDate/Skins/a", "scratch");
+    writeBytes(D + "Options.ini", "[Option]\r\nSaveDefault=1\r\n");
+    writeBytes(D + QStringLiteral("UserFile/我的一周.Dtx"), "my week");
+    writeBytes(D + "Working/Sotra0_M.dat", "scratch");
+    writeBytes(D + "Temp_/x/y.dat", "scratch");
+    writeBytes(D + "UpDate/Skins/a", "scratch");
     const QString elsewhere = h.tf.mkdir("elsewhere");
-    writeFile(elsewhere + "/precious.txt", "precious");
+    writeBytes(elsewhere + "/precious.txt", "precious");
     ASSERT_TRUE(QFile::link(elsewhere, D + "Working/linked"));
     ASSERT_TRUE(QFile::link(elsewhere + "/precious.txt", D + "SdbFile/link.txt"));
     // A menu entry the user edited, a registry value changed and one of the program's own.
-    writeFile(places.applications + "/melvo-sotra-uninstall.desktop", "[Desktop Entry]\nType=Application\nName=mine\nExec=true\n");
+    writeBytes(places.applications + "/melvo-sotra-uninstall.desktop", "[Desktop Entry]\nType=Application\nName=mine\nExec=true\n");
     RegistryStore reg;
     ASSERT_TRUE(reg.writeString(kVersionKey, "Version", "9.9"));
     ASSERT_TRUE(reg.writeString("Software\\MELVO\\Shell\\OpenFileList1", "File1", "/my/day.Dtx"));
@@ -75,7 +75,7 @@ TEST(Uninstall, RemovesWhatTheInstallerWroteAndKeepsWhatTheUserChanged) {
                              places.directories + "/melvo-sotra.directory", places.applications + "/melvo-dtx.desktop",
                              places.mimePackages + "/melvo-dtx.xml", h.desktop() + "/Sotra277.desktop"})
         EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
-    EXPECT_TRUE(readFile(places.applications + "/melvo-sotra-uninstall.desktop").contains("Name=mine"));
+    EXPECT_TRUE(readBytes(places.applications + "/melvo-sotra-uninstall.desktop").contains("Name=mine"));
     EXPECT_TRUE(sp.shown.isEmpty());
 }
 
@@ -105,9 +105,9 @@ TEST(Uninstall, AForgedManifestReachesNothingOutside) {
     installSample(h);
     const QString D = h.folder();
     const QString victim = h.home + "/.bashrc";
-    writeFile(victim, "user's own");
-    writeFile(DesktopPlaces::current().applications + "/other.desktop", "another program's");
-    auto m = InstallManifest::parse(readFile(D + kManifestName));
+    writeBytes(victim, "user's own");
+    writeBytes(DesktopPlaces::current().applications + "/other.desktop", "another program's");
+    auto m = InstallManifest::parse(readBytes(D + kManifestName));
     ASSERT_TRUE(m);
     for (const QString& p : {victim, DesktopPlaces::current().applications + "/../applications/other.desktop",
                              QString("../.bashrc")}) {
@@ -115,7 +115,7 @@ TEST(Uninstall, AForgedManifestReachesNothingOutside) {
         ASSERT_TRUE(f) << p.toStdString();
         m->files.append(*f);
     }
-    writeFile(D + kManifestName, m->toBytes());
+    writeBytes(D + kManifestName, m->toBytes());
     // ... and a script line leading out.
     QFile log(D + kScriptName);
     ASSERT_TRUE(log.open(QIODevice::Append));
@@ -123,6 +123,6 @@ TEST(Uninstall, AForgedManifestReachesNothingOutside) {
     log.close();
 
     ASSERT_TRUE(UninstallRun().run(D).ran);
-    EXPECT_EQ(readFile(victim), "user's own");
-    EXPECT_EQ(readFile(DesktopPlaces::current().applications + "/other.desktop"), "another program's");
+    EXPECT_EQ(readBytes(victim), "user's own");
+    EXPECT_EQ(readBytes(DesktopPlaces::current().applications + "/other.desktop"), "another program's");
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
+QByteArray readRtfBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -32,7 +32,7 @@ QString unrtfText(const QString& file) {
     static QTemporaryDir conf;
     const QString tags = conf.path() + QStringLiteral("/plain.conf");
     if (!QFile::exists(tags)) {
-        QByteArray text = readFile(QStringLiteral("/usr/share/unrtf/text.conf"));
+        QByteArray text = readRtfBytes(QStringLiteral("/usr/share/unrtf/text.conf"));
         EXPECT_FALSE(text.isEmpty()) << "unrtf is not installed (tools/deps.sh)";
         QFile out(tags);
         if (!out.open(QIODevice::WriteOnly)) return {};
@@ -67,7 +67,7 @@ TEST(RtfReader, OurTextsReadAsUnrtfReadsThem) {
     ASSERT_EQ(files.size(), 10);
     for (const QString& name : files) {
         QTextDocument doc;
-        const RtfResult r = ReadRtf(readFile(dir.filePath(name)), &doc);
+        const RtfResult r = ReadRtf(readRtfBytes(dir.filePath(name)), &doc);
         EXPECT_TRUE(r.ok) << name.toStdString() << ": " << r.error.toStdString();
         EXPECT_EQ(squeeze(r.plainText), squeeze(unrtfText(dir.filePath(name)))) << name.toStdString();
         EXPECT_TRUE(r.plainText.contains(QStringLiteral("克")) || r.plainText.contains(QStringLiteral("食")))
@@ -113,7 +113,7 @@ TEST(RtfReader, HostileTextsStop) {
         EXPECT_LT(r.plainText.size(), 100) << c.what;
     }
     // A real text cut at every byte never reads past its end.
-    const QByteArray text = readFile(TestFolder::sourcePath(QStringLiteral("data/XsznText/Sszn01_7.rtf")));
+    const QByteArray text = readRtfBytes(TestFolder::sourcePath(QStringLiteral("data/XsznText/Sszn01_7.rtf")));
     ASSERT_FALSE(text.isEmpty());
     const QString whole = ReadRtf(text, nullptr).plainText;
     for (qsizetype cut = 0; cut < text.size() - 3; ++cut) {

@@ -211,7 +211,7 @@ TEST(MatchNamesByInitials, Patterns) {
 
 // --- On the data module's tables ----------------------------------------------------
 
-struct RecordingView : FoodNutrientsView, RecalcView {
+struct NutrientRecordingView : FoodNutrientsView, RecalcView {
     int refreshes = 0, pickLists = 0, options = 0, defaults = 0;
     QList<int> added;
     void RefreshResultPages() override { ++refreshes; }
@@ -221,7 +221,7 @@ struct RecordingView : FoodNutrientsView, RecalcView {
     void ApplyDefaultSettings() override { ++defaults; }
 };
 
-struct Food {
+struct NutrientFood {
     QString name;
     QString sbs;
     std::map<int, double> content;  // row nutrient number -> per 100 g
@@ -232,7 +232,7 @@ protected:
     TestFolder folder;
     ScriptedPrompter prompts;
     TDataModule1 module;
-    RecordingView view;
+    NutrientRecordingView view;
     std::optional<BusyScope> amountOff_;
 
     void SetUp() override {
@@ -283,14 +283,14 @@ protected:
         ini.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), energy);
     }
 
-    void makeFoods(const QList<Food>& foods) {
+    void makeFoods(const QList<NutrientFood>& foods) {
         DbTable& t = module.DBTable_SWCF;
         t.setFolder(QStringLiteral("Temp_/"));
         t.setTableName(QStringLiteral("Foods.dat"));
         t.CreateTable();
         t.Open();
         int code = 1;
-        for (const Food& f : foods) {
+        for (const NutrientFood& f : foods) {
             t.Append();
             t.FieldByName(QStringLiteral("编号")).setAsString(QString::number(code++));
             t.FieldByName(QStringLiteral("食物名称")).setAsString(f.name);

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Food {
+struct StoredFood {
     QString name;
     QString sbs;
     double kcal, protein, fat;  // per 100 g edible part (Y30, Y31, Y32 of the food table)
@@ -33,7 +33,7 @@ struct StoreDishTest : DataModuleFixture {
         addDish(dm->DBTable_MCY0, "午餐", "红烧鸡块", link);
     }
 
-    void makeFoods(const QList<Food>& foods) {
+    void makeFoods(const QList<StoredFood>& foods) {
         DbTable& t = dm->DBTable_SWCF;
         applyLayout(t, FoodCompositionTable());
         t.setFolder("Temp_/");
@@ -42,7 +42,7 @@ struct StoreDishTest : DataModuleFixture {
         t.Open();
         nameLists().FoodNameList.clear();
         int code = 1;
-        for (const Food& f : foods) {
+        for (const StoredFood& f : foods) {
             t.Append();
             t.FieldByName("编号").setValue(QString::number(code++));
             t.FieldByName("食物名称").setValue(f.name);

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Food {
+struct WeekFood {
     const char* name;
     const char* meal;
     QVariant amount;
@@ -53,13 +53,13 @@ struct WeeklySummaryTest : DataModuleFixture {
         f.writeString("就餐人数", "Int", QString::number(diners));
     }
 
-    void day(int n, std::initializer_list<Food> foods,
+    void day(int n, std::initializer_list<WeekFood> foods,
              std::initializer_list<const char*> dishMeals = {"早餐"}) {
         openDay(n);
         for (const char* meal : dishMeals) addDish(dm->DBTable_MCY0, meal, QStringLiteral("%1菜").arg(meal));
         Quiet q;
         DbTable& t = dm->DBTable_CY0;
-        for (const Food& f : foods) {
+        for (const WeekFood& f : foods) {
             t.Append();
             t.FieldByName("Name").setValue(f.name);
             t.FieldByName("用量").setValue(f.amount);

@@ -10,11 +10,7 @@
 
 #include "platform/TextCodec.h"
 #include "support/TestFolder.h"
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/QStringPrinter.h"
 
 namespace {
 

@@ -6,11 +6,7 @@
 
 #include "platform/IniFile.h"
 #include "support/TestFolder.h"
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/QStringPrinter.h"
 
 namespace {
 const QString kKey = QStringLiteral("Software\\MELVO\\Shell\\OpenFileList1");

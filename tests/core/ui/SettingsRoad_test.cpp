@@ -24,7 +24,7 @@
 
 namespace {
 
-class RecordingWindow : public TSotra30 {
+class SettingsRecordingWindow : public TSotra30 {
 public:
     int restarts = 0;
     void RestartProgram() override { ++restarts; }
@@ -40,7 +40,7 @@ protected:
     TestFolder tf;
     ScriptedPrompter sp;
     std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<RecordingWindow> w;
+    std::unique_ptr<SettingsRecordingWindow> w;
     mode_t savedMask = ::umask(022);
 
     void SetUp() override {
@@ -73,7 +73,7 @@ protected:
         runState() = RunState{};
         setProgramFolder(tf.root());
         dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<RecordingWindow>();
+        w = std::make_unique<SettingsRecordingWindow>();
         InstallProgramParts(*w);
         w->FormCreate();
         w->show();

@@ -244,7 +244,7 @@ TEST_F(MealSharesRoadTest, MissingEnergyUnitLeavesTheMacronutrientPageEmpty) {
 }
 
 // Counts the paints of the widgets it watches.
-struct PaintCounter : QObject {
+struct MealPaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++paints;
@@ -261,7 +261,7 @@ TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
     for (int tab : {3, 2}) {
         SCOPED_TRACE(tab);
         ASSERT_NO_FATAL_FAILURE(clickResultTab(tab));
-        PaintCounter counter;
+        MealPaintCounter counter;
         QList<QLabel*> cells;
         for (QLabel* l : w->findChildren<QLabel*>())
             if (l->isVisible() &&

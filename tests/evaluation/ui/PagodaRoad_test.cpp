@@ -16,7 +16,7 @@
 namespace {
 
 // Counts the paints of the widgets it watches.
-struct PaintCounter : QObject {
+struct PagodaPaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++paints;
@@ -113,7 +113,7 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
 
     // A refresh that changes nothing repaints no cell.
-    PaintCounter counter;
+    PagodaPaintCounter counter;
     QList<QLabel*> cells;
     for (const char* prefix : {"FPanel_BT", "FPanel_BTL", "FPanel_BTJ"})
         for (int k = 1; k <= 10; ++k)

@@ -33,7 +33,7 @@
 
 namespace {
 
-void typeText(QWidget* target, const QString& text) {
+void typeKeys(QWidget* target, const QString& text) {
     for (const QChar ch : text) {
         if (ch.unicode() < 128) {
             QTest::keyClick(target, ch.toLatin1());
@@ -94,7 +94,7 @@ protected:
     // Searches `fragment` in the editor and clicks the row of `food`.
     void pickRow(TForm_SWBase* f, const QString& fragment, const QString& food) {
         f->Edit_CZ->clear();
-        typeText(f->Edit_CZ, fragment);
+        typeKeys(f->Edit_CZ, fragment);
         QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
         settle();
         QAbstractItemModel* m = f->DBGrid1->model();
@@ -121,7 +121,7 @@ protected:
         ASSERT_NE(e, nullptr);
         QTest::mouseClick(e, Qt::LeftButton);
         e->selectAll();
-        typeText(e, text);
+        typeKeys(e, text);
         QTest::keyClick(e, Qt::Key_Return);
         settle();
     }
@@ -150,7 +150,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
     settle();
     QTest::mouseClick(f->DBEdit_Name, Qt::LeftButton);
-    typeText(f->DBEdit_Name, "窝窝头");
+    typeKeys(f->DBEdit_Name, "窝窝头");
     typeValue(f, "DBEdit30", "223");
     typeValue(f, "DBEdit31", "7");
     EXPECT_EQ(f->DBComboBox1->currentText(), "谷类及制品");
@@ -186,7 +186,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     auto* entry = w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn"));
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(entry->Edit1, Qt::LeftButton);
-    typeText(entry->Edit1, "窝窝头");
+    typeKeys(entry->Edit1, "窝窝头");
     QTest::keyClick(entry->Edit1, Qt::Key_Return);
     settle();
     ASSERT_GE(entry->StringGrid1->rowCount(), 1);
@@ -279,7 +279,7 @@ TEST_F(FoodLibraryRoadTest, NewFoodsOutsideTheShownRowsAreStoredOnce) {
         clickTreeItem(f, c.node);
         if (c.search) {
             f->Edit_CZ->clear();
-            typeText(f->Edit_CZ, c.search);
+            typeKeys(f->Edit_CZ, c.search);
             QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
             settle();
             ASSERT_GT(f->DBGrid1->model()->rowCount(), 0);
@@ -287,7 +287,7 @@ TEST_F(FoodLibraryRoadTest, NewFoodsOutsideTheShownRowsAreStoredOnce) {
         QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
         settle();
         QTest::mouseClick(f->DBEdit_Name, Qt::LeftButton);
-        typeText(f->DBEdit_Name, c.name);
+        typeKeys(f->DBEdit_Name, c.name);
         typeValue(f, "DBEdit30", "100");
         if (c.group) {
             // Down through the list, as a user picks with the keyboard.
@@ -317,7 +317,7 @@ TEST_F(FoodLibraryRoadTest, NewFoodsOutsideTheShownRowsAreStoredOnce) {
         // A search for it shows it alone, or says there is none.
         sp.shown.clear();
         f->Edit_CZ->clear();
-        typeText(f->Edit_CZ, c.name);
+        typeKeys(f->Edit_CZ, c.name);
         QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
         settle();
         if (c.storedGroup) {

@@ -28,7 +28,7 @@ struct NoHost : SharedMealEntryHost {
     void FocusFoodAmount() override {}
 };
 
-void settle() {
+void settlePickers() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
@@ -45,12 +45,12 @@ protected:
     void pick(TForm_SWIn* f, const QString& fragment, const QString& food) {
         f->Edit1->setText(fragment);
         QTest::keyClick(f->Edit1, Qt::Key_Return);
-        settle();
+        settlePickers();
         QList<QTableWidgetItem*> hits = f->StringGrid1->findItems(food, Qt::MatchExactly);
         ASSERT_FALSE(hits.isEmpty()) << food.toStdString();
         f->StringGrid1->setCurrentItem(hits[0]);
         QTest::mouseClick(f->Btn_Pick, Qt::LeftButton);
-        settle();
+        settlePickers();
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(FoodPickersTest, ContinuousPicksIntoTheQuickLists) {
     TForm_SWIn* f = OpenGeneralFoodPicker(nullptr, host, 1);
     ASSERT_NE(f, nullptr);
     QPointer<TForm_SWIn> alive(f);
-    settle();
+    settlePickers();
     EXPECT_EQ(f->windowTitle(), "食物选定录入");
     f->CheckBox_LX->setChecked(true);
     pick(f, "番茄", "番茄");

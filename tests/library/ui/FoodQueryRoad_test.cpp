@@ -38,7 +38,7 @@
 
 namespace {
 
-void settle() {
+void settleQuery() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
@@ -76,7 +76,7 @@ protected:
         ASSERT_NE(w, nullptr);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
+        settleQuery();
     }
     void TearDown() override {
         w.reset();  // the query window goes with its parent
@@ -87,7 +87,7 @@ protected:
         EXPECT_NE(a, nullptr) << item;
         if (!a) return nullptr;
         a->trigger();
-        settle();
+        settleQuery();
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TForm_YYCX*>(t); f && f->isVisible()) return f;
         return nullptr;
@@ -113,36 +113,36 @@ TEST_F(FoodQueryRoadTest, EveryPageFromTheQueryMenu) {
     // Page 0: 苹果 and its values.
     f->ComboBox_SWName->setCurrentText("苹果");
     QTest::mouseClick(f->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
-    settle();
+    settleQuery();
     const QList<QListWidgetItem*> apple = f->ListBox_YYList->findItems("苹果", Qt::MatchExactly);
     ASSERT_EQ(apple.size(), 1);
     f->ListBox_YYList->setCurrentItem(apple[0]);
     QTest::mouseClick(f->ListBox_YYList->viewport(), Qt::LeftButton, {},
                       f->ListBox_YYList->visualItemRect(apple[0]).center());
-    settle();
+    settleQuery();
     EXPECT_EQ(f->Panel_Y[2]->text(), QString::number(energyOf("苹果")));
     EXPECT_TRUE(f->Panel_Y[0]->text().endsWith("％"));
 
     // Page 1: the 20 foods richest in iron.
     QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton2"), Qt::LeftButton);
     QTest::mouseClick(f->findChild<QPushButton*>("FlatSpeedButton28"), Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_EQ(f->StringGrid1->rowCount(), 20);
     EXPECT_EQ(f->StringGrid1->horizontalHeaderItem(1)->text(), "含量(mg)");
     EXPECT_EQ(f->StringGrid2->rowCount(), 20);
 
     // Page 2: men 18 light, women 18 moderate, infants.
     QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton3"), Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_EQ(f->Panel_RN[0]->text(), " 2250");
     EXPECT_EQ(f->Panel_RN[3]->text(), " 326.2");
     QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
     QTest::mouseClick(f->RadioButton4, Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_EQ(f->Panel_RN[0]->text(), " 2100");
     EXPECT_EQ(f->Panel_RN[3]->text(), " 304.5");
     QTest::mouseClick(f->NLButton[0], Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_EQ(f->Panel_RN[3]->text(), " 13");
     EXPECT_FALSE(f->RadioButton3->isEnabled());
 
@@ -150,11 +150,11 @@ TEST_F(FoodQueryRoadTest, EveryPageFromTheQueryMenu) {
     QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton4"), Qt::LeftButton);
     f->Edit_SWMC->setText("苹果");
     QTest::keyClick(f->Edit_SWMC, Qt::Key_Return);
-    settle();
+    settleQuery();
     ASSERT_GT(f->ListBox1->count(), 0);
     f->ListBox1->setCurrentRow(f->ListBox1->row(f->ListBox1->findItems("苹果", Qt::MatchExactly).value(0)));
     QTest::mouseClick(f->findChild<QPushButton*>("fcImageBtn1"), Qt::LeftButton);
-    settle();
+    settleQuery();
     ASSERT_GT(f->ListBox2->count(), 0);
     const double e = energyOf("苹果");
     for (int i = 0; i < f->ListBox2->count(); ++i) {
@@ -166,7 +166,7 @@ TEST_F(FoodQueryRoadTest, EveryPageFromTheQueryMenu) {
 
     // Pages 4 to 7: the texts and the pagoda.
     f->findChild<QAction*>("CX1")->trigger();
-    settle();
+    settleQuery();
     EXPECT_EQ(f->Notebook1->currentIndex(), 4);
     EXPECT_TRUE(f->RxRichEdit1->toPlainText().contains("食物多样，谷类为主"));
     QTest::mouseClick(f->TransparentButton[7], Qt::LeftButton);
@@ -202,7 +202,7 @@ TEST_F(FoodQueryRoadTest, GuidelineTextOfManyStyledRunsIsBuiltApart) {
     QSignalSpy changes(f->RxRichEdit1, &QTextEdit::textChanged);
     // "返回《中国居民膳食指南》" loads the same file again.
     QTest::mouseClick(f->TransparentButton[0], Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_LE(changes.size(), 1);
     QTextDocument* doc = f->RxRichEdit1->document();
     EXPECT_EQ(doc->toPlainText().remove(u'\n'), QString("xy").repeated(runs));
@@ -258,17 +258,17 @@ TEST_F(FoodQueryRoadTest, ComparisonFollowsTheSearchedFood) {
     auto* label43 = f->findChild<QLabel*>("Label43");
     f->Edit_SWMC->setText("苹果");
     QTest::keyClick(f->Edit_SWMC, Qt::Key_Return);
-    settle();
+    settleQuery();
     ASSERT_GT(f->ListBox1->count(), 1);
     const QString first = f->ListBox1->item(0)->text();
     QTest::mouseClick(f->findChild<QPushButton*>("fcImageBtn1"), Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_EQ(label42->text(), first + "营养成分");
     ASSERT_GT(f->ListBox2->count(), 0);
     const QString like = f->ListBox2->item(0)->text();
     QTest::mouseClick(f->ListBox2->viewport(), Qt::LeftButton, {},
                       f->ListBox2->visualItemRect(f->ListBox2->item(0)).center());
-    settle();
+    settleQuery();
     EXPECT_EQ(f->PageXSSW->currentIndex(), 1);
     EXPECT_EQ(label43->text(), like + "营养成分");
     EXPECT_GT(f->StrGrid_Xs2->rowCount(), 0);
@@ -283,7 +283,7 @@ TEST_F(FoodQueryRoadTest, ComparisonFollowsTheSearchedFood) {
     const QString second = f->ListBox1->item(other)->text();
     QTest::mouseClick(f->ListBox1->viewport(), Qt::LeftButton, {},
                       f->ListBox1->visualItemRect(f->ListBox1->item(other)).center());
-    settle();
+    settleQuery();
     EXPECT_EQ(label42->text(), second + "营养成分");
     EXPECT_EQ(label43->text(), "相似食物营养成分");
     EXPECT_EQ(f->StrGrid_Xs2->rowCount(), 0);
@@ -301,13 +301,13 @@ TEST_F(FoodQueryRoadTest, ComparisonFollowsTheSearchedFood) {
     // A new search starts the labels over.
     f->Edit_SWMC->setText("番茄");
     QTest::keyClick(f->Edit_SWMC, Qt::Key_Return);
-    settle();
+    settleQuery();
     EXPECT_EQ(label42->text(), "待查食物营养成分");
     EXPECT_EQ(label43->text(), "相似食物营养成分");
 
     EXPECT_FALSE(w->arguments.isEmpty());
     QTest::mouseClick(f->findChild<QToolButton*>("ToolbarButton6"), Qt::LeftButton);
-    settle();
+    settleQuery();
     EXPECT_TRUE(w->arguments.isEmpty());
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
 }
@@ -321,18 +321,18 @@ TEST_F(FoodQueryRoadTest, EveryControlIsReachableAtBothScreenSizes) {
     for (const QSize size : {QSize(1004, 668), QSize(1260, 924)}) {
         SCOPED_TRACE(size.width());
         f->resize(size);
-        settle();
+        settleQuery();
         ASSERT_EQ(f->size(), size) << f->minimumSizeHint().width() << "×" << f->minimumSizeHint().height();
         for (int page = 0; page < 8; ++page) {
             f->ShowPage(page);
-            settle();
+            settleQuery();
             QWidget* shown = f->Notebook1->currentWidget();
             QList<QTabWidget*> tabs = shown->findChildren<QTabWidget*>();
             if (auto* t = qobject_cast<QTabWidget*>(shown)) tabs << t;
             const int sheets = tabs.isEmpty() ? 1 : tabs[0]->count();
             for (int sheet = 0; sheet < sheets; ++sheet) {
                 if (!tabs.isEmpty()) tabs[0]->setCurrentIndex(sheet);
-                settle();
+                settleQuery();
                 int checked = 0;
                 for (QWidget* c : f->findChildren<QWidget*>()) {
                     const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||

@@ -32,7 +32,7 @@
 
 namespace {
 
-void settle() {
+void settleHostile() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
@@ -70,7 +70,7 @@ protected:
         w->FormCreate();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
+        settleHostile();
         // The food table is restored right after the first paint.
         QTRY_VERIFY(dm->DBTable_SWCF.Active());
     }
@@ -86,7 +86,7 @@ protected:
     }
     TForm_SWBase* openEditor() {
         w->menuItem(QStringLiteral("N_SWBase"))->trigger();
-        settle();
+        settleHostile();
         TForm_SWBase* f = editor();
         if (f) builtIn = rows(f);
         return f;
@@ -95,7 +95,7 @@ protected:
     void openInEditor(TForm_SWBase* f, const QString& file) {
         sp.fileAnswers = {file};
         f->findChild<QAction*>("N1_Open")->trigger();
-        settle();
+        settleHostile();
     }
     int count(const QString& text) const { return int(sp.texts().count(text)); }
     std::string shown() const { return sp.texts().join('|').left(400).toStdString(); }
@@ -171,7 +171,7 @@ TEST_F(HostileFoodFileRoadTest, IncompatibleOldFileSaysSoOncePerFile) {
 
     sp.buttonAnswers = {MbNo};  // "食物数据有变动，要保存吗？"
     f->reject();
-    settle();
+    settleHostile();
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(count(kIncompatible), 2) << shown();
 
@@ -195,7 +195,7 @@ TEST_F(HostileFoodFileRoadTest, FileOfTooManyRowsIsRefused) {
     EXPECT_EQ(count(kRefused), 1) << shown();
     EXPECT_EQ(rows(f), builtIn);
     f->reject();
-    settle();
+    settleHostile();
 
     stop();
     sp.shown.clear();
@@ -259,7 +259,7 @@ TEST_F(HostileFoodFileRoadTest, EditorRefusesValuesAndNamesAFoodCannotHold) {
     TForm_SWBase* f = openEditor();
     ASSERT_NE(f, nullptr);
     QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
-    settle();
+    settleHostile();
     DbTable& t = f->editor().table();
     ASSERT_TRUE(f->editor().RowEditable());
 
@@ -283,7 +283,7 @@ TEST_F(HostileFoodFileRoadTest, EditorRefusesValuesAndNamesAFoodCannotHold) {
         box->selectAll();
         QTest::keyClicks(box, v.text);
         QTest::keyClick(box, Qt::Key_Return);
-        settle();
+        settleHostile();
         if (v.taken) {
             EXPECT_EQ(t.Fields(v.field).asFloat(), v.text.toDouble());
             EXPECT_TRUE(sp.shown.isEmpty()) << shown();
@@ -296,14 +296,14 @@ TEST_F(HostileFoodFileRoadTest, EditorRefusesValuesAndNamesAFoodCannotHold) {
 
     f->DBEdit_Name->setFocus();
     QTest::keyClicks(f->DBEdit_Name, "abc");
-    settle();
+    settleHostile();
     ASSERT_EQ(t.FieldByName("食物名称").asString(), "abc");
     for (const QString& bad : {QStringLiteral("x\ny"), QStringLiteral("x\u202Ey"), QString(QChar(0)) + "z"}) {
         sp.shown.clear();
         QInputMethodEvent composed;
         composed.setCommitString(bad);
         QApplication::sendEvent(f->DBEdit_Name, &composed);
-        settle();
+        settleHostile();
         EXPECT_EQ(t.FieldByName("食物名称").asString(), "abc");
         EXPECT_EQ(f->DBEdit_Name->text(), "abc");
         EXPECT_TRUE(sp.showedText(FoodNameRefusedText())) << shown();

@@ -51,7 +51,7 @@ QString tsvValue(const QString& file, const QString& keyColumn, const QString& k
 
 // Types text key by key, as a keyboard (or an input method committing one
 // character at a time) delivers it; QTest::keyClicks takes ASCII only.
-void typeText(QWidget* target, const QString& text) {
+void typeKeys(QWidget* target, const QString& text) {
     for (const QChar ch : text) {
         if (ch.unicode() < 128) {
             QTest::keyClick(target, ch.toLatin1());
@@ -134,7 +134,7 @@ protected:
         ASSERT_NE(f, nullptr);
         QTest::mouseClick(f->Edit1, Qt::LeftButton);
         f->Edit1->clear();
-        typeText(f->Edit1, fragment);
+        typeKeys(f->Edit1, fragment);
         QTest::keyClick(f->Edit1, Qt::Key_Return);
         settle();
         int row = -1;

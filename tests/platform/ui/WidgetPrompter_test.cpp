@@ -16,11 +16,7 @@
 
 #include "platform/ui/QtChinese.h"
 #include "support/TestFolder.h"
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/QStringPrinter.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ static void PrintTo(const QStringList& l, std::ostream* os) {
 namespace {
 
 const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/reports/xlsx_tool.py"));
-const QString bf = QStringLiteral("早餐");
-const QString lc = QStringLiteral("午餐");
+const QString kBreakfast = QStringLiteral("早餐");
+const QString kLunch = QStringLiteral("午餐");
 
 void runTool(const QStringList& args) {
     QProcess p;
@@ -126,10 +126,10 @@ TEST_F(ExcelImportRoad, TheListComesBackAsTheFoodsEnteredByHand) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     // Day 1 by hand.
     ASSERT_NO_FATAL_FAILURE(showTab(1));
-    ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
-    ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
-    ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
-    ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 100}));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(kBreakfast));
+    ASSERT_NO_FATAL_FAILURE(enter({kBreakfast, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(kLunch));
+    ASSERT_NO_FATAL_FAILURE(enter({kLunch, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 100}));
     w->CloseEntryWindows();
     QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
     settle();
@@ -178,8 +178,8 @@ TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(showTab(1));
     const QString su = QStringLiteral("晚餐");
-    for (const Entry& e : {Entry{bf, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70},
-                           Entry{lc, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 150},
+    for (const Entry& e : {Entry{kBreakfast, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70},
+                           Entry{kLunch, QStringLiteral("馒头"), EntryWay::Button, QStringLiteral("馒头"), 150},
                            Entry{su, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250},
                            Entry{su, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 35}}) {
         ASSERT_NO_FATAL_FAILURE(chooseMeal(e.meal));
@@ -232,8 +232,8 @@ TEST_F(ExcelImportRoad, TheSameListAsAnXlsMadeByLibreOffice) {
 
 TEST_F(ExcelImportRoad, RefusedWorkbooksWriteNothing) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
-    ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
-    ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(kLunch));
+    ASSERT_NO_FATAL_FAILURE(enter({kLunch, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
     w->CloseEntryWindows();
     settle();
     const QStringList before = dayRows(0);
@@ -305,8 +305,8 @@ TEST_F(ExcelImportRoad, OnTheSummaryTheRowsGoIntoDayZero) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     for (int day : {1, 0}) {
         ASSERT_NO_FATAL_FAILURE(showTab(day));
-        ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
-        ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(kLunch));
+        ASSERT_NO_FATAL_FAILURE(enter({kLunch, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
         w->CloseEntryWindows();
         settle();
     }
