@@ -124,11 +124,16 @@ QAction* TSotra30::addMenuItem(QMenu* menu, const QString& objectName, const QSt
     auto* a = new QAction(caption, menu);
     a->setObjectName(objectName);
     menu->addAction(a);
+    menuItems_.try_emplace(objectName, a);
     return a;
 }
 
 QAction* TSotra30::menuItem(const QString& objectName) const {
-    return findChild<QAction*>(objectName);
+    // A search by name walks the whole window (the parts look up about a hundred
+    // items while they are set up): an item found is kept by its name while it lives.
+    QPointer<QAction>& known = menuItems_[objectName];
+    if (!known || known->objectName() != objectName) known = findChild<QAction*>(objectName);
+    return known;
 }
 
 void TSotra30::buildActions() {

@@ -5,9 +5,11 @@
 // core/Workspaces.h); the handlers here gather input, call and show.
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStringList>
 #include <functional>
+#include <unordered_map>
 
 #include "core/DietDataFiles.h"
 #include "core/Sotra30Lifecycle.h"
@@ -319,6 +321,8 @@ private:
     bool shownOnce_ = false;
     bool hookScheduled_ = false;
     bool startPending_ = false;
+    // Menu items by objectName, as menuItem found or addMenuItem made them.
+    mutable std::unordered_map<QString, QPointer<QAction>> menuItems_;
 };
 
 // Sets the window's hooks to the diet data file routines (core/DietDataFiles.h)

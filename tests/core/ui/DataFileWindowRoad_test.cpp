@@ -4,6 +4,7 @@
 // shows afterwards.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -223,10 +224,20 @@ TEST_F(DataFileWindowRoad, RecentFilesShowTheirPathsAndOpenThem) {
         EXPECT_EQ(t.shown, QStringLiteral("%1 %2").arg(i).arg(files[i]));
         EXPECT_FALSE(t.underlined.isSpace()) << items[i]->text().toStdString();
     }
+    EXPECT_EQ(w->menuItem(QStringLiteral("N_ReOpen0")), items[0]);
     items[1]->trigger();
     settle();
     EXPECT_EQ(w->statusPanelText(4), QStringLiteral(" 文件路径: ") + first) << shown();
     EXPECT_EQ(dayFoods(), QStringList{QStringLiteral("番茄")});
+
+    // The menu is made anew each time it opens: its items found by name are the new ones.
+    const QPointer<QAction> before(items[0]);
+    emit w->PopupMenu_File->aboutToShow();
+    QAction* firstNow = w->menuItem(QStringLiteral("N_ReOpen0"));
+    ASSERT_NE(firstNow, nullptr);
+    EXPECT_EQ(firstNow, w->N_ReOpenMenu->actions().value(0));
+    EXPECT_EQ(menuText(firstNow->text()).shown, QStringLiteral("0 ") + second);
+    EXPECT_TRUE(before.isNull());
 }
 
 // Two days opened from one file, both changed, closed with "全部保存": the
