@@ -4,13 +4,12 @@
 // libraries would otherwise load with every start of the program.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
-#include <type_traits>
 
 #include <QByteArray>
 #include <QUrl>
 
+#include "platform/LoadedLibrary.h"
 #include "platform/TextCodec.h"
 
 
@@ -38,28 +37,22 @@ struct CurlApi {
 const CurlApi& curlApi() {
     static const CurlApi api = [] {
         CurlApi a;
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return a;
-        bool all = true;
-        const auto get = [lib, &all](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-            all = all && f;
-        };
-        get(a.global_init, "curl_global_init");
-        get(a.easy_init, "curl_easy_init");
-        get(a.easy_setopt, "curl_easy_setopt");
-        get(a.easy_getinfo, "curl_easy_getinfo");
-        get(a.easy_cleanup, "curl_easy_cleanup");
-        get(a.easy_strerror, "curl_easy_strerror");
-        get(a.multi_init, "curl_multi_init");
-        get(a.multi_add_handle, "curl_multi_add_handle");
-        get(a.multi_remove_handle, "curl_multi_remove_handle");
-        get(a.multi_perform, "curl_multi_perform");
-        get(a.multi_poll, "curl_multi_poll");
-        get(a.multi_wakeup, "curl_multi_wakeup");
-        get(a.multi_info_read, "curl_multi_info_read");
-        get(a.multi_cleanup, "curl_multi_cleanup");
-        a.ok = all;
+        LoadedLibrary lib("libcurl.so.4");
+        lib.get(a.global_init, "curl_global_init");
+        lib.get(a.easy_init, "curl_easy_init");
+        lib.get(a.easy_setopt, "curl_easy_setopt");
+        lib.get(a.easy_getinfo, "curl_easy_getinfo");
+        lib.get(a.easy_cleanup, "curl_easy_cleanup");
+        lib.get(a.easy_strerror, "curl_easy_strerror");
+        lib.get(a.multi_init, "curl_multi_init");
+        lib.get(a.multi_add_handle, "curl_multi_add_handle");
+        lib.get(a.multi_remove_handle, "curl_multi_remove_handle");
+        lib.get(a.multi_perform, "curl_multi_perform");
+        lib.get(a.multi_poll, "curl_multi_poll");
+        lib.get(a.multi_wakeup, "curl_multi_wakeup");
+        lib.get(a.multi_info_read, "curl_multi_info_read");
+        lib.get(a.multi_cleanup, "curl_multi_cleanup");
+        a.ok = lib.ok();
         return a;
     }();
     return api;

@@ -1,6 +1,5 @@
 #include "reports/XlsxWriter.h"
 
-#include <dlfcn.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
@@ -12,8 +11,8 @@
 #include <cstring>
 #include <map>
 #include <tuple>
-#include <type_traits>
 
+#include "platform/LoadedLibrary.h"
 #include "platform/WriteFailure.h"
 
 namespace {
@@ -48,33 +47,27 @@ struct LxwApi {
 const LxwApi& lxw() {
     static const LxwApi api = [] {
         LxwApi a;
-        void* lib = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return a;
-        bool all = true;
-        const auto get = [lib, &all](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-            all = all && f;
-        };
-        get(a.workbook_new, "workbook_new");
-        get(a.workbook_add_format, "workbook_add_format");
-        get(a.workbook_validate_sheet_name, "workbook_validate_sheet_name");
-        get(a.workbook_add_worksheet, "workbook_add_worksheet");
-        get(a.workbook_close, "workbook_close");
-        get(a.format_set_bold, "format_set_bold");
-        get(a.format_set_font_size, "format_set_font_size");
-        get(a.format_set_pattern, "format_set_pattern");
-        get(a.format_set_bg_color, "format_set_bg_color");
-        get(a.format_set_align, "format_set_align");
-        get(a.format_set_num_format, "format_set_num_format");
-        get(a.format_set_border, "format_set_border");
-        get(a.lxw_strerror, "lxw_strerror");
-        get(a.worksheet_set_column, "worksheet_set_column");
-        get(a.worksheet_set_row, "worksheet_set_row");
-        get(a.worksheet_merge_range, "worksheet_merge_range");
-        get(a.worksheet_write_number, "worksheet_write_number");
-        get(a.worksheet_write_string, "worksheet_write_string");
-        get(a.worksheet_write_blank, "worksheet_write_blank");
-        a.ok = all;
+        LoadedLibrary lib("libxlsxwriter.so.4");
+        lib.get(a.workbook_new, "workbook_new");
+        lib.get(a.workbook_add_format, "workbook_add_format");
+        lib.get(a.workbook_validate_sheet_name, "workbook_validate_sheet_name");
+        lib.get(a.workbook_add_worksheet, "workbook_add_worksheet");
+        lib.get(a.workbook_close, "workbook_close");
+        lib.get(a.format_set_bold, "format_set_bold");
+        lib.get(a.format_set_font_size, "format_set_font_size");
+        lib.get(a.format_set_pattern, "format_set_pattern");
+        lib.get(a.format_set_bg_color, "format_set_bg_color");
+        lib.get(a.format_set_align, "format_set_align");
+        lib.get(a.format_set_num_format, "format_set_num_format");
+        lib.get(a.format_set_border, "format_set_border");
+        lib.get(a.lxw_strerror, "lxw_strerror");
+        lib.get(a.worksheet_set_column, "worksheet_set_column");
+        lib.get(a.worksheet_set_row, "worksheet_set_row");
+        lib.get(a.worksheet_merge_range, "worksheet_merge_range");
+        lib.get(a.worksheet_write_number, "worksheet_write_number");
+        lib.get(a.worksheet_write_string, "worksheet_write_string");
+        lib.get(a.worksheet_write_blank, "worksheet_write_blank");
+        a.ok = lib.ok();
         return a;
     }();
     return api;
