@@ -113,6 +113,11 @@ public:
     // open day with rows) runs them here beforehand; a second call does nothing.
     void FinishStart();
     bool startFinished() const { return !startPending_; }
+    // The result pages are hidden on the first frame, which then waits for
+    // none of their text, and shown right after it (or by FinishStart, when
+    // something needs the start finished before).
+    void ShowResultPages();
+    bool resultPagesShown() const { return !pagesPending_; }
     void CheckWorkspaceSettings() override;
     void CloseAllAndCleanUp() override;
     // The window really closes without the close sequence (damaged data, tests).
@@ -321,6 +326,7 @@ private:
     bool shownOnce_ = false;
     bool hookScheduled_ = false;
     bool startPending_ = false;
+    bool pagesPending_ = false;
     // Menu items by objectName, as menuItem found or addMenuItem made them.
     mutable std::unordered_map<QString, QPointer<QAction>> menuItems_;
 };

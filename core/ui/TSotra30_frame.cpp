@@ -68,6 +68,10 @@ void TSotra30::FormCreate() {
     ScrollBox[2]->verticalScrollBar()->setValue(0);
     for (int i : {0, 1, 3, 4, 5, 6, 7}) ScrollBox[i]->horizontalScrollBar()->setValue(0);
 
+    // Shown right after the first frame (ShowResultPages).
+    Notebook_SHow->hide();
+    pagesPending_ = true;
+
     panel9Tag_ = 1;
     panel20Tag = panel22Tag = 0;
     ReadStartupOptions();
@@ -177,7 +181,16 @@ void TSotra30::FormCreate() {
     StatusBarPro1->setPanelText(3, panel3);
 }
 
+void TSotra30::ShowResultPages() {
+    if (!pagesPending_) return;
+    pagesPending_ = false;
+    Notebook_SHow->show();
+    // On screen before the rest of the start takes its turn.
+    if (isVisible()) Notebook_SHow->repaint();
+}
+
 void TSotra30::FinishStart() {
+    ShowResultPages();
     if (!startPending_) return;
     startPending_ = false;
     call(hooks.OpenUserFoodFile);
@@ -190,7 +203,7 @@ void TSotra30::FinishStart() {
 
 void TSotra30::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
-    if (startPending_) QTimer::singleShot(0, this, &TSotra30::FinishStart);
+    if (pagesPending_ || startPending_) QTimer::singleShot(0, this, &TSotra30::FinishStart);
 }
 
 void TSotra30::FormShow() {

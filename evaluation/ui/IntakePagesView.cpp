@@ -134,8 +134,18 @@ public:
         if (star_) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
 
-    QSize sizeHint() const override { return natural(); }
-    QSize minimumSizeHint() const override { return natural(); }
+    // The page's row height: the group is at least that high and never lower
+    // than its lines need. Kept here rather than as a minimum height, so the
+    // captions are measured when the page is first laid out, not when the row
+    // height is set (the pages are hidden on the first frame).
+    void setRowHeight(int height) {
+        if (rowHeight_ == height) return;
+        rowHeight_ = height;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return atLeastRow(natural()); }
+    QSize minimumSizeHint() const override { return atLeastRow(natural()); }
 
 protected:
     bool event(QEvent* e) override {
@@ -179,6 +189,7 @@ private:
         const int n = int(cells_.size());
         return {n * cell.width() + (n - 1) * kCellSpacing, cell.height()};
     }
+    QSize atLeastRow(QSize s) const { return {s.width(), qMax(s.height(), rowHeight_)}; }
     QSize natural() const {
         if (!caption_) return QFrame::sizeHint();
         const QSize head = headSize(), row = rowSize();
@@ -215,6 +226,7 @@ private:
     QLabel* caption_ = nullptr;
     QLabel* star_ = nullptr;
     std::vector<QLabel*> cells_;
+    int rowHeight_ = 0;
     mutable QString measuredText_;
     mutable QFont measuredFont_;
     mutable QSize captionSize_, starSize_;
@@ -246,6 +258,10 @@ void setPointSize(QWidget* w, double size) {
 // A row panel is at least the row height and never lower than its lines
 // need: a low result area scrolls instead of squeezing the lines together.
 void setRowHeight(QWidget* group, int rowHeight) {
+    if (auto* g = dynamic_cast<IntakeGroup*>(group)) {
+        g->setRowHeight(rowHeight);
+        return;
+    }
     int least = 0;
     if (QLayout* l = group->layout()) {
         l->invalidate();

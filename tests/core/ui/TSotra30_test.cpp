@@ -556,20 +556,40 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
         w->FormCreate();
     };
 
+    // Whether the result pages were on the window's first painted frame.
+    struct FirstPaint : QObject {
+        QWidget* pages = nullptr;
+        int paints = 0;
+        bool pagesVisible = true;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && paints++ == 0) pagesVisible = pages->isVisible();
+            return false;
+        }
+    };
+
     make();
     EXPECT_FALSE(loaded());
     EXPECT_FALSE(w->startFinished());
+    EXPECT_FALSE(w->resultPagesShown());
     w->SetStatusPanel(0, " 重量属性: 净重");  // no settings at activation
+    FirstPaint firstPaint;
+    firstPaint.pages = w->Notebook_SHow;
+    w->installEventFilter(&firstPaint);
     w->show();
     for (int i = 0; i < 20 && !loaded(); ++i) QApplication::processEvents();
     EXPECT_TRUE(loaded()) << "after the first frame";
     EXPECT_TRUE(w->startFinished());
+    ASSERT_GE(firstPaint.paints, 1);
+    EXPECT_FALSE(firstPaint.pagesVisible) << "the first frame waits for no result page";
+    EXPECT_TRUE(w->Notebook_SHow->isVisible()) << "the pages follow the first frame";
+    w->removeEventFilter(&firstPaint);
     w->CloseMainWindow();
 
     make();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(w.get(), &key);
     EXPECT_TRUE(loaded()) << "before the first key";
+    EXPECT_TRUE(w->resultPagesShown()) << "before the first key";
     w->CloseMainWindow();
 
     make();
@@ -595,6 +615,7 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
     w.reset();
     make();
     EXPECT_TRUE(loaded());
+    EXPECT_TRUE(w->resultPagesShown()) << "the day's sums are on the first frame";
     w->CloseMainWindow();
 }
 
