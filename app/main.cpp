@@ -78,16 +78,21 @@ int main(int argc, char** argv) {
 
         InstallProgramParts(window);
 
-        window.FormCreate();
         // Benchmark aid (bench/startup_bench.cpp): SOTRA_EXIT_WHEN_SHOWN=1 ends
-        // the program once the window's first frame has been painted. It
-        // prints "shown" so the benchmark can tell this from any other end.
+        // the program once the window's first frame has been painted, 2 once
+        // the filled window's page 0 title has been. It prints "shown" so
+        // the benchmark can tell this from any other end.
         FirstFrameExit firstFrame;
-        if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
-            window.installEventFilter(&firstFrame);
-        window.show();
+        QWidget* watched = nullptr;
+        switch (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN")) {
+            case 1: watched = &window; break;
+            case 2: watched = window.findChild<QWidget*>(QStringLiteral("Panel_T0")); break;
+            default: break;
+        }
+        if (watched) watched->installEventFilter(&firstFrame);
+        ShowProgramWindow(window);
         rc = QApplication::exec();
-        window.removeEventFilter(&firstFrame);
+        if (watched) watched->removeEventFilter(&firstFrame);
         prompter.setParent(nullptr);
         reportDialogs.setParent(nullptr);
     }

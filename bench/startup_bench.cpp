@@ -7,6 +7,9 @@
 // BM_StartRatioInTurn alternates the two and reports the ratio of their medians,
 // of the wall time and of the processor time the process had used by then
 // (its threads' run time; less sensitive to the load of a shared machine).
+// The program shows its frame first and fills it right after;
+// BM_StartFilledRatioInTurn measures it until the filled window's result
+// pages are painted (SOTRA_EXIT_WHEN_SHOWN=2), against the same bare window.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -47,7 +50,6 @@ struct Folder {
         for (const char* sub : {".config", ".local/share", ".runtime"}) QDir().mkpath(root + sub);
         QFile(root + ".runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
         env.insert(QStringLiteral("SOTRA_HOME"), root);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
         env.insert(QStringLiteral("XDG_DATA_HOME"), root + ".local/share");
@@ -75,9 +77,11 @@ struct Shown {
 
 // The time from the start of the process until it reports the shown window
 // (its end, the clean-up after the window, is not part of the figure).
-Shown untilShown(const Folder& folder, const char* exe) {
+Shown untilShown(const Folder& folder, const char* exe, int exitWhenShown = 1) {
     QProcess p;
-    p.setProcessEnvironment(folder.env);
+    QProcessEnvironment env = folder.env;
+    env.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QString::number(exitWhenShown));
+    p.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
     p.start(QString::fromLocal8Bit(exe), {});
@@ -120,13 +124,13 @@ void runUntilShown(benchmark::State& state, const char* exe) {
 // on both alike: the iteration time is the program's, the counter ratio the
 // median of the program's times over the median of the bare window's, and
 // cpu_ratio the same for the processor time used until the first frame.
-void BM_StartRatioInTurn(benchmark::State& state) {
+void ratioInTurn(benchmark::State& state, int sotraExitWhenShown) {
     if (!haveDisplay(state)) return;
     Folder folder;
     std::vector<double> bare, sotra, bareCpu, sotraCpu;
     for (auto _ : state) {
         const Shown b = untilShown(folder, BARE_WINDOW_EXE);
-        const Shown s = untilShown(folder, SOTRA_EXE);
+        const Shown s = untilShown(folder, SOTRA_EXE, sotraExitWhenShown);
         if (b.seconds < 0 || s.seconds < 0) {
             state.SkipWithError("a window was not shown");
             return;
@@ -149,7 +153,19 @@ void BM_StartRatioInTurn(benchmark::State& state) {
     state.counters["sotra_cpu_ms"] = median(sotraCpu);
     state.counters["cpu_ratio"] = cb > 0 ? median(sotraCpu) / cb : 0;
 }
+
+void BM_StartRatioInTurn(benchmark::State& state) {
+    ratioInTurn(state, 1);
+}
 BENCHMARK(BM_StartRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// The same until the program's window is filled and its result pages are
+// painted (the program shows its frame first and fills it right after),
+// against the bare window's first frame.
+void BM_StartFilledRatioInTurn(benchmark::State& state) {
+    ratioInTurn(state, 2);
+}
+BENCHMARK(BM_StartFilledRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_StartBareWindow(benchmark::State& state) {
     runUntilShown(state, BARE_WINDOW_EXE);

@@ -27,6 +27,12 @@
 #include "reports/ui/TForm_ExcelMove.h"
 #include "reports/ui/ExcelImportUi.h"
 
+void ShowProgramWindow(TSotra30& window) {
+    window.PlaceWindow();
+    window.FillWindowAfterFirstFrame();
+    window.show();
+}
+
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
     PlanUi& plan = InstallPlanUi(window);

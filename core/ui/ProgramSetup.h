@@ -9,6 +9,10 @@ class TSotra30;
 // channel which hook no part set.
 void InstallProgramParts(TSotra30& window);
 
+// The program's start after InstallProgramParts: the window placed and shown,
+// and filled right after its first frame (TSotra30::FillWindowAfterFirstFrame).
+void ShowProgramWindow(TSotra30& window);
+
 // The hooks and callbacks the parts must set, by name, that are still unset
 // (the window's hooks, the plan part's, the data module's, the workspace
 // summary's, the settings dialog's help lookup). Those named by

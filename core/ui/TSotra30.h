@@ -102,8 +102,18 @@ public:
     // Command-line arguments without the program name.
     QStringList arguments;
 
-    // Start-up and shutdown.
+    // Start-up and shutdown. FormCreate is PlaceWindow and then FillWindow.
     void FormCreate();
+    // The window's size and place on the screen, before it is shown.
+    void PlaceWindow();
+    // The tables, the day, the plan parts and the result area. Once only.
+    void FillWindow();
+    // The program's start: the window is shown with its tool bar and status
+    // bar, and filled right after that first frame, behind a hidden central
+    // area. What needs it filled first (the settings check, the user's first
+    // input, the close, FormShow) fills it beforehand.
+    void FillWindowAfterFirstFrame();
+    bool windowFilled() const { return !fillPending_; }
     void FormShow();
     void FormActivate();
     // The start-up steps that nothing on the first frame needs (the food
@@ -315,6 +325,11 @@ private:
     void buildStatusBar();
     void setItemCaption(const QString& name, const QString& caption);
     QString pressedMeal() const;
+    // Queued from the first paint: fills the window and shows the result
+    // pages; the paint of the filled window then queues FinishStart, behind
+    // what that paint queued.
+    void AfterFirstFrame();
+    void customEvent(QEvent* event) override;
     void scheduleMessageHook();
     void connectFileMenu();
     void fitEntryPanel();
@@ -327,6 +342,10 @@ private:
     bool hookScheduled_ = false;
     bool startPending_ = false;
     bool pagesPending_ = false;
+    bool fillPending_ = false;
+    bool windowFilledOnce_ = false;
+    bool formShowPending_ = false;
+    bool activatePending_ = false;
     // Menu items by objectName, as menuItem found or addMenuItem made them.
     mutable std::unordered_map<QString, QPointer<QAction>> menuItems_;
 };

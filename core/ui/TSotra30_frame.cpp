@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <utility>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -39,6 +42,8 @@
 
 namespace {
 const QString kAllDayText = QStringLiteral("全日");
+// Posted at low priority by the paint after the window is filled.
+const QEvent::Type kFinishStartEvent = QEvent::Type(QEvent::User + 1);
 
 void setColumnTitle(QTableView* grid, int column, const QString& title) {
     if (QAbstractItemModel* m = grid->model()) m->setHeaderData(column, Qt::Horizontal, title);
@@ -58,6 +63,43 @@ void call(const F& f, A&&... a) {
 // --- Start-up ---------------------------------------------------------------------
 
 void TSotra30::FormCreate() {
+    PlaceWindow();
+    FillWindow();
+}
+
+void TSotra30::PlaceWindow() {
+    const QSize screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1280, 1024);
+    const ScreenLayout layout = CheckScreenSize(screen);
+    ShowScreenSizeWarning(layout);
+    resize(layout.width, layout.height);
+
+    if (WindowPositionSaved()) {
+        RestoreWindowPosition();
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect avail = s->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+    // The tool bar as the filled window has it, from the first frame on.
+    EnableSaveMenus(false);
+}
+
+void TSotra30::FillWindowAfterFirstFrame() {
+    if (windowFilledOnce_) return;
+    fillPending_ = true;
+    centralWidget()->hide();
+}
+
+void TSotra30::FillWindow() {
+    if (windowFilledOnce_) return;
+    windowFilledOnce_ = true;
+    // Shown however the filling ends: a failed step leaves its message over
+    // the window, not a blank one.
+    const auto reveal = qScopeGuard([this, deferred = std::exchange(fillPending_, false)] {
+        if (!deferred) return;
+        ShowResultPages();
+        centralWidget()->show();
+    });
     RunState& rs = runState();
     rs.names.FoodNameList.clear();
     rs.names.DishNameList.clear();
@@ -124,19 +166,6 @@ void TSotra30::FormCreate() {
         ResetCategoryCaptions(QStringLiteral("CYLib/"));
     EnableSaveMenus(false);
 
-    const QSize screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1280, 1024);
-    const ScreenLayout layout = CheckScreenSize(screen);
-    ShowScreenSizeWarning(layout);
-    resize(layout.width, layout.height);
-
-    if (WindowPositionSaved()) {
-        RestoreWindowPosition();
-    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect avail = s->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
-    }
-
     setTopPanelHeight(290);
     call(hooks.SetResultAreaSize, QStringLiteral("out"));
     splitterTag = topHeight_;
@@ -179,6 +208,17 @@ void TSotra30::FormCreate() {
     else
         Timer_FTP->stop();
     StatusBarPro1->setPanelText(3, panel3);
+
+    if (formShowPending_) {
+        formShowPending_ = false;
+        QTimer::singleShot(0, this, &TSotra30::FormShow);
+    }
+    if (activatePending_) {
+        activatePending_ = false;
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow()) FormActivate();
+        });
+    }
 }
 
 void TSotra30::ShowResultPages() {
@@ -186,10 +226,23 @@ void TSotra30::ShowResultPages() {
     pagesPending_ = false;
     Notebook_SHow->show();
     // On screen before the rest of the start takes its turn.
-    if (isVisible()) Notebook_SHow->repaint();
+    if (Notebook_SHow->isVisible()) Notebook_SHow->repaint();
+}
+
+void TSotra30::AfterFirstFrame() {
+    runCommand([this] { FillWindow(); });
+    ShowResultPages();
+    // The rest of the start follows the filled window's paint (paintEvent).
+    if (startPending_) update();
+}
+
+void TSotra30::customEvent(QEvent* event) {
+    if (event->type() == kFinishStartEvent) runCommand([this] { FinishStart(); });
+    QMainWindow::customEvent(event);
 }
 
 void TSotra30::FinishStart() {
+    runCommand([this] { FillWindow(); });
     ShowResultPages();
     if (!startPending_) return;
     startPending_ = false;
@@ -203,7 +256,11 @@ void TSotra30::FinishStart() {
 
 void TSotra30::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
-    if (pagesPending_ || startPending_) QTimer::singleShot(0, this, &TSotra30::FinishStart);
+    if (fillPending_ || pagesPending_)
+        QTimer::singleShot(0, this, &TSotra30::AfterFirstFrame);
+    else if (startPending_)
+        // Behind what this paint queued: the painted window comes first.
+        QCoreApplication::postEvent(this, new QEvent(kFinishStartEvent), Qt::LowEventPriority);
 }
 
 void TSotra30::FormShow() {
@@ -231,6 +288,7 @@ void TSotra30::FormActivate() {
 }
 
 void TSotra30::CheckWorkspaceSettings() {
+    FillWindow();
     // The value behind " 重量属性:"; empty when the workspace shows no settings.
     const QString value = StatusBarPro1->panelText(0).mid(6, 10);
     if (!value.isEmpty()) return;
@@ -247,18 +305,30 @@ void TSotra30::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        QTimer::singleShot(0, this, &TSotra30::FormShow);
+        // After the window is filled: FillWindow queues it then.
+        if (fillPending_)
+            formShowPending_ = true;
+        else
+            QTimer::singleShot(0, this, &TSotra30::FormShow);
     }
 }
 
 void TSotra30::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // The settings check reads the filled day: after FillWindow.
+        if (fillPending_)
+            activatePending_ = true;
+        else
+            FormActivate();
+    }
 }
 
 // --- Close ------------------------------------------------------------------------
 
 void TSotra30::closeEvent(QCloseEvent* event) {
+    // The close sequence works on the filled window's tables.
+    if (fillPending_) runCommand([this] { FillWindow(); });
     if (closingForced_ || FormClose(*this)) {
         // The clean-up removed the folders those steps would fill.
         startPending_ = false;
@@ -338,7 +408,7 @@ void TSotra30::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
-    if (startPending_) {
+    if (startPending_ || fillPending_) {
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::ShortcutOverride:

@@ -41,6 +41,7 @@
 #include "core/ui/UpdateUi.h"
 #include "plan/ui/ModalDriver.h"
 #include "platform/WriteFailure.h"
+#include "platform/ui/GuardedApplication.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
@@ -532,6 +533,108 @@ TEST_F(MainWindowTest, KeysAndRequests) {
     EXPECT_FALSE(w->updatePromptPending());
     EXPECT_TRUE(sp.showedText("发现新版本"));
     EXPECT_EQ(w->updateButtonImage, 13);
+    w->CloseMainWindow();
+}
+
+// The program's start paints the window's frame first (tool bar, status
+// bar, no central area) and fills it right after: then it is the window
+// FormCreate makes, and what needs it filled before (the settings check at
+// activation, the user's first input, the close) fills it first.
+TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
+    ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+    ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+    struct FirstPaint : QObject {
+        QWidget* central = nullptr;
+        int paints = 0;
+        bool centralVisible = true;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && paints++ == 0) centralVisible = central->isVisible();
+            return false;
+        }
+    };
+    auto start = [&] {
+        w = std::make_unique<TestWindow>();
+        InstallProgramParts(*w);
+        ShowProgramWindow(*w);
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 50 && !(w->windowFilled() && w->startFinished()); ++i) QApplication::processEvents();
+        QApplication::processEvents();
+    };
+
+    // The window FormCreate fills at once, for comparison.
+    QSize filledSize;
+    QString filledStatus;
+    {
+        std::unique_ptr<TSotra30> reference = makeProgramWindow();
+        ASSERT_NE(reference, nullptr);
+        filledSize = reference->size();
+        filledStatus = reference->statusPanelText(4);
+        reference->CloseMainWindow();
+    }
+
+    w = std::make_unique<TestWindow>();
+    InstallProgramParts(*w);
+    FirstPaint firstPaint;
+    firstPaint.central = w->centralWidget();
+    w->installEventFilter(&firstPaint);
+    ShowProgramWindow(*w);
+    EXPECT_FALSE(w->windowFilled());
+    EXPECT_EQ(w->size(), filledSize) << "placed before it is shown";
+    settle();
+    w->removeEventFilter(&firstPaint);
+    ASSERT_GE(firstPaint.paints, 1);
+    EXPECT_FALSE(firstPaint.centralVisible) << "the first frame is the window's frame";
+    ASSERT_TRUE(w->windowFilled());
+    EXPECT_TRUE(w->startFinished());
+    EXPECT_TRUE(w->centralWidget()->isVisible());
+    EXPECT_TRUE(w->Notebook_SHow->isVisible());
+    EXPECT_EQ(w->DBGrid_M->model(), &dm.DataSource_MCY0);
+    EXPECT_EQ(w->DBGrid1->model(), &dm.DataSource_CY0);
+    EXPECT_TRUE(w->findChild<QToolButton*>("FlatButton_BF")->isChecked());
+    EXPECT_EQ(w->statusPanelText(4), filledStatus);
+    EXPECT_EQ(QApplication::focusWidget(), w->DBGrid_M) << "FormShow ran after the fill";
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.shown.value(0).text.toStdString();
+    w->CloseMainWindow();
+
+    // Activated before its first frame: the settings check waits for the fill.
+    start();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_FALSE(w->windowFilled());
+    EXPECT_TRUE(w->statusPanelText(0).mid(6).isEmpty());
+    settle();
+    EXPECT_TRUE(w->windowFilled());
+    EXPECT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty()) << "the default settings applied";
+    w->CloseMainWindow();
+
+    // The first key fills the window before it is handled.
+    start();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(w.get(), &key);
+    EXPECT_TRUE(w->windowFilled());
+    EXPECT_TRUE(w->centralWidget()->isVisible());
+    w->CloseMainWindow();
+
+    // Closed before its first frame: filled, then closed by the close sequence.
+    start();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(w->windowFilled());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.shown.value(0).text.toStdString();
+
+    // A table that cannot be written while filling: said, and the window is
+    // shown filled as far as it got, not left blank.
+    const int caught = GuardedApplication::errorsCaught();
+    QFile::remove(tf.path("Working/Sotra0.dat"));
+    QFile::remove(tf.path("Working/Sotra0_M.dat"));
+    dbSetWriteFailure(true);
+    start();
+    settle();
+    dbSetWriteFailure(false);
+    EXPECT_TRUE(w->windowFilled());
+    EXPECT_TRUE(w->centralWidget()->isVisible());
+    EXPECT_EQ(GuardedApplication::errorsCaught(), caught);
+    EXPECT_FALSE(sp.shown.isEmpty()) << "the failed write is said";
     w->CloseMainWindow();
 }
 
