@@ -58,6 +58,18 @@ public:
 // Choice indexes of the day prompt.
 enum { Save = 0, SaveAll = 1, DontSave = 2, Cancel = 3 };
 
+// Whether a part of the window was visible when the window's first paint
+// event came (installed on the window before it is shown).
+struct FirstPaint : QObject {
+    QWidget* watched = nullptr;
+    int paints = 0;
+    bool watchedVisible = true;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && paints++ == 0) watchedVisible = watched->isVisible();
+        return false;
+    }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     TestFolder tf;
@@ -543,15 +555,6 @@ TEST_F(MainWindowTest, KeysAndRequests) {
 TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
     ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-    struct FirstPaint : QObject {
-        QWidget* central = nullptr;
-        int paints = 0;
-        bool centralVisible = true;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint && paints++ == 0) centralVisible = central->isVisible();
-            return false;
-        }
-    };
     auto start = [&] {
         w = std::make_unique<TestWindow>();
         InstallProgramParts(*w);
@@ -576,7 +579,7 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     w = std::make_unique<TestWindow>();
     InstallProgramParts(*w);
     FirstPaint firstPaint;
-    firstPaint.central = w->centralWidget();
+    firstPaint.watched = w->centralWidget();
     w->installEventFilter(&firstPaint);
     ShowProgramWindow(*w);
     EXPECT_FALSE(w->windowFilled());
@@ -584,7 +587,7 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     settle();
     w->removeEventFilter(&firstPaint);
     ASSERT_GE(firstPaint.paints, 1);
-    EXPECT_FALSE(firstPaint.centralVisible) << "the first frame is the window's frame";
+    EXPECT_FALSE(firstPaint.watchedVisible) << "the first frame is the window's frame";
     ASSERT_TRUE(w->windowFilled());
     EXPECT_TRUE(w->startFinished());
     EXPECT_TRUE(w->centralWidget()->isVisible());
@@ -659,16 +662,6 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
         w->FormCreate();
     };
 
-    // Whether the result pages were on the window's first painted frame.
-    struct FirstPaint : QObject {
-        QWidget* pages = nullptr;
-        int paints = 0;
-        bool pagesVisible = true;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint && paints++ == 0) pagesVisible = pages->isVisible();
-            return false;
-        }
-    };
 
     make();
     EXPECT_FALSE(loaded());
@@ -676,14 +669,14 @@ TEST_F(MainWindowTest, StepsLeftForAfterTheFirstFrameRunBeforeWhatNeedsThem) {
     EXPECT_FALSE(w->resultPagesShown());
     w->SetStatusPanel(0, " 重量属性: 净重");  // no settings at activation
     FirstPaint firstPaint;
-    firstPaint.pages = w->Notebook_SHow;
+    firstPaint.watched = w->Notebook_SHow;
     w->installEventFilter(&firstPaint);
     w->show();
     for (int i = 0; i < 20 && !loaded(); ++i) QApplication::processEvents();
     EXPECT_TRUE(loaded()) << "after the first frame";
     EXPECT_TRUE(w->startFinished());
     ASSERT_GE(firstPaint.paints, 1);
-    EXPECT_FALSE(firstPaint.pagesVisible) << "the first frame waits for no result page";
+    EXPECT_FALSE(firstPaint.watchedVisible) << "the first frame waits for no result page";
     EXPECT_TRUE(w->Notebook_SHow->isVisible()) << "the pages follow the first frame";
     w->removeEventFilter(&firstPaint);
     w->CloseMainWindow();
