@@ -36,8 +36,7 @@ struct DayWindow {
         w = makeProgramWindow();
         if (!w) return;
         w->resize(1280, 1000);
-        w->show();
-        QApplication::processEvents();
+        if (!showAndFinishStart(*w)) return;
 
         const QStringList names = nameLists().FoodNameList;
         if (names.isEmpty() || !dm.DBTable_CY0.Active() || !dm.DBTable_MCY0.Active()) return;

@@ -44,9 +44,7 @@ struct LibraryWindow {
         if (!tf.copyBaseData()) return;
         w = makeProgramWindow();
         if (!w) return;
-        w->show();
-        QApplication::processEvents();
-        w->FinishStart();
+        if (!showAndFinishStart(*w)) return;
         const QStringList foods = nameLists().FoodNameList;
         if (foods.isEmpty()) return;
         // The library in CYLib/, ten dishes' categories spread over the ten defaults.

@@ -58,8 +58,7 @@ struct WeekWindow {
         w = makeProgramWindow();
         if (!w) return;
         w->resize(1280, 1000);
-        w->show();
-        QApplication::processEvents();
+        if (!showAndFinishStart(*w)) return;
         const QStringList names = nameLists().FoodNameList;
         if (names.isEmpty()) {
             qWarning("no food names");
