@@ -113,7 +113,7 @@ public:
     // area. What needs it filled first (the settings check, the user's first
     // input, the close, FormShow) fills it beforehand.
     void FillWindowAfterFirstFrame();
-    bool windowFilled() const { return !fillPending_; }
+    bool windowFilled() const { return fill_ == Fill::Done; }
     void FormShow();
     void FormActivate();
     // The start-up steps that nothing on the first frame needs (the food
@@ -302,6 +302,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 public slots:
     void FormKeyDown(int key);
@@ -329,7 +330,6 @@ private:
     // pages; the paint of the filled window then queues FinishStart, behind
     // what that paint queued.
     void AfterFirstFrame();
-    void customEvent(QEvent* event) override;
     void scheduleMessageHook();
     void connectFileMenu();
     void fitEntryPanel();
@@ -342,8 +342,9 @@ private:
     bool hookScheduled_ = false;
     bool startPending_ = false;
     bool pagesPending_ = false;
-    bool fillPending_ = false;
-    bool windowFilledOnce_ = false;
+    // FormCreate or FillWindow make it Done; FillWindowAfterFirstFrame waits for the first paint.
+    enum class Fill { NotYet, AfterFirstFrame, Done } fill_ = Fill::NotYet;
+    bool fillPending() const { return fill_ == Fill::AfterFirstFrame; }
     bool formShowPending_ = false;
     bool activatePending_ = false;
     // Menu items by objectName, as menuItem found or addMenuItem made them.

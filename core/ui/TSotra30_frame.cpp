@@ -85,17 +85,17 @@ void TSotra30::PlaceWindow() {
 }
 
 void TSotra30::FillWindowAfterFirstFrame() {
-    if (windowFilledOnce_) return;
-    fillPending_ = true;
+    if (fill_ == Fill::Done) return;
+    fill_ = Fill::AfterFirstFrame;
     centralWidget()->hide();
 }
 
 void TSotra30::FillWindow() {
-    if (windowFilledOnce_) return;
-    windowFilledOnce_ = true;
+    if (fill_ == Fill::Done) return;
+    const bool deferred = std::exchange(fill_, Fill::Done) == Fill::AfterFirstFrame;
     // Shown however the filling ends: a failed step leaves its message over
     // the window, not a blank one.
-    const auto reveal = qScopeGuard([this, deferred = std::exchange(fillPending_, false)] {
+    const auto reveal = qScopeGuard([this, deferred] {
         if (!deferred) return;
         ShowResultPages();
         centralWidget()->show();
@@ -256,7 +256,7 @@ void TSotra30::FinishStart() {
 
 void TSotra30::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
-    if (fillPending_ || pagesPending_)
+    if (fillPending() || pagesPending_)
         QTimer::singleShot(0, this, &TSotra30::AfterFirstFrame);
     else if (startPending_)
         // Behind what this paint queued: the painted window comes first.
@@ -306,7 +306,7 @@ void TSotra30::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         // After the window is filled: FillWindow queues it then.
-        if (fillPending_)
+        if (fillPending())
             formShowPending_ = true;
         else
             QTimer::singleShot(0, this, &TSotra30::FormShow);
@@ -317,7 +317,7 @@ void TSotra30::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         // The settings check reads the filled day: after FillWindow.
-        if (fillPending_)
+        if (fillPending())
             activatePending_ = true;
         else
             FormActivate();
@@ -328,7 +328,7 @@ void TSotra30::changeEvent(QEvent* event) {
 
 void TSotra30::closeEvent(QCloseEvent* event) {
     // The close sequence works on the filled window's tables.
-    if (fillPending_) runCommand([this] { FillWindow(); });
+    if (fillPending()) runCommand([this] { FillWindow(); });
     if (closingForced_ || FormClose(*this)) {
         // The clean-up removed the folders those steps would fill.
         startPending_ = false;
@@ -408,7 +408,7 @@ void TSotra30::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
-    if (startPending_ || fillPending_) {
+    if (startPending_ || fillPending()) {
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::ShortcutOverride:

@@ -625,6 +625,29 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.shown.value(0).text.toStdString();
 
+    // Started again on a day left with a dish: the fill shows it and sums it.
+    start();
+    settle();
+    {
+        const BusyScope renameOff(BusyMark::DishRenameOff);
+        dm.DBTable_MCY0.Append();
+        dm.DBTable_MCY0.FieldByName("饭菜名称").setValue(QStringLiteral("米饭"));
+        dm.DBTable_MCY0.FieldByName("餐别").setValue(QStringLiteral("早餐"));
+        dm.DBTable_MCY0.Post();
+    }
+    w->CloseMainWindow();
+    w.reset();
+    start();
+    settle();
+    ASSERT_TRUE(w->windowFilled());
+    EXPECT_TRUE(w->startFinished());
+    ASSERT_GE(w->DBGrid_M->model()->rowCount(), 1);
+    EXPECT_EQ(w->DBGrid_M->model()->index(0, 0).data().toString(), QStringLiteral("米饭"));
+    w->CloseMainWindow();
+    w.reset();
+    QFile::remove(tf.path("Working/Sotra0.dat"));
+    QFile::remove(tf.path("Working/Sotra0_M.dat"));
+
     // A table that cannot be written while filling: said, and the window is
     // shown filled as far as it got, not left blank.
     const int caught = GuardedApplication::errorsCaught();
