@@ -111,12 +111,37 @@ DesktopPlaces DesktopPlaces::current() {
     return p;
 }
 
-bool DesktopPlaces::holds(const QString& path) const {
-    const QFileInfo fi(path);
-    if (!fi.isAbsolute() || fi.fileName().isEmpty() || fi.fileName().startsWith(u'.')) return false;
-    const QString dir = QDir::cleanPath(fi.path());
-    return QDir::cleanPath(path) == path &&
-           (dir == applications || dir == directories || dir == menus || dir == mimePackages || dir == desktop);
+QStringList DesktopPlaces::ownFiles(const QString& desktopLink) const {
+    const QString id = AssociationId(QStringLiteral("Software\\MELVO"), QStringLiteral(".Dtx"));
+    QStringList out = {applications + u'/' + kMenuId + QStringLiteral(".desktop"),
+                       applications + u'/' + kUninstallMenuId + QStringLiteral(".desktop"),
+                       applications + u'/' + kAgreementMenuId + QStringLiteral(".desktop"),
+                       applications + u'/' + id + QStringLiteral(".desktop"),
+                       directories + u'/' + kMenuId + QStringLiteral(".directory"),
+                       menus + u'/' + kMenuId + QStringLiteral(".menu"),
+                       mimePackages + u'/' + id + QStringLiteral(".xml")};
+    QString link = desktopLink;
+    while (link.startsWith(u'\\') || link.startsWith(u'/')) link.remove(0, 1);
+    if (link.endsWith(QStringLiteral(".desktop")) && !link.startsWith(u'.') && !link.contains(u'/') &&
+        !link.contains(u'\\'))
+        out << desktop + u'/' + link;
+    return out;
+}
+
+QStringList DesktopPlaces::folders(bool missing) const {
+    const QString home = QDir::cleanPath(QDir::homePath());
+    auto below = [](const QString& p, const QString& base) { return p == base || p.startsWith(base + u'/'); };
+    QStringList out;
+    auto chain = [&](QString d, const QString& base) {
+        for (; d != home && (below(d, home) || below(d, base)); d = QFileInfo(d).path()) {
+            if (missing && exists(d)) break;
+            if (!out.contains(d)) out << d;
+        }
+    };
+    const QString data = XdgDataHome();
+    for (const QString& p : {applications, directories, mimePackages}) chain(p, data);
+    chain(menus, QFileInfo(QFileInfo(menus).path()).path());
+    return out;
 }
 
 // --- Wizard rules --------------------------------------------------------------------
@@ -376,6 +401,7 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     }
 
     const DesktopPlaces places = DesktopPlaces::current();
+    const QStringList missingFolders = places.folders(true);
     const QString caption = req.setup.caption;
     const QByteArray mainEntry = programEntry(caption, D + mainFile, D).toUtf8();
 
@@ -440,6 +466,8 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         return result;
     }
     runTool(QStringLiteral("update-desktop-database"), places.applications);
+    for (const QString& d : missingFolders)
+        if (exists(d)) st.manifest.folders << d;
 
     // The manifest: this run's files and values, and what earlier runs wrote
     // that this one left alone (kept user files, a desktop link not wanted now).
@@ -453,6 +481,8 @@ InstallResult InstallRun::run(const InstallRequest& req) {
                               w.name.compare(v.name, Qt::CaseInsensitive) == 0);
         if (!again) m.values.append(v);
     }
+    for (const QString& d : old.folders)
+        if (!m.folders.contains(d)) m.folders << d;
     if (!writeFile(D + QLatin1String(kManifestName), m.toBytes(), kPlain)) {
         result.error = QStringLiteral("写入 ") + D + QLatin1String(kManifestName) + QStringLiteral(" 失败");
         return result;

@@ -10,6 +10,7 @@
 // goes is replaced, never written through. A marker file stands in the folder
 // while the run lasts, so a killed run is seen and the next run repairs it.
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -26,9 +27,14 @@ struct DesktopPlaces {
 
     // From the environment, now. No trailing '/'.
     static DesktopPlaces current();
-    // Whether an outside file of a manifest may be one of ours: a plain name
-    // directly in one of these folders.
-    bool holds(const QString& absolutePath) const;
+    // The files an installation writes here, by their fixed names (the
+    // desktop link by [Form] desKtopLink): the only files outside the
+    // install folder a manifest may name.
+    QStringList ownFiles(const QString& desktopLink) const;
+    // These folders and the parents an installation would make for them,
+    // below the home or the XDG base folders; `missing` keeps those that do
+    // not exist now.
+    QStringList folders(bool missing) const;
 };
 
 // Ids of the desktop files the installation writes.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
@@ -98,10 +99,13 @@ QByteArray InstallManifest::toBytes() const {
     QByteArray out = "Sotra install manifest 1\n";
     // Tabs and line ends cannot occur in the fields we write (paths are
     // confined, registry values come from our own settings).
-    for (const ManifestFile& f : files)
+    for (const ManifestFile& f : files) {
         out += "F\t" + QByteArray::number(f.size) + '\t' + f.sha256 + '\t' + f.path.toUtf8() + '\n';
+        if (!f.settings.isEmpty()) out += "S\t" + f.settings + '\t' + f.path.toUtf8() + '\n';
+    }
     for (const ManifestValue& v : values)
         out += "R\t" + v.key.toUtf8() + '\t' + v.name.toUtf8() + '\t' + v.value.toUtf8() + '\n';
+    for (const QString& d : folders) out += "D\t" + d.toUtf8() + '\n';
     return out;
 }
 
@@ -116,8 +120,13 @@ std::optional<InstallManifest> InstallManifest::parse(const QByteArray& bytes) {
             const qint64 size = f[1].toLongLong(&ok);
             if (!ok || size < 0 || f[2].size() != 64 || f[3].isEmpty()) return std::nullopt;
             m.files.append({QString::fromUtf8(f[3]), size, f[2]});
+        } else if (f.size() == 3 && f[0] == "S" && f[1].size() == 64 && !m.files.isEmpty() &&
+                   m.files.last().path == QString::fromUtf8(f[2])) {
+            m.files.last().settings = f[1];
         } else if (f.size() == 4 && f[0] == "R") {
             m.values.append({QString::fromUtf8(f[1]), QString::fromUtf8(f[2]), QString::fromUtf8(f[3])});
+        } else if (f.size() == 2 && f[0] == "D" && !f[1].isEmpty()) {
+            m.folders.append(QString::fromUtf8(f[1]));
         } else if (!lines[i].isEmpty()) {
             return std::nullopt;
         }
@@ -125,23 +134,60 @@ std::optional<InstallManifest> InstallManifest::parse(const QByteArray& bytes) {
     return m;
 }
 
-std::optional<ManifestFile> DescribeFile(const QString& absolutePath, const QString& recordedPath) {
-    // Opened without following a link, then checked on the open file.
-    const int fd = ::open(QFile::encodeName(absolutePath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+namespace {
+bool isSettingsFile(const QString& recordedPath) {
+    return recordedPath.compare(QStringLiteral("Options.ini"), Qt::CaseInsensitive) == 0;
+}
+
+// Keys the program writes of its own accord.
+bool isProgramState(const QString& section, const QString& key) {
+    const QString s = section.toLower(), k = key.toLower();
+    if (s == u"option") return k == u"reset";
+    if (s == u"sotraoption")
+        return k.startsWith(QStringLiteral("savealter")) || k.startsWith(QStringLiteral("dialog")) || k == u"fielpath";
+    return s == u"windows" || s == u"swly";
+}
+}  // namespace
+
+QByteArray SettingsDigest(const QString& iniPath) {
+    const IniFile ini(iniPath);
+    QStringList lines;
+    for (const QString& section : ini.sections())
+        for (const QString& key : ini.keys(section))
+            if (!isProgramState(section, key))
+                lines << section.toLower() + u'\t' + key.toLower() + u'\t' + ini.readString(section, key);
+    lines.sort();
+    lines.removeDuplicates();
+    return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+std::optional<ManifestFile> DescribeOpenFile(int fd, const QString& absolutePath, const QString& recordedPath) {
     struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     QFile f;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (!f.open(::dup(fd), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f)) return std::nullopt;
-    return ManifestFile{recordedPath, f.size(), hash.result().toHex()};
+    ManifestFile out{recordedPath, f.size(), hash.result().toHex(), {}};
+    if (isSettingsFile(recordedPath)) out.settings = SettingsDigest(absolutePath);
+    return out;
+}
+
+std::optional<ManifestFile> DescribeFile(const QString& absolutePath, const QString& recordedPath) {
+    // Opened without following a link, then checked on the open file.
+    const int fd = ::open(QFile::encodeName(absolutePath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    auto out = DescribeOpenFile(fd, absolutePath, recordedPath);
+    ::close(fd);
+    return out;
+}
+
+bool DescriptionMatches(const ManifestFile& now, const ManifestFile& recorded) {
+    if (now.size == recorded.size && now.sha256 == recorded.sha256) return true;
+    return !recorded.settings.isEmpty() && now.settings == recorded.settings;
 }
 
 bool FileMatches(const QString& absolutePath, const ManifestFile& recorded) {
     const auto now = DescribeFile(absolutePath, recorded.path);
-    return now && now->size == recorded.size && now->sha256 == recorded.sha256;
+    return now && DescriptionMatches(*now, recorded);
 }

@@ -63,6 +63,9 @@ struct ManifestFile {
     QString path;  // relative to the install folder, or absolute outside it
     qint64 size = 0;
     QByteArray sha256;  // hex
+    // For the settings file: SHA-256 (hex) of its settings without the keys
+    // the program keeps its own state in (SettingsDigest); empty otherwise.
+    QByteArray settings;
 };
 struct ManifestValue {
     QString key, name, value;
@@ -70,6 +73,8 @@ struct ManifestValue {
 struct InstallManifest {
     QList<ManifestFile> files;
     QList<ManifestValue> values;
+    // Folders outside the install folder that the installation made.
+    QStringList folders;
 
     const ManifestFile* find(const QString& path) const;
     QByteArray toBytes() const;
@@ -84,7 +89,17 @@ inline constexpr char kSetupIniName[] = "Setup.ini";
 // run repairs the installation.
 inline constexpr char kPartialMarkName[] = "Setup.partial";
 
-// Size and hash of a plain file (a link is none); nullopt otherwise.
+// Size and hash of a plain file (a link is none); nullopt otherwise. The
+// settings file (Options.ini) also gets its settings' digest.
 std::optional<ManifestFile> DescribeFile(const QString& absolutePath, const QString& recordedPath);
-// The file is a plain file (not a link) holding exactly what was recorded.
+// The same of a file already opened (without following a link); `fd` stays open.
+std::optional<ManifestFile> DescribeOpenFile(int fd, const QString& absolutePath, const QString& recordedPath);
+// The settings of an INI file as a digest, leaving out what the program
+// writes of its own accord: the restart marker, the change flags, the last
+// folder, the window's place and the food-source page's shares. Two files
+// that differ only there, or in layout, give the same digest.
+QByteArray SettingsDigest(const QString& iniPath);
+// The file is a plain file (not a link) holding exactly what was recorded,
+// or, for the settings file, the same settings.
 bool FileMatches(const QString& absolutePath, const ManifestFile& recorded);
+bool DescriptionMatches(const ManifestFile& now, const ManifestFile& recorded);

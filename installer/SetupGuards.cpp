@@ -17,6 +17,7 @@ SetupGuards::Start SetupGuards::check() {
 }
 
 bool SetupGuards::closeProgram(int waitMs) {
+    kept_ = false;
     if (program_.TryHold()) return true;
     if (!program_.RequestClose()) return false;
     const QDeadlineTimer deadline(waitMs);
@@ -24,6 +25,10 @@ bool SetupGuards::closeProgram(int waitMs) {
         // The program may be this process in tests; its answer needs events.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (program_.TryHold()) return true;
+        if (program_.CloseRefused()) {
+            kept_ = true;
+            return false;
+        }
         QThread::msleep(20);
     }
     return program_.TryHold();

@@ -18,8 +18,11 @@ public:
 
     Start check();
     // Asks the running program to close and waits (letting events run) until
-    // it has, at most waitMs. True when the installer holds its lock now.
+    // it has, at most waitMs, or until it answers that the user kept it. True
+    // when the installer holds its lock now.
     bool closeProgram(int waitMs);
+    // The last closeProgram ended because the user kept the program open.
+    bool programKept() const { return kept_; }
     // Lets the program start (the installer's first start of it).
     void releaseProgram() { program_.DoneRunOnce(); }
 
@@ -29,4 +32,5 @@ public:
 private:
     SingleInstance setup_;
     SingleInstance program_;
+    bool kept_ = false;
 };

@@ -1,56 +1,165 @@
 #include "installer/Uninstallation.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <utility>
 
 #include "core/Unit_Pub_files.h"
 #include "installer/Installation.h"
 #include "installer/SetupFiles.h"
 #include "platform/BoundedFile.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
 #include "platform/RegistryStore.h"
+#include "platform/WriteFailure.h"
 
 namespace {
 QByteArray native(const QString& p) {
     return QFile::encodeName(p);
 }
 
-// Removes a folder and what it holds; links inside are removed as links,
-// their targets untouched.
-void removeTree(const QString& path) {
-    struct stat st {};
-    if (::lstat(native(path).constData(), &st) != 0) return;
-    if (!S_ISDIR(st.st_mode)) {
-        ::unlink(native(path).constData());
-        return;
-    }
-    if (DIR* d = ::opendir(native(path).constData())) {
-        QStringList names;
-        while (dirent* e = ::readdir(d)) {
-            const QByteArray n(e->d_name);
-            if (n != "." && n != "..") names << QFile::decodeName(n);
+// An open folder, closed when it goes.
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    explicit OpenFolder(int fd) : fd_(fd) {}
+    OpenFolder(OpenFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    OpenFolder& operator=(OpenFolder&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(o.fd_, -1);
         }
-        ::closedir(d);
-        for (const QString& n : names) removeTree(path + u'/' + n);
+        return *this;
     }
-    ::rmdir(native(path).constData());
+    ~OpenFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+enum class Kind { Missing, Link, Folder, File };
+
+Kind kindAt(int dirFd, const QString& name) {
+    struct stat st {};
+    if (::fstatat(dirFd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
+    if (S_ISLNK(st.st_mode)) return Kind::Link;
+    return S_ISDIR(st.st_mode) ? Kind::Folder : Kind::File;
 }
 
-// Files below `root`, relative, without entering linked folders.
-QStringList filesBelow(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out << it.next().mid(root.size());
-    out.sort();
-    return out;
+// The folder `rel` below the open folder `from`, opened one part at a time
+// and never through a link: none when a part is missing, no folder or a link.
+OpenFolder openBelow(int from, const QString& rel) {
+    OpenFolder cur(::fcntl(from, F_DUPFD_CLOEXEC, 0));
+    for (const QString& part : rel.split(u'/', Qt::SkipEmptyParts)) {
+        if (!cur) break;
+        cur = OpenFolder(::openat(cur.fd(), native(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return cur;
+}
+
+// An absolute folder, opened without following a link below the home folder
+// (below its own parent when it lies elsewhere).
+OpenFolder openFolderNoLinks(const QString& folder) {
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString f = QDir::cleanPath(folder);
+    const QString base = f.startsWith(home + u'/') ? home : QFileInfo(f).path();
+    const OpenFolder root(::open(native(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root) return {};
+    return openBelow(root.fd(), f.mid(base.size() + 1));
+}
+
+QStringList entriesOf(int dirFd) {
+    QStringList names;
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        return names;
+    }
+    while (dirent* e = ::readdir(d)) {
+        const QByteArray n(e->d_name);
+        if (n != "." && n != "..") names << QFile::decodeName(n);
+    }
+    ::closedir(d);
+    names.sort();
+    return names;
+}
+
+// Removals by an open folder and a name, so no link on the way is followed;
+// a link is removed as a link. What cannot be removed is said and noted.
+struct Remover {
+    QStringList failed;
+
+    bool removeFile(int dirFd, const QString& name, const QString& shown) {
+        if (!writeFailsAt(shown) && (::unlinkat(dirFd, native(name).constData(), 0) == 0 || errno == ENOENT))
+            return true;
+        failed << shown;
+        prompter().error(QStringLiteral("软件卸载"), QStringLiteral("删除 ") + shown + QStringLiteral(" 文件失败!"));
+        return false;
+    }
+
+    void removeTree(int dirFd, const QString& name, const QString& shown) {
+        switch (kindAt(dirFd, name)) {
+            case Kind::Missing:
+                return;
+            case Kind::Folder: {
+                if (const OpenFolder sub = openBelow(dirFd, name))
+                    for (const QString& n : entriesOf(sub.fd())) removeTree(sub.fd(), n, shown + u'/' + n);
+                // Stays when something in it stayed (already said).
+                ::unlinkat(dirFd, native(name).constData(), AT_REMOVEDIR);
+                return;
+            }
+            default:
+                removeFile(dirFd, name, shown);
+        }
+    }
+
+    // Removes the plain file `name` when it still holds what was recorded.
+    bool removeIfUnchanged(int dirFd, const QString& name, const QString& shown, const ManifestFile& recorded) {
+        const int fd = ::openat(dirFd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        const auto now = DescribeOpenFile(fd, shown, recorded.path);
+        ::close(fd);
+        return now && DescriptionMatches(*now, recorded) && removeFile(dirFd, name, shown);
+    }
+};
+
+// Files and links below an open folder, relative; links are not entered.
+void listBelow(int dirFd, const QString& prefix, QStringList& files, QStringList& links) {
+    for (const QString& n : entriesOf(dirFd)) {
+        switch (kindAt(dirFd, n)) {
+            case Kind::Link:
+                links << prefix + n;
+                break;
+            case Kind::Folder:
+                if (const OpenFolder sub = openBelow(dirFd, n)) listBelow(sub.fd(), prefix + n + u'/', files, links);
+                break;
+            case Kind::File:
+                files << prefix + n;
+                break;
+            case Kind::Missing:
+                break;
+        }
+    }
+}
+
+QString folderOf(const QString& rel) {
+    return rel.contains(u'/') ? rel.section(u'/', 0, -2) : QString();
 }
 
 void runTool(const QString& tool, const QString& folder) {
@@ -67,21 +176,34 @@ QStringList ScratchFolders() {
     return {QStringLiteral("Working"), QStringLiteral("Temp_"), QStringLiteral("Temps"), QStringLiteral("UpDate")};
 }
 
+QStringList ScratchFiles() {
+    return {QStringLiteral("SdbFile/ListCx.dat")};
+}
+
+QStringList ProgramRegistryKeys() {
+    return {QStringLiteral("Software\\MELVO\\Shell\\Edition"), QStringLiteral("Software\\MELVO\\Shell\\OpenFileList1"),
+            QStringLiteral("Software\\MELVO\\Shell\\OpenFileList2")};
+}
+
 UninstallResult UninstallRun::run(const QString& folder) {
     UninstallResult result;
-    const QString P = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString P = QDir::cleanPath(folder) + u'/';
     auto progress = [&](const QString& s, int pct) {
         if (OnProgress) OnProgress(s, qBound(0, pct, 100));
     };
     progress(QStringLiteral("删除文件..."), 0);
     const BoundedRead script = ReadFileBounded(P + QLatin1String(kScriptName), 1 << 20);
     if (script.status != BoundedReadStatus::Ok) return result;
+    // The folder the user chose; below it nothing is followed.
+    const OpenFolder root(::open(native(QDir::cleanPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root) return result;
     result.ran = true;
     const BoundedRead manifestFile = ReadFileBounded(P + QLatin1String(kManifestName), 16 << 20);
     // Without a manifest nothing is known to be ours and unchanged.
     const InstallManifest manifest = manifestFile.status == BoundedReadStatus::Ok
                                          ? InstallManifest::parse(manifestFile.bytes).value_or(InstallManifest{})
                                          : InstallManifest{};
+    Remover remover;
 
     // The installed files, as the script lists them.
     const QList<ScriptLine> lines = ReadInstallScript(script.bytes);
@@ -89,26 +211,31 @@ UninstallResult UninstallRun::run(const QString& folder) {
     for (int i = 0; i < lines.size(); ++i) {
         const QString rel = ConfinedPath(lines[i].path);
         if (rel.isEmpty()) continue;
-        for (QString sub = rel.section(u'/', 0, -2); !sub.isEmpty(); sub = sub.section(u'/', 0, -2)) {
+        for (QString sub = folderOf(rel); !sub.isEmpty(); sub = folderOf(sub))
             if (!folders.contains(sub)) folders << sub;
-            if (!sub.contains(u'/')) break;
-        }
         const ManifestFile* m = manifest.find(rel);
-        if (m && FileMatches(P + rel, *m)) {
+        if (!m) continue;
+        const OpenFolder dir = openBelow(root.fd(), folderOf(rel));
+        if (dir && remover.removeIfUnchanged(dir.fd(), rel.section(u'/', -1), P + rel, *m)) {
             progress(QStringLiteral("删除文件: ") + rel, i + 5);
-            QFile::remove(P + rel);
             WaitMs(50);
         }
     }
 
-    // The program's scratch folders, then every folder left empty.
+    // The program's scratch folders and files, then every folder left empty.
     progress(QStringLiteral("删除文件夹"), qMin(int(lines.size()) + 5, 89));
-    for (const QString& s : ScratchFolders()) removeTree(P + s);
+    for (const QString& s : ScratchFolders()) remover.removeTree(root.fd(), s, P + s);
+    for (const QString& s : ScratchFiles())
+        if (const OpenFolder dir = openBelow(root.fd(), folderOf(s)); dir && kindAt(dir.fd(), s.section(u'/', -1)) == Kind::File)
+            remover.removeFile(dir.fd(), s.section(u'/', -1), P + s);
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
-    for (const QString& f : std::as_const(folders)) ::rmdir(native(P + f).constData());
+    for (const QString& f : std::as_const(folders))
+        if (const OpenFolder parent = openBelow(root.fd(), folderOf(f)))
+            ::unlinkat(parent.fd(), native(f.section(u'/', -1)).constData(), AT_REMOVEDIR);
 
-    // Registry values the installer wrote, while they hold what it wrote.
+    // Registry values the installer wrote, while they hold what it wrote, and
+    // the keys the program keeps for itself.
     progress(QStringLiteral("清除注册表信息..."), 90);
     WaitMs(50);
     RegistryStore reg;
@@ -117,27 +244,71 @@ UninstallResult UninstallRun::run(const QString& folder) {
         if (reg.readString(v.key, v.name) == std::optional<QString>(v.value)) reg.deleteValue(v.key, v.name);
         if (!keys.contains(v.key, Qt::CaseInsensitive)) keys << v.key;
     }
+    // The program writes its folder at each start, in its own spelling.
+    const QString path = reg.readString(kPathKey, QStringLiteral("Path")).value_or(QString());
+    if (!path.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(P)) reg.deleteValue(kPathKey, QStringLiteral("Path"));
+    for (const QString& k : ProgramRegistryKeys()) reg.deleteKey(k);
     for (const QString& k : std::as_const(keys))
         if (reg.keyExists(k) && reg.valueNames(k).isEmpty()) reg.deleteKey(k);
+    // An empty store goes, and the program's settings folder when nothing is left in it.
+    const QFileInfo store(reg.filePath());
+    if (IniFile(reg.filePath()).sections().isEmpty())
+        if (const OpenFolder dir = openFolderNoLinks(store.path());
+            dir && kindAt(dir.fd(), store.fileName()) == Kind::File && remover.removeFile(dir.fd(), store.fileName(), reg.filePath()))
+            if (const OpenFolder parent = openFolderNoLinks(QFileInfo(store.path()).path()))
+                ::unlinkat(parent.fd(), native(QFileInfo(store.path()).fileName()).constData(), AT_REMOVEDIR);
 
-    // Desktop link, menu group and file type: only files in their own
-    // places that still hold what the installer wrote.
+    // Desktop link, menu group and file type: only the installer's own files,
+    // by their fixed names, while they hold what it wrote.
     progress(QStringLiteral("删除桌面程序图标..."), 93);
     WaitMs(100);
     const DesktopPlaces places = DesktopPlaces::current();
+    const QStringList own =
+        places.ownFiles(IniFile(P + QLatin1String(kSetupIniName)).readString(QStringLiteral("Form"), QStringLiteral("desKtopLink")));
     for (const ManifestFile& f : manifest.files)
-        if (QDir::isAbsolutePath(f.path) && places.holds(f.path) && FileMatches(f.path, f)) QFile::remove(f.path);
+        if (QDir::isAbsolutePath(f.path) && own.contains(f.path))
+            if (const OpenFolder dir = openFolderNoLinks(QFileInfo(f.path).path()))
+                remover.removeIfUnchanged(dir.fd(), QFileInfo(f.path).fileName(), f.path, f);
     progress(QStringLiteral("删除菜单中的程序群组..."), 95);
     WaitMs(100);
+
+    // The folders the installation made for them go when nothing else is in
+    // them; the caches the desktop tools keep there are made from those files.
+    const QStringList mayMake = places.folders(false);
+    QStringList made;
+    for (const QString& d : manifest.folders)
+        if (mayMake.contains(d)) made << d;
+    const QString mime = QFileInfo(places.mimePackages).path();
+    const OpenFolder mimeDir = openFolderNoLinks(mime);
+    const OpenFolder packages = openFolderNoLinks(places.mimePackages);
+    const bool mimeGoes = made.contains(mime) && mimeDir &&
+                          (kindAt(mimeDir.fd(), QFileInfo(places.mimePackages).fileName()) == Kind::Missing ||
+                           (packages && entriesOf(packages.fd()).isEmpty()));
+    if (mimeGoes) {
+        if (const OpenFolder parent = openFolderNoLinks(QFileInfo(mime).path()))
+            remover.removeTree(parent.fd(), QFileInfo(mime).fileName(), mime);
+    } else {
+        runTool(QStringLiteral("update-mime-database"), mime);
+    }
     runTool(QStringLiteral("update-desktop-database"), places.applications);
-    runTool(QStringLiteral("update-mime-database"), QFileInfo(places.mimePackages).path());
+    if (made.contains(places.applications))
+        if (const OpenFolder apps = openFolderNoLinks(places.applications);
+            apps && entriesOf(apps.fd()) == QStringList{QStringLiteral("mimeinfo.cache")} &&
+            kindAt(apps.fd(), QStringLiteral("mimeinfo.cache")) == Kind::File)
+            remover.removeFile(apps.fd(), QStringLiteral("mimeinfo.cache"), places.applications + QStringLiteral("/mimeinfo.cache"));
+    std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString& d : std::as_const(made))
+        if (const OpenFolder parent = openFolderNoLinks(QFileInfo(d).path()))
+            ::unlinkat(parent.fd(), native(QFileInfo(d).fileName()).constData(), AT_REMOVEDIR);
 
     // Our own records last; the folder goes when nothing else is left.
     progress(QStringLiteral("删除文件夹"), 98);
-    QFile::remove(P + QLatin1String(kManifestName));
-    QFile::remove(P + QLatin1String(kPartialMarkName));
-    result.kept = filesBelow(P);
-    ::rmdir(native(P).constData());
+    for (const char* own : {kManifestName, kPartialMarkName})
+        if (kindAt(root.fd(), QLatin1String(own)) == Kind::File)
+            remover.removeFile(root.fd(), QLatin1String(own), P + QLatin1String(own));
+    listBelow(root.fd(), QString(), result.kept, result.links);
+    result.failed = remover.failed;
+    ::rmdir(native(QDir::cleanPath(folder)).constData());
     progress(QString(), 100);
     return result;
 }

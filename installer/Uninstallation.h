@@ -1,16 +1,21 @@
 #pragma once
 // The removal of an installation: only what the installer wrote and nobody
 // changed since (the manifest's sizes and hashes), the program's scratch
-// folders, the registry values the installer wrote while they still hold its
-// values, the desktop and menu files it wrote, and folders left empty. Links
-// are never followed. Whatever stays is listed for the user.
+// folders and files, the registry values the installer wrote while they
+// still hold its values and those the program keeps for itself, the desktop
+// and menu files it wrote (by their fixed names only), and folders left
+// empty. Links are never followed at any level of a path: a link in the
+// program folder stays as it is and is listed. Whatever stays is listed for
+// the user; a file that cannot be removed is reported.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 struct UninstallResult {
-    bool ran = false;  // false: no Setup.log, nothing was touched
-    QStringList kept;  // files that stay in the program folder, relative
+    bool ran = false;    // false: no Setup.log, nothing was touched
+    QStringList kept;    // files that stay in the program folder, relative
+    QStringList links;   // links in the program folder, left as they are, relative
+    QStringList failed;  // files that could not be removed, absolute
 };
 
 class UninstallRun {
@@ -23,3 +28,7 @@ public:
 
 // Folders the program fills while it runs; they hold nothing the user saved.
 QStringList ScratchFolders();
+// Files the program rewrites as it runs (the pickers' list), whatever they hold.
+QStringList ScratchFiles();
+// Registry keys the program writes for itself (its edition, the recent files).
+QStringList ProgramRegistryKeys();

@@ -26,6 +26,8 @@ namespace {
 // Requests are single lines over the socket.
 constexpr char kRaiseRequest[] = "raise";
 constexpr char kCloseRequest[] = "close";
+// The answer to a close the user refused (the program stays).
+constexpr char kCloseRefused[] = "kept";
 constexpr int kConnectWaitMs = 1000;
 
 // The socket address of a path; false when the path does not fit.
@@ -39,12 +41,13 @@ bool socketAddress(const QString& path, sockaddr_un& addr) {
 }
 
 // Sends one request line to the instance listening at path; waits at most
-// kConnectWaitMs for the connection and the write. True when it was sent.
-bool sendRequest(const QString& path, const char* request) {
+// kConnectWaitMs for the connection and the write. The connected socket, or
+// -1 when the request could not be sent.
+int sendRequestOn(const QString& path, const char* request) {
     sockaddr_un addr;
-    if (!socketAddress(path, addr)) return false;
+    if (!socketAddress(path, addr)) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     if (rc < 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
         pollfd p{fd, POLLOUT, 0};
@@ -62,8 +65,17 @@ bool sendRequest(const QString& path, const char* request) {
         sent = ::poll(&p, 1, kConnectWaitMs) == 1 &&
                ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size();
     }
-    ::close(fd);
-    return sent;
+    if (!sent) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendRequest(const QString& path, const char* request) {
+    const int fd = sendRequestOn(path, request);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
 }
 }  // namespace
 
@@ -124,7 +136,28 @@ bool SingleInstance::TryHold() {
 }
 
 bool SingleInstance::RequestClose() {
-    return !serverName_.isEmpty() && sendRequest(serverName_, kCloseRequest);
+    if (closeFd_ >= 0) ::close(closeFd_);
+    // The connection stays open for the answer.
+    closeFd_ = serverName_.isEmpty() ? -1 : sendRequestOn(serverName_, kCloseRequest);
+    return closeFd_ >= 0;
+}
+
+bool SingleInstance::CloseRefused() {
+    if (closeFd_ < 0) return false;
+    char buf[16];
+    const ssize_t n = ::recv(closeFd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    // An answer, or the holder's end of the connection.
+    ::close(closeFd_);
+    closeFd_ = -1;
+    return n > 0 && QByteArray(buf, int(n)).startsWith(kCloseRefused);
+}
+
+void SingleInstance::AnswerCloseRefused() {
+    const QByteArray line = QByteArray(kCloseRefused) + '\n';
+    for (const int fd : std::as_const(closeAskers_))
+        ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    closeAskers_.clear();
 }
 
 SingleInstance::Lock SingleInstance::takeLock() {
@@ -183,8 +216,12 @@ void SingleInstance::onNewConnection() {
                     for (qsizetype end = received->indexOf('\n'); end >= 0; end = received->indexOf('\n')) {
                         const QByteArray line = received->left(end);
                         received->remove(0, end + 1);
-                        if (line == kRaiseRequest) emit raiseRequested();
-                        else if (line == kCloseRequest) emit closeRequested();
+                        if (line == kRaiseRequest) {
+                            emit raiseRequested();
+                        } else if (line == kCloseRequest) {
+                            if (!closeAskers_.contains(client)) closeAskers_.append(client);
+                            emit closeRequested();
+                        }
                     }
                     continue;
                 }
@@ -194,6 +231,7 @@ void SingleInstance::onNewConnection() {
                 notifier->setEnabled(false);
                 notifier->setParent(nullptr);
                 notifier->deleteLater();
+                closeAskers_.removeAll(client);
                 ::close(client);
                 return;
             }
@@ -202,6 +240,11 @@ void SingleInstance::onNewConnection() {
 }
 
 void SingleInstance::DoneRunOnce() {
+    if (closeFd_ >= 0) {
+        ::close(closeFd_);
+        closeFd_ = -1;
+    }
+    closeAskers_.clear();
     if (server_) {
         // Callers still connected, then the listening socket; the name is
         // removed while the lock is still ours.

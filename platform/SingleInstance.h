@@ -12,6 +12,7 @@
 // With [Option] Reset = "88" in Options.ini (restart after an update or an
 // installation) the guard is off for that run: no lock is taken and nothing
 // is reported.
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -54,6 +55,11 @@ public:
     // Asks the instance holding the guard to close normally (its own close,
     // with its save prompts). True when the request was sent.
     bool RequestClose();
+    // After RequestClose: true once the holder answered that it stays (the
+    // user refused the close in its save question).
+    bool CloseRefused();
+    // The holder's answer to the callers whose close the user refused.
+    void AnswerCloseRefused();
 
     State state() const;
     const QString& lockPath() const { return lockPath_; }
@@ -83,4 +89,8 @@ private:
     QSocketNotifier* server_ = nullptr;
     bool off_ = false;
     bool held_ = false;
+    // The connection a close request was sent on, kept for the answer.
+    int closeFd_ = -1;
+    // Callers waiting for the answer to their close request.
+    QList<int> closeAskers_;
 };

@@ -1,5 +1,6 @@
 #include "installer/ui/Tfrmuninstall.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,8 +10,10 @@
 #include <QVBoxLayout>
 
 #include "installer/SetupFiles.h"
+#include "installer/SetupGuards.h"
 #include "installer/Uninstallation.h"
 #include "platform/IniFile.h"
+#include "platform/Prompter.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
 
@@ -81,6 +84,8 @@ Tfrmuninstall::Tfrmuninstall(const QString& folder, QWidget* parent)
     connectCommand(Button1, &QPushButton::clicked, this, [this] { close(); });
 }
 
+Tfrmuninstall::~Tfrmuninstall() = default;
+
 void Tfrmuninstall::BtnNextClick() {
     if (BtnNext->text() == QStringLiteral("完成")) {
         close();
@@ -108,6 +113,24 @@ void Tfrmuninstall::BtnNextClick() {
 }
 
 bool Tfrmuninstall::Un_install() {
+    const QString title = QStringLiteral("软件卸载");
+    if (!QFileInfo(P + QLatin1String(kScriptName)).isFile()) {
+        prompter().error(title, QStringLiteral("找不到安装脚本 ") + P + QLatin1String(kScriptName) +
+                                    QStringLiteral("，没有删除任何文件。"));
+        return false;
+    }
+    // A running program is asked to close as the user would close it (its
+    // own save question); nothing is removed until it has ended.
+    guards_ = std::make_unique<SetupGuards>();
+    SetupGuards::Start start = guards_->check();
+    if (start == SetupGuards::Start::ProgramRuns) {
+        lblinfo->setText(QStringLiteral("正在等待Sotra退出..."));
+        if (guards_->closeProgram(closeWaitMs)) start = SetupGuards::Start::Go;
+    }
+    if (start != SetupGuards::Start::Go) {
+        prompter().error(title, QStringLiteral("卸载程序出错!可能是正在使用要删除的文件"));
+        return false;
+    }
     UninstallRun run;
     run.OnProgress = [this](const QString& status, int percent) {
         if (!status.isEmpty()) lblinfo->setText(status);
@@ -115,8 +138,14 @@ bool Tfrmuninstall::Un_install() {
     };
     const UninstallResult r = run.run(P);
     if (!r.ran) return false;
-    if (!r.kept.isEmpty()) {
-        memoKept->setPlainText(QStringLiteral("以下文件已保留在 ") + P + QStringLiteral(" 中：\n") + r.kept.join(u'\n'));
+    QString kept;
+    if (!r.kept.isEmpty())
+        kept = QStringLiteral("以下文件已保留在 ") + P + QStringLiteral(" 中：\n") + r.kept.join(u'\n');
+    if (!r.links.isEmpty())
+        kept += (kept.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("以下链接未跟随，已保留在 ") + P +
+                QStringLiteral(" 中：\n") + r.links.join(u'\n');
+    if (!kept.isEmpty()) {
+        memoKept->setPlainText(kept);
         memoKept->show();
     }
     Notebook1->setCurrentIndex(2);

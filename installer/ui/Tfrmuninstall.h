@@ -2,24 +2,33 @@
 // The uninstaller's window "软件卸载": confirm, remove (with progress), done
 // with the list of what stays.
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class SetupGuards;
 
 class Tfrmuninstall : public QWidget {
     Q_OBJECT
 public:
     // `folder`: the program folder P (the uninstaller's own folder).
     explicit Tfrmuninstall(const QString& folder, QWidget* parent = nullptr);
+    ~Tfrmuninstall() override;
 
     void BtnNextClick();
-    // False when nothing was removed (no Setup.log).
+    // False when nothing was removed: no Setup.log, or the program (or an
+    // installer) still runs. Both are said.
     bool Un_install();
+    // How long a running program may take to close when asked (its save
+    // question may be answered meanwhile).
+    int closeWaitMs = 120000;
 
 private:
+    // The installers' lock and the program's, held from the removal on.
+    std::unique_ptr<SetupGuards> guards_;
     QString P, c;
     QLabel* Image1;
     QWidget* Panel1;

@@ -18,6 +18,7 @@ void AnswerInstanceRequests(SingleInstance& guard, QWidget& window) {
         &guard, &SingleInstance::closeRequested, &window,
         [&guard, &window] {
             if (window.close()) guard.DoneRunOnce();
+            else guard.AnswerCloseRefused();
         },
         Qt::QueuedConnection);
 }

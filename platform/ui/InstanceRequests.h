@@ -6,5 +6,6 @@ class QWidget;
 class SingleInstance;
 
 // When the window accepted a close, the guard is released at once, so the
-// asking installer need not wait for the rest of the program's end.
+// asking installer need not wait for the rest of the program's end; when the
+// user refused it, the asker is told so.
 void AnswerInstanceRequests(SingleInstance& guard, QWidget& window);

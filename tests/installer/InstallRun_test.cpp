@@ -98,7 +98,7 @@ TEST(InstallRun, FileTreeRecordsAndRegistrationFollowTheScript) {
     for (const QString& p : outside) {
         EXPECT_TRUE(QFileInfo(p).isFile()) << p.toStdString();
         EXPECT_TRUE(m->find(p)) << p.toStdString();
-        EXPECT_TRUE(places.holds(p)) << p.toStdString();
+        EXPECT_TRUE(places.ownFiles("Sotra277.desktop").contains(p)) << p.toStdString();
     }
     EXPECT_TRUE(readFile(places.applications + "/melvo-sotra.desktop")
                     .contains("Exec=\"" + QFile::encodeName(h.folder()) + "Sotra\"\n"));

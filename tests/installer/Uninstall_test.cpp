@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "installer/Uninstallation.h"
+#include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
+#include "platform/WriteFailure.h"
 #include "support/ScriptedPrompter.h"
 #include "InstallerFixture.h"
 
@@ -55,7 +57,8 @@ TEST(Uninstall, RemovesWhatTheInstallerWroteAndKeepsWhatTheUserChanged) {
     const UninstallResult r = run.run(D);
     ASSERT_TRUE(r.ran);
 
-    EXPECT_EQ(r.kept, (QStringList{"Options.ini", "SdbFile/link.txt", QStringLiteral("UserFile/我的一周.Dtx")}));
+    EXPECT_EQ(r.kept, (QStringList{"Options.ini", QStringLiteral("UserFile/我的一周.Dtx")}));
+    EXPECT_EQ(r.links, QStringList{"SdbFile/link.txt"});
     QMap<QString, QByteArray> left = TreeOf(D);
     EXPECT_EQ(left.keys(), (QStringList{"Options.ini", "SdbFile", "SdbFile/link.txt", "UserFile",
                                         QStringLiteral("UserFile/我的一周.Dtx")}));
@@ -63,12 +66,12 @@ TEST(Uninstall, RemovesWhatTheInstallerWroteAndKeepsWhatTheUserChanged) {
     EXPECT_TRUE(statuses.contains("删除文件: Sotra"));
     EXPECT_TRUE(statuses.contains("清除注册表信息..."));
 
-    // Registry: the installer's values go, changed and foreign ones stay.
+    // Registry: the installer's values and the program's recent files go, a changed value stays.
     EXPECT_FALSE(reg.keyExists(kUninstallKey));
     EXPECT_FALSE(reg.keyExists(kPathKey));
     EXPECT_FALSE(reg.keyExists(kSerialKey));
     EXPECT_EQ(reg.readString(kVersionKey, "Version").value_or(""), "9.9");
-    EXPECT_EQ(reg.readString("Software\\MELVO\\Shell\\OpenFileList1", "File1").value_or(""), "/my/day.Dtx");
+    EXPECT_FALSE(reg.keyExists("Software\\MELVO\\Shell\\OpenFileList1"));
 
     // Desktop files: the installer's go, the edited one stays.
     for (const QString& p : {places.applications + "/melvo-sotra.desktop", places.menus + "/melvo-sotra.menu",
@@ -102,19 +105,24 @@ TEST(Uninstall, WithoutSetupLogNothingIsRemoved) {
 // installer could not have written.
 TEST(Uninstall, AForgedManifestReachesNothingOutside) {
     InstallerHome h;
+    QDir().mkpath(h.desktop());
     installSample(h);
     const QString D = h.folder();
+    const DesktopPlaces places = DesktopPlaces::current();
     const QString victim = h.home + "/.bashrc";
-    writeBytes(victim, "user's own");
-    writeBytes(DesktopPlaces::current().applications + "/other.desktop", "another program's");
+    // Files directly in the folders the installer writes to, but not its own.
+    const QStringList notOurs = {victim, places.applications + "/other.desktop", places.menus + "/other.menu",
+                                 h.desktop() + "/notes.txt", h.desktop() + "/other.desktop"};
+    for (const QString& p : notOurs) writeBytes(p, "user's own " + p.toUtf8());
+    QDir().mkpath(h.home + "/Documents");
     auto m = InstallManifest::parse(readBytes(D + kManifestName));
     ASSERT_TRUE(m);
-    for (const QString& p : {victim, DesktopPlaces::current().applications + "/../applications/other.desktop",
-                             QString("../.bashrc")}) {
+    for (const QString& p : notOurs + QStringList{places.applications + "/../applications/other.desktop", "../.bashrc"}) {
         auto f = DescribeFile(QFileInfo(p).isAbsolute() ? p : D + p, p);
         ASSERT_TRUE(f) << p.toStdString();
         m->files.append(*f);
     }
+    m->folders << h.home + "/Documents" << h.desktop();
     writeBytes(D + kManifestName, m->toBytes());
     // ... and a script line leading out.
     QFile log(D + kScriptName);
@@ -123,6 +131,111 @@ TEST(Uninstall, AForgedManifestReachesNothingOutside) {
     log.close();
 
     ASSERT_TRUE(UninstallRun().run(D).ran);
-    EXPECT_EQ(readBytes(victim), "user's own");
-    EXPECT_EQ(readBytes(DesktopPlaces::current().applications + "/other.desktop"), "another program's");
+    for (const QString& p : notOurs) EXPECT_EQ(readBytes(p), "user's own " + p.toUtf8()) << p.toStdString();
+    EXPECT_TRUE(QFileInfo(h.home + "/Documents").isDir());
+    EXPECT_FALSE(QFileInfo::exists(h.desktop() + "/Sotra277.desktop"));  // the installer's own link goes
+}
+
+// A part of the installation the user replaced by a link (to a copy of what
+// was there) is never walked: the link stays and is listed, what it leads to
+// is untouched. A link in a scratch folder's place goes as a link.
+TEST(Uninstall, LinksAreNotFollowedAtAnyLevel) {
+    const struct {
+        const char* path;
+        bool kept;
+    } cases[] = {{"SdbFile", true},
+                 {"SdbFile/Image", true},
+                 {"UserFile/食谱范例/正常人群", true},
+                 {"UserFile/食谱范例/正常人群/范例.Dtx", true},
+                 {"Sotra", true},
+                 {"Working", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        InstallerHome h;
+        installSample(h);
+        const QString D = h.folder();
+        const QString path = QString::fromUtf8(c.path);
+        writeBytes(D + "Working/Sotra0_M.dat", "scratch");
+        const QString elsewhere = QDir::cleanPath(h.tf.mkdir("elsewhere"));
+        ASSERT_TRUE(QDir().rename(D + path, elsewhere + "/moved"));
+        ASSERT_TRUE(QFile::link(elsewhere + "/moved", D + path));
+        const QMap<QString, QByteArray> before = TreeOf(elsewhere);
+
+        const UninstallResult r = UninstallRun().run(D);
+        ASSERT_TRUE(r.ran);
+        EXPECT_EQ(TreeOf(elsewhere), before);
+        EXPECT_EQ(QFileInfo(D + path).isSymLink(), c.kept);
+        EXPECT_EQ(r.links, c.kept ? QStringList{path} : QStringList{});
+        EXPECT_TRUE(r.kept.isEmpty()) << r.kept.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(D + "Uninstall"));
+    }
+}
+
+// What the program writes of its own accord is not the user's: the first
+// start's marker written and cleared, the close's flags and window place,
+// the pickers' list, its edition, folder and recent files in the registry.
+// After the uninstall the whole test tree is as it was before the install:
+// the folders the installer made for the menus and the file type go too.
+TEST(Uninstall, WhatTheProgramWroteGoesAndNothingIsLeftBehind) {
+    InstallerHome h;
+    QDir().mkpath(h.desktop());
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    const QMap<QString, QByteArray> before = TreeOf(h.tf.root());
+    InstallRun install;
+    ASSERT_TRUE(install.run(RequestFor(h, pak, files)).ok);
+    const QString D = h.folder();
+
+    const QByteArray installedOptions = readBytes(D + "Options.ini");
+    {
+        IniFile options(D + "Options.ini");
+        ASSERT_TRUE(options.writeString("Option", "Reset", "88"));
+        ASSERT_TRUE(options.writeString("Option", "Reset", ""));
+        ASSERT_TRUE(options.writeString("SotraOption", "SaveAlter0", "0"));
+        ASSERT_TRUE(options.writeString("SotraOption", "Dialog0", "1"));
+        ASSERT_TRUE(options.writeString("SotraOption", "Fielpath", D + "UserFile"));
+        ASSERT_TRUE(options.writeString("Windows", "Top", "77"));
+    }
+    ASSERT_NE(readBytes(D + "Options.ini"), installedOptions);
+    writeBytes(D + "SdbFile/ListCx.dat", "the pickers' last list");
+    writeBytes(D + "Temp_/FoodData.dat", "scratch");
+    RegistryStore reg;
+    ASSERT_TRUE(reg.writeString("Software\\MELVO\\Shell\\Edition", "Version ID", "02070716"));
+    ASSERT_TRUE(reg.writeString("Software\\MELVO\\Shell\\OpenFileList1", "NamePath01", D + "UserFile/一周.Dtx"));
+    ASSERT_TRUE(reg.writeString("Software\\MELVO\\Shell\\OpenFileList2", "NamePath01", D + "UserFile/标签.Ybq"));
+    ASSERT_TRUE(reg.writeString(kPathKey, "Path", QDir::cleanPath(D)));  // the program's spelling
+
+    const UninstallResult r = UninstallRun().run(D);
+    ASSERT_TRUE(r.ran);
+    EXPECT_TRUE(r.kept.isEmpty()) << r.kept.join(' ').toStdString();
+    EXPECT_TRUE(r.failed.isEmpty());
+    EXPECT_EQ(TreeOf(h.tf.root()), before);
+}
+
+// A file that cannot be removed is said, and the removal goes on.
+TEST(Uninstall, AFileThatCannotBeRemovedIsSaidAndTheRestGoes) {
+    InstallerHome h;
+    installSample(h);
+    const QString D = h.folder();
+    writeBytes(D + "Working/Sotra0_M.dat", "scratch");
+    writeBytes(D + "SdbFile/ListCx.dat", "scratch");
+    ScriptedPrompter sp;
+    setWriteFailureBelow(D + "SdbFile");
+    const UninstallResult r = UninstallRun().run(D);
+    setWriteFailureBelow(QString());
+    ASSERT_TRUE(r.ran);
+    const QStringList stuck = {"SdbFile/Foodrank.dat", "SdbFile/RyNT18.dat", "SdbFile/Image/Move1.BMP",
+                               "SdbFile/QLr1.txt", "SdbFile/ListCx.dat"};
+    QStringList said, failed;
+    for (const QString& s : stuck) {
+        said << QStringLiteral("删除 ") + D + s + QStringLiteral(" 文件失败!");
+        failed << D + s;
+    }
+    EXPECT_EQ(sp.texts(), said);
+    EXPECT_EQ(r.failed, failed);
+    QStringList left = stuck;
+    left.sort();
+    EXPECT_EQ(r.kept, left);
+    for (const char* gone : {"Sotra", "Uninstall", "Working", "CYLib", "UserFile"})
+        EXPECT_FALSE(QFileInfo::exists(D + gone)) << gone;
 }

@@ -3,62 +3,35 @@
 // prompt, and the installer goes on only once it has.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "core/DataModule.h"
 #include "core/Unit_Pub_settings.h"
 #include "installer/SetupGuards.h"
-#include "platform/SingleInstance.h"
-#include "platform/ui/InstanceRequests.h"
-#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
-
-// A runtime folder with a short name: the socket's path must fit its address.
-struct ShortRuntimeFolder {
-    QTemporaryDir dir{QStringLiteral("/tmp/si-XXXXXX")};
-    QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    ShortRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path())); }
-    ~ShortRuntimeFolder() {
-        if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR");
-        else qputenv("XDG_RUNTIME_DIR", saved);
-    }
-};
+#include "RunningProgram.h"
 
 TEST(CloseRunningProgram, AnUnsavedDayIsAskedAboutAndTheAnswerDecides) {
-    TestFolder tf;
-    ShortRuntimeFolder runtime;
-    ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
     ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
-    ASSERT_TRUE(w);
-    w->show();
-    QApplication::processEvents();
-    SingleInstance guard;
-    ASSERT_FALSE(guard.CheckPreviousInstance());
-    AnswerInstanceRequests(guard, *w);
+    RunningProgram program;
+    ASSERT_TRUE(program.start()) << "build the basedata target";
     MarkDayChanged();  // an unsaved day
     sp.shown.clear();
 
     SetupGuards setup;
     ASSERT_EQ(setup.check(), SetupGuards::Start::ProgramRuns);
-    ASSERT_FALSE(guard.serverName().isEmpty());
 
-    // 取消 in the program's prompt: it stays, and the installer gives up at its limit.
+    // 取消 in the program's prompt: it stays and says so, and the installer gives up.
     sp.buttonAnswers = {3};
-    EXPECT_FALSE(setup.closeProgram(1500));
+    EXPECT_FALSE(setup.closeProgram(10000));
+    EXPECT_TRUE(setup.programKept());
     EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？"))) << sp.texts().join('|').toStdString();
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(guard.state(), SingleInstance::State::Held);
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_EQ(program.guard->state(), SingleInstance::State::Held);
 
     // 不保存: the program closes, and the installer holds the guard.
     sp.shown.clear();
     sp.buttonAnswers = {2};
     EXPECT_TRUE(setup.closeProgram(10000));
     EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？")));
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(program.window->isVisible());
     EXPECT_EQ(setup.program().state(), SingleInstance::State::Held);
 }
 

@@ -25,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/DataModule.h"
+#include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
 #include "installer/Installation.h"
 #include "installer/SetupGuards.h"
 #include "installer/ui/TFormSchedule.h"
@@ -34,6 +37,8 @@
 #include "installer/ui/Tfrmuninstall.h"
 #include "platform/BoundedFile.h"
 #include "platform/IniFile.h"
+#include "platform/ui/InstanceRequests.h"
+#include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 
 namespace {
@@ -196,21 +201,61 @@ void runAsUser() {
     ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
     saved.write("my week");
     saved.close();
+    // The uninstaller meets the program running with an unsaved day: the
+    // program asks its own question. 取消 keeps it running, and the
+    // uninstaller removes nothing and says why; 保存 saves the day into the
+    // user's folder, the program ends, and only then does the removal run.
+    const QString savedDay = D + QStringLiteral("UserFile/周日.Dtx");
+    const QString programFolder = programConfig().programFolder;
+    setProgramFolder(D);
     {
+        TDataModule1 dm;
+        std::unique_ptr<TSotra30> w = makeProgramWindow();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(showAndFinishStart(*w));
+        SingleInstance guard;
+        ASSERT_FALSE(guard.CheckPreviousInstance());
+        AnswerInstanceRequests(guard, *w);
+        MarkDayChanged();
+        ASSERT_TRUE(QFileInfo::exists(D + "Working/Sotra0.ini"));
+        const QStringList installed = hashes(D, {}).keys();
         sp.shown.clear();
+        sp.buttonAnswers = {3};
+        {
+            Tfrmuninstall un(D);
+            un.closeWaitMs = 3000;
+            un.show();
+            click(child<QPushButton>(&un, "BtnNext"));
+            EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？"))) << sp.texts().join('|').toStdString();
+            EXPECT_TRUE(sp.showedText(QStringLiteral("卸载程序出错!可能是正在使用要删除的文件")));
+            EXPECT_FALSE(un.isVisible());
+        }
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(hashes(D, {}).keys(), installed);
+
+        sp.shown.clear();
+        sp.buttonAnswers = {0};  // 保存
+        sp.fileAnswers = {savedDay};
         Tfrmuninstall un(D);
         un.show();
         auto* next = child<QPushButton>(&un, "BtnNext");
         click(next);
+        EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？"))) << sp.texts().join('|').toStdString();
+        EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(next->text(), QStringLiteral("完成"));
-        EXPECT_TRUE(child<QPlainTextEdit>(&un, "memoKept")->toPlainText().contains(QStringLiteral("UserFile/我的一周.Dtx")));
+        const QString kept = child<QPlainTextEdit>(&un, "memoKept")->toPlainText();
+        EXPECT_TRUE(kept.contains(QStringLiteral("UserFile/我的一周.Dtx"))) << kept.toStdString();
+        EXPECT_TRUE(kept.contains(QStringLiteral("UserFile/周日.Dtx"))) << kept.toStdString();
         click(next);
         EXPECT_FALSE(un.isVisible());
-        EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+        EXPECT_EQ(sp.shown.size(), 1) << sp.texts().join('|').toStdString();
     }
+    setProgramFolder(programFolder);
     EXPECT_FALSE(QFileInfo::exists(D + "Sotra"));
     EXPECT_FALSE(QFileInfo::exists(D + "Uninstall"));
     EXPECT_EQ(readFile(D + QStringLiteral("UserFile/我的一周.Dtx")), "my week");
+    EXPECT_TRUE(readFile(savedDay).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(D + "Working"));
     EXPECT_EQ(hashes(home, notOurs), before);
 }
 
