@@ -119,7 +119,7 @@ std::optional<InstallManifest> InstallManifest::parse(const QByteArray& bytes) {
             bool ok = false;
             const qint64 size = f[1].toLongLong(&ok);
             if (!ok || size < 0 || f[2].size() != 64 || f[3].isEmpty()) return std::nullopt;
-            m.files.append({QString::fromUtf8(f[3]), size, f[2]});
+            m.files.append({QString::fromUtf8(f[3]), size, f[2], {}});
         } else if (f.size() == 3 && f[0] == "S" && f[1].size() == 64 && !m.files.isEmpty() &&
                    m.files.last().path == QString::fromUtf8(f[2])) {
             m.files.last().settings = f[1];

@@ -203,6 +203,9 @@ UninstallResult UninstallRun::run(const QString& folder) {
     const InstallManifest manifest = manifestFile.status == BoundedReadStatus::Ok
                                          ? InstallManifest::parse(manifestFile.bytes).value_or(InstallManifest{})
                                          : InstallManifest{};
+    // The files outside that may be ours, named before Setup.ini goes.
+    const QStringList own = DesktopPlaces::current().ownFiles(
+        IniFile(P + QLatin1String(kSetupIniName)).readString(QStringLiteral("Form"), QStringLiteral("desKtopLink")));
     Remover remover;
 
     // The installed files, as the script lists them.
@@ -263,8 +266,6 @@ UninstallResult UninstallRun::run(const QString& folder) {
     progress(QStringLiteral("删除桌面程序图标..."), 93);
     WaitMs(100);
     const DesktopPlaces places = DesktopPlaces::current();
-    const QStringList own =
-        places.ownFiles(IniFile(P + QLatin1String(kSetupIniName)).readString(QStringLiteral("Form"), QStringLiteral("desKtopLink")));
     for (const ManifestFile& f : manifest.files)
         if (QDir::isAbsolutePath(f.path) && own.contains(f.path))
             if (const OpenFolder dir = openFolderNoLinks(QFileInfo(f.path).path()))

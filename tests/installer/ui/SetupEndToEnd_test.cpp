@@ -50,16 +50,20 @@ QByteArray readFile(const QString& p) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Files (and links) below root with their hashes, skipping the given prefixes.
+// Files (and links) below root with their hashes, folders as "dir",
+// skipping the given names and, for a name ending in '/', what lies below.
 QMap<QString, QByteArray> hashes(const QString& root, const QStringList& skip) {
     QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString rel = it.next().mid(root.size() + 1);
-        if (std::any_of(skip.begin(), skip.end(), [&](const QString& s) { return rel.startsWith(s); })) continue;
+        if (std::any_of(skip.begin(), skip.end(),
+                        [&](const QString& s) { return s.endsWith(u'/') ? rel.startsWith(s) : rel == s; }))
+            continue;
         const QFileInfo fi(it.filePath());
         out[rel] = fi.isSymLink() ? QFile::encodeName(fi.symLinkTarget())
+                   : fi.isDir()   ? QByteArray("dir")
                                   : QCryptographicHash::hash(readFile(it.filePath()), QCryptographicHash::Sha256).toHex();
     }
     return out;
@@ -98,14 +102,11 @@ void runAsUser() {
     SetWaitScale(1.0);
     QDir().mkpath(home + "/Desktop");
     const QString D = home + "/Melvo277/";
-    // What the program itself keeps in the home (its settings and guard
-    // files) and the caches the desktop tools build are not the installer's.
-    const QStringList notOurs = {"Melvo277/", ".config/Sotra/", ".cache/", ".local/share/mime/mime.cache",
-                                 ".local/share/mime/globs", ".local/share/mime/magic", ".local/share/mime/aliases",
-                                 ".local/share/mime/subclasses", ".local/share/mime/types", ".local/share/mime/icons",
-                                 ".local/share/mime/generic-icons", ".local/share/mime/treemagic",
-                                 ".local/share/mime/XMLnamespaces", ".local/share/mime/version",
-                                 ".local/share/mime/application/", ".local/share/applications/mimeinfo.cache"};
+    // Outside the install folder only the guard's lock files stay (a lock
+    // file is never removed), with the folders made for them, and the caches
+    // the toolkit keeps.
+    const QStringList notOurs = {"Melvo277", "Melvo277/", ".cache", ".cache/", ".config", ".config/Sotra",
+                                 ".config/Sotra/Sotra.lock", ".config/Sotra/Setup.lock"};
     const QMap<QString, QByteArray> before = hashes(home, notOurs);
 
     ScriptedPrompter sp;
@@ -216,9 +217,11 @@ void runAsUser() {
         SingleInstance guard;
         ASSERT_FALSE(guard.CheckPreviousInstance());
         AnswerInstanceRequests(guard, *w);
+        IniFile day(D + "Working/Sotra0.ini");  // the day's settings, as its activation writes them
+        WriteGramDaySettings(day);
         MarkDayChanged();
-        ASSERT_TRUE(QFileInfo::exists(D + "Working/Sotra0.ini"));
-        const QStringList installed = hashes(D, {}).keys();
+        const QStringList installed = hashes(QDir::cleanPath(D), {}).keys();
+        ASSERT_TRUE(installed.contains("Working/Sotra0_M.dat")) << installed.join(' ').toStdString();
         sp.shown.clear();
         sp.buttonAnswers = {3};
         {
@@ -231,7 +234,7 @@ void runAsUser() {
             EXPECT_FALSE(un.isVisible());
         }
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(hashes(D, {}).keys(), installed);
+        EXPECT_EQ(hashes(QDir::cleanPath(D), {}).keys(), installed);
 
         sp.shown.clear();
         sp.buttonAnswers = {0};  // 保存
@@ -248,7 +251,7 @@ void runAsUser() {
         EXPECT_TRUE(kept.contains(QStringLiteral("UserFile/周日.Dtx"))) << kept.toStdString();
         click(next);
         EXPECT_FALSE(un.isVisible());
-        EXPECT_EQ(sp.shown.size(), 1) << sp.texts().join('|').toStdString();
+        EXPECT_EQ(sp.shown.size(), 2) << sp.texts().join('|').toStdString();  // the question, the file dialog
     }
     setProgramFolder(programFolder);
     EXPECT_FALSE(QFileInfo::exists(D + "Sotra"));
@@ -256,7 +259,9 @@ void runAsUser() {
     EXPECT_EQ(readFile(D + QStringLiteral("UserFile/我的一周.Dtx")), "my week");
     EXPECT_TRUE(readFile(savedDay).size() > 0);
     EXPECT_FALSE(QFileInfo::exists(D + "Working"));
-    EXPECT_EQ(hashes(home, notOurs), before);
+    const QMap<QString, QByteArray> after = hashes(home, notOurs);
+    EXPECT_EQ(after, before) << QStringList(after.keys()).join(' ').toStdString() << " / "
+                             << QStringList(before.keys()).join(' ').toStdString();
 }
 
 // Runs this test again as `nobody`; false when that is impossible here.
