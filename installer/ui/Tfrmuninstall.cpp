@@ -114,11 +114,12 @@ void Tfrmuninstall::BtnNextClick() {
 
 bool Tfrmuninstall::Un_install() {
     const QString title = QStringLiteral("软件卸载");
-    if (!QFileInfo(P + QLatin1String(kScriptName)).isFile()) {
+    const auto noScript = [&] {
         prompter().error(title, QStringLiteral("找不到安装脚本 ") + P + QLatin1String(kScriptName) +
                                     QStringLiteral("，没有删除任何文件。"));
         return false;
-    }
+    };
+    if (!QFileInfo(P + QLatin1String(kScriptName)).isFile()) return noScript();
     // A running program is asked to close as the user would close it (its
     // own save question); nothing is removed until it has ended.
     guards_ = std::make_unique<SetupGuards>();
@@ -137,7 +138,7 @@ bool Tfrmuninstall::Un_install() {
         pgb1->setValue(percent);
     };
     const UninstallResult r = run.run(P);
-    if (!r.ran) return false;
+    if (!r.ran) return noScript();
     QString kept;
     if (!r.kept.isEmpty())
         kept = QStringLiteral("以下文件已保留在 ") + P + QStringLiteral(" 中：\n") + r.kept.join(u'\n');

@@ -3,6 +3,7 @@
 // script is said.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "core/Unit_Pub_settings.h"
@@ -64,7 +65,10 @@ TEST(UninstallWindow, ARunningProgramIsAskedToCloseAndItsAnswerDecides) {
         EXPECT_TRUE(QFileInfo::exists(P + "Working/Sotra0.ini"));
     }
 
-    // 不保存: the program closes itself, then the removal runs.
+    // 不保存: the program closes itself, then the removal runs; a link the
+    // user put in the folder stays, and the done page names it.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), P + "Linked"));
     sp.shown.clear();
     sp.buttonAnswers = {2};
     Tfrmuninstall un(P);
@@ -75,4 +79,7 @@ TEST(UninstallWindow, ARunningProgramIsAskedToCloseAndItsAnswerDecides) {
     EXPECT_FALSE(program.window->isVisible());
     EXPECT_EQ(un.findChild<QPushButton*>(QStringLiteral("BtnNext"))->text(), QStringLiteral("完成"));
     EXPECT_FALSE(QFileInfo::exists(P + "Working"));
+    const QString kept = un.findChild<QPlainTextEdit*>(QStringLiteral("memoKept"))->toPlainText();
+    EXPECT_TRUE(kept.contains(QStringLiteral("以下链接未跟随，已保留在 ") + P + QStringLiteral(" 中：\nLinked")))
+        << kept.toStdString();
 }
