@@ -91,6 +91,10 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
     return true;
 }
 
+QString DiskErrorText(const QString& file) {
+    return QStringLiteral("磁盘错误！\r文件“%1”没有写成：磁盘已满或不能写入。").arg(QDir::toNativeSeparators(file));
+}
+
 void HideFile(const QString&) {}
 
 bool ShellOpen(const QString& file, const QString& parameters) {
