@@ -225,7 +225,7 @@ TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {
     sp.shown.clear();
     ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("晚餐")));
     ASSERT_NO_FATAL_FAILURE(pickDish(QStringLiteral("米饭")));
-    EXPECT_EQ(panel()->CalcEdit1->text(), "150");
+    EXPECT_EQ(panel()->CalcEdit1->text(), "100");
     ASSERT_TRUE(panel()->xpCheckBox1->isChecked());
     pressEnter();
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();

@@ -182,9 +182,9 @@ TEST_F(MenuTransferRoadTest, CurrentDataTransfersTheShownDay) {
 // finished but points to the error list; the window closes unaccepted.
 TEST_F(MenuTransferRoadTest, BatchWithoutADayTransferredIsNotFinished) {
     tf.write(QStringLiteral("UserFile/Days/坏.Dtx"), "this is not an archive");
-    ASSERT_TRUE(menu_fixture::writeDayFile(source + QStringLiteral("全日.Dtx"),
-                                           {{QStringLiteral("全日"), QStringLiteral("零食"),
-                                             {{QStringLiteral("番茄"), 100, {{2, 20.0}, {3, 1.0}, {4, 0.2}}}}}}));
+    // A day of plain water: no energy, protein or fat to file it by.
+    ASSERT_TRUE(menu_fixture::writeDayFile(source + QStringLiteral("白水.Dtx"),
+                                           {{QStringLiteral("午餐"), QStringLiteral("白水"), {{QStringLiteral("矿泉水"), 200, {}}}}}));
     sp.buttonAnswers = {MbNo};
     int result = -1;
     runWindow([&](TForm_ExcelMove& f) {
