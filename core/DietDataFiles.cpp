@@ -863,9 +863,7 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
         // The archive could not be written where the user wanted it (or its
         // file list not in the system's temporary folder): a full disk as a rule.
         if (archiveError == TBackupFile::errWriteArchive || archiveError == TBackupFile::errTempFile)
-            prompter().error(QString(),
-                             kDiskError + QStringLiteral("\r文件“%1”没有写成：磁盘已满或不能写入。")
-                                              .arg(QDir::toNativeSeparators(target)));
+            prompter().error(QString(), DiskErrorText(target));
         else
             prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
         return false;

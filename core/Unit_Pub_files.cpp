@@ -85,10 +85,20 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
             return fail(target + QStringLiteral(": ") + out.errorString());
         }
     }
+    // What is still buffered is written here: commit would not tell that
+    // this last write failed (a full disk) and would rename a cut file in.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return fail(target + QStringLiteral(": ") + out.errorString());
+    }
     if (!out.commit()) return fail(target + QStringLiteral(": ") + out.errorString());
     MatchFolderPrivacy(target);
     if (error) error->clear();
     return true;
+}
+
+QString DiskErrorText(const QString& file) {
+    return QStringLiteral("磁盘错误！\r文件“%1”没有写成：磁盘已满或不能写入。").arg(QDir::toNativeSeparators(file));
 }
 
 void HideFile(const QString&) {}

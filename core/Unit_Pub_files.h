@@ -25,6 +25,9 @@ bool EnsureSubfolder(const QString& sub);
 // when the source cannot be read or the target cannot be written.
 bool CopyFileTo(const QString& source, const QString& target, QString* error = nullptr);
 
+// "磁盘错误！" with the file that could not be written (a full disk as a rule).
+QString DiskErrorText(const QString& file);
+
 // Windows marks some unpacked files hidden. Linux has no such attribute and a
 // leading dot would change the names that later steps open, so this does
 // nothing; it stays so that the callers read as they do on Windows.

@@ -844,12 +844,12 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
         return false;
     }
     if (!packed.open()) {
-        saveFailed(s("磁盘错误！\r文件“%1”没有写成：磁盘已满或不能写入。").arg(QDir::toNativeSeparators(file)) + unchanged);
+        saveFailed(DiskErrorText(file) + unchanged);
         return false;
     }
     packed.close();
     if (!packLibrary(currentViewOnly ? shown : all, packed.fileName())) {
-        saveFailed(s("磁盘错误！\r文件“%1”没有写成：磁盘已满或不能写入。").arg(QDir::toNativeSeparators(file)) + unchanged);
+        saveFailed(DiskErrorText(file) + unchanged);
         return false;
     }
 

@@ -229,6 +229,19 @@ QString UnpackErrorText(int code) {
     }
 }
 
+QString ArchiveErrorReason(int code) {
+    switch (code) {
+    case TBackupFile::errReadFile: return QStringLiteral("压缩包中的文件不能读出或写入");
+    case TBackupFile::errOverwrite: return QStringLiteral("文件不能覆盖");
+    case TBackupFile::errReadArchive: return QStringLiteral("压缩包文件不能读取");
+    case TBackupFile::errWriteArchive: return QStringLiteral("压缩包文件不能写入");
+    case TBackupFile::errArchiveType: return QStringLiteral("不是有效的压缩包文件");
+    case TBackupFile::errCompression: return QStringLiteral("压缩数据已损坏");
+    case TBackupFile::errTempFile: return QStringLiteral("不能建立存放文件列表的临时文件");
+    default: return QStringLiteral("错误 %1").arg(code);
+    }
+}
+
 QString MenuTransferFolder() { return programConfig().path(QStringLiteral("UserFile/MenuTransfer/")); }
 
 QString MenuErrorFilePath() { return MenuTransferFolder() + QStringLiteral("Error.txt"); }
@@ -275,7 +288,12 @@ struct MenuTransfer::Day {
 };
 
 MenuTransfer::MenuTransfer(const QString& targetFolder)
-    : target_(withSlash(QDir::cleanPath(targetFolder))), archive_(std::make_unique<TBackupFile>()) {}
+    : target_(withSlash(QDir::cleanPath(targetFolder))), archive_(std::make_unique<TBackupFile>()) {
+    // BackupFile2Error: the archive's own texts are English.
+    archive_->OnError = [](TBackupFile&, int code, const QString&) {
+        prompter().error(QString(), QStringLiteral("解压缩失败: ") + ArchiveErrorReason(code));
+    };
+}
 
 MenuTransfer::~MenuTransfer() {
     closeTables();  // uncommitted writes roll back; the stage folder goes with stage_
@@ -302,18 +320,31 @@ bool MenuTransfer::Begin(bool emptyTables) {
     FinishInterruptedTransfer(target_);
     stage_ = std::make_unique<QTemporaryDir>(target_ + kStagePrefix + QStringLiteral("XXXXXX"));
     if (!stage_->isValid()) {
-        prompter().error(QString(), QStringLiteral("磁盘错误！"));
+        sayNotWritten();
         return false;
     }
     const QString stage = stage_->path() + u'/';
+    // A table that cannot be read is said and left out; one that cannot be
+    // written beside the others (a full disk) stops the run.
+    bool diskFull = false;
     auto open = [&](std::unique_ptr<DbTable>& t, const QString& component, const QString& file,
                     const TableLayout& layout, bool empty) {
+        if (diskFull) return;
         const QString from = FindPathNoCase(target_, file);
         if (from.isEmpty() || !QFileInfo(from).isFile()) return;
         const QString name = QFileInfo(from).fileName();
         try {
             if (!staged_.contains(name)) {
-                if (!QFile::copy(from, stage + name)) throw DbError(QStringLiteral("copy failed"));
+                QFile in(from);
+                if (!in.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("cannot read ") + from);
+                in.close();
+                QString why;
+                if (!CopyFileTo(from, stage + name, &why)) {
+                    qWarning("%s", qPrintable(why));
+                    prompter().error(QString(), DiskErrorText(from));
+                    diskFull = true;
+                    return;
+                }
                 staged_ << name;
             }
             t = std::make_unique<DbTable>(component);
@@ -337,6 +368,10 @@ bool MenuTransfer::Begin(bool emptyTables) {
              MenuIngredientTable(), emptyTables);
     }
     open(foodId_, QStringLiteral("FoodID"), kMenuDayFile, MenuDayTable(), emptyTables);
+    if (diskFull) {
+        closeTables();
+        return false;
+    }
     if (!foodId_) {
         if (FindPathNoCase(target_, kMenuDayFile).isEmpty())
             prompter().message(QString(), QStringLiteral("目标文件夹中没有菜单数据库文件 FoodID.DAT"),
@@ -344,7 +379,7 @@ bool MenuTransfer::Begin(bool emptyTables) {
         return false;
     }
     open(foodNames_, QStringLiteral("FoodYyMc"), kMenuFoodNameFile, MenuFoodNameTable(), false);
-    if (!foodNames_) {
+    if (!foodNames_ || diskFull) {
         if (FindPathNoCase(target_, kMenuFoodNameFile).isEmpty())
             prompter().message(QString(), QStringLiteral("数据FoodYyMc打开错误"), MsgIcon::Warning, MbOk, MbOk);
         closeTables();
@@ -613,6 +648,7 @@ void MenuTransfer::writeDayRow(const QString& bh, const Day& day) {
             field.setAsFloat(*v);
     }
     t.Post();
+    ++daysTransferred_;
 }
 
 QString MenuTransfer::shortFoodNameOf(const QString& food) const { return foodNameRows_.value(food).shortName; }
@@ -636,12 +672,17 @@ QString MenuTransfer::sideFoodNameOf(const QString& food) {
     return s;
 }
 
+void MenuTransfer::sayNotWritten() const {
+    prompter().error(QString(), QStringLiteral("磁盘错误！\r菜单数据库“%1”没有写成：磁盘已满或不能写入。")
+                                    .arg(QDir::toNativeSeparators(target_)));
+}
+
 bool MenuTransfer::Commit() {
     try {
         for (auto& b : bulk_) b->commit();
     } catch (const DbError& e) {
         qWarning("%s", e.what());
-        prompter().error(QString(), QStringLiteral("磁盘错误！"));
+        sayNotWritten();
         return false;
     }
     closeTables();
@@ -651,10 +692,13 @@ bool MenuTransfer::Commit() {
     // the next run instead of being discarded.
     {
         QSaveFile marker(stage + kStageMarker);
-        if (!marker.open(QIODevice::WriteOnly)) return false;
+        if (!marker.open(QIODevice::WriteOnly)) {
+            sayNotWritten();
+            return false;
+        }
         marker.write(staged_.join(u'\n').toUtf8());
         if (!marker.commit()) {
-            prompter().error(QString(), QStringLiteral("磁盘错误！"));
+            sayNotWritten();
             return false;
         }
         syncPath(stage, true);
@@ -662,7 +706,7 @@ bool MenuTransfer::Commit() {
     const bool ok = renameStaged(stage, target_);
     stage_.reset();
     committed_ = ok;
-    if (!ok) prompter().error(QString(), QStringLiteral("磁盘错误！"));
+    if (!ok) sayNotWritten();
     return ok;
 }
 

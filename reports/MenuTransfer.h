@@ -65,6 +65,9 @@ QString StapleKindOf(const QString& dishName);
 // Whether a food group (类别3 of FoodYyMc) makes a food a side food.
 bool IsSideFoodGroup(const QString& group);
 
+// The reason of an archive error code (TBackupFile), in the words of the
+// transfer's box "解压缩失败: " + reason.
+QString ArchiveErrorReason(int code);
 // The text added to a file name for an unpack result code 1..5.
 QString UnpackErrorText(int code);
 // Error.txt below the program folder.
@@ -116,6 +119,8 @@ public:
     bool Commit();
 
     const QStringList& errorList() const { return errors_; }
+    // Days that got their FoodID row in this run.
+    int daysTransferred() const { return daysTransferred_; }
 
 private:
     struct Day;
@@ -131,6 +136,8 @@ private:
     QString shortFoodNameOf(const QString& food) const;
     QString sideFoodNameOf(const QString& food);
     void closeTables();
+    // "磁盘错误！" naming the target folder.
+    void sayNotWritten() const;
 
     QString target_;
     std::unique_ptr<class QTemporaryDir> stage_;
@@ -144,6 +151,7 @@ private:
     QHash<QString, FoodName> foodNameRows_;  // 食物名称 -> its first row
     QSet<QString> marked_;               // short names marked in this run
     ProgressSink* dishProgress_ = nullptr;
+    int daysTransferred_ = 0;
     bool committed_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -263,9 +264,14 @@ void TForm_ExcelMove::step() {
 
 void TForm_ExcelMove::endBatch(bool finished) {
     const bool written = finished && batch_->Finish();
+    // A run that transferred no day did not do its job, whatever it wrote.
+    const bool transferred = written && batch_->transfer().daysTransferred() > 0;
     batch_.reset();
-    if (written)
+    if (transferred)
         prompter().message(QString(), QStringLiteral("导出完毕"), MsgIcon::Information, MbYes, MbYes);
+    else if (written)
+        prompter().warn(QString(), QStringLiteral("没有一天的数据导出到菜单数据库。\r\r异常情况见 %1")
+                                       .arg(QDir::toNativeSeparators(MenuErrorFilePath())));
     ProgressBar1->setValue(0);
     ProgressBar2->setValue(0);
     // Workspace 0 holds the last day loaded, whether the run finished or not.
@@ -274,7 +280,7 @@ void TForm_ExcelMove::endBatch(bool finished) {
     dataModuleView().EnableWorkspaceControls();
     controlsOff_ = false;
     fcShapeBtn1->setEnabled(true);
-    if (written) accept();
+    if (transferred) accept();
     else QDialog::reject();
 }
 

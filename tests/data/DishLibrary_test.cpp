@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <functional>
 
 #include "core/TableLayouts.h"
 #include "platform/DbFilter.h"
@@ -96,8 +97,8 @@ TEST(DishLibrary, IngredientNutrientsComeFromTheFoodTable) {
         const char* food;
         double grams;
     } cases[] = {
-        {"0米饭", "大米(粳,标一)", 100},
-        {"7小米粥", "小米", 50},
+        {"0米饭", "米饭(蒸,籼米)", 150},
+        {"7绿豆粥", "绿豆", 20},
         {"1红烧肉", "猪五花肉", 250},
     };
     OpenedLibrary s("CYLib/CYBaseS.dat", CYBaseSTable());
@@ -110,6 +111,40 @@ TEST(DishLibrary, IngredientNutrientsComeFromTheFoodTable) {
         EXPECT_DOUBLE_EQ(field(s.table, "用量"), c.grams);
         EXPECT_NEAR(field(s.table, "Y02"), energy * c.grams / 100, 0.5);
         EXPECT_NEAR(field(s.table, "Y03"), protein * c.grams / 100, 0.05);
+    }
+}
+
+// Per 100 g a dish holds what a bowl of it holds: a porridge or soup its
+// water, a staple the cooked food, not the raw grain or flour.
+TEST(DishLibrary, EnergyAndWaterPer100gAsServed) {
+    struct Band {
+        const char* what;
+        std::function<bool(const QString& name, const QString& category)> holds;
+        double kcalMin, kcalMax, waterMin;  // per 100 g
+    };
+    const Band bands[] = {
+        {"porridge", [](const QString& n, const QString&) { return n.endsWith(u'粥'); }, 20, 100, 85},
+        {"soup", [](const QString& n, const QString&) { return n.endsWith(u'汤') || n.endsWith(u'羹'); }, 10, 80, 90},
+        {"staple", [](const QString&, const QString& c) { return c == u"0"; }, 100, 300, 25},
+        {"any other dish", [](const QString&, const QString&) { return true; }, 20, 500, 35},
+    };
+    OpenedLibrary m("CYLib/CYBaseM.dat", CYBaseMTable());
+    ASSERT_GT(m.table.RecordCount(), 0);
+    for (m.table.First(); !m.table.Eof(); m.table.Next()) {
+        const QString dish = m.table.FieldByName("Name").asString();
+        const QString category = m.table.FieldByName("类别").asString();
+        const double total = field(m.table, "总量");
+        ASSERT_GT(total, 0) << dish.toStdString();
+        const double kcal = field(m.table, "Y02") / total * 100, water = field(m.table, "Y01") / total * 100;
+        for (const Band& b : bands) {
+            if (!b.holds(dish, category)) continue;
+            SCOPED_TRACE(testing::Message() << dish.toStdString() << " as a " << b.what << ": " << kcal << " kcal, "
+                                            << water << " g water per 100 g");
+            EXPECT_GE(kcal, b.kcalMin);
+            EXPECT_LE(kcal, b.kcalMax);
+            EXPECT_GE(water, b.waterMin);
+            break;
+        }
     }
 }
 

@@ -14,7 +14,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -290,6 +293,133 @@ TEST_F(MenuTransferTest, RefusedFilesAndDishesAreErrorLines) {
     ASSERT_TRUE(RunMenuBatch(source, target, true));
     EXPECT_EQ(column(rowsOf(readMenuDatabase(target), "Food_Mlc.DAT"), "名称"),
               (QStringList{"番茄炒蛋", "番茄汤", "炒青菜"}));
+}
+
+// The dish key (file name + dish name) fills the 30 bytes of the dish
+// table's 关联 at most; one byte more would be cut and is refused.
+TEST_F(MenuTransferTest, DishKeyOfThirtyBytesIsTheLongestCopied) {
+    // The day's key (its file name) and a dish of ten 菜, 20 bytes.
+    const struct {
+        const char* file;
+        int keyBytes;
+        bool copied;
+    } cases[] = {{"k29-12345", 29, true}, {"k30-123456", 30, true}, {"k31-1234567", 31, false}};
+    const QString dish(10, u'菜');
+    int energy = 100;
+    for (const auto& c : cases) {
+        ASSERT_EQ(toGbk(QString::fromUtf8(c.file) + dish).size(), c.keyBytes) << c.file;
+        day(QString::fromUtf8(c.file) + QStringLiteral(".Dtx"), {{"午餐", dish, {food("番茄", energy++, 1, 1)}}});
+    }
+    ASSERT_TRUE(RunMenuBatch(source, target, false));
+    const QJsonObject db = readMenuDatabase(target);
+    const QStringList days = column(rowsOf(db, kMenuDayFile), "BH");
+    const QStringList links = column(rowsOf(db, "Food_Mlc.DAT"), "关联");
+    const QStringList foodLinks = column(rowsOf(db, "Food_Slc.DAT"), "关联");
+    const QStringList errors = errorFileLines();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString bh = QString::fromUtf8(c.file), key = bh + dish;
+        const QString refused = bh + QStringLiteral("-- 源主库“") + dish +
+                                QStringLiteral("” 文件名与菜肴名称合计超过30个字节，不能拷贝");
+        EXPECT_EQ(days.contains(bh), c.copied);
+        // Copied whole: the dish and its ingredient carry the same uncut key.
+        EXPECT_EQ(links.contains(key), c.copied);
+        EXPECT_EQ(foodLinks.contains(key), c.copied);
+        EXPECT_EQ(errors.contains(refused), !c.copied);
+    }
+}
+
+// A day file that cannot be unpacked is said in Chinese while the batch goes
+// on: "解压缩失败: " and the archive's reason; the file is a line of the list.
+TEST_F(MenuTransferTest, UnpackFailureIsSaidInChinese) {
+    QByteArray notEc2 = rawArchive({{"FILE:LIST", "c:\\x\\temp_\\sotra.ini\t0=3\r\n"}, {"c:\\x\\temp_\\sotra.ini", "a=1"}});
+    notEc2.replace(notEc2.lastIndexOf("EC2"), 3, "XY2");
+    QByteArray badChunk = rawArchive({{"FILE:LIST", "c:\\x\\temp_\\sotra.ini\t0=3\r\n"}, {"c:\\x\\temp_\\sotra.ini", "abc"}});
+    // The raw chunk (count -3) turned into a compressed one that does not inflate.
+    const qsizetype chunk = badChunk.lastIndexOf("abc") - 4;
+    badChunk[chunk] = 3;
+    for (int i = 1; i < 4; ++i) badChunk[chunk + i] = 0;
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"a不是压缩包.Dtx", "this is not an archive", "解压缩失败: 压缩包文件不能读取"},
+        {"b段首不对.Dtx", notEc2, "解压缩失败: 不是有效的压缩包文件"},
+        {"c数据坏.Dtx", badChunk, "解压缩失败: 压缩数据已损坏"},
+    };
+    QStringList said, lines;
+    for (const auto& c : cases) {
+        tf.write(QStringLiteral("UserFile/Days/") + QString::fromUtf8(c.file), c.bytes);
+        said << QString::fromUtf8(c.said);
+        lines << QString::fromUtf8(c.file) + UnpackErrorText(kUnpackFailed);
+    }
+    day(QStringLiteral("d好.Dtx"), mondayDishes());
+
+    ASSERT_TRUE(RunMenuBatch(source, target, false));
+    EXPECT_EQ(prompts.texts(), said);
+    EXPECT_EQ(errorFileLines().mid(2), lines);
+    EXPECT_EQ(column(rowsOf(readMenuDatabase(target), kMenuDayFile), "BH"), QStringList{"d好"});
+}
+
+// A target the tables cannot be written beside (a full disk: the file size
+// limit fails every write past 1 KB, also for root) is said as a disk error
+// naming the file, once, and the run stops with the database as it was.
+TEST_F(MenuTransferTest, FullDiskIsADiskErrorNamingTheFile) {
+    day(QStringLiteral("周一.Dtx"), mondayDishes());
+    const auto before = menu_fixture::folderBytes(target);
+    for (const QByteArray& bytes : before) ASSERT_GT(bytes.size(), 1024);
+    bool ran = false;
+    {
+        struct FileSizeLimit {
+            rlimit old{};
+            void (*oldHandler)(int) = nullptr;
+            FileSizeLimit() {
+                getrlimit(RLIMIT_FSIZE, &old);
+                oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead of ending the test
+                rlimit small = old;
+                small.rlim_cur = 1024;
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~FileSizeLimit() {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            }
+        } limit;
+        ran = RunMenuBatch(source, target, false);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(prompts.texts(), QStringList{DiskErrorText(target + MenuDishFiles()[0])});
+    EXPECT_EQ(menu_fixture::folderBytes(target), before);
+    EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(shownDay().dataFileNames[0].isEmpty());
+}
+
+// The menu database the program ships: its food name list gives a day's
+// side foods (short names, lunch and supper, each once) and the
+// ingredients' short names.
+TEST_F(MenuTransferTest, ShippedDatabaseGivesSideFoodsAndShortNames) {
+    const QString shipped = QStringLiteral(SOTRA_BINARY_DIR "/basedata/UserFile/MenuTransfer/");
+    for (const QString& name : QDir(target).entryList(QDir::Files)) QFile::remove(target + name);
+    for (const QString& name : QDir(shipped).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped + name, target + name)) << name.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(target + kMenuFoodNameFile));
+
+    day(QStringLiteral("周五.Dtx"), {{"早餐", "牛奶燕麦", {food("牛奶", 108, 6, 6), food("燕麦片", 190, 7, 3)}},
+                                    {"午餐", "青椒肉丝", {food("猪肉(瘦)", 143, 20, 6), food("辣椒(青,尖)", 20, 1, 0.3)}},
+                                    {"午餐", "米饭", {food("米饭(蒸,籼米)", 195, 4, 0.4)}},
+                                    {"晚餐", "回锅肉", {food("猪肉(肥瘦)", 395, 13, 37), food("大白菜", 15, 1, 0.1)}}});
+    ASSERT_TRUE(RunMenuBatch(source, target, false)) << prompts.texts().join(u'|').toStdString();
+    const QJsonObject db = readMenuDatabase(target);
+    const QJsonArray days = rowsOf(db, kMenuDayFile);
+    ASSERT_EQ(days.size(), 1) << errorFileLines().join(u'|').toStdString();
+    QStringList sides;
+    for (int i = 1; i <= 30; ++i)
+        if (const QJsonValue v = days[0].toObject().value(QStringLiteral("副食%1").arg(i)); !v.isNull()) sides << v.toString();
+    // 猪肉(瘦) and 猪肉(肥瘦) are one side food; rice is none, nor breakfast's milk.
+    EXPECT_EQ(sides, (QStringList{"猪肉", "辣椒", "大白菜"}));
+    EXPECT_EQ(column(rowsOf(db, "Food_Slc.DAT"), "原料简称"), (QStringList{"猪肉", "辣椒", "米饭"}));
+    EXPECT_EQ(column(rowsOf(db, "Food_Sbf.DAT"), "原料简称"), (QStringList{"牛奶", "燕麦片"}));
 }
 
 TEST_F(MenuTransferTest, HostileDayFileChangesNothing) {

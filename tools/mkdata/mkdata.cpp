@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <array>
@@ -19,6 +20,7 @@
 #include "plan/FoodNutrients.h"
 #include "platform/DbFilter.h"
 #include "platform/DbTable.h"
+#include "platform/TextCodec.h"
 #include "reports/MenuTransfer.h"
 
 namespace {
@@ -228,6 +230,68 @@ void addDerivedFoods(const QString& source, const QString& foodsFile) {
     foods.Close();
 }
 
+// The food name list of the shipped menu database (FoodYyMc.dat): one row
+// per food of the finished food table with its code, name and food group;
+// the short name is the name before its first bracket (猪肉(瘦) and
+// 猪肉(肥瘦) are both 猪肉) unless data/food/short_names.tsv names one. A
+// side food's short name goes into a 10-byte slot of the day row, so a
+// longer one fails the build instead of being cut there.
+void makeMenuFoodNames(const QString& foodsFile, const QString& shortNamesFile, const QString& target) {
+    QList<QStringList> given = readTsv(shortNamesFile);
+    if (given.isEmpty() || given.takeFirst() != QStringList{QStringLiteral("食物名称"), QStringLiteral("SwName")})
+        fail(shortNamesFile + ": unexpected header");
+    QMap<QString, QString> shortOf;
+    for (const QStringList& row : given) {
+        if (row.size() != 2 || row[1].isEmpty()) fail(shortNamesFile + ": a row without a name and a short name");
+        shortOf.insert(row[0], row[1]);
+    }
+
+    DbTable foods;
+    applyLayout(foods, FoodCompositionTable());
+    foods.setFolder(QFileInfo(foodsFile).absolutePath() + u'/');
+    foods.setTableName(QFileInfo(foodsFile).fileName());
+    foods.Open();
+    DbTable names;
+    applyLayout(names, MenuFoodNameTable());
+    names.setFolder(QFileInfo(target).absolutePath() + u'/');
+    names.setTableName(QFileInfo(target).fileName());
+    names.Open();
+    const auto bytes = [](const QString& text) { return toGbk(text).size(); };
+    const auto width = [](const TableLayout& layout, const QString& field) {
+        return layout.fields[dbFieldIndex(layout.fields, field)].size;
+    };
+    const int sideSlot = width(MenuDayTable(), QStringLiteral("副食1"));
+    {
+        DbBulkWrite bulk(names);
+        for (foods.First(); !foods.Eof(); foods.Next()) {
+            const QString name = foods.FieldByName(QStringLiteral("食物名称")).asString();
+            const QString group = foods.FieldByName(QStringLiteral("类别3")).asString();
+            QString shortName = shortOf.take(name);
+            if (shortName.isEmpty()) shortName = name.section(QRegularExpression(QStringLiteral("[(（]")), 0, 0);
+            if (shortName.isEmpty()) fail("no short name for " + name);
+            for (const auto& [field, value] : {std::pair{QStringLiteral("食物名称"), name},
+                                               std::pair{QStringLiteral("SwName"), shortName},
+                                               std::pair{QStringLiteral("类别3"), group}})
+                if (bytes(value) > width(MenuFoodNameTable(), field)) fail(value + " does not fit " + field);
+            if (IsSideFoodGroup(group) && bytes(shortName) > sideSlot)
+                fail(QStringLiteral("the short name %1 of the side food %2 is longer than %3 bytes; name one in %4")
+                         .arg(shortName, name)
+                         .arg(sideSlot)
+                         .arg(shortNamesFile));
+            names.Append();
+            names.FieldByName(QStringLiteral("编号")).setAsString(foods.FieldByName(QStringLiteral("编号")).asString());
+            names.FieldByName(QStringLiteral("食物名称")).setAsString(name);
+            names.FieldByName(QStringLiteral("SwName")).setAsString(shortName);
+            names.FieldByName(QStringLiteral("类别3")).setAsString(group);
+            names.Post();
+        }
+        bulk.commit();
+    }
+    if (!shortOf.isEmpty()) fail(shortNamesFile + ": no food " + shortOf.firstKey());
+    names.Close();
+    foods.Close();
+}
+
 // The sample dish library: the amounts of data/dishes/dishes.tsv; every
 // ingredient's nutrients come from the food table (library basis: whole
 // dish, kcal, net weight) and every dish total from the data module's own
@@ -360,6 +424,8 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("packing %1 failed (error %2)").arg(archive).arg(error));
     }
 
+    makeMenuFoodNames(foodsFile, dataDir + QStringLiteral("food/short_names.tsv"),
+                      outDir + QStringLiteral("UserFile/MenuTransfer/") + kMenuFoodNameFile);
     makeDishLibrary(dataDir + QStringLiteral("dishes/dishes.tsv"), foodsFile, outDir);
     makeDishSheetTable(outDir);
 

@@ -125,7 +125,7 @@ TEST_F(DishEntryRoad, ListsTheShippedLibraryByCategory) {
     EXPECT_EQ(listed(), (QStringList{"小米粥", "绿豆粥", "南瓜粥"}));
     // The first dish stands selected with its own total.
     EXPECT_EQ(panel()->entry().selectedName(), "小米粥");
-    EXPECT_EQ(panel()->Panel_SJZL->text(), "50");
+    EXPECT_EQ(panel()->Panel_SJZL->text(), "500");
 
     // Closed and opened again: the category stays chosen for the run.
     QTest::mouseClick(panel()->Btn_Close, Qt::LeftButton);
@@ -194,22 +194,23 @@ TEST_F(DishEntryRoad, ModalWindowSearchesOnEnter) {
 TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {
     ASSERT_NO_FATAL_FAILURE(openDishEntry(QStringLiteral("午餐")));
     ASSERT_NO_FATAL_FAILURE(pickDish(QStringLiteral("冬瓜排骨汤")));
-    EXPECT_EQ(panel()->Panel_SJZL->text(), "500");
+    EXPECT_EQ(panel()->Panel_SJZL->text(), "1100");
     EXPECT_EQ(panel()->CalcEdit1->text(), "100");  // CYZL
-    ASSERT_NO_FATAL_FAILURE(chooseSetTotal(QStringLiteral("250")));
+    ASSERT_NO_FATAL_FAILURE(chooseSetTotal(QStringLiteral("550")));
     pressEnter();
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();
     ASSERT_EQ(dishRows(), 1);
     EXPECT_EQ(w->DBGrid_M->model()->index(0, 0).data().toString(), "冬瓜排骨汤");
     const QList<Ingredient> rows = foodRows();
-    const QList<std::pair<QString, QString>> want = {{"冬瓜", "150"}, {"猪排骨", "95"}, {"姜", "2.5"}, {"食盐", "2.5"}};
+    const QList<std::pair<QString, QString>> want = {{"冬瓜", "150"}, {"猪排骨", "95"}, {"姜", "2.5"},
+                                                       {"食盐", "2.5"}, {"矿泉水", "300"}};
     ASSERT_EQ(rows.size(), want.size());
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].food, want[i].first);
         EXPECT_EQ(rows[i].amount, want[i].second) << rows[i].food.toStdString();
     }
     // The set total stays for the same dish, and the choice is kept.
-    EXPECT_EQ(panel()->CalcEdit1->text(), "250");
+    EXPECT_EQ(panel()->CalcEdit1->text(), "550");
     EXPECT_EQ(ReadOptionInteger("CYBase", "XZZL", 0), 2);
     // Unticking 设定总量 ticks 实际总量, and that is what is kept.
     QTest::mouseClick(panel()->xpCheckBox2, Qt::LeftButton);
@@ -229,19 +230,19 @@ TEST_F(DishEntryRoad, SetTotalScalesTheIngredientsAndASecondEntryIsRefused) {
     pressEnter();
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();
     ASSERT_EQ(foodRows().size(), 1);
-    EXPECT_EQ(foodRows()[0].amount, "100");  // the library amount as stored
+    EXPECT_EQ(foodRows()[0].amount, "150");  // the library amount as stored
 }
 
 TEST_F(DishEntryRoad, FactorsRoundEachAmountToOneDecimal) {
-    // 番茄蛋花汤: 150 + 50 + 3 + 2 = 205 g.
+    // 番茄蛋花汤: 150 + 50 + 3 + 2 + 300 = 505 g.
     struct Case {
         const char* what;
         const char* meal;
         const char* setTotal;
         QStringList amounts;
     } cases[] = {
-        {"factor 0.4", "早餐", "82", {"60", "20", "1.2", "0.8"}},
-        {"factor 0.5", "午餐", "102.5", {"75", "25", "1.5", "1"}},
+        {"factor 0.4", "早餐", "202", {"60", "20", "1.2", "0.8", "120"}},
+        {"factor 0.5", "午餐", "252.5", {"75", "25", "1.5", "1", "150"}},
     };
     ASSERT_NO_FATAL_FAILURE(openDishEntry(QStringLiteral("早餐")));
     for (const Case& c : cases) {
@@ -404,11 +405,11 @@ TEST_F(DishEntryRoad, ModalWindowFromTheDishGridEntersAndClosesUnlessContinuous)
     ASSERT_TRUE(sp.shown.isEmpty()) << shown();
     ASSERT_EQ(dishRows(), 1);
     ASSERT_EQ(foodRows().size(), 1);
-    EXPECT_EQ(foodRows()[0].amount, "50");
-    // 50 g of the dish stored; the second value is for CYZL 100 g: twice as much.
+    EXPECT_EQ(foodRows()[0].amount, "500");
+    // 500 g of the dish stored; the second value is for CYZL 100 g: a fifth of it.
     const QStringList parts = values.split(u'/');
     ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts[1].toDouble(), 2 * parts[0].toDouble()) << values.toStdString();
+    EXPECT_NEAR(parts[1].toDouble(), parts[0].toDouble() / 5, 0.5) << values.toStdString();
     EXPECT_GT(parts[0].toDouble(), 0);
 
     pick(QStringLiteral("南瓜粥"), true, true, nullptr);

@@ -177,6 +177,30 @@ TEST_F(MenuTransferRoadTest, CurrentDataTransfersTheShownDay) {
     EXPECT_EQ(dayKeys(target), QStringList{"第02天"});
 }
 
+// A batch in which no day could be transferred: the file that cannot be
+// unpacked is said in Chinese as it happens, and the run does not end as
+// finished but points to the error list; the window closes unaccepted.
+TEST_F(MenuTransferRoadTest, BatchWithoutADayTransferredIsNotFinished) {
+    tf.write(QStringLiteral("UserFile/Days/坏.Dtx"), "this is not an archive");
+    // A day of plain water: no energy, protein or fat to file it by.
+    ASSERT_TRUE(menu_fixture::writeDayFile(source + QStringLiteral("白水.Dtx"),
+                                           {{QStringLiteral("午餐"), QStringLiteral("白水"), {{QStringLiteral("矿泉水"), 200, {}}}}}));
+    sp.buttonAnswers = {MbNo};
+    int result = -1;
+    runWindow([&](TForm_ExcelMove& f) {
+        QObject::connect(&f, &QDialog::finished, [&](int r) { result = r; });
+        f.DirectoryEdit1->setText(source);
+        f.fcShapeBtn1->click();
+    });
+    EXPECT_EQ(sp.texts(), (QStringList{QStringLiteral(" 要将上次的导入数据全部清除吗？"),
+                                       QStringLiteral("解压缩失败: 压缩包文件不能读取"),
+                                       QStringLiteral("没有一天的数据导出到菜单数据库。\r\r异常情况见 ") +
+                                           QDir::toNativeSeparators(MenuErrorFilePath())}));
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_TRUE(dayKeys(target).isEmpty());
+    EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
+}
+
 TEST_F(MenuTransferRoadTest, CancelledBatchLeavesTheDatabaseAsItWas) {
     days(12);
     // The error file beside the tables tells how far the run came; the tables stay.
