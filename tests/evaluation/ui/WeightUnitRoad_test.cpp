@@ -27,25 +27,8 @@ protected:
             if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
         return out;
     }
-    void showDay(int n) {
-        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
-        settle();
-        ASSERT_EQ(shownDay().currentTab, n);
-    }
     QString unitOf(int n) {
         return IniFile(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n))).readString("重量单位", "Name");
-    }
-    void restart() {
-        w->close();
-        settle();
-        w.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        settle();
-        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     }
 };
 
@@ -70,6 +53,7 @@ TEST_F(WeightUnitRoad, EachUnitChangeConvertsTheAmountsAndKeepsThePage) {
     EXPECT_EQ(gridText(0, 1), "200");
     EXPECT_EQ(pageZero(), kjPage);
     // The second food is typed in grams, the unit the day has now.
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(kUnitRoadMeal));
     ASSERT_NO_FATAL_FAILURE(enter({kUnitRoadMeal, QStringLiteral("苹果"), EntryWay::Button, QStringLiteral("苹果"), 150}));
     w->CloseEntryWindows();
     const QStringList twoFoods = pageZero();
@@ -86,7 +70,8 @@ TEST_F(WeightUnitRoad, EachUnitChangeConvertsTheAmountsAndKeepsThePage) {
     sp.fileAnswers = {file};
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
-    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     sp.fileAnswers = {file};
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Open2"));
     ASSERT_EQ(unitOf(0), "kg");

@@ -21,6 +21,8 @@ inline void RunSettingsDialog(TSotra30& w, const char* menuItem, const QStringLi
         d.fcImageBtn1->click();
     });
     w.menuItem(QString::fromLatin1(menuItem))->trigger();
+    // The main window is active again once the dialog is gone, as on a desktop.
+    w.activateWindow();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     ASSERT_TRUE(settings.seen()) << menuItem;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QStackedWidget>
 
 #include "core/Unit_Pub_settings.h"
 #include "plan/ui/EntryRoadFixture.h"
@@ -13,11 +14,6 @@ namespace {
 
 class SummaryFileRoad : public EntryRoadFixture {
 protected:
-    void showTab(int n) {
-        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
-        settle();
-        ASSERT_EQ(shownDay().currentTab, n);
-    }
     void food(const QString& meal, const QString& name, int grams) {
         ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
         ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
@@ -49,7 +45,7 @@ TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     const QString breakfast = QStringLiteral("早餐"), lunch = QStringLiteral("午餐");
     ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 300));
     ASSERT_NO_FATAL_FAILURE(food(lunch, QStringLiteral("香蕉"), 150));
-    ASSERT_NO_FATAL_FAILURE(showTab(1));
+    ASSERT_NO_FATAL_FAILURE(showDay(1));
     ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 200));
     w->CloseEntryWindows();
     QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
@@ -68,16 +64,10 @@ TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
 
-    // The program ends and starts again.
-    w->close();
-    settle();
-    ASSERT_FALSE(w->isVisible()) << shown();
-    w.reset();
-    runState() = RunState{};
-    setProgramFolder(tf.root());
-    w = makeProgramWindow();
-    w->show();
-    settle();
+    // The program ends, the two days not saved, and starts again.
+    sp.buttonAnswers = {2, 2};  // 不保存
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    sp.buttonAnswers.clear();
     ASSERT_EQ(w->TabControl1->count(), 7);
     sp.shown.clear();
     sp.fileAnswers = {file};
@@ -88,8 +78,8 @@ TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
     EXPECT_EQ(pages(), built);
     // Day 0 stays empty; the summary shows the same after a look at it.
-    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_NO_FATAL_FAILURE(showDay(0));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    ASSERT_NO_FATAL_FAILURE(showTab(7));
+    ASSERT_NO_FATAL_FAILURE(showDay(7));
     EXPECT_EQ(pages(), built);
 }

@@ -389,14 +389,7 @@ TEST_F(DayReportRoad, FoodGroupReportComparesWithThePersonsOwnPagoda) {
     sp.fileAnswers = {file};
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
-    w->close();
-    settle();
-    w.reset();
-    runState() = RunState{};
-    setProgramFolder(tf.root());
-    w = makeProgramWindow();
-    w->show();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
     sp.fileAnswers = {file};
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Open2"));
     ASSERT_EQ(PagodaGroupOfWorkspace(), 4);
