@@ -105,7 +105,7 @@ void setSummaryProgress(SummaryProgress* p) {
 namespace {
 // The summary's group sums live in its settings file, so a summary opened
 // from a file shows its pagoda as it was built.
-const QString kGroupSection = QStringLiteral("宝塔汇总");
+const char16_t* const kGroupSection = u"宝塔汇总";
 const char16_t* const kGroupKeys[kFoodGroupCount] = {u"G", u"V", u"F", u"M", u"A", u"E",
                                                      u"K", u"S", u"N", u"O", u"L"};
 }  // namespace
@@ -115,7 +115,7 @@ FoodGroupSums SummaryFoodGroupSums() {
     const IniFile ini(programConfig().path(QStringLiteral("Working/Sotra7.ini")));
     for (int g = 0; g < kFoodGroupCount; ++g) {
         bool ok = false;
-        const double v = TextToFloat(ini.readString(kGroupSection, s(kGroupKeys[g])), &ok);
+        const double v = TextToFloat(ini.readString(s(kGroupSection), s(kGroupKeys[g])), &ok);
         sums[size_t(g)] = ok && std::isfinite(v) ? v : 0;
     }
     return sums;
@@ -194,7 +194,8 @@ bool WriteSummarySettings(const QString& iniPath, int days, int persons, const D
     put(u"能量单位", u"Name", first.energyUnit);
     put(u"能量单位", u"Int", QString::number(energyNo));
     put(u"重量属性", u"Name", first.weightKind);
-    for (int g = 0; g < kFoodGroupCount; ++g) ok = ini.writeString(kGroupSection, s(kGroupKeys[g]), FloatToText(groups[size_t(g)])) && ok;
+    for (int g = 0; g < kFoodGroupCount; ++g)
+        put(kGroupSection, kGroupKeys[g], FloatToText(groups[size_t(g)]));
     return ok;
 }
 

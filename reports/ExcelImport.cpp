@@ -273,8 +273,8 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
                     break;
                 }
                 p.category = foods.FieldByName(QStringLiteral("类别3")).asString();
-                const NutrientResult r =
-                    ComputeNutrientValues(ReadFoodContent(foods), *item.amount, list.unitFactor, MenuFoodRow, settings);
+                const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount,
+                                                               list.unitFactor, MenuFoodRow, settings);
                 ok = r.ok;
                 p.values = r.values;
             }
@@ -304,7 +304,8 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
                 rows.FieldByName(QStringLiteral("餐别")).setAsString(item.meal);
                 rows.FieldByName(QStringLiteral("关联")).setAsString(link);
                 if (item.amount)
-                    rows.FieldByName(QStringLiteral("用量")).setAsFloat(ConvertWeightAmount(*item.amount, list.unitFactor, unitFactor));
+                    rows.FieldByName(QStringLiteral("用量"))
+                        .setAsFloat(ConvertWeightAmount(*item.amount, list.unitFactor, unitFactor));
                 const PreparedFood& p = prepared[i];
                 if (p.known) {
                     rows.FieldByName(QStringLiteral("类别")).setAsString(p.category);
