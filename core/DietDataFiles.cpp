@@ -525,7 +525,12 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         CloseWorkTables();
 
         if (kind == 1) {
-            if (!OptionsWorksIsOlderLayout() || programConfig().labelMode()) {
+            // A day saved from the summary (its Page is 7) opens as the summary.
+            const QString ini = checkedIn(source, programConfig().workspacePrefix() + QStringLiteral(".ini"));
+            const bool summary = !appending && !ini.isEmpty() &&
+                                 IniFile(ini).readString(QStringLiteral("SotraOption"),
+                                                         QStringLiteral("Page")) == QLatin1String("7");
+            if ((!OptionsWorksIsOlderLayout() && !summary) || programConfig().labelMode()) {
                 closeSummaryTab(t);
                 workspaceView().SelectTab(t);
                 shownDay().currentTab = t;
@@ -763,7 +768,8 @@ bool N_NewClick() {
 
 // --- Saving ----------------------------------------------------------------------------
 
-bool PackDataFile(const QString& folder, const QString& name, const QString& kind, const QString& file) {
+bool PackDataFile(const QString& folder, const QString& name, const QString& kind, const QString& file,
+                  int page) {
     TBackupFile& archive = DataModule1()->BackupFile1;
     const QString dir = programConfig().path(folder) + u'/';
     const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
@@ -779,7 +785,8 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     };
     if (kind != kWeekKind) {
         IniFile(dir + name + QStringLiteral(".ini"))
-            .writeInteger(QStringLiteral("SotraOption"), QStringLiteral("Page"), shownDay().currentTab);
+            .writeInteger(QStringLiteral("SotraOption"), QStringLiteral("Page"),
+                          page >= 0 ? page : shownDay().currentTab);
         add(name, {"_M.Dat", "_M.Idx", "_M.BLB", "_S.Dat", "_S.Idx", ".ini"});
     } else {
         ClearDayFilters();
@@ -906,7 +913,7 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
         if (n != rs.shown.currentTab && !rs.shown.onSummary())
             OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(rs.shown.currentTab));
         if (ok) {
-            ok = PackDataFile(QStringLiteral("Temp_"), prefix, kind, target);
+            ok = PackDataFile(QStringLiteral("Temp_"), prefix, kind, target, n);
             said = !ok;
         }
     } catch (const DbError& e) {

@@ -116,8 +116,11 @@ void N_LSave2Click(const QString& item);
 void SaveAsDialog(int n, const QString& kind);
 
 // Packs Temp_/<name> (one day or meal) or Working/<name>0..7 (kind "一周")
-// into file. False with the message shown when it failed.
-bool PackDataFile(const QString& folder, const QString& name, const QString& kind, const QString& file);
+// into file. A day's settings take [SotraOption] Page := `page` (the
+// workspace saved; the shown tab when negative), 7 marking a summary.
+// False with the message shown when it failed.
+bool PackDataFile(const QString& folder, const QString& name, const QString& kind, const QString& file,
+                  int page = -1);
 // Saves workspace n (kind "当日") or one meal of it into file; true when written.
 bool SaveDay(const QString& file, const QString& kind, bool noReload, int n);
 // Saves workspace n under name (asking for one when needed); done false when

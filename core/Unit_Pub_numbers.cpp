@@ -173,6 +173,12 @@ int WeightUnitFactor(const QString& name) {
     return 0;
 }
 
+double ConvertWeightAmount(double amount, int fromFactor, int toFactor) {
+    if (fromFactor <= 0 || toFactor <= 0 || fromFactor == toFactor) return amount;
+    // The text form drops the last binary digits: 0.274 斤 back in g is 137, not 137.00000000000003.
+    return TextToFloat(FloatToText(amount * fromFactor / toFactor));
+}
+
 double EnergyUnitFactor(const QString& name) {
     if (name == u"kJ") return 4.184;
     if (name == u"Mj") return 4.184 / 1000;

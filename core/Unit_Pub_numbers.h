@@ -51,6 +51,10 @@ inline constexpr double kNutrientZeroBelow = 1e-9;
 // Grams per unit of the stored weight-unit names "g", "kg", "两", "斤"
 // (exact texts); 0 for an empty or unknown name.
 int WeightUnitFactor(const QString& name);
+// An amount in a unit of `fromFactor` grams given in a unit of `toFactor`
+// grams, at 15 significant digits (4 两 -> 0.4 斤, 100 g -> 0.2 斤): the
+// mass stays. A factor that is not above 0 leaves the amount as it is.
+double ConvertWeightAmount(double amount, int fromFactor, int toFactor);
 // Multiplier from kcal to the stored energy-unit names: "Kcal" 1, "kJ" 4.184,
 // "Mj" 4.184 / 1000 (exact, case-sensitive); any other text keeps kcal (1).
 double EnergyUnitFactor(const QString& name);

@@ -649,21 +649,10 @@ bool CopyDayToTempByMeal(int tab, const QString& kind) {
         return true;
     }
     if (!OpenDayTables(kWorking, kSummaryName)) return false;
-    DbTable& save = d.DBSave_CY;
-    save.Close();
-    save.setFolder(QStringLiteral("Temp_/"));
-    save.setTableName(rs.config.workspacePrefix() + QStringLiteral("_S.Dat"));
-    try {
-        if (!save.Exists()) {
-            applyLayout(save, WorkspaceFoodTable());
-            save.CreateTable();
-        }
-        save.EmptyTable();
-        save.Open();
-    } catch (const DbError&) {
-        save.Close();
-        return false;
-    }
+    if (!PointSaveTablesAtTemp(true)) return false;
+    // The dishes too: without them a saved summary opens with empty pages.
+    d.DBTable_MCY0.clearFilter();
+    AppendRowsByPosition(d.DBTable_MCY0, d.DBSave_MCY, 4);
     QStringList meals = sixMeals();
     meals << QStringLiteral("加餐");
     for (const QString& meal : meals) CopyMealFoodsToSave(meal, d.DBTable_CY0);

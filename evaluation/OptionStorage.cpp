@@ -555,6 +555,12 @@ std::optional<QByteArray> bytesOf(const SettingsSnapshot& s, const QString& path
 
 }  // namespace
 
+QString WeightUnitInSnapshot(const SettingsSnapshot& s, int n) {
+    return readThen(bytesOf(s, DayIniPath(n)), [](const IniFile& i) {
+        return i.readString(QStringLiteral("重量单位"), QStringLiteral("Name"));
+    });
+}
+
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s) {
     const auto carb = [](const IniFile& ini) {
         return ini.readString(QStringLiteral("修正碳水化合物"), kInt);

@@ -132,3 +132,5 @@ bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files);
 // The days 0..6 (current prefix) whose computation keys (units, basis,
 // diners, carbohydrate correction, method) differ from the snapshot.
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s);
+// [重量单位] Name of day n (current prefix) as the snapshot holds it.
+QString WeightUnitInSnapshot(const SettingsSnapshot& s, int n);

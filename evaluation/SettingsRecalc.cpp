@@ -35,14 +35,16 @@ bool writeTo(int n, int target, const QString& section, const QString& key, cons
 
 namespace {
 
-std::vector<int> recalcDays(const std::vector<int>& days, ProgressSink* bar, std::vector<int>& visited) {
+std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot* before, ProgressSink* bar,
+                            std::vector<int>& visited) {
     std::vector<int> done;
     DayVisit visit;
     for (int n : days) {
         if (n < 0 || n > 6) continue;
         visit.rs.shown.currentTab = n;
         if (DayHasData(n)) {
-            RecalcWorkspaceFoods(bar);
+            // The amounts were typed in the unit the day had then.
+            RecalcWorkspaceFoods(bar, before ? WeightUnitInSnapshot(*before, n) : QString());
             done.push_back(n);
         }
         visited.push_back(n);
@@ -54,14 +56,14 @@ std::vector<int> recalcDays(const std::vector<int>& days, ProgressSink* bar, std
 
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
     std::vector<int> visited;
-    return recalcDays(days, bar, visited);
+    return recalcDays(days, nullptr, bar, visited);
 }
 
 std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
                                      ProgressSink* bar) {
     std::vector<int> visited;
     try {
-        return recalcDays(days, bar, visited);
+        return recalcDays(days, &before, bar, visited);
     } catch (...) {
         QStringList files;
         for (int n : days)

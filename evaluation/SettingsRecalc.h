@@ -11,8 +11,9 @@ class ProgressSink;
 // Returns the days recomputed.
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar);
 struct SettingsSnapshot;
-// RecalcDays; when a table write fails, the settings files of the days not
-// recomputed go back to `before` (their stored values were computed under
+// RecalcDays, each day's amounts converted from its weight unit in `before`
+// into its unit now; when a table write fails, the settings files of the days
+// not recomputed go back to `before` (their stored values were computed under
 // those), then the error goes on to the caller.
 std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
                                      ProgressSink* bar);

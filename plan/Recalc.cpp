@@ -42,8 +42,22 @@ QString RequireWeightUnit() {
     return ReadWeightUnitName(CurrentDayIniPath());
 }
 
+namespace {
+
+// The row's amount from `fromFactor` into `toFactor` grams per unit, left in
+// the edit buffer for the recompute to post (the amount's own recompute off).
+void convertAmount(DbTable& rows, int fromFactor, int toFactor) {
+    DbField& amount = rows.FieldByName(QStringLiteral("用量"));
+    if (amount.isNull()) return;
+    const BusyScope quiet(BusyMark::AmountRecalcOff);
+    rows.Edit();
+    amount.setAsFloat(ConvertWeightAmount(amount.asFloat(), fromFactor, toFactor));
+}
+
+}  // namespace
+
 int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, const QString& unit,
-                  ProgressSink* bar) {
+                  ProgressSink* bar, const QString& unitBefore) {
     if (unit.isEmpty()) {
         // Once for the whole table, not once per row.
         prompter().message(QString(), QStringLiteral("本次计算出现异常\r原因：重量单位取值为空"),
@@ -52,6 +66,8 @@ int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, c
     }
     const int factor = WeightUnitFactor(unit);
     if (factor <= 0) return 0;
+    const int factorBefore = WeightUnitFactor(unitBefore);
+    const bool convert = factorBefore > 0 && factorBefore != factor;
     // The settings cannot change during the walk: read them once.
     const NutrientSettings settings = ReadNutrientSettings();
     const int count = rows.RecordCount();
@@ -67,7 +83,11 @@ int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, c
         int k = 0;
         for (rows.First(); !rows.Eof(); rows.Next()) {
             if (bar) bar->setPosition(++k);
-            if (RecalcFoodRow(rows, foods, foodNames, factor, settings)) ++done;
+            if (convert) convertAmount(rows, factorBefore, factor);
+            if (RecalcFoodRow(rows, foods, foodNames, factor, settings))
+                ++done;
+            else if (rows.State() != DbState::Browse)
+                rows.Post();  // a food not in the table keeps its values, its amount converted
         }
         tx.commit();
     }
@@ -75,8 +95,8 @@ int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, c
     return done;
 }
 
-int RecalcAllRows(DbTable& rows, const QString& unit, ProgressSink* bar) {
-    return RecalcAllRows(rows, dm().DBTable_SWCF, nameLists().FoodNameList, unit, bar);
+int RecalcAllRows(DbTable& rows, const QString& unit, ProgressSink* bar, const QString& unitBefore) {
+    return RecalcAllRows(rows, dm().DBTable_SWCF, nameLists().FoodNameList, unit, bar, unitBefore);
 }
 
 namespace {
@@ -106,7 +126,7 @@ void RecalcDayFoods(ProgressSink* bar) {
     refreshOnce(done);
 }
 
-void RecalcWorkspaceFoods(ProgressSink* bar) {
+void RecalcWorkspaceFoods(ProgressSink* bar, const QString& unitBefore) {
     QString unit = ReadWeightUnitName(CurrentDayIniPath());
     if (unit.isEmpty()) {
         if (g_view) g_view->ApplyDefaultSettings();
@@ -120,7 +140,7 @@ void RecalcWorkspaceFoods(ProgressSink* bar) {
     }
     int done = 0;
     try {
-        done = RecalcAllRows(*rows, unit, bar);
+        done = RecalcAllRows(*rows, unit, bar, unitBefore);
     } catch (...) {
         if (bar) bar->setVisible(false);
         throw;

@@ -28,16 +28,19 @@ QString RequireWeightUnit();
 // Every row of DBTable_CY0 (filter off meanwhile) for the workspace's unit.
 void RecalcDayFoods(ProgressSink* bar);
 // Every row of the shown workspace after a settings change: the day's rows
-// with its filters cleared, or the summary's own rows on tab 7.
-void RecalcWorkspaceFoods(ProgressSink* bar);
+// with its filters cleared, or the summary's own rows on tab 7. When the
+// amounts were entered in another weight unit (`unitBefore`), they are
+// converted into the workspace's unit first, so the masses stay.
+void RecalcWorkspaceFoods(ProgressSink* bar, const QString& unitBefore = {});
 
 // Recomputes every row of `rows` in view order for the weight unit `unit`
 // in one transaction, with the bulk mark set; returns the rows recomputed.
-// An empty unit is reported once.
-int RecalcAllRows(DbTable& rows, const QString& unit, ProgressSink* bar);
+// An empty unit is reported once. Amounts kept in another known unit
+// (`unitBefore`) are converted into `unit` in the same transaction.
+int RecalcAllRows(DbTable& rows, const QString& unit, ProgressSink* bar, const QString& unitBefore = {});
 // The same against an explicit food table and its name list.
 int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, const QString& unit,
-                  ProgressSink* bar);
+                  ProgressSink* bar, const QString& unitBefore = {});
 
 // Sets the data module's hooks (RecalcCurrentFood, RequireWeightUnit,
 // RecalcDayFoods) to these routines.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <cmath>
 #include <vector>
 
 #include "core/BusyMarks.h"
@@ -22,7 +23,6 @@ const QString kInfoTitle = QStringLiteral("提示");
 
 SummaryProgress g_silentProgress;
 SummaryProgress* g_progress = nullptr;
-FoodGroupSums g_groupSums{};
 
 SummaryProgress& progress() {
     return g_progress ? *g_progress : g_silentProgress;
@@ -102,8 +102,23 @@ void setSummaryProgress(SummaryProgress* p) {
     g_progress = p;
 }
 
-const FoodGroupSums& SummaryFoodGroupSums() {
-    return g_groupSums;
+namespace {
+// The summary's group sums live in its settings file, so a summary opened
+// from a file shows its pagoda as it was built.
+const char16_t* const kGroupSection = u"宝塔汇总";
+const char16_t* const kGroupKeys[kFoodGroupCount] = {u"G", u"V", u"F", u"M", u"A", u"E",
+                                                     u"K", u"S", u"N", u"O", u"L"};
+}  // namespace
+
+FoodGroupSums SummaryFoodGroupSums() {
+    FoodGroupSums sums{};
+    const IniFile ini(programConfig().path(QStringLiteral("Working/Sotra7.ini")));
+    for (int g = 0; g < kFoodGroupCount; ++g) {
+        bool ok = false;
+        const double v = TextToFloat(ini.readString(s(kGroupSection), s(kGroupKeys[g])), &ok);
+        sums[size_t(g)] = ok && std::isfinite(v) ? v : 0;
+    }
+    return sums;
 }
 
 DaySettingsValues ReadDaySettings(const QString& iniPath, bool dris) {
@@ -146,7 +161,7 @@ double SummaryWeightFactor(const QString& unit) {
 }
 
 bool WriteSummarySettings(const QString& iniPath, int days, int persons, const DaySettingsValues& first,
-                          bool dris) {
+                          bool dris, const FoodGroupSums& groups) {
     const QString t = QStringLiteral("True");
     const QString f = QStringLiteral("False");
     const bool pregnant = dris && first.pregnantFlag == t;
@@ -179,6 +194,8 @@ bool WriteSummarySettings(const QString& iniPath, int days, int persons, const D
     put(u"能量单位", u"Name", first.energyUnit);
     put(u"能量单位", u"Int", QString::number(energyNo));
     put(u"重量属性", u"Name", first.weightKind);
+    for (int g = 0; g < kFoodGroupCount; ++g)
+        put(kGroupSection, kGroupKeys[g], FloatToText(groups[size_t(g)]));
     return ok;
 }
 
@@ -315,16 +332,13 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
         }
     }
     WriteSummarySettings(programConfig().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons,
-                         first, dris);
+                         first, dris, result.groups);
     result.built = true;
     return result;
 }
 
 bool BuildWeeklySummary(int days) {
-    g_groupSums = FoodGroupSums{};
-    const WeeklySummaryResult r = BuildSummary(days);
-    if (r.built) g_groupSums = r.groups;
-    return r.built;
+    return BuildSummary(days).built;
 }
 
 void CloseSummaryTab(int tab, const QString& what) {

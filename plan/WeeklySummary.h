@@ -37,9 +37,10 @@ QStringList CheckUniformSettings(const DaySettingsValues& first, const DaySettin
 // Grams per unit of a weight unit name: kg 1000, 两 50, 斤 500, else 1.
 double SummaryWeightFactor(const QString& unit);
 
-// Writes the summary settings file (Working/Sotra7.ini); false when a write failed.
+// Writes the summary settings file (Working/Sotra7.ini), the group sums
+// included; false when a write failed.
 bool WriteSummarySettings(const QString& iniPath, int days, int persons, const DaySettingsValues& first,
-                          bool dris);
+                          bool dris, const FoodGroupSums& groups);
 
 // What the window shows while the summary builds (FlatProgressBar2 over the
 // days, GradProgress1 over the rows of one day). Silent when none is set.
@@ -71,9 +72,9 @@ WeeklySummaryResult BuildSummary(int days);
 // The window's BuildWeeklySummary: BuildSummary, keeping the group sums.
 bool BuildWeeklySummary(int days);
 
-// The food-group sums the last summary stored (SummaryFoodGroupSums); zero
-// when no summary was built.
-const FoodGroupSums& SummaryFoodGroupSums();
+// The food-group sums the summary stored in Working/Sotra7.ini
+// (SummaryFoodGroupSums), also when it came from a file; zero without them.
+FoodGroupSums SummaryFoodGroupSums();
 
 // Closes the summary tab and selects `tab`; a non-empty `what` first tells
 // that this setting is not uniform.

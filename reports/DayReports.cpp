@@ -353,12 +353,16 @@ FoodGroupReportData GatherFoodGroupReport(const DayReportHeader& header) {
         sums = SummaryFoodGroupSums();
     else
         SumFoodGroups(sums);
-    // The report always compares against the adult's advice.
-    d.page = ComputePagodaPage(0, sums);
+    // The advice of the person the day is for, as page 5 shows it.
+    d.page = ComputePagodaPage(PagodaGroupOfWorkspace(), sums);
     static const char16_t* const captions[kPagodaRows] = {u"谷类", u"蔬菜类", u"水果类", u"畜禽肉类", u"鱼虾类",
                                                           u"蛋类", u"奶类",   nullptr,   u"油脂类",   u"盐类"};
+    // Another group's rows hold other foods (a child's 肉禽鱼 is meat and
+    // fish together): they keep the page's captions.
+    const bool adult = d.page.group == 0;
     for (int i = 0; i < kPagodaRows; ++i) {
-        d.captions[size_t(i)] = captions[i] ? QString::fromUtf16(captions[i]) : d.page.caption[size_t(i)];
+        d.captions[size_t(i)] =
+            adult && captions[i] ? QString::fromUtf16(captions[i]) : d.page.caption[size_t(i)];
         d.intake[size_t(i)] = d.page.intake[size_t(i)];
         d.advice[size_t(i)] = d.page.advice[size_t(i)];
     }

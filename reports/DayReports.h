@@ -110,8 +110,8 @@ struct FoodGroupReportData {
     QImage chart;                                // the pagoda chart, rendered by the window
 };
 
-// Page 5 of the shown workspace for the adult group, whatever the
-// workspace's group: the day's group sums, or the sums the summary stored.
+// Page 5 of the shown workspace for the workspace's group, as the page shows
+// it: the day's group sums, or the sums the summary stored.
 FoodGroupReportData GatherFoodGroupReport(const DayReportHeader& header);
 QString FoodGroupReportTitle(const DayReportHeader& header);
 Report BuildFoodGroupReport(const FoodGroupReportData& data);

@@ -118,6 +118,10 @@ ImportedList ReadImportedFoodList(const Sheet& sheet, const std::function<bool(c
         if (c.col == 2) amounts.insert(c.row, &c.value);
     }
     ImportedList out;
+    // Our export titles the amounts with the unit the day kept them in.
+    const QString amountTitle = cellText(amounts.value(1));
+    if (amountTitle.startsWith(QStringLiteral("用量(")) && amountTitle.endsWith(u')'))
+        out.unitFactor = std::max(1, WeightUnitFactor(amountTitle.mid(3, amountTitle.size() - 4)));
     QString current;
     // A text naming a meal is a heading; the meals named within its first
     // 10 bytes (as the original counted them, in GBK) start that meal.
@@ -253,6 +257,8 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         }
         // Every food looked up and computed before a row is written.
         std::vector<PreparedFood> prepared(list.items.size());
+        // The day keeps its amounts in its own unit, whatever the sheet's.
+        const int unitFactor = std::max(1, WeightUnitFactor(ReadWeightUnitName(DayIniPath(n))));
         if (ok) {
             const NutrientSettings settings = ReadNutrientSettings();
             for (size_t i = 0; i < list.items.size() && ok; ++i) {
@@ -267,7 +273,8 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
                     break;
                 }
                 p.category = foods.FieldByName(QStringLiteral("类别3")).asString();
-                const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount, 1, MenuFoodRow, settings);
+                const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount,
+                                                               list.unitFactor, MenuFoodRow, settings);
                 ok = r.ok;
                 p.values = r.values;
             }
@@ -296,7 +303,9 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
                 rows.FieldByName(QStringLiteral("Name")).setAsString(item.name);
                 rows.FieldByName(QStringLiteral("餐别")).setAsString(item.meal);
                 rows.FieldByName(QStringLiteral("关联")).setAsString(link);
-                if (item.amount) rows.FieldByName(QStringLiteral("用量")).setAsFloat(*item.amount);
+                if (item.amount)
+                    rows.FieldByName(QStringLiteral("用量"))
+                        .setAsFloat(ConvertWeightAmount(*item.amount, list.unitFactor, unitFactor));
                 const PreparedFood& p = prepared[i];
                 if (p.known) {
                     rows.FieldByName(QStringLiteral("类别")).setAsString(p.category);

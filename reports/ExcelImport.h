@@ -24,6 +24,9 @@ struct ImportedList {
     bool ok = true;
     QString error;  // why the sheet was refused (for the log)
     std::vector<ImportedItem> items;
+    // Grams per unit of the amounts: 1, or the unit our export names in the
+    // amount column's title ("用量(斤)" 500) when the day was kept in another.
+    int unitFactor = 1;
 };
 
 // Reads columns 1 and 2: row 3 only as a heading, then from row 4 down to the
@@ -32,7 +35,8 @@ struct ImportedList {
 // 10 GBK bytes starts that meal; one named further on changes nothing); any
 // other text is a food, and so is the exact name of a food of the
 // composition table (`isFood`), even when it holds a meal name (午餐肉). An
-// amount that is neither empty nor a number refuses the list.
+// amount that is neither empty nor a number refuses the list. Amounts are
+// grams unless row 1 titles column 2 "用量(kg)", "用量(两)" or "用量(斤)".
 ImportedList ReadImportedFoodList(const Sheet& sheet,
                                   const std::function<bool(const QString&)>& isFood = {});
 
@@ -43,7 +47,8 @@ enum class ExcelImportOutcome {
 };
 
 // The command after the menu click: the file dialog (through prompter()),
-// the read and check, the write, and the current day shown again.
+// the read and check, the write (each amount in the day's weight unit), and
+// the current day shown again.
 ExcelImportOutcome ImportDayFromExcel();
 
 // The same for a file already chosen.

@@ -88,9 +88,9 @@ void TForm_Print::ExpandResultArea() {
 }
 
 void TForm_Print::RadioButton4Click() {
-    // The page the report shows: the pagoda, for the adult group as the report is.
+    // The page the report shows: the pagoda, for the day's own group as the report is.
     tTabSet_ShowClick(main_, 5);
-    ShowPagodaComparison(main_, 0, ResultDays());
+    ShowPagodaComparison(main_, PagodaGroupOfWorkspace(), ResultDays());
     ExpandResultArea();
 }
 

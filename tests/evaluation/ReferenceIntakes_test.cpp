@@ -249,6 +249,29 @@ TEST(ReferenceIntakes, HeightAndWeightEvaluation) {
     EXPECT_EQ(EnergyPerKg(7, 0), 32);
 }
 
+// The grades at their edges: up to 18.5 消瘦, above 24.9 and below 30 超重,
+// from 30 肥胖. At 100 cm the BMI is the weight itself.
+TEST(ReferenceIntakes, BmiGradesAtTheirEdges) {
+    struct Case {
+        int age, height;
+        double weight;
+        const char* bmi;
+        const char* grade;
+    } const cases[] = {
+        {30, 100, 18.4, "18.4", "消瘦"},  {30, 100, 18.5, "18.5", "消瘦"},     {30, 100, 18.6, "18.6", "体重正常"},
+        {30, 100, 24.9, "24.9", "体重正常"}, {30, 100, 25, "25", "超重"},     {30, 100, 29.9, "29.9", "超重"},
+        {30, 100, 30, "30", "肥胖"},      {30, 100, 30.1, "30.1", "肥胖"},
+        {19, 170, 53.5, "18.5", "消瘦"},  // 18.51 shown as 18.5
+        {18, 100, 18.5, "", "-"},          // not graded below 19
+    };
+    for (const Case& c : cases) {
+        const HeightWeightResult r =
+            EvaluateHeightWeight(byHeight("男", c.age, c.height, c.weight), shippedTables().standards);
+        EXPECT_EQ(r.bmi, c.bmi) << c.age << " " << c.height << " " << c.weight;
+        EXPECT_EQ(r.evaluation, c.grade) << c.age << " " << c.height << " " << c.weight;
+    }
+}
+
 TEST(ReferenceIntakes, RowOfAStoredPersonMapsAgesByRange) {
     struct Case {
         bool pregnant, lactating;
@@ -260,7 +283,10 @@ TEST(ReferenceIntakes, RowOfAStoredPersonMapsAgesByRange) {
         {false, false, "", 50, 21}, {false, false, "", 1.5, 4},   {false, false, "", 70, 22},
         {false, false, "", 64, 21}, {false, false, "", 85, 23},   {false, false, "", 0, 1},
         {false, false, "", 0.5, 2}, {true, true, "中期", 30, 27}, {true, false, "晚期", 30, 26},
-        {true, false, "无", 30, 20}};
+        {true, false, "无", 30, 20},
+        // Half years round to the even neighbour: 2.5 and 1.5 both take age 2's row.
+        {false, false, "", 2.5, 4}, {false, false, "", 3.5, 6}, {false, false, "", 16.5, 18},
+        {false, false, "", 17.5, 20}};
     for (const Case& c : cases)
         EXPECT_EQ(RniRecordNo(c.pregnant, c.lactating, QString::fromUtf8(c.stage), c.age), c.record) << c.age;
 }

@@ -89,3 +89,21 @@ TEST(ExcelImportList, Amounts) {
 }
 
 }  // namespace
+
+// Amounts are grams unless the amount column's title names the day's unit as
+// our export writes it.
+TEST(ExcelImportList, UnitOfTheAmountsFromTheirTitle) {
+    const struct {
+        const char* title;
+        int factor;
+    } cases[] = {{"用量(g)", 1}, {"用量(kg)", 1000}, {"用量(两)", 50}, {"用量(斤)", 500},
+                 {"用量(磅)", 1}, {"用量", 1},        {"", 1},         {"斤", 1}};
+    for (const auto& c : cases) {
+        Sheet s = sheetOf({"食物名称", "", "  早餐", "黄瓜"}, {{4, 0.2}});
+        if (*c.title) s.set(1, 2, QString::fromUtf8(c.title));
+        const ImportedList l = ReadImportedFoodList(s);
+        EXPECT_EQ(l.unitFactor, c.factor) << c.title;
+        ASSERT_EQ(l.items.size(), 2u);
+        EXPECT_EQ(l.items[1].amount, 0.2) << c.title;  // kept as written
+    }
+}

@@ -98,16 +98,7 @@ protected:
 
     // The program ends and starts again on the same folder.
     void restart() {
-        w->close();
-        settle();
-        ASSERT_FALSE(w->isVisible()) << shown();
-        w.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(restartProgram());
         ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     }
 };

@@ -205,6 +205,27 @@ protected:
         ASSERT_NO_FATAL_FAILURE(typeAmount(e));
     }
 
+    void showDay(int n) {
+        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
+        settle();
+        ASSERT_EQ(shownDay().currentTab, n);
+    }
+
+    // The program ends (the close's questions answered beforehand) and starts
+    // again on the same folder.
+    void restartProgram() {
+        w->close();
+        settle();
+        ASSERT_FALSE(w->isVisible()) << shown();
+        w.reset();
+        runState() = RunState{};
+        setProgramFolder(tf.root());
+        w = makeProgramWindow();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        settle();
+    }
+
     void switchDayAndBack() {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(1).center());
         settle();

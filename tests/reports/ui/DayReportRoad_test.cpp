@@ -14,6 +14,7 @@
 #include "evaluation/Pagoda.h"
 #include "platform/IniFile.h"
 #include "plan/ui/EntryRoadFixture.h"
+#include "plan/ui/SettingsSteps.h"
 #include "reports/DishSheet.h"
 #include "reports/DayReports.h"
 #include "reports/Signature.h"
@@ -320,33 +321,80 @@ TEST_F(DayReportRoad, FoodGroupReportPrintsThePagodaPagesNumbers) {
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
-TEST_F(DayReportRoad, FoodGroupReportOfAChildShowsTheAdultAdvice) {
+// The food-group report compares with the advice page 5 shows for the day's
+// own person, set in the settings dialog: a child of 4, a woman in the middle
+// of her pregnancy, an adult; and for the child still after a save, a restart
+// of the program and the file opened again.
+TEST_F(DayReportRoad, FoodGroupReportComparesWithThePersonsOwnPagoda) {
     ASSERT_NO_FATAL_FAILURE(fillDay());
-    IniFile(CurrentDayIniPath()).writeString("年龄段", "Int", "4");
+    struct Person {
+        const char* what;
+        QStringList clicks;  // on the person page, in order
+        int group;
+        QStringList advice;  // the advice page 5 holds for the group, as printed
+        QString rowFive;     // caption of the report's row 5
+    };
+    const std::vector<Person> persons = {
+        {"child of 4", {"RadioGroup1_5"}, 4,
+         {"100-150", "150-300", "150-250", "50-75", "-", "50", "350-500", "10-20", "20-25", normalizePdfText("<3")},
+         "-"},
+        {"pregnant, middle stage", {"RadioGroup1_14", "CheckBox_YFRM", "RadioButton5"}, 12,
+         {"275-325", "300-500", "200-400", "50-75", "50-75", "50", "300-500", "20", "10", "25-30",
+          normalizePdfText("<6")},
+         "鱼虾类"},
+        {"adult", {"CheckBox_YFRM"}, 0,
+         {"250-400", "300-500", "200-350", "40-75", "40-75", "40-50", "300", "25-35", "25-30", normalizePdfText("<6")},
+         "鱼虾类"},
+    };
+    const auto printGroups = [&](const QString& pdf) {
+        w->menuItem("N_Pring1")->trigger();
+        settle();
+        TForm_Print* f = form();
+        ASSERT_NE(f, nullptr) << shown();
+        QTest::mouseClick(f->RadioButton4, Qt::LeftButton);
+        settle();
+        printer.printTo = pdf;
+        QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+        settle();
+        f->close();
+        settle();
+    };
+    const auto pageAdvice = [&] {
+        QStringList cells;
+        for (int k = 1; k <= kPagodaRows; ++k) cells << cell(QStringLiteral("FPanel_BTJ%1").arg(k).toLatin1());
+        return normalizePdfText(cells.join(' ')).simplified().split(' ');
+    };
+    for (const Person& p : persons) {
+        SCOPED_TRACE(p.what);
+        ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ2", p.clicks));
+        ASSERT_EQ(PagodaGroupOfWorkspace(), p.group);
+        const QString pdf = tf.path(QStringLiteral("groups%1.pdf").arg(p.group));
+        ASSERT_NO_FATAL_FAILURE(printGroups(pdf));
+        QString err;
+        const QString text = pdfText(pdf, true, &err);
+        ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+        // Page 5 was shown for the report: its advice, and the report's, are the person's.
+        EXPECT_EQ(w->Notebook_SHow->currentIndex(), 5);
+        EXPECT_EQ(pageAdvice(), p.advice);
+        EXPECT_EQ(foodGroupRow(text, "建议平均摄入量(克)"), p.advice) << text.toStdString();
+        EXPECT_EQ(foodGroupRow(text, "实际平均摄入量(克)").mid(0, 2), (QStringList{"40", "200"}));
+        EXPECT_EQ(foodGroupRow(text, "食物类别").value(4), p.rowFive) << text.toStdString();
+    }
+    EXPECT_FALSE(sp.showedText("失败")) << shown();
+
+    // The child's day again, saved, the program started anew and the file opened.
+    ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ2", {QStringLiteral("RadioGroup1_5")}));
+    tf.mkdir(QStringLiteral("UserFile"));
+    const QString file = tf.path(QStringLiteral("UserFile/child.Dtx"));
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Open2"));
     ASSERT_EQ(PagodaGroupOfWorkspace(), 4);
-    w->menuItem("N_Pring1")->trigger();
-    settle();
-    TForm_Print* f = form();
-    ASSERT_NE(f, nullptr);
-    QTest::mouseClick(f->RadioButton4, Qt::LeftButton);
-    settle();
-    f->Edit1->setText("2026年1月5日");
-    printer.printTo = tf.path("groups.pdf");
-    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
-    settle();
-    ASSERT_NE(printer.last("print"), nullptr) << shown();
-    QString err;
-    const QString text = pdfText(tf.path("groups.pdf"), true, &err);
-    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
-    EXPECT_EQ(countIn(text, "用餐日期：2026年1月5日"), 1) << text.toStdString();
-    EXPECT_EQ(foodGroupRow(text, "食物类别").value(7), "大豆及坚果") << text.toStdString();
-    EXPECT_EQ(foodGroupRow(text, "建议平均摄入量(克)"),
-              (QStringList{"250-400", "300-500", "200-350", "40-75", "40-75", "40-50", "300", "25-35", "25-30",
-                           normalizePdfText("<6")}))
-        << text.toStdString();
-    EXPECT_EQ(foodGroupRow(text, "实际平均摄入量(克)").mid(0, 2), (QStringList{"40", "200"}));
-    f->close();
-    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    ASSERT_NO_FATAL_FAILURE(printGroups(tf.path("reopened.pdf")));
+    EXPECT_EQ(foodGroupRow(pdfText(tf.path("reopened.pdf")), "建议平均摄入量(克)"), persons[0].advice);
 }
 
 TEST_F(DayReportRoad, SummaryTabReportsCarryTheAverageTitleAndTheChart) {

@@ -11,6 +11,7 @@
 #include "core/TableLayouts.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/ModalDriver.h"
+#include "plan/ui/SettingsSteps.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "reports/ui/TForm_ExcelShow.h"
@@ -322,3 +323,58 @@ TEST_F(ExcelImportRoad, OnTheSummaryTheRowsGoIntoDayZero) {
 }
 
 }  // namespace
+
+// The sheet's amounts are grams: a day kept in another weight unit gets them
+// in its own unit, so the next 确定 of the settings (which recomputes the day
+// from its amounts) changes nothing. Our own export of a day in 斤 titles its
+// amounts "用量(斤)" and comes back as the same masses, into a day in grams too.
+TEST_F(ExcelImportRoad, SheetGramsComeInEachDaysOwnUnit) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    const QString rice = QStringLiteral("大米(粳,标一)");
+    const QJsonArray grams{QJsonArray{"食物名称", "用量(g)"}, QJsonArray{}, QJsonArray{"  早餐"},
+                           QJsonArray{rice, "100"}, QJsonArray{"香蕉", 150}};
+    struct Case {
+        int weight, energy;
+        QStringList amounts;  // as the grid shows them
+    } const cases[] = {{3, 2, {"0.2", "0.3"}}, {2, 1, {"2", "3"}}, {1, 0, {"0.1", "0.15"}}, {0, 0, {"100", "150"}}};
+    QStringList pages;
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(showTab(i + 1));
+        ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ1", UnitButtons(c.weight, c.energy)));
+        ASSERT_NO_FATAL_FAILURE(importFile(book(QStringLiteral("grams%1.xlsx").arg(i), grams)));
+        EXPECT_TRUE(messages().isEmpty()) << shown();
+        EXPECT_EQ((QStringList{gridText(0, 1), gridText(1, 1)}), c.amounts);
+        const QStringList imported = pageValues();
+        ASSERT_NE(imported.value(1), QString());
+        ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ1", {}));
+        EXPECT_EQ(pageValues(), imported);
+        EXPECT_EQ(gridText(0, 1), c.amounts[0]);
+        pages << imported.value(2);  // protein: the same mass in every unit
+    }
+    EXPECT_EQ(pages, QStringList(4, pages[0]));
+
+    // Day 1 (斤, MJ) exported and read back into an empty day in 斤, then in grams.
+    RecordingOpener opener;
+    ASSERT_NO_FATAL_FAILURE(showTab(1));
+    const QStringList dayOne = pageValues();
+    const QString path = tf.path(QStringLiteral("UserFile/jin.xlsx"));
+    sp.fileAnswers.push_back(path);
+    {
+        ModalDriver<TForm_ExcelShow> notice(w.get(), [](TForm_ExcelShow& f) { f.accept(); });
+        ASSERT_NO_FATAL_FAILURE(fileMenu("Excel1"));
+    }
+    ASSERT_EQ(opener.opened, QStringList{path}) << shown();
+    ASSERT_NO_FATAL_FAILURE(showTab(5));
+    ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ1", UnitButtons(3, 2)));
+    ASSERT_NO_FATAL_FAILURE(importFile(path));
+    EXPECT_EQ((QStringList{gridText(0, 1), gridText(1, 1)}), cases[0].amounts);
+    EXPECT_EQ(pageValues(), dayOne);
+    ASSERT_NO_FATAL_FAILURE(showTab(6));
+    ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ1", UnitButtons(0, 2)));
+    ASSERT_NO_FATAL_FAILURE(importFile(path));
+    EXPECT_EQ((QStringList{gridText(0, 1), gridText(1, 1)}), cases[3].amounts);
+    EXPECT_EQ(pageValues(), dayOne);
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+}
