@@ -16,6 +16,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
+#include "core/ui/TForm_OnlineService.h"
 #include "core/ui/TForm_Readme.h"
 #include "core/ui/TForm_SHwf.h"
 #include "core/ui/TSotra30.h"
@@ -176,6 +177,21 @@ QString WebAddress(const QString& key) {
     return ReadOptionString(QStringLiteral("WebAddress"), key).trimmed();
 }
 
+WebLinkLabel::WebLinkLabel(const QString& objectName, const QString& addressKey, QWidget* parent)
+    : QLabel(WebAddress(addressKey), parent), key_(addressKey) {
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    setVisible(!text().isEmpty());
+}
+
+void WebLinkLabel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    runCommand([this] {
+        const QString url = WebAddress(key_);
+        if (!url.isEmpty()) opener().open(url);
+    });
+}
+
 void InstallHelpUi(TSotra30& w, PlanUi& plan) {
     QMenu* m = w.PopupMenu_Hehp;
     QAction* about = w.menuItem(QStringLiteral("N41"));
@@ -213,7 +229,13 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
             if (!url.isEmpty()) opener().open(url);
         });
     }
-    add("N21", "在线服务")->setVisible(false);
+    // Kept hidden, as the menu has it; its window is there for a build that shows it.
+    QAction* online = add("N21", "在线服务");
+    online->setVisible(false);
+    connectCommand(online, &QAction::triggered, &w, [&w] {
+        TForm_OnlineService form(&w);
+        form.exec();
+    });
     m->insertSeparator(about);
     connectCommand(add("N16", "售后服务"), &QAction::triggered, &w, [&w] {
         TForm_SHwf form(&w);

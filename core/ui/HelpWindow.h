@@ -4,6 +4,7 @@
 // reuses it. Also installs the help menu, the file menu's help items and
 // the other windows' help hooks.
 #include <QDialog>
+#include <QLabel>
 #include <memory>
 
 #include "core/HelpCHM.h"
@@ -51,6 +52,19 @@ THelpWindow* ShowHelpKeyword(const QString& keyword);
 // Web addresses of the maker, settings of [WebAddress] in Options.ini; empty
 // by default, and an item whose address is empty stays hidden.
 QString WebAddress(const QString& key);
+
+// A link label of the information windows: shows the address of its key
+// and opens it when clicked; hidden while the address is empty.
+class WebLinkLabel : public QLabel {
+public:
+    WebLinkLabel(const QString& objectName, const QString& addressKey, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QString key_;
+};
 
 // The help menu's items, the file menu's "帮助" submenu, the about box and
 // the help hooks of the other windows.

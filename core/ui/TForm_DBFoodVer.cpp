@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/DataModule.h"
+#include "core/ui/HelpWindow.h"
 #include "evaluation/IntakePages.h"
 
 namespace {
@@ -50,7 +51,7 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
     heading->setFont(f);
     texts->addWidget(heading, 0, 0, 1, 3);
     // The food table is converted from the USDA reference database (see data/).
-    // A row without a label name numbers its labels Label<2r>, Label<2r+1>.
+    // A row without a label name numbers its labels Label_Row<r>_Caption, Label_Row<r>.
     const struct {
         const char* name;
         const char* caption;
@@ -71,9 +72,8 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
     int r = 1, numbered = 1;
     for (const auto& row : rows) {
         const QString name = row.name ? QString::fromUtf8(row.name) : QString();
-        const QString captionName =
-            row.name ? name + QStringLiteral("_Caption") : QStringLiteral("Label%1").arg(2 * numbered);
-        const QString valueName = row.name ? name : QStringLiteral("Label%1").arg(2 * numbered + 1);
+        const QString valueName = row.name ? name : QStringLiteral("Label_Row%1").arg(numbered);
+        const QString captionName = valueName + QStringLiteral("_Caption");
         texts->addWidget(label(this, captionName, QString::fromUtf8(row.caption)), r, 0, Qt::AlignTop);
         texts->addWidget(label(this, valueName, QString::fromUtf8(row.value)), r, 1);
         if (*row.note)
@@ -100,6 +100,13 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
             ++r;
         }
     }
+    // The product web site, when one is set.
+    auto* site = new WebLinkLabel(QStringLiteral("Label7"), QStringLiteral("Website"), this);
+    QLabel* siteCaption = label(this, QStringLiteral("Label_Site"), QStringLiteral("Sotra官网："));
+    siteCaption->setVisible(!site->isHidden());
+    texts->addWidget(siteCaption, r, 0, Qt::AlignTop);
+    texts->addWidget(site, r, 1, 1, 2);
+    ++r;
     texts->setColumnStretch(1, 1);
     texts->setRowStretch(r, 1);
 

@@ -1,6 +1,5 @@
 #include "core/ui/TForm_SHwf.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +7,6 @@
 
 #include "core/ui/HelpWindow.h"
 #include "platform/ui/Command.h"
-#include "platform/Opener.h"
 
 namespace {
 const char kAddr1[] = "AfterSales";
@@ -27,19 +25,10 @@ TForm_SHwf::TForm_SHwf(QWidget* parent) : QDialog(parent) {
     text->setObjectName(QStringLiteral("Label1"));
     text->setWordWrap(true);
     v->addWidget(text);
-    auto link = [this, v](const char* name, const char* key) {
-        const QString url = WebAddress(QString::fromLatin1(key));
-        auto* l = new QLabel(url, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setCursor(Qt::PointingHandCursor);
-        l->setProperty("addressKey", QString::fromLatin1(key));
-        l->setVisible(!url.isEmpty());
-        l->installEventFilter(this);
-        v->addWidget(l);
-        return l;
-    };
-    Label7 = link("Label7", kAddr1);
-    Label3 = link("Label3", kAddr2);
+    Label7 = new WebLinkLabel(QStringLiteral("Label7"), QString::fromLatin1(kAddr1), this);
+    v->addWidget(Label7);
+    Label3 = new WebLinkLabel(QStringLiteral("Label3"), QString::fromLatin1(kAddr2), this);
+    v->addWidget(Label3);
     auto* help = new QPushButton(QStringLiteral("查看帮助"), this);
     help->setObjectName(QStringLiteral("Button_Help"));
     connectCommand(help, &QPushButton::clicked, this, [] { ShowHelpKeyword(QString()); });
@@ -51,12 +40,4 @@ TForm_SHwf::TForm_SHwf(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     buttons->addWidget(back);
     v->addLayout(buttons);
-}
-
-bool TForm_SHwf::eventFilter(QObject* watched, QEvent* e) {
-    if ((watched == Label7 || watched == Label3) && e->type() == QEvent::MouseButtonRelease) {
-        const QString url = WebAddress(watched->property("addressKey").toString());
-        if (!url.isEmpty()) opener().open(url);
-    }
-    return QDialog::eventFilter(watched, e);
 }

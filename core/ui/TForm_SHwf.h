@@ -12,7 +12,4 @@ public:
 
     QLabel* Label7 = nullptr;
     QLabel* Label3 = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 };

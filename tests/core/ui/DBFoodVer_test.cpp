@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "core/DataModule.h"
 #include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TSotra30.h"
+#include "core/Unit_Pub_settings.h"
+#include "support/RecordingOpener.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -37,12 +40,31 @@ TEST(DBFoodVer, NamesTheRealSourcesOfTheBaseData) {
     ASSERT_NE(vitE, nullptr);
     for (const char* part : {"mg α-TE", "α-生育酚 + 0.5×β-生育酚 + 0.1×γ-生育酚 + 0.02×δ-生育酚"})
         EXPECT_TRUE(vitE->text().contains(QString::fromUtf8(part))) << part;
-    // No product web site exists: no link and no label for one.
-    for (const QString& t : texts) {
-        EXPECT_FALSE(t.contains(QStringLiteral("官网"))) << t.toStdString();
-        EXPECT_FALSE(t.contains(QStringLiteral("http"))) << t.toStdString();
-        EXPECT_FALSE(t.contains(QStringLiteral("第6版"))) << t.toStdString();
+    // No product web site set: neither the link nor its caption is shown.
+    for (const QLabel* l : form.findChildren<QLabel*>()) {
+        if (l->isHidden()) continue;
+        EXPECT_FALSE(l->text().contains(QStringLiteral("官网"))) << l->text().toStdString();
+        EXPECT_FALSE(l->text().contains(QStringLiteral("http"))) << l->text().toStdString();
     }
+    for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("第6版"))) << t.toStdString();
+}
+
+TEST(DBFoodVer, TheProductSiteIsShownAndOpenedWhenSet) {
+    TestFolder tf;
+    ASSERT_TRUE(WriteOptionString("WebAddress", "Website", "https://example.org/sotra"));
+    RecordingOpener rec;
+    TForm_DBFoodVer form;
+    auto* caption = form.findChild<QLabel*>(QStringLiteral("Label_Site"));
+    auto* link = form.findChild<QLabel*>(QStringLiteral("Label7"));
+    ASSERT_TRUE(caption && link);
+    EXPECT_EQ(caption->text(), QStringLiteral("Sotra官网："));
+    EXPECT_FALSE(caption->isHidden());
+    EXPECT_FALSE(link->isHidden());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.rect().contains(link->mapTo(&form, link->rect().center())));
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(rec.opened, QStringList{QStringLiteral("https://example.org/sotra")});
 }
 
 TEST(DBFoodVer, PicturesAlternateAndReturnCloses) {

@@ -13,6 +13,7 @@
 #include "core/Unit_Pub_scramble.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TForm_Readme.h"
+#include "core/ui/TForm_OnlineService.h"
 #include "core/ui/TForm_SHwf.h"
 #include "library/ui/TForm_SWBase.h"
 #include "library/ui/TForm_YYCX.h"
@@ -153,6 +154,23 @@ TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
     });
     action("N16")->trigger();
     EXPECT_EQ(rec.opened.value(1), "https://example.org/fb");
+
+    // The hidden online-service item opens its window; its link follows the setting.
+    for (const char* address : {"", "https://example.org/online"}) {
+        ASSERT_TRUE(WriteOptionString("WebAddress", "OnlineService", address));
+        bool seen = false;
+        onModal<TForm_OnlineService>([&](TForm_OnlineService* f) {
+            seen = true;
+            EXPECT_EQ(f->windowTitle(), "在线服务");
+            EXPECT_EQ(f->Label2->isHidden(), !*address);
+            if (*address) QTest::mouseClick(f->Label2, Qt::LeftButton);
+        });
+        action("N21")->trigger();
+        EXPECT_TRUE(seen) << address;
+    }
+    EXPECT_FALSE(action("N21")->isVisible());
+    EXPECT_EQ(rec.opened.value(2), "https://example.org/online");
+    EXPECT_EQ(rec.opened.size(), 3);
 }
 
 TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
