@@ -191,7 +191,7 @@ TEST_F(DishLibraryTest, AnErrorInsideTheRowRecomputeReturnsFailure) {
     EXPECT_EQ(prompts.texts(), QStringList{"未输入配料名称"});
 }
 
-TEST_F(DishLibraryTest, PerStandardWeightKeepsColumnsWithoutAValue) {
+TEST_F(DishLibraryTest, PerStandardWeightLeavesColumnsWithoutAValueEmpty) {
     addDish("甲", {{"豆腐", 150}});
     DbTable& m = dm->DBTable_CyBaseM;
     m.First();

@@ -20,6 +20,7 @@
 #include "library/DishLibrary.h"
 #include "library/ui/TForm_SWCX.h"
 #include "platform/Prompter.h"
+#include "support/QStringPrinter.h"
 #include "tests/library/ui/DishLibraryRoadFixture.h"
 
 namespace {
@@ -31,15 +32,6 @@ protected:
         ASSERT_TRUE(a && a->isEnabled()) << item;
         a->trigger();
         settle();
-    }
-    void selectDish(const QString& name) {
-        TForm_CYBase* f = library();
-        const int row = int(column(f->DBGrid1).indexOf(name));
-        ASSERT_GE(row, 0) << name.toStdString();
-        f->DBGrid1->setFocus();
-        f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(row, 0));
-        settle();
-        ASSERT_EQ(f->DBEdit_Name->text(), name);
     }
     void closeLibrary() {
         QTest::mouseClick(library()->SpeedButton5, Qt::LeftButton);
@@ -377,9 +369,10 @@ TEST_F(DishLibraryKeeps, ColoursAndTheCaretOfTheTextPages) {
     ASSERT_NO_FATAL_FAILURE(openFromMenu());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("红烧肉")));
     f->DBGrid2->setCurrentIndex(f->DBGrid2->model()->index(1, 0));
     settle();
-    // The share of a row's pixels in one colour.
+    // The share of a row's pixels in one colour (the style may shade a focused selection slightly).
     auto share = [](GridView* grid, int row, QColor colour) {
         const QImage image = grid->viewport()->grab().toImage();
         QRect r = grid->visualRect(grid->model()->index(row, 0));
@@ -387,7 +380,11 @@ TEST_F(DishLibraryKeeps, ColoursAndTheCaretOfTheTextPages) {
         r = r.adjusted(0, 1, 0, -1);
         int same = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) same += QColor(image.pixel(x, y)) == colour;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor p(image.pixel(x, y));
+                same += qAbs(p.red() - colour.red()) <= 8 && qAbs(p.green() - colour.green()) <= 8 &&
+                        qAbs(p.blue() - colour.blue()) <= 8;
+            }
         return double(same) / (r.width() * r.height());
     };
     const QColor current(234, 237, 99), dishRest(242, 248, 231), white(Qt::white);

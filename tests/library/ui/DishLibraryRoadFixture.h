@@ -46,6 +46,15 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         settle();
     }
+    void selectDish(const QString& name) {
+        TForm_CYBase* f = library();
+        const int row = int(column(f->DBGrid1).indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        f->DBGrid1->setFocus();
+        f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(row, 0));
+        settle();
+        ASSERT_EQ(f->DBEdit_Name->text(), name);
+    }
     QString perWeight(const char* y) {
         auto* l = library()->findChild<QLabel*>(QStringLiteral("Label_") + QLatin1String(y));
         return l ? l->text() : QStringLiteral("?");
