@@ -178,7 +178,9 @@ struct TextField {
 };
 
 // A Windows colour value (0x00BBGGRR).
-QColor bgr(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+QColor bgr(unsigned v) {
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
 
 // `role` in `colour` in every colour group of `w`.
 void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
@@ -825,8 +827,9 @@ void TForm_CYBase::ShowCategoryStatus() {
     DbTable& m = dm_.DBTable_CyBaseM;
     const int count = m.Active() ? m.RecordCount() : 0;
     // Search hits come from any category: the count alone, no category's caption.
-    StatusPanel1->setText(ShowsSearchHits(m) ? SearchStatusText(count)
-                                             : CategoryStatusText(shownDay().currentDishCategory, categories_, count));
+    StatusPanel1->setText(ShowsSearchHits(m)
+                              ? SearchStatusText(count)
+                              : CategoryStatusText(shownDay().currentDishCategory, categories_, count));
 }
 
 void TForm_CYBase::reject() {
@@ -1499,7 +1502,8 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& control : textControls())
             if (watched == control.first) runCommand([&] { CommitTextEdit(); });
     }
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::Enter ||
+        event->type() == QEvent::Leave) {
         for (const auto& control : textControls()) {
             if (watched != control.first) continue;
             if (event->type() == QEvent::FocusIn) {

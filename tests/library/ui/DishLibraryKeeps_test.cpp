@@ -42,10 +42,13 @@ protected:
     static QJsonObject cysTables(const QString& file) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {TestFolder::sourcePath(QStringLiteral("tests/library/cys_tool.py")), QStringLiteral("read-tables"), file});
+                {TestFolder::sourcePath(QStringLiteral("tests/library/cys_tool.py")),
+                 QStringLiteral("read-tables"), file});
         const bool ran = p.waitForFinished(120000) && p.exitCode() == 0;
         EXPECT_TRUE(ran) << p.readAllStandardError().constData();
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("tables")].toObject();
+        return QJsonDocument::fromJson(p.readAllStandardOutput())
+            .object()[QStringLiteral("tables")]
+            .toObject();
     }
     static QList<QJsonObject> rowsWhere(const QJsonObject& tables, const char* table, const char* field,
                                         const QString& value) {
@@ -79,7 +82,9 @@ TEST_F(DishLibraryKeeps, ANewDishAfterOpenOrRecomputeKeepsItsRow) {
              sp.fileAnswers = {file};
              trigger("N_Open");
          },
-         {}, QStringLiteral("回锅肉"), QStringLiteral(" 荤菜类 6 种菜肴")},
+         {},
+         QStringLiteral("回锅肉"),
+         QStringLiteral(" 荤菜类 6 种菜肴")},
         {"刷新全部菜肴数据",
          [this] {
              sp.buttonAnswers = {MbYes};
@@ -87,7 +92,8 @@ TEST_F(DishLibraryKeeps, ANewDishAfterOpenOrRecomputeKeepsItsRow) {
          },
          {"点击\"Yes\"按钮，将刷新全部菜肴数据，查找和修正食材数据的错误。",
           "全部数据刷新修正完毕。\r若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"},
-         QStringLiteral("蒜苗炒肉"), QStringLiteral(" 荤菜类 7 种菜肴")},
+         QStringLiteral("蒜苗炒肉"),
+         QStringLiteral(" 荤菜类 7 种菜肴")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +145,9 @@ TEST_F(DishLibraryKeeps, ANewDishAfterOpenOrRecomputeKeepsItsRow) {
         for (const QJsonObject& r : rowsWhere(tables, "cybases.dat", "关联", QStringLiteral("1红烧肉")))
             braised += r["用量"].toDouble();
         EXPECT_EQ(braised, 290);
-        EXPECT_EQ(rowsWhere(tables, "cybasem.dat", "关联", QStringLiteral("1红烧肉"))[0]["总量"].toDouble(), 290);
+        EXPECT_EQ(
+            rowsWhere(tables, "cybasem.dat", "关联", QStringLiteral("1红烧肉")).value(0)["总量"].toDouble(),
+            290);
         ASSERT_NO_FATAL_FAILURE(closeLibrary());
     }
 }
@@ -187,7 +195,8 @@ TEST_F(DishLibraryKeeps, ARenameKeepsTheMarginItsPriceWasMadeWith) {
     const QString file = tf.path(QStringLiteral("UserFile/小炒.Cys"));
     sp.fileAnswers = {file};
     trigger("N_LSave");
-    const QList<QJsonObject> dish = rowsWhere(cysTables(file), "cybasem.dat", "Name", QStringLiteral("青椒小炒肉"));
+    const QList<QJsonObject> dish =
+        rowsWhere(cysTables(file), "cybasem.dat", "Name", QStringLiteral("青椒小炒肉"));
     ASSERT_EQ(dish.size(), 1);
     EXPECT_EQ(dish[0]["毛利率"].toInt(), 60);
     EXPECT_EQ(dish[0]["售价"].toString(), "18.75");
