@@ -374,8 +374,10 @@ void TDataModule1::RecalcDishTotals() {
     if (!m.IsEmpty()) {
         editRow(m);
         setField(m, QStringLiteral("总量"), amount);
-        const int margin = int(m.FieldByName(QStringLiteral("毛利率")).asInteger());
-        setField(m, QStringLiteral("售价"), DishPriceText(cost, margin));
+        // No margin, no price: an empty margin box never stands beside a price.
+        DbField& margin = m.FieldByName(QStringLiteral("毛利率"));
+        setField(m, QStringLiteral("售价"),
+                 margin.isNull() ? QString() : DishPriceText(cost, int(margin.asInteger())));
         for (int i = 0; i < 38 && i + 3 < m.FieldCount(); ++i)
             m.Fields(i + 3).setValue(RoundNutrient(i + 1, sums[size_t(i)]));
         m.Post();
@@ -455,7 +457,8 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
         const QString newKey = QString::number(cat) + text(m, QStringLiteral("Name"));
         setField(m, kLink, newKey);
         setField(m, QStringLiteral("类别"), QString::number(cat));
-        setField(m, QStringLiteral("毛利率"), 45);
+        // A new dish starts at 45 %; a renamed one keeps the margin its price was made with.
+        if (m.FieldByName(QStringLiteral("毛利率")).isNull()) setField(m, QStringLiteral("毛利率"), 45);
         DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, newKey));
         DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, newKey));
         rs.messages.dishNameState = 0;

@@ -148,9 +148,9 @@ bool RecalcDishPrice(TDataModule1& dm) {
     }
     if (rec >= 1) s.setRecNo(rec);
     DbField& margin = m.FieldByName(QStringLiteral("毛利率"));
-    if (margin.isNull()) return false;
     m.Edit();
-    m.FieldByName(QStringLiteral("售价")).setAsString(WindowDishPriceText(cost, int(margin.asInteger())));
+    m.FieldByName(QStringLiteral("售价"))
+        .setAsString(margin.isNull() ? QString() : WindowDishPriceText(cost, int(margin.asInteger())));
     m.Post();
     return true;
 }

@@ -48,7 +48,7 @@ int PerStandardWeightDecimals(int nutrient);
 // The text of one column: "0" for a total of 0 or less, else standardWeight / total × value rounded.
 QString PerStandardWeightText(int nutrient, double value, double total, int standardWeight);
 // Every nutrient of the current dish row; a column without a value (or a
-// dish without 总量) is nullopt: the panel keeps what it showed.
+// dish without 总量) is nullopt: the panel shows it empty.
 std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, int standardWeight);
 
 // --- Price ---------------------------------------------------------------------------
@@ -56,8 +56,8 @@ std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, in
 // 售价 of the window: cost (yuan·g/kg) / 1000 / (1 − margin / 100) to two
 // decimals; empty when the margin is 100 % or more.
 QString WindowDishPriceText(double cost, int margin);
-// Posts pending edits, sums 单价 × 用量 of the dish's rows and writes 售价;
-// false (nothing written) when 毛利率 is empty.
+// Posts pending edits, sums 单价 × 用量 of the dish's rows and writes 售价
+// (empty when 毛利率 is empty); false without a dish.
 bool RecalcDishPrice(TDataModule1& dm);
 
 // --- Rows of the current dish ------------------------------------------------------------

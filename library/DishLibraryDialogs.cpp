@@ -12,6 +12,7 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
+#include "library/DishLibrary.h"
 #include "library/LibraryFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbFilter.h"
@@ -324,16 +325,15 @@ int StandardWeightOfSetting() {
 }
 
 bool StoreStandardWeightText(const QString& text) {
-    const QString t = text.trimmed();
-    bool digits = !t.isEmpty() && t.size() <= 9;
-    for (QChar c : t) digits = digits && c >= u'0' && c <= u'9';
-    const int v = digits ? t.toInt() : 0;
-    if (v < 1) {
-        prompter().message(kTitle, QStringLiteral("总量不能小于1"), MsgIcon::Information, MbOk, MbOk);
+    const std::optional<int> v = ParseStandardWeight(text);
+    if (!v) {
+        // 0, 12.5 and 120.5 alike: the one rule the setting keeps.
+        prompter().message(kTitle, QStringLiteral("总量须为不小于1的整数（克）"), MsgIcon::Information, MbOk,
+                           MbOk);
         return false;
     }
     // A failed write keeps the value for the run and is reported by the settings layer.
-    WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL"), QString::number(v));
+    WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL"), QString::number(*v));
     return true;
 }
 
@@ -451,6 +451,15 @@ DishSearchOutcome SearchDishes(const QString& needle, ProgressSink* bar) {
     FilterDishCategory(shownDay().currentDishCategory);
     prompter().message(kTitle, QStringLiteral("没有此食物"), MsgIcon::Information, MbOk, MbOk);
     return DishSearchOutcome::NotFound;
+}
+
+bool ShowsSearchHits(const DbTable& dishes) {
+    const DbFilter::Node* n = dishes.filter().root();
+    return n && n->kind == DbFilter::Kind::Equal && n->field == kMark;
+}
+
+QString SearchStatusText(int count) {
+    return QStringLiteral(" 查询结果 ") + QString::number(count) + QStringLiteral(" 种菜肴");
 }
 
 void FilterDishDetailsToCurrent() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+class DbTable;
 class ProgressSink;
 
 // --- Moving a dish ---------------------------------------------------------------
@@ -78,8 +79,9 @@ CategoryEditResult ApplyCategoryBoxes(const QStringList& opening, const Category
 
 // [CYBase] CYZL: grams of the standard weight, 100 when missing or below 1.
 int StandardWeightOfSetting();
-// A whole number of at least 1 is written into [CYBase] CYZL and true
-// returned; anything else shows "总量不能小于1" and writes nothing.
+// A whole number of grams of at least 1 (ParseStandardWeight) is written
+// into [CYBase] CYZL and true returned; anything else says so and writes
+// nothing. The dialog and the window's own box both store through it.
 bool StoreStandardWeightText(const QString& text);
 
 // --- Text of a dish ---------------------------------------------------------------------
@@ -111,5 +113,9 @@ enum class DishSearchOutcome { Found, EmptyText, NotFound };
 // filters DBTable_CyBaseM to the marked dishes of every category; no match
 // shows "没有此食物" and the category view stays.
 DishSearchOutcome SearchDishes(const QString& text, ProgressSink* bar);
+// Whether `dishes` shows the hits of a search (filtered to the CxBJ marks).
+bool ShowsSearchHits(const DbTable& dishes);
+// Status panel 1 over the hits of a search, which may come from any category.
+QString SearchStatusText(int count);
 // The ingredient and text views to the current dish's link key.
 void FilterDishDetailsToCurrent();

@@ -889,7 +889,9 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
     }
     OpenCyWorkTables();
     if (namesWereOpen) OpenUserCYName();
-    WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"), target.absoluteFilePath());
+    // A file of the shown dishes only is an export, not the library's file.
+    if (!currentViewOnly)
+        WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"), target.absoluteFilePath());
     if (!refreshed)
         prompter().warn(QString(), s("菜肴库已保存，但工作副本没有更新，请重新打开菜肴库。"));
     return true;

@@ -105,8 +105,9 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress);
 // --- Save ----------------------------------------------------------------------------------
 
 // Saves the working library into `file`. currentViewOnly: the file gets the
-// dishes of DBTable_CyBaseM's current view (its filter); CYLib/, Working/
-// and UserCYName.Dat keep every dish either way. Pending edits of the three
+// dishes of DBTable_CyBaseM's current view (its filter) as an export
+// (CyDBName stays the library's file); CYLib/, Working/ and UserCYName.Dat
+// keep every dish either way. Pending edits of the three
 // library tables are posted first. True when everything was written; false
 // with the message shown, and then nothing changed.
 bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* progress);

@@ -18,7 +18,9 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +37,7 @@
 #include "core/ui/ProgressBarSink.h"
 #include "library/DishExcelExport.h"
 #include "library/DishLibrary.h"
+#include "library/DishLibraryDialogs.h"
 #include "library/DishLibraryFiles.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_EditCyLB.h"
@@ -173,6 +176,27 @@ struct TextField {
     const char* field;
     int number;  // 0: a single-line edit
 };
+
+// A Windows colour value (0x00BBGGRR).
+QColor bgr(unsigned v) {
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+// `role` in `colour` in every colour group of `w`.
+void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = w->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, role, colour);
+    w->setPalette(p);
+}
+
+// The current row in 6548970, the other rows in `rest`, text black.
+void paintGridRows(QAbstractItemView* grid, const QColor& rest) {
+    setColour(grid, QPalette::Base, rest);
+    setColour(grid, QPalette::Highlight, bgr(6548970));
+    setColour(grid, QPalette::Text, Qt::black);
+    setColour(grid, QPalette::HighlightedText, Qt::black);
+}
 
 }  // namespace
 
@@ -424,6 +448,11 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     DBGrid2->viewport()->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
     qApp->installEventFilter(this);
+    // The current row of both grids stands out whole; text fields rest in their own colour.
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    paintGridRows(DBGrid1, bgr(15202546));
+    paintGridRows(DBGrid2, Qt::white);
+    for (const auto& control : textControls()) setTextFieldColour(control.first, false);
 
     windowMessages().dishNameState = DishLibUnchanged;
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
@@ -688,6 +717,23 @@ void TForm_CYBase::loadTexts() {
         setControlText(w, t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
         w->setEnabled(dish && t.Active() && t.FindField(field));
     }
+    restoreCaret();
+}
+
+void TForm_CYBase::restoreCaret() {
+    // The rich edit last committed gets its caret back where the user left it.
+    if (!caret_.edit) return;
+    QTextCursor c(caret_.edit->document());
+    const QTextBlock line = caret_.edit->document()->findBlockByNumber(
+        qMin(caret_.line, caret_.edit->document()->blockCount() - 1));
+    c.setPosition(line.position() + qMin(caret_.column, line.length() - 1));
+    caret_.edit->setTextCursor(c);
+    caret_.edit->ensureCursorVisible();
+}
+
+void TForm_CYBase::setTextFieldColour(QWidget* field, bool underPointer) {
+    setColour(field, QPalette::Base,
+              underPointer ? QApplication::palette(field).color(QPalette::Base) : bgr(15006450));
 }
 
 void TForm_CYBase::CommitTextEdit() {
@@ -709,6 +755,10 @@ void TForm_CYBase::CommitTextEdit() {
             const QString v = controlText(w);
             f->setValue(v.isEmpty() ? QVariant() : QVariant(v));
         }
+    if (auto* e = qobject_cast<QPlainTextEdit*>(lastTextField_)) {
+        const QTextCursor c = e->textCursor();
+        caret_ = {e, c.blockNumber(), c.positionInBlock()};
+    }
     t.Post();
     MarkDishLibraryChanged();
 }
@@ -774,9 +824,12 @@ void TForm_CYBase::PressCategoryButton(int n) {
 }
 
 void TForm_CYBase::ShowCategoryStatus() {
-    StatusPanel1->setText(
-        CategoryStatusText(shownDay().currentDishCategory, categories_,
-                           dm_.DBTable_CyBaseM.Active() ? dm_.DBTable_CyBaseM.RecordCount() : 0));
+    DbTable& m = dm_.DBTable_CyBaseM;
+    const int count = m.Active() ? m.RecordCount() : 0;
+    // Search hits come from any category: the count alone, no category's caption.
+    StatusPanel1->setText(ShowsSearchHits(m)
+                              ? SearchStatusText(count)
+                              : CategoryStatusText(shownDay().currentDishCategory, categories_, count));
 }
 
 void TForm_CYBase::reject() {
@@ -799,10 +852,11 @@ bool TForm_CYBase::FormClose() {
     ClosePickerWindows();
     rs.messages.pickTarget = 0;
     rs.messages.dishNameGuard = 1;
+    bool savedOrDiscarded = false;
     if (DishLibraryChangeState() == DishLibNewWithoutFile) {
         // A new library nobody edited: offered a file, closed either way.
         ProgressBarSink bar(ProgressBar1);
-        SaveDishLibraryAs(false, &bar);
+        savedOrDiscarded = !SaveDishLibraryAs(false, &bar).isEmpty();
         SetDishLibraryChangeState(DishLibUnchanged);
     }
     bool done = DishLibraryChangeState() == DishLibUnchanged;
@@ -825,7 +879,10 @@ bool TForm_CYBase::FormClose() {
         } else {
             done = true;
         }
+        savedOrDiscarded = done;
     }
+    // The main window's next week save asks for its file again.
+    if (savedOrDiscarded) rs.shown.currentDataFile.clear();
     if (done) {
         SetDishLibraryChangeState(DishLibUnchanged);
         for (DbTable* t : {&dm_.DBTable_TempM, &dm_.DBTable_TempS, &dm_.DBTable_TempT, &dm_.DBTable_PrintBJ})
@@ -898,10 +955,10 @@ void TForm_CYBase::ShowDishPerStandardWeight() {
     for (int i = 0; i < nutrients.size(); ++i) {
         const int n = nutrients[i];
         nutrientTotals[i]->setText(fieldText(m, QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))));
-        if (!any)
-            nutrientPerWeight[i]->clear();
-        else if (const auto& v = values[size_t(n - 1)])
-            nutrientPerWeight[i]->setText(*v);
+        // A dish without 总量 (a new one) or a column without a value shows nothing,
+        // never what the dish shown before had.
+        const auto& v = values[size_t(n - 1)];
+        nutrientPerWeight[i]->setText(v ? *v : QString());
     }
 }
 
@@ -943,6 +1000,8 @@ void TForm_CYBase::AppendDishRow() {
     showingDish_ = false;
     DBGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     DBGrid1->edit(at);
+    ShowDishPerStandardWeight();
+    showCost();
     loadTexts();
 }
 
@@ -961,6 +1020,9 @@ void TForm_CYBase::ConfirmDishName() {
     const bool isNew = newDishPending_;
     newDishPending_ = false;
     rs.messages.dishRenameRefused = 0;
+    // A typed name is the user's: the data module links or refuses it, even
+    // when an open or a recompute left the name guard set.
+    rs.messages.dishNameGuard = 0;
     if (!typed.isEmpty() && typed != fieldText(m, kName)) {
         if (m.State() == DbState::Browse) m.Edit();
         m.FieldByName(kName).setAsString(typed);  // the data module's name handler runs
@@ -982,7 +1044,6 @@ void TForm_CYBase::ConfirmDishName() {
     if (m.State() != DbState::Browse) m.Post();
     LinkDishTextRow(dm_, isNew);
     MarkDishLibraryChanged();
-    rs.messages.dishNameGuard = 0;
     RefreshDishView();
     ShowCategoryStatus();
     rs.messages.pickTarget = 2;
@@ -1063,16 +1124,18 @@ void TForm_CYBase::SpeedButton1Click() {
         CalcEdit1->selectAll();
         return;
     }
+    // Only whole grams of 1 or more: anything else is said and stays in the box to be corrected.
+    if (!StoreStandardWeightText(CalcEdit1->text())) {
+        CalcEdit1->setFocus();
+        CalcEdit1->selectAll();
+        return;
+    }
     CalcEdit1->hide();
     Label_CYZL->show();
     SpeedButton1->setText(QStringLiteral("设定总量"));
-    // Only whole numbers of grams of 1 or more are standard weights.
-    if (const auto w = ParseStandardWeight(CalcEdit1->text())) {
-        standardWeight_ = *w;
-        Label_CYZL->setText(QString::number(*w));
-        WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CYZL"), QString::number(*w));
-        ShowDishPerStandardWeight();
-    }
+    standardWeight_ = ReadStandardWeight();
+    Label_CYZL->setText(QString::number(standardWeight_));
+    ShowDishPerStandardWeight();
 }
 
 void TForm_CYBase::DBEdit_mlvChange() {
@@ -1439,6 +1502,18 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& control : textControls())
             if (watched == control.first) runCommand([&] { CommitTextEdit(); });
     }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::Enter ||
+        event->type() == QEvent::Leave) {
+        for (const auto& control : textControls()) {
+            if (watched != control.first) continue;
+            if (event->type() == QEvent::FocusIn) {
+                lastTextField_ = control.first;
+            } else {
+                // The field under the pointer in the window colour, the others at rest.
+                setTextFieldColour(control.first, event->type() == QEvent::Enter);
+            }
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -1676,6 +1751,9 @@ void TForm_CYBase::saveAs(bool currentViewOnly) {
     ClosePickerWindows();
     ProgressBarSink bar(ProgressBar1);
     const QString f = SaveDishLibraryAs(currentViewOnly, &bar);
+    // The shown category's file is an export: the library keeps its own file
+    // and whether it has unsaved edits.
+    if (currentViewOnly) return afterSave(false);
     if (!f.isEmpty()) showLibraryFile(f);
     afterSave(!f.isEmpty());
 }

@@ -173,6 +173,8 @@ private:
     // The text fields with the field of the text table each shows.
     QList<std::pair<QWidget*, QString>> textControls() const;
     void loadTexts();
+    void restoreCaret();
+    void setTextFieldColour(QWidget* field, bool underPointer);
     void showCost();
     void updateMenuStates();
     void ShowBusyPanel(bool visible, const QString& text, const QString& title);
@@ -203,6 +205,12 @@ private:
     QStringList appendCategories_;
     int appendCategory_ = 0;  // the dish name editor's text, written by ConfirmDishName
     QList<QAction*> awaiting_;
+    QWidget* lastTextField_ = nullptr;  // the text field last entered
+    // The caret of the rich edit whose edit was committed last.
+    struct {
+        QPlainTextEdit* edit = nullptr;
+        int line = 0, column = 0;
+    } caret_;
 };
 
 // Opens the dish library window application-modal, freed when it closes;

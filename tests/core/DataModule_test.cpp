@@ -89,6 +89,13 @@ TEST_F(DataModuleTest, OneIngredientGivesItsValuesRoundedByClass) {
     EXPECT_EQ(dishField("Y38"), "7");
     // 150 g at 20 per kg: 3.0 / 0.55 = 5.4545...
     EXPECT_EQ(dishField("售价"), "5.45");
+    // An emptied margin box: no price beside it.
+    DbTable& m = dm->DBTable_CyBaseM;
+    m.Edit();
+    m.FieldByName("毛利率").clear();
+    m.Post();
+    dm->RecalcDishTotals();
+    EXPECT_EQ(dishField("售价"), "");
 }
 
 TEST_F(DataModuleTest, TotalsSumEveryIngredientAndSkipRowsWithoutCodeOrName) {
@@ -170,11 +177,12 @@ TEST_F(DataModuleTest, LibraryRenameRelinksIngredientsAndTexts) {
     DbTable& m = dm->DBTable_CyBaseM;
     m.First();
     m.Edit();
+    m.FieldByName("毛利率").setValue(60);  // the margin its price was made with
     m.FieldByName("Name").setValue("东坡肉");
     m.Post();
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_EQ(m.FieldByName("关联").asString(), "1东坡肉");
-    EXPECT_EQ(m.FieldByName("毛利率").asInteger(), 45);
+    EXPECT_EQ(m.FieldByName("毛利率").asInteger(), 60);
     DbTable& s = dm->DBTable_CyBaseS;
     EXPECT_EQ(column(s, "原料名称"), QStringList({"五花肉", "冰糖"}));  // filtered to the new key
     EXPECT_EQ(fileColumn(s, "关联"), QStringList({"1东坡肉", "1东坡肉", "2清炒菜心"}));

@@ -214,7 +214,7 @@ TEST_F(DishDialogs, StandardWeightIsAWholeNumberOfAtLeastOne) {
         SCOPED_TRACE(c.text);
         prompts.shown.clear();
         EXPECT_EQ(StoreStandardWeightText(c.text), c.stored);
-        EXPECT_EQ(prompts.texts(), c.stored ? QStringList{} : QStringList{"总量不能小于1"});
+        EXPECT_EQ(prompts.texts(), c.stored ? QStringList{} : QStringList{"总量须为不小于1的整数（克）"});
         EXPECT_EQ(ReadOptionString("CYBase", "CYZL"), QString::number(c.after));
         EXPECT_EQ(StandardWeightOfSetting(), c.after);
     }

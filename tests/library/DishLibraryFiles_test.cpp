@@ -709,6 +709,7 @@ TEST_F(DishLibraryFilesTest, CurrentCategorySaveKeepsEveryDishInTheProgram) {
     shownDay().currentDishCategory = 1;
     FilterDishCategory(1);
     const LibraryRows all = readLibrary(working);
+    const QString libraryFile = ReadOptionString("CYBase", "CyDBName");
     sp.fileAnswers = {tf.path("UserFile/荤菜")};
     const QString file = SaveDishLibraryAs(true, nullptr);
     EXPECT_EQ(file, tf.path("UserFile/荤菜.Cys"));
@@ -720,7 +721,8 @@ TEST_F(DishLibraryFilesTest, CurrentCategorySaveKeepsEveryDishInTheProgram) {
     names.setTableName("UserCYName.Dat");
     names.Open();
     EXPECT_EQ(names.RecordCount(), kSample.size());
-    EXPECT_EQ(ReadOptionString("CYBase", "CyDBName"), file);
+    // An export: the library's own file stays the remembered one.
+    EXPECT_EQ(ReadOptionString("CYBase", "CyDBName"), libraryFile);
 
     // Cancelling the dialog saves nothing.
     sp.fileAnswers = {};

@@ -191,7 +191,7 @@ TEST_F(DishLibraryTest, AnErrorInsideTheRowRecomputeReturnsFailure) {
     EXPECT_EQ(prompts.texts(), QStringList{"未输入配料名称"});
 }
 
-TEST_F(DishLibraryTest, PerStandardWeightKeepsColumnsWithoutAValue) {
+TEST_F(DishLibraryTest, PerStandardWeightLeavesColumnsWithoutAValueEmpty) {
     addDish("甲", {{"豆腐", 150}});
     DbTable& m = dm->DBTable_CyBaseM;
     m.First();
@@ -207,7 +207,7 @@ TEST_F(DishLibraryTest, PerStandardWeightKeepsColumnsWithoutAValue) {
     m.Edit();
     m.FieldByName("Y09").clear();
     m.Post();
-    EXPECT_FALSE(DishPerStandardWeight(m, 100)[8].has_value());  // kept as shown
+    EXPECT_FALSE(DishPerStandardWeight(m, 100)[8].has_value());  // shown empty
     // Price of 150 g at 20 yuan/kg, margin 45 %.
     dm->DBTable_CyBaseS.Edit();
     dm->DBTable_CyBaseS.FieldByName("单价").setValue(20.0);
@@ -217,7 +217,8 @@ TEST_F(DishLibraryTest, PerStandardWeightKeepsColumnsWithoutAValue) {
     m.Edit();
     m.FieldByName("毛利率").clear();
     m.Post();
-    EXPECT_FALSE(RecalcDishPrice(*dm));
+    ASSERT_TRUE(RecalcDishPrice(*dm));
+    EXPECT_EQ(m.FieldByName("售价").asString(), "");  // no margin, no price
 }
 
 TEST_F(DishLibraryTest, CategoryButtonsArePackedAndKeepTheirNumbers) {

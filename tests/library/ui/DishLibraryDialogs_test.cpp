@@ -144,7 +144,16 @@ TEST_F(DishDialogsUi, EveryMessageOfTheFiveDialogs) {
              click(d.fcImageBtn1);
              return d.isVisible();
          },
-         "总量不能小于1", MsgIcon::Information},
+         "总量须为不小于1的整数（克）", MsgIcon::Information},
+        {"standard weight 12.5",
+         [](DishDialogsUi&) {
+             TForm_OptionCYZL d;
+             d.show();
+             d.CalcEdit1->setText("12.5");  // not typed: keys give digits only
+             click(d.fcImageBtn1);
+             return d.isVisible();
+         },
+         "总量须为不小于1的整数（克）", MsgIcon::Information},
         {"text window: 返回 after an edit",
          [](DishDialogsUi& f) {
              f.prompts.buttonAnswers = {MbNo};
