@@ -132,3 +132,5 @@ bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files);
 // The days 0..6 (current prefix) whose computation keys (units, basis,
 // diners, carbohydrate correction, method) differ from the snapshot.
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s);
+// Whether any setting of day n's file (current prefix) differs from the snapshot.
+bool DaySettingsChangedSince(const SettingsSnapshot& s, int n);
