@@ -322,7 +322,7 @@ TEST_F(DayPersonRoadTest, OkInTheSettingsLeavesAChangedDayChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("香蕉"), QStringLiteral("100")));
+        ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("100")));
         ASSERT_EQ(ReadSaveAlter(0), 1);
         if (c.savedFirst) {
             withDialog("N_RYSZ1", [&](TForm_Option& d) { press(d, QStringLiteral("fcImageBtn1")); });
