@@ -4,6 +4,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
+#include "evaluation/DayReference.h"
 #include "plan/DaySums.h"
 #include "plan/WeeklySummary.h"
 

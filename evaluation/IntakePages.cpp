@@ -10,6 +10,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
+#include "evaluation/DayReference.h"
 #include "plan/FoodNutrients.h"
 #include "platform/DbTable.h"
 
@@ -109,22 +110,25 @@ ReferenceSet ReadReferenceSet(DbTable& ry, bool labelMode) {
 }
 
 QString StoredReferenceEnergyUnit() {
-    const QString unit = ReadEnergyUnitName(OptionsIniPath());
-    return unit.isEmpty() ? QStringLiteral("Kcal") : unit;
+    const QString unit = ReadOptionString(QStringLiteral("参考摄入量"), QStringLiteral("EnergyUnit"));
+    return unit == u"kJ" || unit == u"Mj" ? unit : QStringLiteral("Kcal");
+}
+
+bool WriteStoredReferenceEnergyUnit(const QString& unit) {
+    return WriteOptionString(QStringLiteral("参考摄入量"), QStringLiteral("EnergyUnit"), unit);
 }
 
 ReferenceSet ReferenceInEnergyUnit(ReferenceSet ref, const QString& from, const QString& to) {
     const double f = EnergyUnitFactor(from), t = EnergyUnitFactor(to);
     std::optional<double>& e = ref.values[0];
-    if (f == t || !e) return ref;
+    if (!e) return ref;
+    // Megajoules keep two decimals however they were stored.
+    if (f == t) {
+        if (to == u"Mj") e = RoundToDecimals(2, *e);
+        return ref;
+    }
     e = RoundEnergyOfUnit(*e / f * t, to);
     return ref;
-}
-
-ReferenceSet ReadDayReferenceSet(DbTable& ry, bool labelMode, const QString& dayEnergyUnit) {
-    const ReferenceSet ref = ReadReferenceSet(ry, labelMode);
-    if (labelMode) return ref;
-    return ReferenceInEnergyUnit(ref, StoredReferenceEnergyUnit(), dayEnergyUnit);
 }
 
 // --- Nutrients the foods hold ------------------------------------------------------------

@@ -80,17 +80,14 @@ ReferenceSet ReadReferenceValues(DbTable& ry);
 // reads its values; not found (or not open): an empty set.
 ReferenceSet ReadReferenceSet(DbTable& ry, bool labelMode);
 
-// The unit the person's reference energy is stored in. The settings dialog
-// stores the energy in the unit it shows and makes that unit the default, so
-// it is Options.ini's [能量单位] Name ("Kcal" when empty). A day opened from a
-// file keeps the unit it was computed in, which may be another.
+// The unit the person's reference energy is stored in: recorded in
+// Options.ini ([参考摄入量] EnergyUnit) whenever the settings dialog stores
+// the person; "Kcal" when none was recorded (the shipped record is in kcal).
 QString StoredReferenceEnergyUnit();
+bool WriteStoredReferenceEnergyUnit(const QString& unit);
 // `ref` with its energy taken from unit `from` into `to` (kcal and kJ whole,
-// Mj two decimals); unchanged when both are the same unit.
+// Mj two decimals; in the same unit only Mj is rounded).
 ReferenceSet ReferenceInEnergyUnit(ReferenceSet ref, const QString& from, const QString& to);
-// ReadReferenceSet with the energy in the day's unit. In label mode the NRV
-// set is fixed and taken as it is.
-ReferenceSet ReadDayReferenceSet(DbTable& ry, bool labelMode, const QString& dayEnergyUnit);
 
 // --- Page 1 --------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "evaluation/IntakeVsReference.h"
 
+#include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
+#include "evaluation/DayReference.h"
 #include "platform/DbTable.h"
 
 namespace {
@@ -140,10 +142,10 @@ bool hasDrisRow(DbTable& rni) {
 }  // namespace
 
 bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni,
-                                  const QString& storedUnit, const QString& dayUnit) {
+                                  const QString& storedUnit, const QString& dayUnit, const QStringList& dayPerson) {
     const IntakeVsReferenceInputs& l = last_;
     if (!cached_ || l.personFile != personFile || l.labelMode != labelMode || l.storedUnit != storedUnit ||
-        l.dayUnit != dayUnit)
+        l.dayUnit != dayUnit || l.dayPerson != dayPerson)
         return false;
     const bool found = locatePerson(ry, labelMode);
     if (found != l.personFound || (found && !sameRecord(ry, l.personFields, l.person))) return false;
@@ -153,13 +155,22 @@ bool IntakeVsReferenceCache::same(bool personFile, DbTable& ry, bool labelMode, 
 
 const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(bool personFile, DbTable& ry, bool labelMode,
                                                             DbTable& rni, const QString& storedUnit,
-                                                            const QString& dayUnit) {
-    if (same(personFile, ry, labelMode, rni, storedUnit, dayUnit)) return texts_;
+                                                            const QString& dayUnit, const QString& dayIni) {
+    std::optional<PersonState> own;
+    if (!labelMode && locatePerson(ry, labelMode)) {
+        try {
+            own = DayOwnPerson(ry, dayIni);
+        } catch (const DbError&) {
+        }
+    }
+    const QStringList dayPerson = own ? PersonKey(*own) : QStringList();
+    if (same(personFile, ry, labelMode, rni, storedUnit, dayUnit, dayPerson)) return texts_;
     IntakeVsReferenceInputs in;
     in.personFile = personFile;
     in.labelMode = labelMode;
     in.storedUnit = storedUnit;
     in.dayUnit = dayUnit;
+    in.dayPerson = dayPerson;
     ReferenceSet ref;
     if (locatePerson(ry, labelMode)) {
         try {
@@ -179,8 +190,17 @@ const IntakeVsReferenceTexts& IntakeVsReferenceCache::texts(bool personFile, DbT
         readRecord(rni, in.drisFields, in.dris);
         row = ReadDrisRow(rni);
     }
-    if (!labelMode) ref = ReferenceInEnergyUnit(ref, storedUnit, dayUnit);
+    if (own && in.personFound) {
+        const DayReference d = ComputedDayReference(*own, dayUnit);
+        ref = d.ref;
+        if (d.row) row = d.row;
+    } else if (!labelMode) {
+        ref = ReferenceInEnergyUnit(ref, storedUnit, dayUnit);
+    }
     texts_ = ComputeIntakeVsReference(in.personFile, ref, row ? &*row : nullptr);
+    if (!labelMode)
+        texts_.energyCaption =
+            QStringLiteral("能 量 (") + EnergyUnitAbbrev(dayUnit.isEmpty() ? QStringLiteral("Kcal") : dayUnit) + u')';
     last_ = std::move(in);
     cached_ = true;
     return texts_;

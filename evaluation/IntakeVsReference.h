@@ -17,6 +17,7 @@ struct IntakeVsReferenceTexts {
     // FPanel_YU<n> for the rows with an upper level; unset: kept.
     std::array<std::optional<QString>, kIntakeNutrients> upper{};
     QString sb9, ysb9;  // FPanel_SB9, FPanel_YSB9
+    QString energyCaption;  // Label_Y1: the unit the energy reference is in
 };
 
 // personFile: SdbFile/RyRNI.dat exists; without it the reference and
@@ -37,6 +38,7 @@ struct IntakeVsReferenceInputs {
     bool personFound = false;
     QStringList personFields;
     QVariantList person;
+    QStringList dayPerson;  // PersonKey of the day's own person; empty: the record's
     bool hasRow = false;
     QStringList drisFields;
     QVariantList dris;
@@ -50,13 +52,16 @@ public:
     // Locates the person record in `ry` as ReadReferenceSet does (the cursor
     // moves there) and compares it and the current row of `rni` in place
     // with the last inputs. The energy goes from `storedUnit` into `dayUnit`
-    // (not in label mode, whose NRV set is fixed).
+    // (not in label mode, whose NRV set is fixed). A day whose settings file
+    // `dayIni` names another person is judged against that person's values
+    // and DRIs row (DayReference.h).
     const IntakeVsReferenceTexts& texts(bool personFile, DbTable& ry, bool labelMode, DbTable& rni,
-                                        const QString& storedUnit, const QString& dayUnit);
+                                        const QString& storedUnit, const QString& dayUnit,
+                                        const QString& dayIni = {});
 
 private:
     bool same(bool personFile, DbTable& ry, bool labelMode, DbTable& rni, const QString& storedUnit,
-              const QString& dayUnit);
+              const QString& dayUnit, const QStringList& dayPerson);
     bool cached_ = false;
     IntakeVsReferenceInputs last_;
     IntakeVsReferenceTexts texts_;

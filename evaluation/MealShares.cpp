@@ -7,6 +7,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
+#include "evaluation/DayReference.h"
 #include "evaluation/IntakeVsReference.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"

@@ -8,6 +8,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
+#include "evaluation/IntakePages.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -345,8 +346,9 @@ SystemSaveResult SaveSystemSettings(const OptionState& s) {
         y.saveDefault == 1 ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据");
     ok = WriteOptionInteger(kOption, QStringLiteral("SaveDefault"), y.saveDefault) && ok;
     if (s.calc.method != 4) {
+        // The day's change flag is left alone: a day changed since its last
+        // save stays changed, and OK marks the day when it changed its settings.
         ok = SaveExtraMeals(s, OptionsIniPath()) && ok;
-        ok = WriteSaveAlter(QStringLiteral("0"), shownDay().currentTab) && ok;
         r.extraMealsWritten = s.extraMealsChanged;
     }
     ok = WriteOptionString(kOption, QStringLiteral("UpData"), boolText(y.upData)) && ok;
@@ -442,9 +444,16 @@ PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QStr
                 break;
         }
         const int first = 15;  // field 16 is the first value
-        for (int n = 1; n <= kReferenceBoxes && first + n - 1 < ry.FieldCount(); ++n)
-            ry.Fields(first + n - 1).setAsFloat(*BoxValue(boxes[n - 1]));
+        // The student table's energy is kcal whatever the dialog's unit.
+        const QString energyUnit = p.method == 3 ? QStringLiteral("Kcal") : EnergyUnitName(p.energyUnit);
+        for (int n = 1; n <= kReferenceBoxes && first + n - 1 < ry.FieldCount(); ++n) {
+            double v = *BoxValue(boxes[n - 1]);
+            if (n == 1 && energyUnit == u"Mj") v = RoundToDecimals(2, v);
+            ry.Fields(first + n - 1).setAsFloat(v);
+        }
         ry.Post();
+        // Where the energy's unit is known: the record itself keeps no unit.
+        if (p.method != 4) WriteStoredReferenceEnergyUnit(energyUnit);
     } catch (const DbError& e) {
         if (ry.State() == DbState::Edit || ry.State() == DbState::Insert) ry.Cancel();
         r.ok = false;
@@ -559,6 +568,30 @@ QString WeightUnitInSnapshot(const SettingsSnapshot& s, int n) {
     return readThen(bytesOf(s, DayIniPath(n)), [](const IniFile& i) {
         return i.readString(QStringLiteral("重量单位"), QStringLiteral("Name"));
     });
+}
+
+namespace {
+
+// Every key of a settings file but the file's own bookkeeping, "section/key" → value.
+std::map<QString, QString> settingValues(const IniFile& ini) {
+    std::map<QString, QString> v;
+    for (const QString& section : ini.sections())
+        for (const QString& key : ini.keys(section)) {
+            if (section.compare(kSotraOption, Qt::CaseInsensitive) == 0 &&
+                QStringList{QStringLiteral("Page"), QStringLiteral("alter"), QStringLiteral("Works")}.contains(
+                    key, Qt::CaseInsensitive))
+                continue;
+            v[section.toLower() + u'/' + key.toLower()] = ini.readString(section, key);
+        }
+    return v;
+}
+
+}  // namespace
+
+bool DaySettingsChangedSince(const SettingsSnapshot& s, int n) {
+    const QString path = DayIniPath(n);
+    const auto then = readThen(bytesOf(s, path), [](const IniFile& i) { return settingValues(i); });
+    return settingValues(IniFile(path)) != then;
 }
 
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s) {

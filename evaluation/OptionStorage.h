@@ -134,3 +134,5 @@ bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files);
 std::vector<int> DaysWithChangedComputation(const SettingsSnapshot& s);
 // [重量单位] Name of day n (current prefix) as the snapshot holds it.
 QString WeightUnitInSnapshot(const SettingsSnapshot& s, int n);
+// Whether any setting of day n's file (current prefix) differs from the snapshot.
+bool DaySettingsChangedSince(const SettingsSnapshot& s, int n);

@@ -421,7 +421,9 @@ void fillFromDris(const PersonState& p, const ReferenceTables& t, ReferenceBoxes
     b.box[5] = A >= 18 ? QStringLiteral("300") : kNoValue;
     for (const auto& [n, c] : kPlainBoxes) b.box[n - 1] = FloatToText(row[QString::fromUtf8(c)]);
     b.box[33] = A >= 1 ? FloatToText(row[QStringLiteral("烟酰胺")]) : kNoValue;
-    b.box[0] = FloatToText(EnergyToUnit(E, p.energyUnit));
+    // Megajoules to two decimals, as every energy in them is shown.
+    const double energy = EnergyToUnit(E, p.energyUnit);
+    b.box[0] = FloatToText(p.energyUnit == 2 ? RoundToDecimals(2, energy) : energy);
     static const char* const perKg[] = {"kcal/(kg·d)", "Kj/(kg·d)", "Mj/(kg·d)"};
     b.labelRN1 = QString::fromUtf8(perKg[qBound(0, p.energyUnit, 2)]);
 }

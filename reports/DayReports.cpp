@@ -8,6 +8,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
+#include "evaluation/DayReference.h"
 #include "evaluation/FoodSources.h"
 #include "evaluation/IntakePages.h"
 #include "evaluation/MealShares.h"

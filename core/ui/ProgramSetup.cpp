@@ -44,7 +44,11 @@ void InstallProgramParts(TSotra30& window) {
     InstallCategoryUi(window, plan);
     InstallLibraryUi(window, plan);
     InstallDishLibraryUi(window, plan);
-    window.hooks.ApplyDefaultSettings = [&window] { window.ApplyDayStatus(ApplyDefaultSettings()); };
+    // The reference column follows the unit the defaults gave the day.
+    window.hooks.ApplyDefaultSettings = [&window] {
+        window.ApplyDayStatus(ApplyDefaultSettings());
+        window.ShowIntakeVsReference();
+    };
     InstallSettingsUi(window);
     InstallMealSharesPages(window);
     InstallFoodSourcesPage(window);

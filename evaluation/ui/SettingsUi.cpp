@@ -379,10 +379,13 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
     const bool personFile = QFileInfo::exists(programConfig().path(QStringLiteral("SdbFile/RyRNI.dat")));
     const IntakeVsReferenceTexts& t =
         state.cache.texts(personFile, dm->DBTable_Ry, programConfig().labelMode(), dm->DBTable_RNI,
-                          StoredReferenceEnergyUnit(), ReadEnergyUnitName(CurrentDayIniPath()));
+                          StoredReferenceEnergyUnit(), ReadEnergyUnitName(CurrentDayIniPath()),
+                          CurrentDayIniPath());
     // Applied at every refresh: the refresh before this marked the cells for
     // clearing, and an unchanged text repaints nothing.
     IntakePage0View* page = ui->page0();
+    // The caption names the unit of the column beside it, also before the day has foods.
+    if (!t.energyCaption.isEmpty()) SetLabelText(page->captionCell(2), t.energyCaption);
     const QString dash = QStringLiteral("\uFF0D");
     for (int n = 1; n <= kIntakeNutrients; ++n) {
         if (t.reference[n - 1]) page->setReferenceText(n, *t.reference[n - 1]);

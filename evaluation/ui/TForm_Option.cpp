@@ -37,6 +37,7 @@
 #include "core/Workspaces.h"
 #include "core/ui/ProgressBarSink.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/IntakePages.h"
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "platform/ui/Command.h"
@@ -400,8 +401,16 @@ void TForm_Option::buildReferencePage() {
     auto* g = new QGridLayout(Panel_XGRNI);
     for (int n = 1; n <= kReferenceBoxes; ++n) {
         const int row = (n - 1) / 3, col = ((n - 1) % 3) * 3;
-        g->addWidget(new QLabel(ReferenceBoxCaption(n), Panel_XGRNI), row, col);
+        auto* caption = new QLabel(ReferenceBoxCaption(n), Panel_XGRNI);
+        if (n == 1) {
+            // The energy caption names the dialog's unit (ShowEnergyCaption).
+            caption->setObjectName(QStringLiteral("Label_RNName1"));
+            Label_RNName1 = caption;
+        }
+        g->addWidget(caption, row, col);
         auto* e = new QLineEdit(Panel_XGRNI);
+        // Wide enough for a kilojoule energy and for megajoules with their decimals.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")) + 12);
         e->setObjectName(QStringLiteral("Edit_RN%1").arg(n));
         e->setProperty("Tag", kBoxTags[n - 1]);
         e->setReadOnly(true);
@@ -730,7 +739,16 @@ void TForm_Option::LoadStoredIntakes() {
         prompter().message(kTitle, QStringLiteral("指定用户名没找到"), MsgIcon::Information, MbOk, MbOk);
         return;
     }
-    for (int n = 0; n < kReferenceBoxes; ++n) Edit_RN[n]->setText((*b)[n]);
+    std::array<QString, kReferenceBoxes> boxes = *b;
+    // The record's energy in the unit the dialog shows.
+    if (const std::optional<double> e = BoxValue(boxes[0]); e && *e > 0) {
+        ReferenceSet ref;
+        ref.values[0] = *e;
+        ref = ReferenceInEnergyUnit(ref, StoredReferenceEnergyUnit(),
+                                    EnergyUnitName(qMax(0, RadioGroup2_2->checkedId())));
+        boxes[0] = FloatToText(*ref.values[0]);
+    }
+    for (int n = 0; n < kReferenceBoxes; ++n) Edit_RN[n]->setText(boxes[n]);
 }
 
 void TForm_Option::personChanged() {
@@ -890,6 +908,8 @@ void TForm_Option::ShowCarbCorrectionNotes() {
 
 void TForm_Option::ShowEnergyCaption(int unit) {
     CKLabel1->setText(QStringLiteral("能量(") + EnergyUnitName(unit) + u')');
+    static const char* const units[] = {"kcal", "kJ", "Mj"};
+    if (Label_RNName1) Label_RNName1->setText(QStringLiteral("能量(") + QString::fromLatin1(units[qBound(0, unit, 2)]) + u')');
 }
 
 void TForm_Option::FillNrvItems() {
@@ -1345,7 +1365,11 @@ void TForm_Option::recalcDays(const std::vector<int>& days) {
     w_.EnableWorkspaceControls();
     if (DayHasData(rs.shown.currentTab)) {
         w_.SelectAllDay(1);
-        MarkDayChanged();
+        // Recomputing under the same settings changes nothing worth saving.
+        bool changed = false;
+        for (int n : DaysOfSaveMode(programConfig().saveMode == 1))
+            changed = changed || DaySettingsChangedSince(snapshot_, n);
+        if (changed) MarkDayChanged();
     }
 }
 

@@ -104,6 +104,7 @@ public:
     // Reference page.
     std::array<QLineEdit*, kReferenceBoxes> Edit_RN{};
     QLabel *Label_RN1 = nullptr, *Label_RN3 = nullptr, *Label_RN4 = nullptr, *FlatPanel55 = nullptr;
+    QLabel* Label_RNName1 = nullptr;  // caption of Edit_RN1, in the energy unit
     QCheckBox* CheckBox_AutoJS = nullptr;
     QPushButton *SpeButton1 = nullptr, *SpeButton2 = nullptr;
     QWidget* Panel_XGRNI = nullptr;

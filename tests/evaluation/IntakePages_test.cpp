@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "evaluation/DayReference.h"
 #include "evaluation/IntakeVsReference.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/TableLayouts.h"
 #include "platform/DbTable.h"
 #include "platform/TextCodec.h"
@@ -107,6 +109,7 @@ TEST(ReferenceUnitTest, EnergyTakenIntoTheDaysUnit) {
         {9.41, "Mj", "Kcal", 2249},      // 2249.04
         {10770, "kJ", "Mj", 10.77},
         {2574.46, "Kcal", "Kcal", 2574.46},  // one unit: as stored
+        {7.5312, "Mj", "Mj", 7.53},          // but megajoules keep two decimals
         {2250, "", "Kcal", 2250},        // no default unit is kcal
     };
     for (const Case& c : cases) {
@@ -223,7 +226,7 @@ protected:
         folder.mkdir("SdbFile");
         folder.write("Working/Sotra0.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n[重量单位]\r\nName=g\r\n"));
         // The reference energy was stored by a dialog set to kJ.
-        folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n"));
+        folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=kJ\r\n[参考摄入量]\r\nEnergyUnit=kJ\r\n"));
         shownDay().currentTab = 0;
         shownDay().currentMeal = "全日";
         programConfig().referenceMode = 2;
@@ -343,7 +346,7 @@ TEST_F(IntakeDayTest, PageOnePercentsMarksAndChart) {
 // A kJ day against a reference stored by a dialog set to kcal: the energy
 // row judges kJ against kJ, and the column follows when the unit changes.
 TEST_F(IntakeDayTest, ReferenceEnergyInTheDaysUnit) {
-    folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=Kcal\r\n"));
+    folder.write("Options.ini", toGbk(u"[能量单位]\r\nName=Kcal\r\n[参考摄入量]\r\nEnergyUnit=Kcal\r\n"));
     view.page = 1;
     RefreshResultPages(view, 1, 0, sources());
     ASSERT_TRUE(view.page1);
@@ -362,6 +365,26 @@ TEST_F(IntakeDayTest, ReferenceEnergyInTheDaysUnit) {
     EXPECT_EQ(cache.texts(true, persons, false, rni, "kJ", "Mj").reference[1], "2.25");
     // Label mode keeps its fixed NRV set as it is.
     EXPECT_EQ(cache.texts(true, persons, true, rni, "Kcal", "kJ").reference[1], "8400");
+}
+
+// The stored energy is taken from the unit recorded with it: a default unit
+// changed outside the dialog, or the shipped kcal record under a kJ default,
+// does not turn 2250 kcal into 2250 kJ.
+TEST_F(IntakeDayTest, StoredEnergyIsReadInItsRecordedUnit) {
+    struct Case {
+        const char16_t* options;
+        const char* shown;  // in the kJ day
+    } const cases[] = {
+        {u"[能量单位]\r\nName=kJ\r\n", "9414"},
+        {u"[能量单位]\r\nName=Mj\r\n[参考摄入量]\r\nEnergyUnit=Kcal\r\n", "9414"},
+        {u"[能量单位]\r\nName=Kcal\r\n[参考摄入量]\r\nEnergyUnit=kJ\r\n", "2250"},
+    };
+    for (const Case& c : cases) {
+        folder.write("Options.ini", toGbk(QString::fromUtf16(c.options)));
+        const ReferenceSet ref = ReadDayReferenceSet(persons, false, "kJ");
+        ASSERT_TRUE(ref.values[0]);
+        EXPECT_EQ(FloatToText(*ref.values[0]), c.shown) << QString::fromUtf16(c.options).toStdString();
+    }
 }
 
 // Which nutrients the day's foods measure: looked up in the food table by

@@ -13,6 +13,7 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "evaluation/IntakePages.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -220,6 +221,36 @@ TEST_F(PersonRecordTest, PersonAndValuesAreStored) {
     EXPECT_EQ((*back)[36], "37");
 }
 
+// The unit of the stored energy is recorded with it, whatever the default
+// unit says later; megajoules are stored to two decimals.
+TEST_F(PersonRecordTest, EnergyUnitIsRecordedWithTheValues) {
+    std::array<QString, kReferenceBoxes> boxes;
+    boxes.fill("1");
+    EXPECT_EQ(StoredReferenceEnergyUnit(), "Kcal");  // the shipped record
+    ASSERT_TRUE(WriteOptionString("能量单位", "Name", "kJ"));
+    EXPECT_EQ(StoredReferenceEnergyUnit(), "Kcal");  // a default is no record
+    struct Case {
+        int method, unit;
+        const char* box;
+        const char* recorded;
+        double stored;
+    } const cases[] = {
+        {2, 1, "9414", "kJ", 9414},
+        {2, 2, "7.5312", "Mj", 7.53},
+        {1, 0, "2250", "Kcal", 2250},
+        {3, 1, "1900", "Kcal", 1900},  // the student table's energy is kcal
+    };
+    for (const Case& c : cases) {
+        PersonState p = dris(14).person;
+        p.method = c.method;
+        p.energyUnit = c.unit;
+        boxes[0] = c.box;
+        ASSERT_TRUE(SavePersonIntakes(ry, p, {}, std::nullopt, boxes).ok) << c.box;
+        EXPECT_EQ(StoredReferenceEnergyUnit(), c.recorded) << c.box;
+        EXPECT_DOUBLE_EQ(ry.FieldByName("能量").asFloat(), c.stored) << c.box;
+    }
+}
+
 TEST(OptionStorage, SnapshotPutsTheFilesBackAndNamesChangedDays) {
     TestFolder tf;
     tf.write("Options.ini", toGbk(QStringLiteral("[修正碳水化合物]\r\nInt=1\r\n")));
@@ -242,6 +273,28 @@ TEST(OptionStorage, SnapshotPutsTheFilesBackAndNamesChangedDays) {
     EXPECT_EQ(DaysWithChangedComputation(snap).size(), 7u);
 }
 
+// What OK may mark as changed: any setting of the day, not the file's own bookkeeping.
+TEST(OptionStorage, DaySettingsChangedSinceTheSnapshot) {
+    TestFolder tf;
+    tf.write("Options.ini", "");
+    tf.mkdir("Working");
+    shownDay().currentTab = 0;
+    OptionState s = dris(14);
+    ASSERT_TRUE(SaveWorkspaceSettings(s, 0, 1).ok);
+    const SettingsSnapshot snap = TakeSettingsSnapshot();
+    ASSERT_TRUE(SaveWorkspaceSettings(s, 0, 1).ok);  // the same settings again
+    EXPECT_FALSE(DaySettingsChangedSince(snap, 0));
+    ASSERT_TRUE(IniFile(DayIniPath(0)).writeString("SotraOption", "Works", "3"));
+    EXPECT_FALSE(DaySettingsChangedSince(snap, 0));
+    s.person.ageGroup = 6;  // another person, the same units
+    ASSERT_TRUE(SaveWorkspaceSettings(s, 0, 1).ok);
+    EXPECT_TRUE(DaySettingsChangedSince(snap, 0));
+    EXPECT_TRUE(DaysWithChangedComputation(snap).empty());
+    EXPECT_FALSE(DaySettingsChangedSince(snap, 1));
+    ASSERT_TRUE(SaveWorkspaceSettings(s, 1, 1).ok);
+    EXPECT_TRUE(DaySettingsChangedSince(snap, 1));  // a file that was not there
+}
+
 TEST(OptionStorage, SystemSettings) {
     TestFolder tf;
     tf.write("Options.ini", "[Option]\r\nDataServer=2\r\n");
@@ -255,8 +308,10 @@ TEST(OptionStorage, SystemSettings) {
     s.system.server = 0;  // 服务器1 leaves the stored server alone
     s.extraMealsChanged = true;
     s.calc.extraMeals = {true, false, false};
+    ASSERT_TRUE(WriteSaveAlter("1", 0));
     SystemSaveResult r = SaveSystemSettings(s);
     ASSERT_TRUE(r.ok);
+    EXPECT_EQ(ReadSaveAlter(0), 1);  // the day's changes still wait for a save
     const IniFile o(tf.path("Options.ini"));
     EXPECT_EQ(o.readString("Option", "Window"), "1");
     EXPECT_EQ(o.readString("Option", "WindowsOnOff"), "0");

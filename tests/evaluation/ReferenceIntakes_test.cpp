@@ -98,6 +98,8 @@ TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
     student.studentSex = QStringLiteral("女");
     PersonState kj = personOfGroup(14);
     kj.energyUnit = 1;
+    PersonState mjWoman = personOfGroup(14, QStringLiteral("女"));
+    mjWoman.energyUnit = 2;
     PersonState label;
     label.method = 4;
 
@@ -142,6 +144,7 @@ TEST(ReferenceIntakes, BoxesOfTheMethodsAsTheRecordsGiveThem) {
          "",
          ""},
         {"18～ in kJ", kj, 20, {{1, "9414"}}, "", ""},
+        {"18～ woman in MJ: 7.5312 to two decimals", mjWoman, 20, {{1, "7.53"}}, "", ""},
         {"50～", personOfGroup(15), 21, {}, "", ""},
         {"14～ pregnant, middle stage",
          pregnant,

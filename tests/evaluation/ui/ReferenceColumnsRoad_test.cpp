@@ -13,6 +13,7 @@
 #include "core/DataModule.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_DBFoodVer.h"
+#include "evaluation/IntakePages.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "platform/IniFile.h"
 
@@ -30,11 +31,12 @@ protected:
         ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
     }
     // What the settings dialog leaves behind when it stored the person in
-    // `unit`: the default unit and the energy in it.
+    // `unit`: the default unit, the energy in it and the unit recorded.
     void personStoredIn(const char* unit, int unitNo, double energy) {
         IniFile options(OptionsIniPath());
         ASSERT_TRUE(options.writeString("能量单位", "Name", unit));
         ASSERT_TRUE(options.writeInteger("能量单位", "Int", unitNo));
+        ASSERT_TRUE(WriteStoredReferenceEnergyUnit(unit));
         ASSERT_TRUE(dm.FindPersonByName(QStringLiteral("Names")));
         dm.DBTable_Ry.Edit();
         dm.DBTable_Ry.FieldByName(QStringLiteral("能量")).setAsFloat(energy);

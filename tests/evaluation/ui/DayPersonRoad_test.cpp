@@ -1,0 +1,431 @@
+// Each day judged for its own person, in its own unit, through the real
+// window: three days for three persons, switched back and forth, saved,
+// the program started again and the day opened; the settings dialog, the
+// pages, the reports and the workbook's data name the same person. Also the
+// day's change flag across the dialog's OK, megajoules in the dialog and on
+// page 0, and page 0's energy caption from the start.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/ui/ProgramSetup.h"
+#include "core/ui/TSotra30.h"
+#include "evaluation/DayEvaluation.h"
+#include "evaluation/ui/TForm_Option.h"
+#include "plan/ui/PlanUi.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "reports/DayReports.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+// A column of the shipped DRIs table, row `record` (1-based).
+double shippedDris(const QString& column, int record) {
+    QFile f(TestFolder::sourcePath(QStringLiteral("data/ref/DRIs.tsv")));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    QTextStream in(&f);
+    const QStringList head = in.readLine().split(u'\t');
+    for (int r = 1; !in.atEnd(); ++r) {
+        const QStringList row = in.readLine().split(u'\t');
+        if (r == record) return row.value(int(head.indexOf(column))).toDouble();
+    }
+    return -1;
+}
+
+// A person of the DRIs page and the energy unit the day is planned in.
+struct DayPlan {
+    int day;
+    int group;   // RadioGroup1_<group>
+    bool woman;
+    int activity;  // RadioButton_L<activity>: 1 轻, 2 中, 3 重 (0: as the group allows)
+    int stage;     // pregnancy stage button 0..2, -1 none
+    int unit;      // 0 Kcal, 1 kJ, 2 Mj
+    const char* unitName;
+    // Filled while the dialog shows the person.
+    QString energyBox, proteinBox;
+};
+
+class DayPersonRoadTest : public ::testing::Test {
+protected:
+    TestFolder tf;
+    ScriptedPrompter sp;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TSotra30> w;
+    QSize size{1024, 768};
+
+    void SetUp() override {
+        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        tf.mkdir(QStringLiteral("UserFile"));
+    }
+    void TearDown() override {
+        w.reset();
+        dm.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    // A run of the program on the folder: fresh run state, data module and
+    // window; a day without settings takes the defaults.
+    void start() {
+        w.reset();
+        dm.reset();
+        runState() = RunState{};
+        setProgramFolder(tf.root());
+        dm = std::make_unique<TDataModule1>();
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        w->FormCreate();
+        w->resize(size);
+        w->show();
+        QApplication::setActiveWindow(w.get());  // the settings check applies the defaults
+        settle();
+        ASSERT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty());
+    }
+    bool closeWindow() {
+        w->close();
+        settle();
+        return !w->isVisible();
+    }
+    void selectDay(int day) {
+        w->TabControl1->setCurrentIndex(day);
+        settle();
+        ASSERT_EQ(shownDay().currentTab, day);
+    }
+    void clickResultTab(int i) {
+        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
+        settle();
+        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
+    }
+    QString text(const QString& name) {
+        auto* l = w->findChild<QLabel*>(name);
+        return l ? l->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    void fileMenu(const char* item) {
+        emit w->PopupMenu_File->aboutToShow();
+        QAction* a = w->menuItem(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        settle();
+    }
+    static void press(QWidget& parent, const QString& name) {
+        auto* b = parent.findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+    }
+
+    // Runs `f` on the settings dialog once it is up; the menu item opens it.
+    void withDialog(const char* menuItem, const std::function<void(TForm_Option&)>& f) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            TForm_Option* d = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String("Form_Option") && t->isVisible()) d = qobject_cast<TForm_Option*>(t);
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            f(*d);
+        });
+        w->menuItem(QString::fromLatin1(menuItem))->trigger();
+        settle();
+        EXPECT_TRUE(seen);
+    }
+
+    QLineEdit* gridEditor() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLineEdit* e : w->DBGrid1->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
+    // A food typed into a new breakfast row, then its amount.
+    void enterFood(const QString& name, const QString& grams) {
+        w->findChild<QAbstractButton*>("FlatButton_BF")->click();
+        planUi()->FoodGridDoubleClick();
+        settle();
+        QLineEdit* editor = gridEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->insert(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QTableView* g = w->DBGrid1;
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(dm->DBTable_CY0.currentRow(), 1));
+        g->edit(g->currentIndex());
+        editor = gridEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, grams);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+
+    // The person and unit chosen in the dialog (the unit first, then the
+    // person, then the reference page, which computes the boxes), then OK.
+    void planDay(DayPlan& p) {
+        withDialog("N_RYSZ1", [&](TForm_Option& d) {
+            press(d, QStringLiteral("RadioGroup2_2_%1").arg(p.unit));
+            press(d, QStringLiteral("RButton_CK2"));
+            d.Page95Control1->setCurrentIndex(1);
+            press(d, QStringLiteral("RadioGroup1_%1").arg(p.group));
+            press(d, p.woman ? QStringLiteral("RadButton_XB0") : QStringLiteral("RadButton_XB1"));
+            if (p.activity > 0) press(d, QStringLiteral("RadioButton_L%1").arg(p.activity));
+            if (p.stage >= 0) {
+                if (!d.CheckBox_YFRM->isChecked()) d.CheckBox_YFRM->click();
+                if (!d.CheckBox2->isChecked()) d.CheckBox2->click();
+                press(d, QStringLiteral("RadioButton%1").arg(p.stage + 4));
+            }
+            d.Page95Control1->setCurrentIndex(2);
+            p.energyBox = d.Edit_RN[0]->text();
+            p.proteinBox = d.Edit_RN[1]->text();
+            press(d, QStringLiteral("fcImageBtn1"));
+        });
+    }
+
+    // The dialog opened on the day names the day's person and computes its values.
+    void dialogShows(const DayPlan& p) {
+        withDialog("N_RYSZ2", [&](TForm_Option& d) {
+            EXPECT_EQ(d.RadioGroup1->checkedId(), p.group);
+            EXPECT_EQ(d.RadButton_XB0->isChecked(), p.woman);
+            EXPECT_EQ(d.CheckBox_YFRM->isChecked(), p.stage >= 0);
+            EXPECT_EQ(d.RadioGroup2_2->checkedId(), p.unit);
+            d.Page95Control1->setCurrentIndex(2);
+            EXPECT_EQ(d.Edit_RN[0]->text(), p.energyBox);
+            press(d, QStringLiteral("fcImageBtn_Del"));
+        });
+    }
+
+    // Pages 0 and 1 of the shown day judge it against its own person, in its unit.
+    void pagesShow(const DayPlan& p) {
+        SCOPED_TRACE(p.day);
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
+        EXPECT_EQ(text("FPanel_YC2"), p.energyBox);
+        EXPECT_EQ(text("FPanel_YC3"), p.proteinBox);
+        EXPECT_EQ(text("Label_Y1"), QStringLiteral("能 量 (%1)").arg(QLatin1String(p.unitName)));
+        const double intake = text("FPanel_Y2").toDouble();
+        ASSERT_GT(intake, 0);
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(1));
+        EXPECT_EQ(text("Label_YB1"), QString::number(std::nearbyint(intake / p.energyBox.toDouble() * 1000) / 10));
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
+    }
+
+    // The printed percent report, report 1's meal shares and the workbook's
+    // evaluation of the shown day carry the same reference.
+    void outputsShow(const DayPlan& p) {
+        SCOPED_TRACE(p.day);
+        const DayEvaluation e = ComputeDayEvaluation(1);
+        EXPECT_EQ(e.page1.cells[0].referenceText, p.energyBox);
+        EXPECT_EQ(e.page1.cells[1].referenceText, p.proteinBox);
+        EXPECT_EQ(e.shares.totalValue, p.energyBox + u'(' + QLatin1String(p.unitName) + u')');
+        DayReportHeader h;
+        h.tabCaption = QStringLiteral("周日");
+        const PercentReportData percent = GatherPercentReport(h);
+        EXPECT_EQ(percent.values[0], e.page1.cells[0].percentText);
+        const IntakeReportData intake = GatherIntakeReport(h);
+        EXPECT_EQ(intake.breakfastShare, e.shares.share[0]);
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
+        EXPECT_EQ(text("FLabel_QRZNL1"), e.shares.totalValue);
+        EXPECT_EQ(text("FPanel_YNB2"), e.shares.share[0]);
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
+    }
+};
+
+}  // namespace
+
+// 周日 a man of 45 in kcal, 周一 a pregnant woman in kJ, 周二 a boy of 5 in
+// MJ: the person table keeps the boy, each day keeps its own person.
+TEST_F(DayPersonRoadTest, ThreeDaysForThreePersonsAcrossASaveAndARestart) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    DayPlan man{0, 14, false, 2, -1, 0, "Kcal", {}, {}};
+    DayPlan woman{1, 14, true, 2, 1, 1, "kJ", {}, {}};
+    DayPlan boy{2, 6, false, 0, -1, 2, "Mj", {}, {}};
+    for (DayPlan* p : {&man, &woman, &boy}) {
+        ASSERT_NO_FATAL_FAILURE(selectDay(p->day));
+        ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("500")));
+        ASSERT_NO_FATAL_FAILURE(planDay(*p));
+    }
+    // The values the dialog computed are the shipped table's.
+    EXPECT_EQ(man.energyBox, QString::number(shippedDris("能量(男中)", 20)));
+    EXPECT_EQ(woman.energyBox, FloatToText(shippedDris("能量(女中)", 25) * 4.184));
+    EXPECT_EQ(boy.energyBox, FloatToText(RoundToDecimals(2, shippedDris("能量(男中)", 7) * 4.184 / 1000)));
+    EXPECT_EQ(boy.proteinBox, QString::number(shippedDris("蛋白质(男)", 7)));
+    ASSERT_EQ(dm->DBTable_Ry.FieldByName("年龄").asString(), "5");
+
+    for (DayPlan* p : {&man, &boy, &woman, &man, &woman, &boy}) {
+        ASSERT_NO_FATAL_FAILURE(selectDay(p->day));
+        ASSERT_NO_FATAL_FAILURE(pagesShow(*p));
+    }
+    ASSERT_NO_FATAL_FAILURE(selectDay(0));
+    ASSERT_NO_FATAL_FAILURE(dialogShows(man));
+    ASSERT_NO_FATAL_FAILURE(pagesShow(man));  // cancelled: the record is still the boy
+    ASSERT_NO_FATAL_FAILURE(outputsShow(man));
+
+    const QString file = tf.path(QStringLiteral("UserFile/周日"));
+    sp.fileAnswers.push_back(file);
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    ASSERT_TRUE(QFileInfo::exists(file + ".Dtx")) << sp.texts().join("|").toStdString();
+    sp.buttonAnswers = {2, 2};  // 不保存 周一, 周二
+    ASSERT_TRUE(closeWindow());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    sp.fileAnswers.push_back(file + ".Dtx");
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Open2"));
+    ASSERT_EQ(shownDay().currentTab, 0);
+    ASSERT_EQ(dm->DBTable_Ry.FieldByName("年龄").asString(), "5");  // the boy of the last OK
+    ASSERT_NO_FATAL_FAILURE(pagesShow(man));
+    ASSERT_NO_FATAL_FAILURE(outputsShow(man));
+    ASSERT_NO_FATAL_FAILURE(dialogShows(man));
+}
+
+// Closing asks about a day whose foods or settings changed since its last
+// save, whatever the settings dialog's OK did in between; a saved day whose
+// settings OK did not change stays saved.
+TEST_F(DayPersonRoadTest, OkInTheSettingsLeavesAChangedDayChanged) {
+    struct Case {
+        const char* name;
+        bool savedFirst;
+        bool changeUnit;
+        bool asks;
+    } const cases[] = {
+        {"a food, then OK", false, false, true},
+        {"saved, then OK with another unit", true, true, true},
+        {"saved, then OK with nothing changed", true, false, false},
+    };
+    int fileNo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("100")));
+        ASSERT_EQ(ReadSaveAlter(0), 1);
+        if (c.savedFirst) {
+            withDialog("N_RYSZ1", [&](TForm_Option& d) { press(d, QStringLiteral("fcImageBtn1")); });
+            sp.fileAnswers.push_back(tf.path(QStringLiteral("UserFile/day%1").arg(++fileNo)));
+            ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+            ASSERT_EQ(ReadSaveAlter(0), 0);
+        }
+        withDialog("N_RYSZ1", [&](TForm_Option& d) {
+            if (c.changeUnit) press(d, QStringLiteral("RadioGroup2_2_1"));
+            press(d, QStringLiteral("fcImageBtn1"));
+        });
+        EXPECT_EQ(ReadSaveAlter(0), c.asks ? 1 : 0);
+        sp.shown.clear();
+        sp.buttonAnswers = {2};  // 不保存, when asked
+        ASSERT_TRUE(closeWindow());
+        EXPECT_EQ(sp.showedText(QStringLiteral("周日数据已更改，要保存吗？")), c.asks);
+        sp.buttonAnswers.clear();
+    }
+}
+
+// Megajoules: the dialog's reference page shows the energy to two decimals in
+// a box wide enough for it, under a caption in the unit; page 0's reference
+// cell shows the same, at both window sizes.
+class DayPersonMegajouleTest : public DayPersonRoadTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(DayPersonMegajouleTest, EnergyKeepsTwoDecimalsInTheDialogAndOnPageZero) {
+    size = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("250")));
+    // A woman of 18～, light work: 1800 kcal = 7.5312 MJ.
+    const QString expected = FloatToText(RoundToDecimals(2, shippedDris("能量(女轻)", 20) * 4.184 / 1000));
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        press(d, QStringLiteral("RadioGroup2_2_2"));
+        press(d, QStringLiteral("RButton_CK2"));
+        d.Page95Control1->setCurrentIndex(1);
+        press(d, QStringLiteral("RadioGroup1_14"));
+        press(d, QStringLiteral("RadButton_XB0"));
+        press(d, QStringLiteral("RadioButton_L1"));
+        d.Page95Control1->setCurrentIndex(2);
+        QLineEdit* box = d.Edit_RN[0];
+        EXPECT_EQ(box->text(), expected);
+        EXPECT_EQ(expected, "7.53");
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")));
+        auto* caption = d.findChild<QLabel*>(QStringLiteral("Label_RNName1"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), "能量(Mj)");
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label_RN1"))->text(), "Mj/(kg·d)");
+        press(d, QStringLiteral("fcImageBtn1"));
+    });
+    EXPECT_EQ(text("Label_Y1"), "能 量 (Mj)");
+    EXPECT_EQ(text("FPanel_Y2"), "3.77");
+    EXPECT_EQ(text("FPanel_YC2"), expected);
+    auto* cell = w->findChild<QLabel*>(QStringLiteral("FPanel_YC2"));
+    EXPECT_GE(cell->contentsRect().width(), cell->fontMetrics().horizontalAdvance(expected));
+    // Back in kcal the same person shows whole kilocalories.
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        press(d, QStringLiteral("RadioGroup2_2_0"));
+        d.Page95Control1->setCurrentIndex(2);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label_RNName1"))->text(), "能量(kcal)");
+        press(d, QStringLiteral("fcImageBtn1"));
+    });
+    EXPECT_EQ(text("FPanel_YC2"), QString::number(shippedDris("能量(女轻)", 20)));
+    EXPECT_EQ(text("Label_Y1"), "能 量 (Kcal)");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, DayPersonMegajouleTest,
+                         ::testing::Values(QSize(1280, 1024), QSize(1024, 768)));
+
+// From the first filled paint page 0's energy caption names the unit its
+// reference column is in, under each default unit; the day's defaults then
+// bring both to the default unit.
+TEST_F(DayPersonRoadTest, EnergyCaptionFollowsTheReferenceFromTheStart) {
+    struct Case {
+        const char* unit;
+        int no;
+        const char* reference;  // the shipped 2250 kcal in that unit
+    } const cases[] = {{"Kcal", 0, "2250"}, {"kJ", 1, "9414"}, {"Mj", 2, "9.41"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        w.reset();
+        dm.reset();
+        runState() = RunState{};
+        setProgramFolder(tf.root());
+        QFile::remove(tf.path(QStringLiteral("Working/Sotra0.ini")));
+        ASSERT_TRUE(WriteOptionString("能量单位", "Name", c.unit));
+        ASSERT_TRUE(WriteOptionInteger("能量单位", "Int", c.no));
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        dm = std::make_unique<TDataModule1>();
+        w = std::make_unique<TSotra30>();
+        InstallProgramParts(*w);
+        ShowProgramWindow(*w);
+        for (int i = 0; i < 50 && !(w->windowFilled() && w->startFinished()); ++i) QApplication::processEvents();
+        ASSERT_TRUE(w->windowFilled());
+        const QString caption = text("Label_Y1"), reference = text("FPanel_YC2");
+        if (reference == "2250")
+            EXPECT_EQ(caption, "能 量 (Kcal)");
+        else
+            EXPECT_EQ(caption, QStringLiteral("能 量 (%1)").arg(QLatin1String(c.unit))) << reference.toStdString();
+        QApplication::setActiveWindow(w.get());
+        settle();
+        ASSERT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), c.unit);
+        EXPECT_EQ(text("Label_Y1"), QStringLiteral("能 量 (%1)").arg(QLatin1String(c.unit)));
+        EXPECT_EQ(text("FPanel_YC2"), c.reference);
+        w->CloseMainWindow();
+    }
+}
