@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "installer/Installation.h"
+#include "installer/Uninstallation.h"
+#include "platform/WriteFailure.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "support/ScriptedPrompter.h"
@@ -239,4 +243,149 @@ TEST(InstallRun, AKilledRunLeavesWholeFilesAndTheNextRunRepairs) {
                 if (IsUserDataPath(p.line.path)) want[p.line.path] = p.bytes;
         EXPECT_EQ(installedFiles(D), want) << stopAt;
     }
+}
+
+// A run that meets a full disk says so in Chinese and leaves no program file
+// half written; its marker remembers what it did put in place, so the repair
+// treats those files (settings and lists among them) as the installer's: it
+// renews them unless the user changed them, and the manifest then holds every
+// shipped file, which the uninstaller removes again.
+TEST(InstallRun, AFullDiskThenARepairKnowsTheFilesTheFailedRunWrote) {
+    InstallerHome h;
+    ScriptedPrompter sp;
+    const QString D = h.folder();
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    const int foodrank = 6, reference = 7;
+    ASSERT_EQ(files[foodrank].line.path, "SdbFile/Foodrank.dat");
+
+    // The disk fills up after Foodrank.dat: Options.ini and Foodrank.dat are in place.
+    const InstallResult failed = install(RequestFor(h, pak, files), [&](int line) {
+        if (line == foodrank) setWriteFailureBelow(D);
+        return true;
+    });
+    setWriteFailureBelow({});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("安装文件写入失败"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(D + files[reference].line.path)) << failed.error.toStdString();
+    EXPECT_FALSE(failed.error.contains("Cannot")) << failed.error.toStdString();
+    EXPECT_TRUE(QFile::exists(D + kPartialMarkName));
+    EXPECT_FALSE(QFile::exists(D + kManifestName));
+    EXPECT_EQ(readFile(D + "Options.ini"), files[2].bytes);
+    EXPECT_FALSE(QFile::exists(D + files[reference].line.path));
+
+    // A repair that fails too keeps what the first one knew.
+    ASSERT_FALSE(install(RequestFor(h, pak, files), [&](int line) {
+                     if (line == 0) setWriteFailureBelow(D + "SdbFile");
+                     return true;
+                 }).ok);
+    setWriteFailureBelow({});
+
+    // Meanwhile the user changed the settings the failed run wrote.
+    writeFile(D + "Options.ini", "[Option]\r\nSaveDefault=1\r\n");
+    const InstallResult repaired = install(RequestFor(h, pak, files));
+    ASSERT_TRUE(repaired.ok) << repaired.error.toStdString();
+    EXPECT_FALSE(QFile::exists(D + kPartialMarkName));
+    QMap<QString, QByteArray> want = expectedFiles(files);
+    want["Options.ini"] = "[Option]\r\nSaveDefault=1\r\n";  // the user's change stays
+    EXPECT_EQ(installedFiles(D), want);
+    const auto m = InstallManifest::parse(readFile(D + kManifestName));
+    ASSERT_TRUE(m);
+    for (const PayloadFile& p : files) {
+        const ManifestFile* e = m->find(p.line.path);
+        ASSERT_TRUE(e) << p.line.path.toStdString();
+        if (p.line.path != "Options.ini") EXPECT_TRUE(FileMatches(D + p.line.path, *e)) << p.line.path.toStdString();
+    }
+    for (const char* exe : {"Sotra", "Uninstall"}) EXPECT_TRUE(QFileInfo(D + exe).isExecutable()) << exe;
+
+    // The uninstaller removes the shipped files the failed run wrote; the
+    // user's changed settings stay.
+    const UninstallResult u = UninstallRun().run(D);
+    EXPECT_TRUE(u.ran);
+    EXPECT_FALSE(QFile::exists(D + "SdbFile/Foodrank.dat"));
+    EXPECT_FALSE(QFile::exists(D + "CYLib/CYBaseM.dat"));
+    EXPECT_FALSE(u.kept.contains("SdbFile/Foodrank.dat")) << u.kept.join(' ').toStdString();
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// Failures are told in Chinese and nothing runnable is left half written:
+// the program file itself on a full disk, a damaged payload, a folder that
+// is not a full path.
+TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
+    const QString cwd = QDir::currentPath();
+    for (const char* what : {"full disk at the program", "damaged payload", "relative folder"}) {
+        InstallerHome h;
+        const QString D = h.folder();
+        QList<PayloadFile> files = SampleFiles("v1");
+        // Large and compressible, so it is stored deflated.
+        files[0].bytes += QByteArray(200000, '#');
+        QString pak = MakePayload(h.tf.mkdir("pak"), files);
+        InstallRequest req = RequestFor(h, pak, files);
+        const QString w = QString::fromLatin1(what);
+        if (w.startsWith("full disk")) setWriteFailureBelow(D);
+        if (w.startsWith("damaged")) {
+            QFile f(pak);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const qsizetype at = bytes.indexOf("fileexe.exename");
+            ASSERT_GT(at, 0);
+            // Past the name, its time stamp, the segment tag and the chunk length.
+            const qsizetype chunk = at + qsizetype(strlen("fileexe.exename")) + 12;
+            for (qsizetype i = chunk + 20; i < chunk + 60; ++i) bytes[i] = char(bytes[i] ^ 0x5a);
+            f.seek(0);
+            f.write(bytes);
+        }
+        if (w.startsWith("relative")) req.folder = QStringLiteral("Apps2/Sotra/");
+        QDir().mkpath(D);
+        const InstallResult r = install(req);
+        setWriteFailureBelow({});
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_FALSE(r.error.contains(QRegularExpression("[A-Za-z]{4,} [a-z]{4,}"))) << what << ": " << r.error.toStdString();
+        if (w.startsWith("full disk")) EXPECT_TRUE(r.error.startsWith(QStringLiteral("安装文件写入失败"))) << what;
+        if (w.startsWith("damaged")) EXPECT_TRUE(r.error.startsWith(QStringLiteral("安装程序已损坏"))) << what;
+        if (w.startsWith("relative")) {
+            EXPECT_TRUE(r.error.contains(QStringLiteral("完整的路径"))) << what;
+            EXPECT_FALSE(QFileInfo::exists(cwd + "/Apps2")) << what;
+        }
+        // Nothing executable, no temporary leftovers.
+        QDirIterator it(D, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            EXPECT_FALSE(fi.isExecutable()) << what << " " << fi.filePath().toStdString();
+            EXPECT_FALSE(fi.fileName().startsWith(".restore-")) << what << " " << fi.filePath().toStdString();
+        }
+        EXPECT_FALSE(RegistryStore().keyExists(kPathKey)) << what;
+    }
+}
+
+// The menu entry "用户授权协议", launched as the desktop launches it, hands the
+// agreement's own path to the desktop's opener, also below a folder whose
+// name has blanks and Chinese characters.
+TEST(InstallRun, TheAgreementEntryOpensTheAgreement) {
+    InstallerHome h;
+    const QString gio = QStandardPaths::findExecutable("gio");
+    ASSERT_FALSE(gio.isEmpty()) << "gio (libglib2.0-bin) is needed";
+    const QList<PayloadFile> files = SampleFiles("v1");
+    InstallRequest req = RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files);
+    req.folder = h.home + QStringLiteral("/我的 程序/");
+    ASSERT_TRUE(install(req).ok);
+    const QString entry = DesktopPlaces::current().applications + "/melvo-sotra-agreement.desktop";
+
+    // The desktop's opener, standing in: it writes down what it was given.
+    const QString bin = h.tf.mkdir("bin");
+    const QString seen = h.tf.path("opened.txt");
+    writeFile(bin + "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(seen) + ".part\" && mv \"" +
+                                    QFile::encodeName(seen) + ".part\" \"" + QFile::encodeName(seen) + "\"\n");
+    QFile::setPermissions(bin + "xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess launch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    launch.setProcessEnvironment(env);
+    launch.start(gio, {"launch", entry});
+    ASSERT_TRUE(launch.waitForFinished(20000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen), 20000);
+    const QString opened = QString::fromUtf8(readFile(seen));
+    EXPECT_EQ(opened, req.folder + QStringLiteral("用户授权协议.txt"));
+    EXPECT_EQ(readFile(opened), files[3].bytes);
 }

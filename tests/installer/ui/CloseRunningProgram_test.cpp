@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/DataModule.h"
 #include "core/Unit_Pub_settings.h"
@@ -72,4 +74,43 @@ TEST(CloseRunningProgram, ASecondInstallerEndsAtOnce) {
     // The first one holds the program's guard too: the program cannot start.
     SingleInstance program;
     EXPECT_TRUE(program.CheckPreviousInstance());
+}
+
+// A close request read while a step of the program lets events in (the start
+// fills its window that way) waits until the main loop is idle: the window
+// is not closed under that step, and once it is, the program's loop ends.
+TEST(CloseRunningProgram, ARequestReadInsideAStepWaitsForTheIdleLoopAndEndsIt) {
+    TestFolder tf;
+    ShortRuntimeFolder runtime;
+    ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    ASSERT_TRUE(w);
+    w->show();
+    QApplication::processEvents();
+    SingleInstance guard;
+    ASSERT_FALSE(guard.CheckPreviousInstance());
+    AnswerInstanceRequests(guard, *w);
+    QSignalSpy asked(&guard, &SingleInstance::closeRequested);
+
+    bool shownAfterStep = false, heldAfterStep = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        EXPECT_TRUE(SingleInstance().RequestClose());
+        while (asked.isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();  // the queued answer
+        shownAfterStep = w->isVisible();
+        heldAfterStep = guard.state() == SingleInstance::State::Held;
+    });
+    // Should the close never come, the loop still ends and the test fails.
+    QTimer never;
+    never.setSingleShot(true);
+    QObject::connect(&never, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    never.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(shownAfterStep);
+    EXPECT_TRUE(heldAfterStep);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_NE(guard.state(), SingleInstance::State::Held);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
 }
