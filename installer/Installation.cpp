@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
 #include <cstdio>
 
 #include "core/Unit_Pub_files.h"
@@ -483,7 +484,7 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     // The program group: a menu of its own with three entries.
     st.progress(QStringLiteral("创建程序群组..."), 90);
     const QString apps = places.applications + u'/';
-    const QString agreement = D + QLatin1String(kAgreementFile);
+    const QString agreement = D + QString::fromUtf8(kAgreementFile);
     const QString group =
         QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
@@ -497,11 +498,9 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         st.writeOutside(apps + kUninstallMenuId + QStringLiteral(".desktop"),
                         programEntry(QStringLiteral("卸载") + caption, D + QLatin1String(kUninstallFile), D).toUtf8(),
                         kPlain) &&
-        // Opened by the desktop's own opener with the plain path: no URL to
-        // encode, and menus that list no links still list it.
         st.writeOutside(apps + kAgreementMenuId + QStringLiteral(".desktop"),
-                        (QStringLiteral("[Desktop Entry]\nType=Application\nName=用户授权协议\nExec=xdg-open ") +
-                         DesktopExecArgument(agreement) + QStringLiteral("\nTerminal=false\nCategories=Education;\n"))
+                        (QStringLiteral("[Desktop Entry]\nType=Link\nName=用户授权协议\nURL=") +
+                         entryString(QUrl::fromLocalFile(agreement).toString(QUrl::FullyEncoded)) + u'\n')
                             .toUtf8(),
                         kPlain) &&
         st.writeOutside(places.directories + u'/' + kMenuId + QStringLiteral(".directory"),

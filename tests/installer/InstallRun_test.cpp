@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTest>
+#include <QUrl>
 
 #include "installer/Installation.h"
 #include "installer/Uninstallation.h"
@@ -294,7 +294,9 @@ TEST(InstallRun, AFullDiskThenARepairKnowsTheFilesTheFailedRunWrote) {
     for (const PayloadFile& p : files) {
         const ManifestFile* e = m->find(p.line.path);
         ASSERT_TRUE(e) << p.line.path.toStdString();
-        if (p.line.path != "Options.ini") EXPECT_TRUE(FileMatches(D + p.line.path, *e)) << p.line.path.toStdString();
+        if (p.line.path != "Options.ini") {
+            EXPECT_TRUE(FileMatches(D + p.line.path, *e)) << p.line.path.toStdString();
+        }
     }
     for (const char* exe : {"Sotra", "Uninstall"}) EXPECT_TRUE(QFileInfo(D + exe).isExecutable()) << exe;
 
@@ -341,12 +343,11 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         setWriteFailureBelow({});
         EXPECT_FALSE(r.ok) << what;
         EXPECT_FALSE(r.error.contains(QRegularExpression("[A-Za-z]{4,} [a-z]{4,}"))) << what << ": " << r.error.toStdString();
-        if (w.startsWith("full disk")) EXPECT_TRUE(r.error.startsWith(QStringLiteral("安装文件写入失败"))) << what;
-        if (w.startsWith("damaged")) EXPECT_TRUE(r.error.startsWith(QStringLiteral("安装程序已损坏"))) << what;
-        if (w.startsWith("relative")) {
-            EXPECT_TRUE(r.error.contains(QStringLiteral("完整的路径"))) << what;
-            EXPECT_FALSE(QFileInfo::exists(cwd + "/Apps2")) << what;
-        }
+        const QString told = w.startsWith("full disk") ? QStringLiteral("安装文件写入失败")
+                             : w.startsWith("damaged") ? QStringLiteral("安装程序已损坏")
+                                                       : QStringLiteral("安装文件夹必须是完整的路径");
+        EXPECT_TRUE(r.error.startsWith(told)) << what << ": " << r.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(cwd + "/Apps2")) << what;
         // Nothing executable, no temporary leftovers.
         QDirIterator it(D, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -358,34 +359,21 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
     }
 }
 
-// The menu entry "用户授权协议", launched as the desktop launches it, hands the
-// agreement's own path to the desktop's opener, also below a folder whose
-// name has blanks and Chinese characters.
+// The menu entry "用户授权协议" leads to the installed agreement, also below a
+// folder whose name has blanks and Chinese characters.
 TEST(InstallRun, TheAgreementEntryOpensTheAgreement) {
     InstallerHome h;
-    const QString gio = QStandardPaths::findExecutable("gio");
-    ASSERT_FALSE(gio.isEmpty()) << "gio (libglib2.0-bin) is needed";
     const QList<PayloadFile> files = SampleFiles("v1");
     InstallRequest req = RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files);
     req.folder = h.home + QStringLiteral("/我的 程序/");
     ASSERT_TRUE(install(req).ok);
-    const QString entry = DesktopPlaces::current().applications + "/melvo-sotra-agreement.desktop";
-
-    // The desktop's opener, standing in: it writes down what it was given.
-    const QString bin = h.tf.mkdir("bin");
-    const QString seen = h.tf.path("opened.txt");
-    writeFile(bin + "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(seen) + ".part\" && mv \"" +
-                                    QFile::encodeName(seen) + ".part\" \"" + QFile::encodeName(seen) + "\"\n");
-    QFile::setPermissions(bin + "xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess launch;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PATH", bin + ":" + env.value("PATH"));
-    launch.setProcessEnvironment(env);
-    launch.start(gio, {"launch", entry});
-    ASSERT_TRUE(launch.waitForFinished(20000));
-    EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen), 20000);
-    const QString opened = QString::fromUtf8(readFile(seen));
-    EXPECT_EQ(opened, req.folder + QStringLiteral("用户授权协议.txt"));
-    EXPECT_EQ(readFile(opened), files[3].bytes);
+    const QByteArray entry = readFile(DesktopPlaces::current().applications + "/melvo-sotra-agreement.desktop");
+    QString url;
+    for (const QByteArray& line : entry.split('\n'))
+        if (line.startsWith("URL=")) url = QString::fromUtf8(line.mid(4));
+    // As a desktop reads it: a URL in its encoded form.
+    const QUrl link(url, QUrl::StrictMode);
+    ASSERT_TRUE(link.isValid() && link.isLocalFile()) << entry.toStdString();
+    EXPECT_EQ(link.toLocalFile(), req.folder + QStringLiteral("用户授权协议.txt"));
+    EXPECT_EQ(readFile(link.toLocalFile()), files[3].bytes);
 }

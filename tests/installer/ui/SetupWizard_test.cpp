@@ -104,6 +104,7 @@ TEST(SetupWizard, ATypedFolderIsMadeAbsoluteAndHeldToTheBrowseRules) {
 
     // Installed where it was typed, with full paths in the desktop files and
     // the registry store; nothing below the folder the installer started in.
+    sp.shown.clear();
     box->clear();
     QTest::keyClicks(box, QStringLiteral("Apps2/Sotra"));
     press(wiz, "BtnNext");
