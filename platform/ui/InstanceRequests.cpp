@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -41,8 +43,14 @@ private:
         if (QThread::currentThread()->loopLevel() > 1) {
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
-            else if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window_)
+            else if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window_) {
                 modal->close();
+                // A dialog that keeps its close box shut (the settings at the first
+                // start, until something was chosen) is cancelled; a message box
+                // only ever by its own escape button.
+                auto* dialog = qobject_cast<QDialog*>(modal);
+                if (dialog && dialog->isVisible() && !qobject_cast<QMessageBox*>(dialog)) dialog->done(QDialog::Rejected);
+            }
             return;
         }
         disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);

@@ -65,13 +65,21 @@ QMap<QString, QByteArray> hashes(const QString& root, const QStringList& skip) {
     return out;
 }
 
-// The processes running `exe`.
+// The processes running `exe`; not the passing forks of one of them (the
+// program starts the desktop's database tools that way).
 QList<pid_t> processesOf(const QString& exe) {
-    QList<pid_t> out;
+    QList<pid_t> all;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const pid_t n = pid.toInt(&ok);
-        if (ok && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == exe) out << n;
+        if (ok && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == exe) all << n;
+    }
+    QList<pid_t> out;
+    for (pid_t n : std::as_const(all)) {
+        // The parent is the fourth field of /proc/<pid>/stat, after the name in parentheses.
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(n));
+        const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || !all.contains(pid_t(rest[1].toInt()))) out << n;
     }
     return out;
 }
@@ -196,8 +204,12 @@ void runAsUser() {
         for (const char* t : {"cybasem.dat", "cybases.dat", "cybaset.dat", "cybutton.lbs"})
             EXPECT_TRUE(names.contains(t)) << t << " " << names.join(' ').toStdString();
         QTemporaryDir out;
+        cys.setRestoreFullPath(false);
         ASSERT_TRUE(cys.RestoreArchive(D + QStringLiteral("UserFile/用户菜肴库范例.Cys"), out.path()));
-        EXPECT_EQ(readFile(out.path() + "/CYBaseM.dat"), readFile(D + "CYLib/CYBaseM.dat"));
+        for (const char* t : {"CYBaseM.dat", "CYBaseS.dat"})
+            EXPECT_EQ(readFile(out.path() + "/" + QString(t).toLower()),  // archives keep names in lower case
+                      readFile(SOTRA_BINARY_DIR "/basedata/CYLib/" + QString(t)))
+                << t;
         for (const char* p : {"SdbFile/Image/Move1.BMP", "SdbFile/Image/Move2.BMP"})
             EXPECT_FALSE(QImage(D + p).isNull()) << p;
     }
