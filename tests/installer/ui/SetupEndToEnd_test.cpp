@@ -40,6 +40,7 @@
 #include "platform/BoundedFile.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedPrompter.h"
+#include "../InstallerFixture.h"
 
 namespace {
 const QString kSetup = QStringLiteral(SOTRA_BINARY_DIR "/MelvoSetup");
@@ -103,7 +104,7 @@ bool waitForEnd(pid_t pid, int ms) {
 // The wizard from its first page to the finish page, every default taken.
 void installThroughTheWizard(TFormain& backdrop) {
     TFormSchedule* wiz = backdrop.schedule();
-    QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible(), 5000);
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
     auto* next = wiz->findChild<QPushButton*>("BtnNext");
     ASSERT_TRUE(next);
     for (int page = 0; page < 4; ++page) {
@@ -111,7 +112,7 @@ void installThroughTheWizard(TFormain& backdrop) {
         QTest::mouseClick(next, Qt::LeftButton);
         QApplication::processEvents();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible() && wiz->page() == 5, 60000);
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible() && wiz->page() == 5; }, 60000));
 }
 
 template <class T>
@@ -154,7 +155,7 @@ void runAsUser() {
         ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
         backdrop.show();
         TFormSchedule* wiz = backdrop.schedule();
-        QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible(), 5000);
+        ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
         EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
         auto* next = child<QPushButton>(wiz, "BtnNext");
         EXPECT_EQ(child<QLabel>(wiz, "Label6")->text(), QStringLiteral("欢迎使用 Sotra v" SOTRA_VERSION));
@@ -175,7 +176,7 @@ void runAsUser() {
         EXPECT_EQ(wiz->page(), 3);
         EXPECT_EQ(child<QLabel>(wiz, "Label2")->text(), QStringLiteral("安装程序已经准备好在您的计算机上安装Sotra v" SOTRA_VERSION));
         click(next);
-        QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible() && wiz->page() == 5, 60000);
+        ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible() && wiz->page() == 5; }, 60000));
         EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
         EXPECT_EQ(child<QLabel>(wiz, "Label8")->text(), QStringLiteral("Sotra v" SOTRA_VERSION " 安装完毕."));
         EXPECT_EQ(next->text(), QStringLiteral("完毕"));
@@ -186,10 +187,10 @@ void runAsUser() {
     // The program runs from the installed folder, has done its first start
     // and holds the single-instance guard like any start.
     pid_t first = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((first = processOf(D + "Sotra")) != 0, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(IniFile(D + "Options.ini").readString("Option", "Reset"), QString(), 20000);
+    ASSERT_TRUE(EventuallyTrue([&] { return (first = processOf(D + "Sotra")) != 0; }, 20000));
+    ASSERT_TRUE(EventuallyTrue([&] { return IniFile(D + "Options.ini").readString("Option", "Reset").isEmpty(); }, 20000));
     const QString socket = SingleInstance::serverNameFor(SingleInstance::defaultLockPath());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
+    ASSERT_TRUE(EventuallyTrue([&] { return QFileInfo::exists(socket); }, 20000));
     EXPECT_TRUE(SingleInstance().CheckPreviousInstance());
 
     // What the program uses is there: the sample dish library (the library
@@ -253,9 +254,9 @@ void runAsUser() {
         EXPECT_FALSE(backdrop.isVisible());
     }
     pid_t second = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((second = processOf(D + "Sotra")) != 0, 20000);
+    ASSERT_TRUE(EventuallyTrue([&] { return (second = processOf(D + "Sotra")) != 0; }, 20000));
     EXPECT_NE(second, first);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
+    ASSERT_TRUE(EventuallyTrue([&] { return QFileInfo::exists(socket); }, 20000));
     EXPECT_EQ(processesOf(D + "Sotra").size(), 1);
     // Asked as the installer asks, it ends too.
     EXPECT_TRUE(SingleInstance().RequestClose());

@@ -62,7 +62,7 @@ TEST(SetupWizard, ATypedFolderIsMadeAbsoluteAndHeldToTheBrowseRules) {
     ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
     backdrop.show();
     TFormSchedule* wiz = backdrop.schedule();
-    QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible(), 5000);
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
     press(wiz, "BtnNext");
     press(wiz, "BtnNext");
     ASSERT_EQ(wiz->page(), 2);
@@ -110,7 +110,7 @@ TEST(SetupWizard, ATypedFolderIsMadeAbsoluteAndHeldToTheBrowseRules) {
     press(wiz, "BtnNext");
     ASSERT_EQ(wiz->page(), 3);
     press(wiz, "BtnNext");
-    QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible() && wiz->page() == 5, 30000);
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible() && wiz->page() == 5; }, 30000));
     const QString D = h.home + "/Apps2/Sotra/";
     EXPECT_TRUE(QFileInfo(D + "Sotra").isExecutable());
     EXPECT_TRUE(QDir(cwd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
