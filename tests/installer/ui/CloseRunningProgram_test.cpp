@@ -28,19 +28,35 @@ struct ShortRuntimeFolder {
     }
 };
 
-TEST(CloseRunningProgram, AnUnsavedDayIsAskedAboutAndTheAnswerDecides) {
+// The program's window, shown, holding the guard and answering over its socket.
+struct AnsweringProgram {
     TestFolder tf;
     ShortRuntimeFolder runtime;
-    ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
     ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
-    ASSERT_TRUE(w);
-    w->show();
-    QApplication::processEvents();
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TSotra30> w;
     SingleInstance guard;
-    ASSERT_FALSE(guard.CheckPreviousInstance());
-    AnswerInstanceRequests(guard, *w);
+
+    // False when the base data is missing or the window or guard cannot be had.
+    bool start() {
+        if (!tf.copyBaseData()) return false;
+        dm = std::make_unique<TDataModule1>();
+        w = makeProgramWindow();
+        if (!w) return false;
+        w->show();
+        QApplication::processEvents();
+        if (guard.CheckPreviousInstance()) return false;
+        AnswerInstanceRequests(guard, *w);
+        return true;
+    }
+};
+
+TEST(CloseRunningProgram, AnUnsavedDayIsAskedAboutAndTheAnswerDecides) {
+    AnsweringProgram p;
+    ASSERT_TRUE(p.start()) << "build the basedata target";
+    ScriptedPrompter& sp = p.sp;
+    SingleInstance& guard = p.guard;
+    std::unique_ptr<TSotra30>& w = p.w;
     MarkDayChanged();  // an unsaved day
     sp.shown.clear();
 
@@ -80,18 +96,11 @@ TEST(CloseRunningProgram, ASecondInstallerEndsAtOnce) {
 // fills its window that way) waits until the main loop is idle: the window
 // is not closed under that step, and once it is, the program's loop ends.
 TEST(CloseRunningProgram, ARequestReadInsideAStepWaitsForTheIdleLoopAndEndsIt) {
-    TestFolder tf;
-    ShortRuntimeFolder runtime;
-    ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
-    ASSERT_TRUE(w);
-    w->show();
-    QApplication::processEvents();
-    SingleInstance guard;
-    ASSERT_FALSE(guard.CheckPreviousInstance());
-    AnswerInstanceRequests(guard, *w);
+    AnsweringProgram p;
+    ASSERT_TRUE(p.start()) << "build the basedata target";
+    ScriptedPrompter& sp = p.sp;
+    SingleInstance& guard = p.guard;
+    std::unique_ptr<TSotra30>& w = p.w;
     QSignalSpy asked(&guard, &SingleInstance::closeRequested);
 
     bool shownAfterStep = false, heldAfterStep = false;
