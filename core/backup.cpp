@@ -676,6 +676,10 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
         error_ = errReadFile;
         return false;
     }
+    if (writeFailsAt(target)) {  // the full-disk seam: nothing can be written here
+        error_ = errReadFile;
+        return false;
+    }
     e.out = std::make_unique<QTemporaryFile>(dir + QLatin1String("/.restore-XXXXXX"));
     // Through QFile: QTemporaryFile keeps the open-mode overload protected.
     if (!static_cast<QFile&>(*e.out).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {

@@ -180,15 +180,36 @@ QString DefaultInstallFolder(const SetupSettings& setup) {
     return withSlash(QDir::cleanPath(p));
 }
 
+namespace {
+bool isBelow(const QString& p, const QString& base) {
+    return p == base || p.startsWith(base + u'/');
+}
+
+// The refusal of a folder outside the home folder or on the desktop: the
+// default below the home folder and the warning.
+FolderChoice refusedFolder(const QString& home, const QString& dirName) {
+    return {withSlash(home + u'/' + dirName),
+            QStringLiteral("Sotra不支持这种桌面安装方式！\n建议安装到主文件夹（") + home + QStringLiteral("）中。")};
+}
+}  // namespace
+
 FolderChoice ChooseInstallFolder(const QString& chosen, const QString& dirName) {
     const QString home = QDir::cleanPath(QDir::homePath());
     const QString desktop = DesktopPlaces::current().desktop;
     const QString c = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    auto below = [](const QString& p, const QString& base) { return p == base || p.startsWith(base + u'/'); };
-    if (below(c, home) && !below(c, desktop)) return {withSlash(QDir::cleanPath(c + u'/' + dirName)), {}};
-    return {withSlash(home + u'/' + dirName),
-            QStringLiteral("Sotra不支持这种桌面安装方式！\n建议安装到主文件夹（") + home +
-                QStringLiteral("）中。")};
+    if (isBelow(c, home) && !isBelow(c, desktop)) return {withSlash(QDir::cleanPath(c + u'/' + dirName)), {}};
+    return refusedFolder(home, dirName);
+}
+
+FolderChoice TypedInstallFolder(const QString& typed, const QString& dirName) {
+    const QString home = QDir::cleanPath(QDir::homePath());
+    QString t = typed.trimmed();
+    if (t == u"~" || t.startsWith(QStringLiteral("~/"))) t = home + t.mid(1);
+    // Relative to the home folder, never to wherever the installer was started.
+    const QString c = QDir::cleanPath(QDir::isAbsolutePath(t) ? t : home + u'/' + t);
+    if (!t.isEmpty() && c != home && isBelow(c, home) && !isBelow(c, DesktopPlaces::current().desktop))
+        return {withSlash(c), {}};
+    return refusedFolder(home, dirName);
 }
 
 QString FormatGb(double gb) {
@@ -239,6 +260,47 @@ QString StatusTextOf(const QString& folder, const QString& path) {
 // --- The run ---------------------------------------------------------------------------
 
 namespace {
+constexpr char kPartialMarkHead[] = "installing\n";
+
+QByteArray PartialMarkLine(const ManifestFile& f) {
+    return "F\t" + QByteArray::number(f.size) + '\t' + f.sha256 + '\t' + f.path.toUtf8() + '\n';
+}
+
+QByteArray PartialMarkBytes(const InstallManifest& landed) {
+    QByteArray out = kPartialMarkHead;
+    for (const ManifestFile& f : landed.files) out += PartialMarkLine(f);
+    return out;
+}
+
+// The files an unfinished run put in place, from its marker (the manifest's
+// file lines under the marker's own first line); empty when there is none.
+InstallManifest ReadPartialMark(const QString& mark) {
+    const BoundedRead r = ReadFileBounded(mark, 16 << 20);
+    if (r.status != BoundedReadStatus::Ok || !r.bytes.startsWith(kPartialMarkHead)) return {};
+    // A line cut short by a full disk or a kill is dropped, not the rest.
+    QByteArray lines = r.bytes.mid(qsizetype(sizeof kPartialMarkHead) - 1);
+    if (const qsizetype end = lines.lastIndexOf('\n'); end >= 0) lines.truncate(end + 1);
+    else lines.clear();
+    InstallManifest landed;
+    for (const QByteArray& line : lines.split('\n'))
+        if (auto m = InstallManifest::parse("Sotra install manifest 1\n" + line); m && m->values.isEmpty())
+            for (const ManifestFile& f : m->files)
+                if (!ConfinedPath(f.path).isEmpty() && !landed.find(f.path)) landed.files.append(f);
+    return landed;
+}
+
+// What the user is told when unpacking the payload failed.
+QString RestoreFailureText(int code, const QString& file) {
+    switch (code) {
+        case TBackupFile::errCompression:
+        case TBackupFile::errArchiveType:
+        case TBackupFile::errReadArchive:
+            return QStringLiteral("安装程序已损坏，所带的文件无法解开。请重新获取安装程序后再安装。");
+        default:
+            return QStringLiteral("安装文件写入失败: 无法写入 ") + file +
+                   QStringLiteral("\n磁盘空间可能已满，或没有写入权限。安装没有完成，请腾出空间后重新安装。");
+    }
+}
 struct RunRecord {
     const InstallRequest& req;
     InstallRun& run;
@@ -273,8 +335,14 @@ struct RunRecord {
 InstallResult InstallRun::run(const InstallRequest& req) {
     InstallResult result;
     RunRecord st{req, *this, {}, {}, {}, {}};
-    const QString D = withSlash(req.folder);
+    const QString D = withSlash(QDir::cleanPath(req.folder));
     const QString mainFile = req.setup.fileName;
+    // A relative folder would land below wherever the installer was started
+    // and leave relative paths in every desktop file.
+    if (!QDir::isAbsolutePath(req.folder)) {
+        result.error = QStringLiteral("安装文件夹必须是完整的路径: ") + req.folder;
+        return result;
+    }
 
     st.progress(StatusTextOf(D, mainFile), 1);
 
@@ -319,8 +387,12 @@ InstallResult InstallRun::run(const InstallRequest& req) {
             return result;
         }
     }
+    // The marker of an unfinished run also lists the files that run put in
+    // place, so a repair knows them for the installer's (a user file there
+    // may be one of them). Carried over while this run is unfinished too.
     const QString mark = D + QLatin1String(kPartialMarkName);
-    if (!writeFile(mark, "installing\n", kPlain)) {
+    const InstallManifest landedBefore = ReadPartialMark(mark);
+    if (!writeFile(mark, PartialMarkBytes(landedBefore), kPlain)) {
         result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
         return result;
     }
@@ -328,6 +400,8 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     if (const BoundedRead r = ReadFileBounded(D + QLatin1String(kManifestName), 16 << 20);
         r.status == BoundedReadStatus::Ok)
         old = InstallManifest::parse(r.bytes).value_or(InstallManifest{});
+    for (const ManifestFile& f : landedBefore.files)
+        if (!old.find(f.path)) old.files.append(f);
 
     // The files, in the payload's order (the script's).
     TBackupFile pak;
@@ -335,11 +409,25 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     pak.OnError = [](TBackupFile&, int, const QString&) {};
     int pending = -1;  // the line whose file is being written
     bool stop = false;
+    QFile markFile(mark);
+    // Best effort: a file it misses is only treated more carefully by the repair.
+    const bool marking = markFile.open(QIODevice::Append);
+    auto landed = [&](int line) {
+        if (line < 0) return;
+        // A program file is made runnable only once it is whole and in place.
+        if (req.script[line].type.compare(QStringLiteral("exename"), Qt::CaseInsensitive) == 0)
+            QFile::setPermissions(D + paths[line], kProgram);
+        if (auto f = DescribeFile(D + paths[line], paths[line]); f && marking) {
+            markFile.write(PartialMarkLine(*f));
+            markFile.flush();
+        }
+    };
     auto finished = [&](int line) {
         if (line >= 0 && !stop && AfterFile && !AfterFile(line)) stop = true;
     };
     pak.OnRestoreFile = [&](TBackupFile&, QString& target, int, bool& doRestore) {
-        finished(pending);  // the previous entry is in place by now
+        landed(pending);  // the previous entry is in place by now
+        finished(pending);
         pending = -1;
         const auto it = lineOfEntry.constFind(QFileInfo(target).fileName());
         if (stop || it == lineOfEntry.cend()) {
@@ -359,7 +447,10 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         }
         const QString to = D + rel;
         if (isLink(to)) QFile::remove(to);  // replaced, never written through
-        if (IsUserDataPath(rel) && exists(to)) {
+        // A user file is kept, unless an unfinished run of the installer put
+        // it there and nobody changed it since.
+        const ManifestFile* byInstaller = landedBefore.find(rel);
+        if (IsUserDataPath(rel) && exists(to) && !(byInstaller && FileMatches(to, *byInstaller))) {
             st.keptUserFiles.insert(rel);
             doRestore = false;
             finished(i);
@@ -371,20 +462,20 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         st.written.append(rel);
     };
     const bool restored = pak.RestoreArchive(req.payload, D);
-    if (restored) finished(pending);
+    if (restored) {
+        landed(pending);
+        finished(pending);
+    }
+    markFile.close();
     if (stop) {
         result.stopped = true;
         result.error = QStringLiteral("安装未完成");
         return result;
     }
     if (!restored) {
-        result.error = QStringLiteral("安装文件写入失败: ") + TBackupFile::ErrorText(pak.ErrorCode());
+        result.error = RestoreFailureText(pak.ErrorCode(), pending >= 0 ? D + paths[pending] : D);
         return result;
     }
-    for (int i = 0; i < req.script.size(); ++i)
-        if (req.script[i].type.compare(QStringLiteral("exename"), Qt::CaseInsensitive) == 0 &&
-            st.written.contains(paths[i]))
-            QFile::setPermissions(D + paths[i], kProgram);
     for (const QString& rel : std::as_const(st.written))
         if (auto f = DescribeFile(D + rel, rel)) st.manifest.files.append(*f);
 
@@ -419,7 +510,7 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     // The program group: a menu of its own with three entries.
     st.progress(QStringLiteral("创建程序群组..."), 90);
     const QString apps = places.applications + u'/';
-    const QString agreement = D + QLatin1String(kAgreementFile);
+    const QString agreement = D + QString::fromUtf8(kAgreementFile);
     const QString group =
         QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"

@@ -70,6 +70,10 @@ struct FolderChoice {
     QString warning;  // empty when accepted
 };
 FolderChoice ChooseInstallFolder(const QString& chosen, const QString& dirName);
+// A folder typed into the path box: the install folder itself, relative to
+// the home folder unless absolute ("~" is the home folder), under the same
+// rules (below the home folder, not the home folder itself, not on the desktop).
+FolderChoice TypedInstallFolder(const QString& typed, const QString& dirName);
 
 // Sizes in GB: one decimal from 10 GB, two below ("9.87 GB", "120.0 GB").
 QString FormatGb(double gb);
@@ -118,8 +122,9 @@ public:
 };
 
 // The first start: [Option] Reset = "88" in the installed Options.ini (the
-// program then skips its single-instance guard once), and the program
-// started from its folder. False when it could not be started.
+// program runs its first-start steps; it takes its single-instance guard
+// like every start), and the program started from its folder. False when it
+// could not be started.
 bool StartInstalledProgram(const QString& folder, const QString& fileName);
 
 // The installer and uninstaller run as the user who uses the program: as

@@ -788,17 +788,10 @@ StagedLibrary stageLibrary(const QString& folder, const DbFilter& dishFilter, bo
 }
 
 bool packLibrary(const StagedLibrary& st, const QString& archiveFile) {
-    TBackupFile archive;
-    archive.setBackupTitle(kDishLibraryTitle);
-    archive.setBackupMode(bmAll);
-    archive.setCompressionLevel(clFastest);
-    archive.setRestoreFullPath(false);
-    archive.setSaveFileID(true);
-    archive.OnError = [](TBackupFile&, int, const QString&) {};
     QStringList files;
     for (const QString& t : st.tables) files << st.folder + t;
     for (const QString& c : st.categoryFiles) files << st.folder + c;
-    return archive.BackupFiles(files, archiveFile);
+    return PackDishLibrary(files, archiveFile);
 }
 
 void saveFailed(const QString& why) {
@@ -806,6 +799,17 @@ void saveFailed(const QString& why) {
 }
 
 }  // namespace
+
+bool PackDishLibrary(const QStringList& files, const QString& archiveFile) {
+    TBackupFile archive;
+    archive.setBackupTitle(kDishLibraryTitle);
+    archive.setBackupMode(bmAll);
+    archive.setCompressionLevel(clFastest);
+    archive.setRestoreFullPath(false);
+    archive.setSaveFileID(true);
+    archive.OnError = [](TBackupFile&, int, const QString&) {};
+    return archive.BackupFiles(files, archiveFile);
+}
 
 bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* progress) {
     TDataModule1& d = dm();

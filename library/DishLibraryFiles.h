@@ -104,6 +104,10 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress);
 
 // --- Save ----------------------------------------------------------------------------------
 
+// Packs the given table and category files into a dish library file, as a
+// save does (the build makes the sample library with it).
+bool PackDishLibrary(const QStringList& files, const QString& archiveFile);
+
 // Saves the working library into `file`. currentViewOnly: the file gets the
 // dishes of DBTable_CyBaseM's current view (its filter) as an export
 // (CyDBName stays the library's file); CYLib/, Working/ and UserCYName.Dat

@@ -12,12 +12,15 @@
 #include <cstring>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "platform/IniFile.h"
 #include "platform/PrivateFolder.h"
@@ -115,7 +118,7 @@ QString SingleInstance::serverNameFor(const QString& lockPath) {
 
 void SingleInstance::InitRunOnce(const QString& optionsIniPath) {
     const IniFile ini(optionsIniPath);
-    off_ = ini.readString(QStringLiteral("Option"), QStringLiteral("Reset")) == QLatin1String("88");
+    handOver_ = ini.readString(QStringLiteral("Option"), QStringLiteral("Reset")) == QLatin1String("88");
 }
 
 SingleInstance::State SingleInstance::state() const {
@@ -125,7 +128,17 @@ SingleInstance::State SingleInstance::state() const {
 
 bool SingleInstance::CheckPreviousInstance() {
     if (off_ || held_) return false;
-    if (takeLock() != Lock::Busy) return false;
+    Lock lock = takeLock();
+    if (lock == Lock::Busy && handOver_) {
+        // The instance that handed over is still ending: its lock goes with it.
+        const QDeadlineTimer deadline(handOverWaitMs);
+        while (lock == Lock::Busy && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+            lock = takeLock();
+        }
+    }
+    if (lock != Lock::Busy) return false;
     if (!serverName_.isEmpty()) sendRequest(serverName_, kRaiseRequest);
     return true;
 }

@@ -9,9 +9,10 @@
 // a crashed instance never blocks the next start. The installer takes the
 // same lock and may ask the holder to close as the user would.
 //
-// With [Option] Reset = "88" in Options.ini (restart after an update or an
-// installation) the guard is off for that run: no lock is taken and nothing
-// is reported.
+// With [Option] Reset = "88" in Options.ini (the first start after an
+// installation, a restart after an update) the start is a hand-over: it takes
+// the guard like any start, but when the ending instance still holds it, it
+// waits for that one to end instead of reporting it.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,10 +39,14 @@ public:
     // neither is private.
     static QString runtimeFolderFor(const QString& lockPath);
 
-    // Reads [Option] Reset of the given Options.ini; "88" turns the guard off
-    // for this run. Without a call the guard is on.
+    // Reads [Option] Reset of the given Options.ini; "88" makes this start a
+    // hand-over. The guard stays on either way.
     void InitRunOnce(const QString& optionsIniPath);
+    bool handOver() const { return handOver_; }
     void setOff(bool off) { off_ = off; }
+    // How long a hand-over waits for the holder to end before it reports it
+    // as a running copy.
+    int handOverWaitMs = 30000;
 
     // True when another instance holds the guard; that instance has then been
     // asked to come to the front. False when this instance now holds the
@@ -88,6 +93,7 @@ private:
     int serverFd_ = -1;
     QSocketNotifier* server_ = nullptr;
     bool off_ = false;
+    bool handOver_ = false;
     bool held_ = false;
     // The connection a close request was sent on, kept for the answer.
     int closeFd_ = -1;

@@ -1,6 +1,7 @@
 #pragma once
-// Test seam for a full disk: while set, every folder made and every archive
-// written below one folder fails as it would on a full disk, for root too
+// Test seam for a full disk: while set, every folder made, every archive
+// written and every archive entry restored below one folder fails as it
+// would on a full disk, for root too
 // (root writes through file modes, so a read-only folder proves nothing in a
 // test run as root). Table files have dbSetWriteFailure and settings files
 // IniFile::setWriteFailure.

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
             rc = QApplication::exec();
             prompter.setParent(nullptr);
         }
+        if (rc == 0) rc = backdrop.exitCode;
     }
     setPrompter(nullptr);
     return rc;

@@ -13,6 +13,7 @@
 #include "core/backup.h"
 #include "installer/Payload.h"
 #include "installer/SetupFiles.h"
+#include "library/DishLibraryFiles.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -77,6 +78,18 @@ int main(int argc, char** argv) {
     data.sort();
     for (int i = 0; i < data.size(); ++i)
         items.append({{QStringLiteral("Data%1").arg(i + 1), typeOf(data[i]), data[i]}, base + data[i]});
+
+    // The sample dish library: the library the build makes, as a dish library
+    // file the user can open beside a library of their own.
+    QStringList library;
+    for (const char* f : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat", "CyButton.lbs"})
+        if (QFileInfo::exists(base + "CYLib/" + f)) library << base + "CYLib/" + f;
+    const QString sample = work + QStringLiteral("sample.Cys");
+    if (library.size() < 3 || !PackDishLibrary(library, sample))
+        return fail(QStringLiteral("cannot pack the sample dish library from ") + base + "CYLib/");
+    items.append({{QStringLiteral("Data%1").arg(data.size() + 1), QStringLiteral("name"),
+                   QStringLiteral("UserFile/用户菜肴库范例.Cys")},
+                  sample});
 
     QList<ScriptLine> script;
     for (const Item& i : std::as_const(items)) script << i.line;

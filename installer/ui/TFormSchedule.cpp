@@ -130,7 +130,9 @@ TFormSchedule::TFormSchedule(TFormain& main) : QWidget(&main, Qt::Dialog), main_
     connectCommand(chbdesktop, &QCheckBox::toggled, this, [this](bool on) { main_.desktopLink = on; });
     connectCommand(chbrun, &QCheckBox::toggled, this, [this](bool on) { main_.runProgram = on; });
     connectCommand(Edit_Path, &QLineEdit::textEdited, this, [this](const QString& t) {
-        main_.D = t.endsWith(u'/') ? t : t + u'/';
+        // Checked again, with its warning, when the page is left.
+        const FolderChoice c = TypedInstallFolder(t, main_.setup.dirName);
+        if (c.warning.isEmpty()) main_.D = c.folder;
         FillDiskGrid();
     });
 }
@@ -200,13 +202,23 @@ void TFormSchedule::BtnNextClick() {
             Label5->hide();
             FillDiskGrid();
             break;
-        case 2:
+        case 2: {
+            // The folder as typed: made absolute and held to 浏览's rules.
+            const FolderChoice c = TypedInstallFolder(Edit_Path->text(), main_.setup.dirName);
+            main_.D = c.folder;
+            Edit_Path->setText(c.folder);
+            if (!c.warning.isEmpty()) {
+                prompter().warn(caption, c.warning);
+                FillDiskGrid();
+                return;
+            }
             setPage(3);
             Label4->setText(QStringLiteral("安装确认"));
             Label5->show();
             Label2->setText(QStringLiteral("安装程序已经准备好在您的计算机上安装") + caption);
             Label5->setText(QStringLiteral("点击“下一步”开始安装") + caption);
             break;
+        }
         case 3:
             main_.wizardDone = true;
             setPage(5);

@@ -77,6 +77,7 @@ bool TFormain::FormCreate() {
             if (!guards_.closeProgram(closeWaitMs)) {
                 prompter().error(QStringLiteral("安装"), QStringLiteral("所要安装的程序正在运行中,请退出后再安装!"));
                 backdropOk = false;
+                exitCode = 1;
                 return false;
             }
             break;
@@ -86,6 +87,7 @@ bool TFormain::FormCreate() {
     if (!unpackTemporaryFiles()) {
         prompter().error(QStringLiteral("安装"), QStringLiteral("安装程序已损坏，无法读取所带的文件。"));
         backdropOk = false;
+        exitCode = 1;
         return false;
     }
     setup = SetupSettings::read(T + QStringLiteral("elvoSetup.ini"));

@@ -50,6 +50,9 @@ public:
     bool wizardDone = false;
     bool desktopLink = true;
     bool runProgram = true;
+    // The installer's exit status: 0, or 1 once something failed (a damaged
+    // installer, a run that did not complete).
+    int exitCode = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override;

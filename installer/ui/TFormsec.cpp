@@ -62,6 +62,7 @@ void TFormsec::RunInstallation() {
     running_ = true;
     const InstallResult r = run.run(req);
     running_ = false;
+    if (!r.ok) main_.exitCode = 1;
     if (cancelled_) {
         main_.wizardDone = false;
         main_.closeInstaller();

@@ -5,7 +5,8 @@
 class QWidget;
 class SingleInstance;
 
-// When the window accepted a close, the guard is released at once, so the
-// asking installer need not wait for the rest of the program's end; when the
-// user refused it, the asker is told so.
+// The close runs once the program's main loop is idle (a dialog or menu left
+// open is closed first). When the window accepted it, the guard is released
+// at once and the program's loop ends.
+// When the user refused it, the asker is told so.
 void AnswerInstanceRequests(SingleInstance& guard, QWidget& window);

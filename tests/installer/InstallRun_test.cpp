@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include "installer/Installation.h"
+#include "installer/Uninstallation.h"
+#include "platform/WriteFailure.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "support/ScriptedPrompter.h"
@@ -239,4 +243,137 @@ TEST(InstallRun, AKilledRunLeavesWholeFilesAndTheNextRunRepairs) {
                 if (IsUserDataPath(p.line.path)) want[p.line.path] = p.bytes;
         EXPECT_EQ(installedFiles(D), want) << stopAt;
     }
+}
+
+// A run that meets a full disk says so in Chinese and leaves no program file
+// half written; its marker remembers what it did put in place, so the repair
+// treats those files (settings and lists among them) as the installer's: it
+// renews them unless the user changed them, and the manifest then holds every
+// shipped file, which the uninstaller removes again.
+TEST(InstallRun, AFullDiskThenARepairKnowsTheFilesTheFailedRunWrote) {
+    InstallerHome h;
+    ScriptedPrompter sp;
+    const QString D = h.folder();
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    const int foodrank = 6, reference = 7;
+    ASSERT_EQ(files[foodrank].line.path, "SdbFile/Foodrank.dat");
+
+    // The disk fills up after Foodrank.dat: Options.ini and Foodrank.dat are in place.
+    const InstallResult failed = install(RequestFor(h, pak, files), [&](int line) {
+        if (line == foodrank) setWriteFailureBelow(D);
+        return true;
+    });
+    setWriteFailureBelow({});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("安装文件写入失败"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(D + files[reference].line.path)) << failed.error.toStdString();
+    EXPECT_FALSE(failed.error.contains("Cannot")) << failed.error.toStdString();
+    EXPECT_TRUE(QFile::exists(D + kPartialMarkName));
+    EXPECT_FALSE(QFile::exists(D + kManifestName));
+    EXPECT_EQ(readFile(D + "Options.ini"), files[2].bytes);
+    EXPECT_FALSE(QFile::exists(D + files[reference].line.path));
+
+    // A repair that fails too keeps what the first one knew.
+    ASSERT_FALSE(install(RequestFor(h, pak, files), [&](int line) {
+                     if (line == 0) setWriteFailureBelow(D + "SdbFile");
+                     return true;
+                 }).ok);
+    setWriteFailureBelow({});
+
+    // Meanwhile the user changed the settings the failed run wrote.
+    writeFile(D + "Options.ini", "[Option]\r\nSaveDefault=1\r\n");
+    const InstallResult repaired = install(RequestFor(h, pak, files));
+    ASSERT_TRUE(repaired.ok) << repaired.error.toStdString();
+    EXPECT_FALSE(QFile::exists(D + kPartialMarkName));
+    QMap<QString, QByteArray> want = expectedFiles(files);
+    want["Options.ini"] = "[Option]\r\nSaveDefault=1\r\n";  // the user's change stays
+    EXPECT_EQ(installedFiles(D), want);
+    const auto m = InstallManifest::parse(readFile(D + kManifestName));
+    ASSERT_TRUE(m);
+    for (const PayloadFile& p : files) {
+        const ManifestFile* e = m->find(p.line.path);
+        ASSERT_TRUE(e) << p.line.path.toStdString();
+        if (p.line.path != "Options.ini") {
+            EXPECT_TRUE(FileMatches(D + p.line.path, *e)) << p.line.path.toStdString();
+        }
+    }
+    for (const char* exe : {"Sotra", "Uninstall"}) EXPECT_TRUE(QFileInfo(D + exe).isExecutable()) << exe;
+
+    // The uninstaller removes the shipped files the failed run wrote; the
+    // user's changed settings stay.
+    const UninstallResult u = UninstallRun().run(D);
+    EXPECT_TRUE(u.ran);
+    EXPECT_FALSE(QFile::exists(D + "SdbFile/Foodrank.dat"));
+    EXPECT_FALSE(QFile::exists(D + "CYLib/CYBaseM.dat"));
+    EXPECT_FALSE(u.kept.contains("SdbFile/Foodrank.dat")) << u.kept.join(' ').toStdString();
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// Failures are told in Chinese and nothing runnable is left half written:
+// the program file itself on a full disk, a damaged payload, a folder that
+// is not a full path.
+TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
+    const QString cwd = QDir::currentPath();
+    for (const char* what : {"full disk at the program", "damaged payload", "relative folder"}) {
+        InstallerHome h;
+        const QString D = h.folder();
+        QList<PayloadFile> files = SampleFiles("v1");
+        // Large and compressible, so it is stored deflated.
+        files[0].bytes += QByteArray(200000, '#');
+        QString pak = MakePayload(h.tf.mkdir("pak"), files);
+        InstallRequest req = RequestFor(h, pak, files);
+        const QString w = QString::fromLatin1(what);
+        if (w.startsWith("full disk")) setWriteFailureBelow(D);
+        if (w.startsWith("damaged")) {
+            QFile f(pak);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const qsizetype at = bytes.indexOf("fileexe.exename");
+            ASSERT_GT(at, 0);
+            // Past the name, its time stamp, the segment tag and the chunk length.
+            const qsizetype chunk = at + qsizetype(strlen("fileexe.exename")) + 12;
+            for (qsizetype i = chunk + 20; i < chunk + 60; ++i) bytes[i] = char(bytes[i] ^ 0x5a);
+            f.seek(0);
+            f.write(bytes);
+        }
+        if (w.startsWith("relative")) req.folder = QStringLiteral("Apps2/Sotra/");
+        QDir().mkpath(D);
+        const InstallResult r = install(req);
+        setWriteFailureBelow({});
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_FALSE(r.error.contains(QRegularExpression("[A-Za-z]{4,} [a-z]{4,}"))) << what << ": " << r.error.toStdString();
+        const QString told = w.startsWith("full disk") ? QStringLiteral("安装文件写入失败")
+                             : w.startsWith("damaged") ? QStringLiteral("安装程序已损坏")
+                                                       : QStringLiteral("安装文件夹必须是完整的路径");
+        EXPECT_TRUE(r.error.startsWith(told)) << what << ": " << r.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(cwd + "/Apps2")) << what;
+        // Nothing executable, no temporary leftovers.
+        QDirIterator it(D, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            EXPECT_FALSE(fi.isExecutable()) << what << " " << fi.filePath().toStdString();
+            EXPECT_FALSE(fi.fileName().startsWith(".restore-")) << what << " " << fi.filePath().toStdString();
+        }
+        EXPECT_FALSE(RegistryStore().keyExists(kPathKey)) << what;
+    }
+}
+
+// The menu entry "用户授权协议" leads to the installed agreement, also below a
+// folder whose name has blanks and Chinese characters.
+TEST(InstallRun, TheAgreementEntryOpensTheAgreement) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    InstallRequest req = RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files);
+    req.folder = h.home + QStringLiteral("/我的 程序/");
+    ASSERT_TRUE(install(req).ok);
+    const QByteArray entry = readFile(DesktopPlaces::current().applications + "/melvo-sotra-agreement.desktop");
+    QString url;
+    for (const QByteArray& line : entry.split('\n'))
+        if (line.startsWith("URL=")) url = QString::fromUtf8(line.mid(4));
+    // As a desktop reads it: a URL in its encoded form.
+    const QUrl link(url, QUrl::StrictMode);
+    ASSERT_TRUE(link.isValid() && link.isLocalFile()) << entry.toStdString();
+    EXPECT_EQ(link.toLocalFile(), req.folder + QStringLiteral("用户授权协议.txt"));
+    EXPECT_EQ(readFile(link.toLocalFile()), files[3].bytes);
 }

@@ -5,13 +5,29 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMap>
+#include <QThread>
 
 #include "core/backup.h"
 #include "installer/Installation.h"
 #include "installer/SetupFiles.h"
 #include "platform/TextCodec.h"
 #include "support/TestFolder.h"
+
+// Lets events run until `done()` holds; false when it still does not after
+// `ms`. (A QTRY macro ends a GoogleTest test silently, as if it had passed.)
+template <class F>
+bool EventuallyTrue(F done, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
 
 class InstallerHome {
 public:

@@ -110,14 +110,14 @@ TEST(SingleInstance, StaleLockOfACrashedInstanceDoesNotBlock) {
     EXPECT_TRUE(later.CheckPreviousInstance());
 }
 
-TEST(SingleInstance, ResetMarker88TurnsTheGuardOff) {
+// Reset = 88 (the installer's first start, the restart after an update)
+// never turns the guard off: the start takes it like any other, and while
+// the ending instance still holds it, the start waits for it instead.
+TEST(SingleInstance, ResetMarker88HandsOverAndKeepsTheGuard) {
     TestFolder tf;
-    SingleInstance first;
-    ASSERT_FALSE(first.CheckPreviousInstance());
-
     struct Case {
         QByteArray ini;
-        bool off;
+        bool handOver;
     };
     const Case cases[] = {
         {"[Option]\r\nReset=88\r\n", true},
@@ -128,11 +128,40 @@ TEST(SingleInstance, ResetMarker88TurnsTheGuardOff) {
     };
     for (const Case& c : cases) {
         tf.write(QStringLiteral("Options.ini"), c.ini);
-        SingleInstance second;
-        second.InitRunOnce(tf.path(QStringLiteral("Options.ini")));
-        EXPECT_EQ(second.state() == SingleInstance::State::Off, c.off) << c.ini.constData();
-        EXPECT_EQ(second.CheckPreviousInstance(), !c.off) << c.ini.constData();
+        // Alone: it holds the guard, and a later start is reported.
+        {
+            SingleInstance start;
+            start.InitRunOnce(tf.path(QStringLiteral("Options.ini")));
+            EXPECT_EQ(start.handOver(), c.handOver) << c.ini.constData();
+            EXPECT_FALSE(start.CheckPreviousInstance()) << c.ini.constData();
+            EXPECT_EQ(start.state(), SingleInstance::State::Held) << c.ini.constData();
+            SingleInstance later;
+            EXPECT_TRUE(later.CheckPreviousInstance()) << c.ini.constData();
+        }
+        // Beside a copy that goes on running: reported like any second start.
+        SingleInstance running;
+        ASSERT_FALSE(running.CheckPreviousInstance());
+        SingleInstance start;
+        start.InitRunOnce(tf.path(QStringLiteral("Options.ini")));
+        start.handOverWaitMs = 0;
+        EXPECT_TRUE(start.CheckPreviousInstance()) << c.ini.constData();
+        EXPECT_NE(start.state(), SingleInstance::State::Held) << c.ini.constData();
     }
+
+    // The ending instance lets go while the hand-over waits (the release is
+    // queued, so it runs only once the new start waits): the new start holds it.
+    tf.write(QStringLiteral("Options.ini"), "[Option]\r\nReset=88\r\n");
+    SingleInstance ending;
+    ASSERT_FALSE(ending.CheckPreviousInstance());
+    QSignalSpy raised(&ending, &SingleInstance::raiseRequested);
+    SingleInstance next;
+    next.InitRunOnce(tf.path(QStringLiteral("Options.ini")));
+    QMetaObject::invokeMethod(&ending, [&ending] { ending.DoneRunOnce(); }, Qt::QueuedConnection);
+    EXPECT_FALSE(next.CheckPreviousInstance());
+    EXPECT_EQ(next.state(), SingleInstance::State::Held);
+    EXPECT_EQ(raised.count(), 0);
+    SingleInstance third;
+    EXPECT_TRUE(third.CheckPreviousInstance());
 }
 
 TEST(SingleInstance, UnwritableLockFolderLetsTheProgramRun) {

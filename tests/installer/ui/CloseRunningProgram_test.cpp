@@ -3,6 +3,9 @@
 // prompt, and the installer goes on only once it has.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QTimer>
+
 #include "core/Unit_Pub_settings.h"
 #include "installer/SetupGuards.h"
 #include "support/ScriptedPrompter.h"
@@ -45,4 +48,36 @@ TEST(CloseRunningProgram, ASecondInstallerEndsAtOnce) {
     // The first one holds the program's guard too: the program cannot start.
     SingleInstance program;
     EXPECT_TRUE(program.CheckPreviousInstance());
+}
+
+// A close request read while a step of the program lets events in (the start
+// fills its window that way) waits until the main loop is idle: the window
+// is not closed under that step, and once it is, the program's loop ends.
+TEST(CloseRunningProgram, ARequestReadInsideAStepWaitsForTheIdleLoopAndEndsIt) {
+    ScriptedPrompter sp;
+    RunningProgram program;
+    ASSERT_TRUE(program.start()) << "build the basedata target";
+    SingleInstance& guard = *program.guard;
+    std::unique_ptr<TSotra30>& w = program.window;
+    QSignalSpy asked(&guard, &SingleInstance::closeRequested);
+
+    bool shownAfterStep = false, heldAfterStep = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        EXPECT_TRUE(SingleInstance().RequestClose());
+        while (asked.isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();  // the queued answer
+        shownAfterStep = w->isVisible();
+        heldAfterStep = guard.state() == SingleInstance::State::Held;
+    });
+    // Should the close never come, the loop still ends and the test fails.
+    QTimer never;
+    never.setSingleShot(true);
+    QObject::connect(&never, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    never.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(shownAfterStep);
+    EXPECT_TRUE(heldAfterStep);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_NE(guard.state(), SingleInstance::State::Held);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
 }

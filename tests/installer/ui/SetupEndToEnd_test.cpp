@@ -5,16 +5,20 @@
 // as the unprivileged user "nobody", since the installer refuses root.
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -28,6 +32,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
+#include "core/backup.h"
 #include "core/Unit_Pub_settings.h"
 #include "installer/Installation.h"
 #include "installer/SetupGuards.h"
@@ -40,6 +45,7 @@
 #include "platform/ui/InstanceRequests.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
+#include "../InstallerFixture.h"
 
 namespace {
 const QString kSetup = QStringLiteral(SOTRA_BINARY_DIR "/MelvoSetup");
@@ -69,14 +75,53 @@ QMap<QString, QByteArray> hashes(const QString& root, const QStringList& skip) {
     return out;
 }
 
-// The process running `exe`, or 0.
-pid_t processOf(const QString& exe) {
+// The processes running `exe`; not the passing forks of one of them (the
+// program starts the desktop's database tools that way).
+QList<pid_t> processesOf(const QString& exe) {
+    QList<pid_t> all;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const pid_t n = pid.toInt(&ok);
-        if (ok && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == exe) return n;
+        if (ok && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == exe) all << n;
     }
-    return 0;
+    QList<pid_t> out;
+    for (pid_t n : std::as_const(all)) {
+        // The parent is the fourth field of /proc/<pid>/stat, after the name in parentheses.
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(n));
+        const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || !all.contains(pid_t(rest[1].toInt()))) out << n;
+    }
+    return out;
+}
+pid_t processOf(const QString& exe) {
+    const QList<pid_t> all = processesOf(exe);
+    return all.isEmpty() ? 0 : all.first();
+}
+
+// Waits for the end of a process that is not this one's child (the installer
+// starts the program detached): its pid file descriptor turns readable when
+// it ends. False when it still runs after `ms`.
+bool waitForEnd(pid_t pid, int ms) {
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    const bool ended = ::poll(&p, 1, ms) == 1;
+    ::close(fd);
+    return ended;
+}
+
+// The wizard from its first page to the finish page, every default taken.
+void installThroughTheWizard(TFormain& backdrop) {
+    TFormSchedule* wiz = backdrop.schedule();
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
+    auto* next = wiz->findChild<QPushButton*>("BtnNext");
+    ASSERT_TRUE(next);
+    for (int page = 0; page < 4; ++page) {
+        ASSERT_EQ(wiz->page(), page);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible() && wiz->page() == 5; }, 60000));
 }
 
 template <class T>
@@ -116,7 +161,7 @@ void runAsUser() {
         ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
         backdrop.show();
         TFormSchedule* wiz = backdrop.schedule();
-        QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible(), 5000);
+        ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
         EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
         auto* next = child<QPushButton>(wiz, "BtnNext");
         EXPECT_EQ(child<QLabel>(wiz, "Label6")->text(), QStringLiteral("欢迎使用 Sotra v" SOTRA_VERSION));
@@ -137,7 +182,7 @@ void runAsUser() {
         EXPECT_EQ(wiz->page(), 3);
         EXPECT_EQ(child<QLabel>(wiz, "Label2")->text(), QStringLiteral("安装程序已经准备好在您的计算机上安装Sotra v" SOTRA_VERSION));
         click(next);
-        QTRY_VERIFY_WITH_TIMEOUT(wiz->isVisible() && wiz->page() == 5, 60000);
+        ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible() && wiz->page() == 5; }, 60000));
         EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
         EXPECT_EQ(child<QLabel>(wiz, "Label8")->text(), QStringLiteral("Sotra v" SOTRA_VERSION " 安装完毕."));
         EXPECT_EQ(next->text(), QStringLiteral("完毕"));
@@ -145,13 +190,36 @@ void runAsUser() {
         EXPECT_FALSE(backdrop.isVisible());
     }
 
-    // The program runs from the installed folder and has done its first start.
+    // The program runs from the installed folder, has done its first start
+    // and holds the single-instance guard like any start.
     pid_t first = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((first = processOf(D + "Sotra")) != 0, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(IniFile(D + "Options.ini").readString("Option", "Reset"), QString(), 20000);
-    QTest::qWait(1000);
-    ::kill(first, SIGTERM);
-    QTRY_COMPARE_WITH_TIMEOUT(processOf(D + "Sotra"), pid_t(0), 10000);
+    ASSERT_TRUE(EventuallyTrue([&] { return (first = processOf(D + "Sotra")) != 0; }, 20000));
+    ASSERT_TRUE(EventuallyTrue([&] { return IniFile(D + "Options.ini").readString("Option", "Reset").isEmpty(); }, 20000));
+    const QString socket = SingleInstance::serverNameFor(SingleInstance::defaultLockPath());
+    ASSERT_TRUE(EventuallyTrue([&] { return QFileInfo::exists(socket); }, 20000));
+    EXPECT_TRUE(SingleInstance().CheckPreviousInstance());
+
+    // What the program uses is there: the sample dish library (the library
+    // the build makes, as a file the user can open) and the mode button's pictures.
+    {
+        TBackupFile cys;
+        QStringList entries;
+        QString title;
+        ASSERT_TRUE(cys.ReadArchiveInfo(D + QStringLiteral("UserFile/用户菜肴库范例.Cys"), entries, title));
+        QStringList names;
+        for (const QString& e : entries) names << e.section(u'\t', 0, 0).section(u'/', -1).toLower();
+        for (const char* t : {"cybasem.dat", "cybases.dat", "cybaset.dat", "cybutton.lbs"})
+            EXPECT_TRUE(names.contains(t)) << t << " " << names.join(' ').toStdString();
+        QTemporaryDir out;
+        cys.setRestoreFullPath(false);
+        ASSERT_TRUE(cys.RestoreArchive(D + QStringLiteral("UserFile/用户菜肴库范例.Cys"), out.path()));
+        for (const char* t : {"CYBaseM.dat", "CYBaseS.dat"})
+            EXPECT_EQ(readFile(out.path() + "/" + QString(t).toLower()),  // archives keep names in lower case
+                      readFile(SOTRA_BINARY_DIR "/basedata/CYLib/" + QString(t)))
+                << t;
+        for (const char* p : {"SdbFile/Image/Move1.BMP", "SdbFile/Image/Move2.BMP"})
+            EXPECT_FALSE(QImage(D + p).isNull()) << p;
+    }
 
     // Menu entries, desktop link and file type.
     const auto manifest = InstallManifest::parse(readFile(D + kManifestName));
@@ -172,30 +240,33 @@ void runAsUser() {
     ASSERT_TRUE(gio.waitForFinished(20000)) << "gio (libglib2.0-bin) is needed";
     EXPECT_TRUE(gio.readAllStandardOutput().contains("melvo-dtx.desktop"));
 
-    // A second setup meets the running program: asked, the program closes
-    // itself; then the same version's question, answered No, ends the setup.
-    IniFile(D + "Options.ini").writeString("Option", "WindowsOnOff", "0");
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(D);
-    program.start(D + "Sotra", {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const QString socket = SingleInstance::serverNameFor(SingleInstance::defaultLockPath());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
-    QTest::qWait(1000);
+    // A second setup meets the program the first one started (its settings
+    // dialog still open, as at every first start): asked, the program closes
+    // itself and ends; the setup installs again and starts one copy.
     {
-        sp.buttonAnswers = {MbYes, MbNo};
+        sp.shown.clear();
+        sp.buttonAnswers = {MbYes, MbYes};
         SetupGuards guards;
         TFormain backdrop(kSetup, guards);
         backdrop.closeWaitMs = 30000;
         ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
         EXPECT_TRUE(sp.showedText(QStringLiteral("要结束正在运行的Sotra吗?")));
-        EXPECT_TRUE(program.waitForFinished(10000));
+        EXPECT_TRUE(waitForEnd(first, 20000)) << "the program released its guard but did not end";
         backdrop.show();
-        QTRY_VERIFY_WITH_TIMEOUT(sp.showedText(QStringLiteral("已经安装，要再次安装吗？")), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!backdrop.isVisible(), 5000);
+        installThroughTheWizard(backdrop);
+        EXPECT_TRUE(sp.showedText(QStringLiteral("已经安装，要再次安装吗？"))) << sp.texts().join('|').toStdString();
+        auto* next = child<QPushButton>(backdrop.schedule(), "BtnNext");
+        click(next);  // 完毕: the first start again
+        EXPECT_FALSE(backdrop.isVisible());
     }
+    pid_t second = 0;
+    ASSERT_TRUE(EventuallyTrue([&] { return (second = processOf(D + "Sotra")) != 0; }, 20000));
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(EventuallyTrue([&] { return QFileInfo::exists(socket); }, 20000));
+    EXPECT_EQ(processesOf(D + "Sotra").size(), 1);
+    // Asked as the installer asks, it ends too.
+    EXPECT_TRUE(SingleInstance().RequestClose());
+    EXPECT_TRUE(waitForEnd(second, 20000)) << "the program released its guard but did not end";
 
     // The user saved a day; the uninstaller keeps it and lists it.
     QFile saved(D + QStringLiteral("UserFile/我的一周.Dtx"));
