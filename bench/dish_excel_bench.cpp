@@ -81,7 +81,8 @@ struct LibraryFixture {
 void BM_DishExcelExport(benchmark::State& state) {
     LibraryFixture fx(int(state.range(0)));
     for (auto _ : state) {
-        const QString why = writeXlsx(BuildDishExcelWorkbook(fx.dm, fx.titles, 16), fx.file);
+        const QString why =
+            writeXlsx(BuildDishExcelWorkbook(fx.dm, fx.titles, 16, QStringLiteral("Kcal")), fx.file);
         if (!why.isEmpty()) state.SkipWithError(why.toUtf8().constData());
     }
     state.counters["bytes"] = double(QFile(fx.file).size());
@@ -96,7 +97,8 @@ BENCHMARK(BM_DishExcelExport)
 // The workbook alone, to tell reading the library from writing the file.
 void BM_DishExcelWorkbook(benchmark::State& state) {
     LibraryFixture fx(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(BuildDishExcelWorkbook(fx.dm, fx.titles, 16));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildDishExcelWorkbook(fx.dm, fx.titles, 16, QStringLiteral("Kcal")));
 }
 BENCHMARK(BM_DishExcelWorkbook)->ArgName("dishes")->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -218,6 +218,18 @@ const RoundingTable& DishExcelPer100gRounding() {
     return t;
 }
 
+const RoundingTable& DishPerStandardWeightRounding() {
+    static const RoundingTable t = [] {
+        RoundingTable r;
+        r.halves = HalfRule::EvenWholeAwayDecimals;
+        r.otherColumns = 2;
+        for (int n : {2, 7, 8, 20, 21, 22, 24}) r.columns.push_back({n, 0});
+        for (int n : {1, 3, 4, 5, 6, 9, 18, 19, 23, 26, 27}) r.columns.push_back({n, 1});
+        return r;
+    }();
+    return t;
+}
+
 const RoundingTable& DayExcelTotalRounding() {
     static const RoundingTable t{HalfRule::EvenWholeAwayDecimals, 1,
                                  {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2},

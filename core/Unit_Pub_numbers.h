@@ -89,6 +89,12 @@ QString RoundedTextByTable(const RoundingTable& table, int column, double x);
 // 19, 23, 26, 27; two for the others; halves away from zero.
 const RoundingTable& DishExcelPer100gRounding();
 
+// The dish library's values per standard weight (the window's panel, the
+// labels, the dish entry window) by nutrient number: whole numbers halves to
+// even for 2, 7, 8, 20, 21, 22, 24; one decimal for 1, 3–6, 9, 18, 19, 23,
+// 26, 27; two for the others; decimals halves away from zero.
+const RoundingTable& DishPerStandardWeightRounding();
+
 // The day's Excel export, the food list's total row by nutrient number: whole
 // numbers for 2, 7, 8, 20, 24; two decimals for 10–15, 19, 28–30, 33; one for
 // the others; whole numbers halves to even, decimals halves away from zero.

@@ -6,6 +6,7 @@
 
 #include "core/DataModule.h"
 #include "core/Unit_Pub_numbers.h"
+#include "library/DishLibrary.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ struct IngredientRow {
     std::array<QString, kNutrientColumns> values;
 };
 
+// A stored value of column k (Y02..) as the field's text, energy in the heading's unit.
+QString shown(DbField& f, int k, const QString& energyUnit) {
+    return f.isNull() ? QString() : StoredValueText(k + kFirstNutrient, f.asFloat(), energyUnit);
+}
+
 CellFormat sized11() {
     CellFormat f;
     f.fontSize = 11;
@@ -45,7 +51,8 @@ CellFormat sized11() {
 
 }  // namespace
 
-Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTitles, int category) {
+Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTitles, int category,
+                                const QString& energyUnit) {
     Workbook book;
     Sheet& sh = book.sheets.emplace_back();
     sh.name = QString::number(category);
@@ -71,7 +78,8 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
             const QString key = link.asString();
             if (key.isEmpty()) continue;  // belongs to no dish
             IngredientRow row{food.asString(), amount.asString(), {}};
-            for (int k = 0; k < kNutrientColumns; ++k) row.values[size_t(k)] = y[size_t(k)]->asString();
+            for (int k = 0; k < kNutrientColumns; ++k)
+                row.values[size_t(k)] = shown(*y[size_t(k)], k, energyUnit);
             ingredients[key].push_back(std::move(row));
             ++ingredientRows;
         }
@@ -108,7 +116,7 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
         sh.rows[t].fill = kDishTotalsFill;
         sh.set(t, 2, QStringLiteral("合计"));
         sh.set(t, 3, dishTotal);
-        for (int k = 0; k < kNutrientColumns; ++k) sh.set(t, k + 4, y[size_t(k)]->asString());
+        for (int k = 0; k < kNutrientColumns; ++k) sh.set(t, k + 4, shown(*y[size_t(k)], k, energyUnit));
 
         sh.rows[t + 1].fill = kDishPer100gFill;
         sh.set(t + 1, 2, QStringLiteral("100g含量"));
@@ -116,7 +124,7 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
         for (int k = 0; k < kNutrientColumns; ++k) {
             const int nutrient = k + kFirstNutrient;
             const double h = dishTotal > 0 ? 100 / dishTotal * y[size_t(k)]->asFloat() : 0;
-            sh.set(t + 1, k + 4, RoundedTextByTable(per100g, nutrient, h));
+            sh.set(t + 1, k + 4, LibraryValueText(per100g, nutrient, h, energyUnit));
         }
 
         last = t + 1;

@@ -17,5 +17,7 @@ inline const QColor kDishPer100gFill{0xFE, 0xEE, 0xA3};
 // their ingredient rows, read through readers of their own: the window's
 // cursors and filters stay as they are. `nutrientTitles` are the column titles
 // of Y02..Y29 (28 texts, as the window's nutrient panel shows them); the sheet
-// is named by `category` (0..15, 16 for all dishes).
-Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTitles, int category);
+// is named by `category` (0..15, 16 for all dishes). Energy is written in
+// `energyUnit`, the unit of its title.
+Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTitles, int category,
+                                const QString& energyUnit);

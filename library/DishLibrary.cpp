@@ -4,9 +4,11 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "library/FoodPicker.h"
+#include "library/UserFoodFile.h"
 #include "plan/FoodNutrients.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTable.h"
@@ -79,40 +81,18 @@ int ReadStandardWeight() {
 }
 
 int PerStandardWeightDecimals(int nutrient) {
-    switch (nutrient) {
-        case 2:
-        case 7:
-        case 8:
-        case 20:
-        case 21:
-        case 22:
-        case 24:
-            return 0;
-        case 1:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 9:
-        case 18:
-        case 19:
-        case 23:
-        case 26:
-        case 27:
-            return 1;
-        default:
-            return 2;
-    }
+    return DishPerStandardWeightRounding().decimalsOf(nutrient);
 }
 
-QString PerStandardWeightText(int nutrient, double value, double total, int standardWeight) {
+QString PerStandardWeightText(int nutrient, double value, double total, int standardWeight,
+                              const QString& energyUnit) {
     if (total <= 0) return QStringLiteral("0");
-    const double v = double(standardWeight) / total * value;
-    const int d = PerStandardWeightDecimals(nutrient);
-    return FloatToText(d == 0 ? RoundHalfEven(v) : RoundToDecimals(d, v));
+    return LibraryValueText(DishPerStandardWeightRounding(), nutrient, double(standardWeight) / total * value,
+                            energyUnit);
 }
 
-std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, int standardWeight) {
+std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, int standardWeight,
+                                                             const QString& energyUnit) {
     std::array<std::optional<QString>, 38> out{};
     if (!dishes.Active() || dishes.IsEmpty()) return out;
     DbField* totalField = dishes.FindField(QStringLiteral("总量"));
@@ -121,9 +101,65 @@ std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, in
     for (int n = 1; n <= 38; ++n) {
         DbField* f = dishes.FindField(QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0')));
         const std::optional<double> v = f ? f->optFloat() : std::nullopt;
-        if (v) out[size_t(n - 1)] = PerStandardWeightText(n, *v, *total, standardWeight);
+        if (v) out[size_t(n - 1)] = PerStandardWeightText(n, *v, *total, standardWeight, energyUnit);
     }
     return out;
+}
+
+QString DishLibraryEnergyUnit() {
+    const QString unit = ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
+    return unit.isEmpty() ? QStringLiteral("Kcal") : unit;
+}
+
+namespace {
+
+constexpr int kEnergy = 2;
+
+bool inMegajoules(const QString& unit) {
+    return unit == QLatin1String("Mj");
+}
+
+}  // namespace
+
+QString LibraryValueText(const RoundingTable& table, int nutrient, double value, const QString& energyUnit) {
+    if (nutrient != kEnergy) return RoundedTextByTable(table, nutrient, value);
+    const double v = value * EnergyUnitFactor(energyUnit);
+    // A tenth of a megajoule is 24 kcal: megajoules keep two decimals.
+    return inMegajoules(energyUnit) ? FloatToText(RoundToDecimals(2, v))
+                                    : RoundedTextByTable(table, nutrient, v);
+}
+
+QString StoredValueText(int nutrient, double value, const QString& energyUnit) {
+    if (nutrient != kEnergy || EnergyUnitFactor(energyUnit) == 1.0) return FloatToText(value);
+    const double v = value * EnergyUnitFactor(energyUnit);
+    return FloatToText(inMegajoules(energyUnit) ? RoundToDecimals(2, v) : RoundHalfEven(v) + 0.0);
+}
+
+int DishTextCapacity(TDataModule1& dm, const QString& field) {
+    auto capacity = [](const DbFieldDef& f) {
+        return f.type == DbFieldType::String ? f.size : kDishMemoTextBytes;
+    };
+    DbTable& t = dm.DBTable_CyBaseT;
+    if (DbField* f = t.Active() ? t.FindField(field) : nullptr) return capacity(f->def());
+    for (const DbFieldDef& d : CYBaseTTable().fields)
+        if (d.name.compare(field, Qt::CaseInsensitive) == 0) return capacity(d);
+    return 0;
+}
+
+QString DishTextCapacityHint(int bytes) {
+    return QStringLiteral("可记录%1个汉字（%2个字符）").arg(bytes / 2).arg(bytes);
+}
+
+QString DishTextCutText(int bytes) {
+    return QStringLiteral("此处只能记录%1个汉字（%2个字符），多出的文字没有录入。").arg(bytes / 2).arg(bytes);
+}
+
+bool DishNameFits(const QString& name) {
+    return FoodNameFits(name);
+}
+
+QString DishNameRefusedText() {
+    return QStringLiteral("菜肴名称不能含有换行、制表等控制字符，未采用。");
 }
 
 QString WindowDishPriceText(double cost, int margin) {

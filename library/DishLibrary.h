@@ -14,6 +14,7 @@
 #include <optional>
 
 class DbTable;
+struct RoundingTable;
 class TDataModule1;
 
 // --- Change state (windowMessages().dishNameState) -------------------------------------
@@ -43,13 +44,45 @@ QString CategoryStatusText(int category, const QStringList& captions, int count)
 std::optional<int> ParseStandardWeight(const QString& text);
 // 100 in nutrition-label mode, else [CYBase] CYZL when it is a valid standard weight, else 100.
 int ReadStandardWeight();
-// Decimals of nutrient n (1..38) per standard weight: 0 (halves to even), 1 or 2 (RoundToDecimals).
+// Decimals of nutrient n (1..38) per standard weight, by DishPerStandardWeightRounding.
 int PerStandardWeightDecimals(int nutrient);
-// The text of one column: "0" for a total of 0 or less, else standardWeight / total × value rounded.
-QString PerStandardWeightText(int nutrient, double value, double total, int standardWeight);
+// The text of one column: "0" for a total of 0 or less, else standardWeight /
+// total × value rounded; energy converted from the stored kcal into `energyUnit`.
+QString PerStandardWeightText(int nutrient, double value, double total, int standardWeight,
+                              const QString& energyUnit = QStringLiteral("Kcal"));
 // Every nutrient of the current dish row; a column without a value (or a
 // dish without 总量) is nullopt: the panel shows it empty.
-std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, int standardWeight);
+std::array<std::optional<QString>, 38> DishPerStandardWeight(
+    DbTable& dishes, int standardWeight, const QString& energyUnit = QStringLiteral("Kcal"));
+
+// --- Energy -------------------------------------------------------------------------------
+// The library keeps energy in kcal, the food table's unit, whatever a day
+// shows; its window and Excel export show it in the unit of their heading.
+
+// [能量单位] Name of Options.ini: "Kcal", "kJ" or "Mj" ("Kcal" when empty).
+QString DishLibraryEnergyUnit();
+// A value of nutrient n computed from the stored values, rounded by `table`;
+// energy converted from kcal into `energyUnit` first, megajoules to two decimals.
+QString LibraryValueText(const RoundingTable& table, int nutrient, double value, const QString& energyUnit);
+// A stored value as the library's outputs show it: as stored, but energy in
+// `energyUnit` (kJ whole numbers, halves to even; megajoules two decimals).
+QString StoredValueText(int nutrient, double value, const QString& energyUnit);
+
+// --- Texts of a dish --------------------------------------------------------------------------
+
+// GBK bytes the text field `field` of a dish keeps: its size in the open
+// text table (else in the layout the program creates); the memo 做法 takes
+// what its box has always promised. 0 for no such field.
+int DishTextCapacity(TDataModule1& dm, const QString& field);
+inline constexpr int kDishMemoTextBytes = 250;
+// The hint of a text box of that capacity: "可记录N个汉字（M个字符）".
+QString DishTextCapacityHint(int bytes);
+// What the window says when typed or pasted text did not fit.
+QString DishTextCutText(int bytes);
+// Whether a dish name is one line without control or format characters (the food names' rule).
+bool DishNameFits(const QString& name);
+// What the window says when a typed dish name does not fit.
+QString DishNameRefusedText();
 
 // --- Price ---------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
+#include "library/DishLibrary.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -274,6 +275,44 @@ bool receivedCaptions(const QString& unpacked, QStringList& captions, bool& bad)
     return false;
 }
 
+// A name as a message can show it: each character that is no part of one
+// line of text (line feed, NUL, direction mark) as its code, "[U+202E]".
+QString shownName(const QString& name) {
+    QString out;
+    for (const QChar c : name)
+        out += DishNameFits(QString(c))
+                   ? QString(c)
+                   : QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+// The first dish name of the received tables, or dish of a link key, that is
+// not one line of text; empty when every one fits.
+QString unfitDishName(const QString& checked, bool withTexts) {
+    QList<QPair<QString, QStringList>> tables{{QStringLiteral("CYBaseM.dat"), {kName, kLink}},
+                                              {QStringLiteral("CYBaseS.dat"), {kLink}}};
+    if (withTexts) tables.append({QStringLiteral("CYBaseT.dat"), {kLink}});
+    DbTable t;
+    for (const auto& [table, fields] : tables) {
+        openAt(t, checked, table);
+        for (const QString& field : fields) {
+            if (!t.FindField(field)) continue;
+            for (const QVariant& v : t.columnValues(field)) {
+                QString name = v.toString();
+                if (DishNameFits(name)) continue;
+                // A link key is the category number followed by the name.
+                if (field == kLink) {
+                    qsizetype digits = 0;
+                    while (digits < name.size() && name[digits].isDigit()) ++digits;
+                    name.remove(0, digits);
+                }
+                return name;
+            }
+        }
+    }
+    return {};
+}
+
 // Dish rows with a name, by name (current layout) or through the column map.
 // The 28 nutrient columns of an older row into today's 38, by the column map;
 // the nutrients the older layout had no column for are 0.
@@ -515,6 +554,19 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
     const bool tConvert = tImport == Import::Ok && TextTableNeedsConversion(tLayout, tValid);
     if (tImport == Import::Refused || !tValid) {
         prompter().warn(QString(), s("_TempT 临时库打开失败"));
+        return result;
+    }
+    // Each name is one line of the name lists and one cell of the grids.
+    QString unfit;
+    try {
+        unfit = unfitDishName(checked, tImport == Import::Ok);
+    } catch (const DbError&) {
+        prompter().error(QString(), kBadFile);
+        return result;
+    }
+    if (!unfit.isEmpty()) {
+        prompter().error(QString(),
+                         s("菜肴“%1”的名称含有换行、制表等控制字符，\r打开文件失败。").arg(shownName(unfit)));
         return result;
     }
     QStringList captions;

@@ -195,6 +195,9 @@ NutrientResult ComputeNutrientValues(const FoodContent& food, double amount, int
         return (c * amount) / 100 * factor;
     };
 
+    // Library rows keep kcal, the food table's unit, whatever the day shows:
+    // the library's outputs convert into the unit of their heading.
+    const QString unit = mode == LibraryIngredient ? QStringLiteral("Kcal") : s.energyUnit;
     double kcalPerDiner = 0, protein = 0, fat = 0;
     for (int k = 0; k < kNutrientCount; ++k) {
         const std::optional<double>& f = food.content[size_t(k)];
@@ -212,14 +215,13 @@ NutrientResult ComputeNutrientValues(const FoodContent& food, double amount, int
         const RoundClass cls = roundClassOf(k);
         if (cls == RoundClass::Energy) {
             if (v > 0) kcalPerDiner = roundWhole(v / diners);
-            if (s.energyUnit == QLatin1String("Mj"))
+            if (unit == QLatin1String("Mj"))
                 v = v * 4.184 / 1000;
-            else if (s.energyUnit == QLatin1String("kJ"))
+            else if (unit == QLatin1String("kJ"))
                 v = v * 4.184;
             v = v / diners;
             // Megajoules keep two decimals: a tenth is 24 kcal, lost on every row.
-            r.values[size_t(k)] =
-                s.energyUnit == QLatin1String("Mj") ? roundTo(2, v) : roundTo(1, roundWhole(v));
+            r.values[size_t(k)] = unit == QLatin1String("Mj") ? roundTo(2, v) : roundTo(1, roundWhole(v));
             continue;
         }
         v = v / diners;

@@ -20,7 +20,7 @@ using NutrientVector = std::array<double, kNutrientCount>;
 // Write modes of ComputeFoodNutrients.
 enum NutrientWriteMode : int {
     MenuFoodRow = 1,        // Y01..Y38, per diner
-    LibraryIngredient = 2,  // Y01..Y38, never per diner
+    LibraryIngredient = 2,  // Y01..Y38, never per diner, energy in kcal
     DishSheetRow = 3,       // Y01..Y27, per diner
 };
 

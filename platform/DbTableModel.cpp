@@ -190,16 +190,24 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
 QVariant DbTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
     if (role != Qt::DisplayRole || section < 0 || section >= int(columns_.size()) || !table_) return {};
-    if (captions_.contains(section)) return captions_.value(section);
-    return table_->Fields(columns_[size_t(section)]).name();
+    const QString name = table_->Fields(columns_[size_t(section)]).name();
+    return captions_.value(name.toLower(), name);
 }
 
 bool DbTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
-        section >= int(columns_.size()))
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0)
         return false;
-    captions_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
+    // A column keeps its caption by field name: the table may be closed now
+    // and its columns mapped only once it opens.
+    QString field;
+    if (section < int(columns_.size()) && table_)
+        field = table_->Fields(columns_[size_t(section)]).name();
+    else if (section < wanted_.size())
+        field = wanted_[section];
+    else
+        return false;
+    captions_[field.toLower()] = value.toString();
+    if (section < int(columns_.size())) emit headerDataChanged(orientation, section, section);
     return true;
 }
 

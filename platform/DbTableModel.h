@@ -51,7 +51,7 @@ private:
     QPointer<DbTable> table_;
     QStringList wanted_;
     std::vector<int> columns_;  // field numbers
-    QHash<int, QString> captions_;
+    QHash<QString, QString> captions_;  // by lower-case field name
     QHash<int, bool> readOnlyColumns_;
     bool readOnly_ = false;
     int rows_ = 0;

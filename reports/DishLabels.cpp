@@ -182,8 +182,8 @@ std::array<QString, 4> FillNutrientTexts(const std::array<std::optional<double>,
         double v = *values[i];
         if (totalMode == 2) v = v * setTotal / *total;
         const int nutrient = int(i) + 2;  // Y02..Y05
-        const int d = PerStandardWeightDecimals(nutrient);
-        out[i] = FloatToText(d == 0 ? RoundHalfEven(v) : RoundToDecimals(d, v));
+        // Labels print kcal, the library's own unit, whatever the days show.
+        out[i] = RoundedTextByTable(DishPerStandardWeightRounding(), nutrient, v);
     }
     return out;
 }

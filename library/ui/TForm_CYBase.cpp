@@ -56,6 +56,7 @@
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
+#include "platform/ui/GbkTextLimit.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Widgets.h"
 #include "reports/ui/ReportsUi.h"
@@ -454,6 +455,7 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     paintGridRows(DBGrid2, Qt::white);
     for (const auto& control : textControls()) setTextFieldColour(control.first, false);
 
+    limitTexts();
     windowMessages().dishNameState = DishLibUnchanged;
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
@@ -644,26 +646,21 @@ QWidget* TForm_CYBase::buildNutrientPanel() {
 
 QWidget* TForm_CYBase::buildTextPages() {
     PageControl_Text = named(new QTabWidget(this), "PageControl_Text");
-    auto rich = [this](const char* name, const QString& hint) {
-        auto* e = named(new QPlainTextEdit(this), name);
-        e->setToolTip(hint);
-        return e;
-    };
-    DBRichEdit1 = rich("DBRichEdit1", QStringLiteral("可记录125个汉字（250个字符）"));
+    auto rich = [this](const char* name) { return named(new QPlainTextEdit(this), name); };
+    DBRichEdit1 = rich("DBRichEdit1");
     PageControl_Text->addTab(DBRichEdit1, QStringLiteral("做法"));
-    DBRichEdit2 = rich("DBRichEdit2", QStringLiteral("可记录100个汉字（200个字符）"));
+    DBRichEdit2 = rich("DBRichEdit2");
     PageControl_Text->addTab(DBRichEdit2, QStringLiteral("特色"));
     auto* taste = new QWidget;
     auto* tl = new QHBoxLayout(taste);
     DBEdit2 = named(new QLineEdit(taste), "DBEdit2");
-    DBEdit2->setToolTip(QStringLiteral("可记录20个汉字（40个字符）"));
     tl->addWidget(new QLabel(QStringLiteral("口感、口味："), taste));
     tl->addWidget(DBEdit2, 1);
     PageControl_Text->addTab(taste, QStringLiteral("口味"));
     auto* props = new QWidget;
     auto* pl = new QGridLayout(props);
-    DBRichEdit3 = rich("DBRichEdit3", QStringLiteral("可记录40个汉字（80个字符）"));
-    DBRichEdit5 = rich("DBRichEdit5", QStringLiteral("可记录50个汉字（100个字符）"));
+    DBRichEdit3 = rich("DBRichEdit3");
+    DBRichEdit5 = rich("DBRichEdit5");
     pl->addWidget(new QLabel(QStringLiteral("性味"), props), 0, 0);
     pl->addWidget(DBRichEdit3, 0, 1);
     pl->addWidget(new QLabel(QStringLiteral("功效"), props), 1, 0);
@@ -673,7 +670,6 @@ QWidget* TForm_CYBase::buildTextPages() {
     auto* yl = new QGridLayout(yj);
     DBEdit_Y = named(new QLineEdit(yj), "DBEdit_Y");
     DBEdit_J = named(new QLineEdit(yj), "DBEdit_J");
-    for (QLineEdit* e : {DBEdit_Y, DBEdit_J}) e->setToolTip(QStringLiteral("可记录40个汉字（80个字符）"));
     yl->addWidget(new QLabel(QStringLiteral("宜"), yj), 0, 0);
     yl->addWidget(DBEdit_Y, 0, 1);
     yl->addWidget(new QLabel(QStringLiteral("忌"), yj), 1, 0);
@@ -692,11 +688,6 @@ QString controlText(QWidget* w) {
     return {};
 }
 
-void setControlText(QWidget* w, const QString& t) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(t);
-}
-
 }  // namespace
 
 QList<std::pair<QWidget*, QString>> TForm_CYBase::textControls() const {
@@ -710,11 +701,32 @@ QList<std::pair<QWidget*, QString>> TForm_CYBase::textControls() const {
             {DBRichEdit4, QStringLiteral("Field_辅料")}};
 }
 
+void TForm_CYBase::limitTexts() {
+    for (const auto& [w, field] : textControls()) {
+        const int bytes = DishTextCapacity(dm_, field);
+        GbkTextLimit* limit = GbkTextLimit::of(w);
+        if (!limit)
+            limit = new GbkTextLimit(w, bytes, [this](int capacity) {
+                // Said once the edit is over, not inside the box's own change.
+                QMetaObject::invokeMethod(
+                    this,
+                    [capacity] {
+                        runCommand([&] { prompter().warn(QString(), DishTextCutText(capacity)); });
+                    },
+                    Qt::QueuedConnection);
+            });
+        limit->setBytes(bytes);
+        // The auxiliary ingredients have no hint of their own.
+        if (w != DBRichEdit4) w->setToolTip(DishTextCapacityHint(bytes));
+    }
+}
+
 void TForm_CYBase::loadTexts() {
     DbTable& t = dm_.DBTable_CyBaseT;
     const bool dish = !fieldText(dm_.DBTable_CyBaseM, kLink).isEmpty();
+    limitTexts();
     for (const auto& [w, field] : textControls()) {
-        setControlText(w, t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
+        GbkTextLimit::of(w)->setText(t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
         w->setEnabled(dish && t.Active() && t.FindField(field));
     }
     restoreCaret();
@@ -776,9 +788,8 @@ void TForm_CYBase::FormShow() {
     RunState& rs = runState();
     standardWeight_ = ReadStandardWeight();
     Label_CYZL->setText(QString::number(standardWeight_));
-    const QString unit =
-        ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-    nutrientTitles[0]->setText(nutrientTitle(2, unit));
+    energyUnit_ = DishLibraryEnergyUnit();
+    nutrientTitles[0]->setText(nutrientTitle(2, energyUnit_));
     if (FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/CyButton.lbs")).isEmpty())
         ResetCategoryCaptions(QStringLiteral("CYLib/"));
     for (DbTable* t : {&dm_.DBTable_CYName, &dm_.DBTable_TempM, &dm_.DBTable_TempS}) t->Close();
@@ -950,11 +961,15 @@ void TForm_CYBase::ShowDishPerStandardWeight() {
     DBText_ZL->setText(fieldText(m, QStringLiteral("总量")));
     const QList<int> nutrients = panelNutrients();
     const bool any = m.Active() && !m.IsEmpty();
-    const auto values =
-        any ? DishPerStandardWeight(m, standardWeight_) : std::array<std::optional<QString>, 38>{};
+    const auto values = any ? DishPerStandardWeight(m, standardWeight_, energyUnit_)
+                            : std::array<std::optional<QString>, 38>{};
     for (int i = 0; i < nutrients.size(); ++i) {
         const int n = nutrients[i];
-        nutrientTotals[i]->setText(fieldText(m, QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))));
+        const QString y = QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QString stored = fieldText(m, y);
+        nutrientTotals[i]->setText(n != 2 || stored.isEmpty()
+                                       ? stored
+                                       : StoredValueText(n, m.FieldByName(y).asFloat(), energyUnit_));
         // A dish without 总量 (a new one) or a column without a value shows nothing,
         // never what the dish shown before had.
         const auto& v = values[size_t(n - 1)];
@@ -1020,6 +1035,14 @@ void TForm_CYBase::ConfirmDishName() {
     const bool isNew = newDishPending_;
     newDishPending_ = false;
     rs.messages.dishRenameRefused = 0;
+    if (!DishNameFits(typed)) {
+        // A pasted or composed line break or direction mark would split the lists and files.
+        prompter().warn(QString(), DishNameRefusedText());
+        if (m.State() != DbState::Browse) m.Cancel();
+        RefreshDishView();
+        ShowCategoryStatus();
+        return;
+    }
     // A typed name is the user's: the data module links or refuses it, even
     // when an open or a recompute left the name guard set.
     rs.messages.dishNameGuard = 0;
@@ -1742,7 +1765,7 @@ void TForm_CYBase::N_Excel1Click() {
     for (int k = 0; k < 28; ++k) titles << nutrientTitles[k]->text();  // Y02..Y29
     const int category = runState().shown.currentDishCategory;
     ExportWorkbook(this, QStringLiteral("成品菜肴库菜品导出.xlsx"),
-                   [&] { return BuildDishExcelWorkbook(dm_, titles, category); });
+                   [&] { return BuildDishExcelWorkbook(dm_, titles, category, energyUnit_); });
 }
 
 void TForm_CYBase::saveAs(bool currentViewOnly) {

@@ -172,6 +172,8 @@ private:
     void dishRowChanged(int row);
     // The text fields with the field of the text table each shows.
     QList<std::pair<QWidget*, QString>> textControls() const;
+    // Each text box takes no more than its field keeps; its hint says how much.
+    void limitTexts();
     void loadTexts();
     void restoreCaret();
     void setTextFieldColour(QWidget* field, bool underPointer);
@@ -191,6 +193,7 @@ private:
     QPointer<QWidget> picker_;
     QStringList categories_;
     int standardWeight_ = 100;
+    QString energyUnit_ = QStringLiteral("Kcal");  // of the energy title; the library keeps kcal
     bool shown_ = false;
     bool closing_ = false;
     bool newDishPending_ = false;

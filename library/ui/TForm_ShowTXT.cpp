@@ -8,10 +8,13 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "core/DataModule.h"
 #include "core/RunState.h"
+#include "library/DishLibrary.h"
 #include "library/DishLibraryDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
+#include "platform/ui/GbkTextLimit.h"
 #include "platform/ui/Widgets.h"
 
 TForm_ShowTXT::TForm_ShowTXT(int fieldNumber, QWidget* parent) : QDialog(parent), number_(fieldNumber) {
@@ -54,6 +57,14 @@ TForm_ShowTXT::TForm_ShowTXT(int fieldNumber, QWidget* parent) : QDialog(parent)
                    [this] { ClipNote1ClipboardChange(); });
     connectCommand(RichEdit1, &QTextEdit::textChanged, this, [this] { RichEdit1Change(); });
     FormActivate();
+    // The field keeps no more than this: what is typed, pasted or read beyond it is refused and said so.
+    TDataModule1* dm = DataModule1();
+    const int bytes = dm ? DishTextCapacity(*dm, DishTextField(number_)) : 0;
+    new GbkTextLimit(RichEdit1, bytes, [this](int capacity) {
+        QMetaObject::invokeMethod(
+            this, [capacity] { runCommand([&] { prompter().warn(QString(), DishTextCutText(capacity)); }); },
+            Qt::QueuedConnection);
+    });
 }
 
 void TForm_ShowTXT::showEvent(QShowEvent* event) {

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(DishExcelExport, BlocksMergesFillsAndTypesReadBackByOpenpyxl) {
     fiveDishes();
-    const Workbook book = BuildDishExcelWorkbook(*dm, titles(), 5);
+    const Workbook book = BuildDishExcelWorkbook(*dm, titles(), 5, QStringLiteral("Kcal"));
     const QString path = folder.mkdir(QStringLiteral("UserFile")) + QStringLiteral("/dishes.xlsx");
     ASSERT_EQ(writeXlsx(book, path).toStdString(), "");
 
@@ -160,7 +160,7 @@ TEST_F(DishExcelExport, TheWindowsViewIsExportedAndItsCursorsStay) {
     selectDish(s("鱼香肉丝"));
     const int recNo = m.RecNo();
     const int shownIngredients = dm->DBTable_CyBaseS.RecordCount();
-    const Workbook book = BuildDishExcelWorkbook(*dm, titles(), 1);
+    const Workbook book = BuildDishExcelWorkbook(*dm, titles(), 1, QStringLiteral("Kcal"));
     ASSERT_EQ(book.sheets.size(), 1u);
     const Sheet& sh = book.sheets[0];
     EXPECT_EQ(sh.name, QStringLiteral("1"));
@@ -176,10 +176,59 @@ TEST_F(DishExcelExport, TheWindowsViewIsExportedAndItsCursorsStay) {
     EXPECT_EQ(dm->DBTable_CyBaseS.FieldByName("原料名称").asString(), s("猪肉"));
 }
 
+// Each nutrient column's class in the "100g含量" row (here Y09 takes two
+// decimals, unlike the window), and energy in the unit of its title in every
+// row of the block.
+TEST_F(DishExcelExport, EachColumnByItsClassAndEnergyInTheTitlesUnit) {
+    std::map<int, double> values;
+    for (int n = 1; n <= 38; ++n) values[n] = 12.345;
+    values[2] = 360;
+    dish("十二", {{"稻米", 100, 350}}, 100, values);
+    showCategory(5);
+    auto textAt = [](const Sheet& sh, int row, int col) {
+        for (const Cell& c : sh.cells)
+            if (c.row == row && c.col == col)
+                return std::holds_alternative<QString>(c.value) ? std::get<QString>(c.value)
+                                                                : QStringLiteral("#");
+        return QStringLiteral("<none>");
+    };
+    const Workbook kcal = BuildDishExcelWorkbook(*dm, titles(), 5, QStringLiteral("Kcal"));
+    ASSERT_EQ(kcal.sheets.size(), 1u);
+    // Row 2 the ingredient, 3 合计, 4 100g含量; column n + 2 is Y(n).
+    const std::pair<int, const char*> per100g[] = {
+        {3, "12.3"},   {4, "12.3"},   {5, "12.3"},   {6, "12.3"},   {7, "12"},     {8, "12"},
+        {9, "12.35"},  {10, "12.35"}, {11, "12.35"}, {12, "12.35"}, {13, "12.35"}, {14, "12.35"},
+        {15, "12.35"}, {16, "12.35"}, {17, "12.35"}, {18, "12.3"},  {19, "12.3"},  {20, "12"},
+        {21, "12"},    {22, "12"},    {23, "12.3"},  {24, "12"},    {25, "12.35"}, {26, "12.3"},
+        {27, "12.3"},  {28, "12.35"}, {29, "12.35"}};
+    for (const auto& [n, want] : per100g) {
+        EXPECT_EQ(textAt(kcal.sheets[0], 4, n + 2), QLatin1String(want)) << "Y" << n;
+        EXPECT_EQ(textAt(kcal.sheets[0], 3, n + 2), QStringLiteral("12.345")) << "Y" << n;
+    }
+    struct Unit {
+        const char* name;
+        const char* ingredient;  // 350 kcal
+        const char* total;       // 360 kcal
+        const char* per100g;
+    } units[] = {
+        {"Kcal", "350", "360", "360"},
+        {"kJ", "1464", "1506", "1506"},
+        {"Mj", "1.46", "1.51", "1.51"},
+    };
+    for (const Unit& u : units) {
+        const Workbook book = BuildDishExcelWorkbook(*dm, titles(), 5, QLatin1String(u.name));
+        EXPECT_EQ(textAt(book.sheets[0], 2, 4), QLatin1String(u.ingredient)) << u.name;
+        EXPECT_EQ(textAt(book.sheets[0], 3, 4), QLatin1String(u.total)) << u.name;
+        EXPECT_EQ(textAt(book.sheets[0], 4, 4), QLatin1String(u.per100g)) << u.name;
+        EXPECT_EQ(textAt(book.sheets[0], 4, 5), QStringLiteral("12.3")) << u.name;  // protein stays
+    }
+}
+
 TEST_F(DishExcelExport, LibreOfficeReadsTheSameWorkbook) {
     fiveDishes();
     const QString path = folder.mkdir(QStringLiteral("UserFile")) + QStringLiteral("/round.xlsx");
-    ASSERT_EQ(writeXlsx(BuildDishExcelWorkbook(*dm, titles(), 5), path).toStdString(), "");
+    ASSERT_EQ(writeXlsx(BuildDishExcelWorkbook(*dm, titles(), 5, QStringLiteral("Kcal")), path).toStdString(),
+              "");
     const auto sheets = RoundTripWithLibreOffice(path);
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets.begin()->first, QStringLiteral("5"));

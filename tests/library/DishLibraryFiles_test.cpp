@@ -484,6 +484,59 @@ TEST_F(DishLibraryFilesTest, HostileFilesChangeNothing) {
     EXPECT_EQ(QDir(working).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A dish name, or the dish of a link key, with a line feed, NUL, a
+// direction mark or a line separator refuses the whole file with a message
+// naming the dish; the working copy and the AppendLibrary stay as they were.
+TEST_F(DishLibraryFilesTest, DishNamesThatAreNoLineOfTextRefuseTheFile) {
+    const DbFieldList mFields = CYBaseMTable().fields, sFields = CYBaseSTable().fields,
+                      tFields = CYBaseTTable().fields;
+    auto archive = [&](const QString& name, const QString& sLink, const QString& tLink) {
+        const QHash<QString, QJsonValue> m{{"Name", name}, {"类别", "1"}, {"关联", "1" + name}};
+        const QHash<QString, QJsonValue> s{
+            {"原料名称", "猪肉"}, {"用量", 100}, {"关联", sLink}, {"类别", "1"}};
+        const QHash<QString, QJsonValue> t{{"关联", tLink}, {"口味", "咸鲜"}};
+        return rawArchive({{"cybasem.dat", pythonTable(mFields, {rowOf(mFields, m)})},
+                           {"cybases.dat", pythonTable(sFields, {rowOf(sFields, s)})},
+                           {"cybaset.dat", pythonTable(tFields, {rowOf(tFields, t)})}});
+    };
+    const QString nul = QStringLiteral("红烧") + QChar(0) + QStringLiteral("肉");
+    struct Case {
+        const char* what;
+        QString name, sLink, tLink;
+        const char* shown;  // the dish as the message names it; empty: the file opens
+    } cases[] = {
+        {"one line", "红烧肉", "1红烧肉", "1红烧肉", ""},
+        {"line feed", "红烧\n肉", "1红烧\n肉", "1红烧\n肉", "红烧[U+000A]肉"},
+        {"NUL", nul, "1" + nul, "1" + nul, "红烧[U+0000]肉"},
+        {"direction mark", "红烧\u202E肉", "1红烧\u202E肉", "1红烧\u202E肉", "红烧[U+202E]肉"},
+        {"line separator", "红烧\u2028肉", "1红烧\u2028肉", "1红烧\u2028肉", "红烧[U+2028]肉"},
+        {"an ingredient's link key", "红烧肉", "12红烧\r肉", "1红烧肉", "红烧[U+000D]肉"},
+        {"a text's link key", "红烧肉", "1红烧肉", "1红烧\u202E肉", "红烧[U+202E]肉"},
+    };
+    rewrite("TempCYBase", {{"追加菜", 3, {{"鸡蛋", 60}}, ""}});
+    for (const Case& c : cases) {
+        for (const QString& mode : {kOpenLibraryMode, kAppendLibraryMode}) {
+            SCOPED_TRACE(std::string(c.what) + " " + mode.toStdString());
+            const LibraryRows work = readLibrary(working), append = readLibrary(working, "TempCYBase");
+            sp.shown.clear();
+            const QString file = tf.write("UserFile/names.Cys", archive(c.name, c.sLink, c.tLink));
+            const bool opened = OpenDishLibraryFile(file, mode, nullptr).opened;
+            if (!*c.shown) {
+                EXPECT_TRUE(opened) << sp.texts().join('|').toStdString();
+                EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+                continue;
+            }
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(sp.texts(),
+                      QStringList{QStringLiteral("菜肴“") + QString::fromUtf8(c.shown) +
+                                  QStringLiteral("”的名称含有换行、制表等控制字符，\r打开文件失败。")});
+            EXPECT_EQ(readLibrary(working), work);
+            EXPECT_EQ(readLibrary(working, "TempCYBase"), append);
+            EXPECT_TRUE(dm.DBTable_CyBaseM.Active());
+        }
+    }
+}
+
 // A file cut at every length: refused with the library as it was, or (cut
 // only in the end mark) read whole; never anything between.
 TEST_F(DishLibraryFilesTest, FileCutAtEveryLengthOpensWholeOrNotAtAll) {

@@ -57,6 +57,29 @@ TEST(DishLibraryRounding, PerStandardWeightAndPrice) {
         EXPECT_EQ(WindowDishPriceText(p.cost, p.margin), QString::fromUtf8(p.shown)) << p.what;
 }
 
+// The library keeps kcal; its window shows energy in the unit of the title.
+TEST(DishLibraryRounding, EnergyInTheUnitOfItsTitle) {
+    struct Case {
+        const char* unit;
+        const char* stored;     // 360 kcal
+        const char* perWeight;  // of a 250 g dish per 100 g: 144 kcal
+    } cases[] = {
+        {"Kcal", "360", "144"},
+        {"kJ", "1506", "602"},
+        {"Mj", "1.51", "0.6"},
+        {"", "360", "144"},
+    };
+    for (const Case& c : cases) {
+        const QString unit = QLatin1String(c.unit);
+        EXPECT_EQ(StoredValueText(2, 360, unit), QLatin1String(c.stored)) << c.unit;
+        EXPECT_EQ(PerStandardWeightText(2, 360, 250, 100, unit), QLatin1String(c.perWeight)) << c.unit;
+        // Only energy has a unit to follow.
+        EXPECT_EQ(StoredValueText(3, 12.345, unit), QStringLiteral("12.345")) << c.unit;
+        EXPECT_EQ(PerStandardWeightText(3, 12.345, 100, 100, unit), QStringLiteral("12.3")) << c.unit;
+    }
+    EXPECT_EQ(PerStandardWeightText(2, 360, 0, 100, QStringLiteral("Mj")), QStringLiteral("0"));
+}
+
 TEST(DishLibraryRounding, StandardWeightIsAWholeNumberOfOneOrMore) {
     const std::pair<const char*, std::optional<int>> cases[] = {{"150", 150},           {" 1 ", 1},
                                                                 {"0", std::nullopt},    {"-5", std::nullopt},

@@ -9,46 +9,28 @@
 #include <QLabel>
 #include <QTest>
 
-#include "library/ui/TForm_CYBase.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "core/Unit_Pub_settings.h"
 #include "plan/ui/ModalDriver.h"
+#include "platform/IniFile.h"
 #include "platform/WriteFailure.h"
+#include "reports/DishLabels.h"
+#include "reports/RecipePrintout.h"
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "support/SpreadsheetReaders.h"
+#include "tests/library/ui/DishWindowFixture.h"
 
 using namespace spreadsheet_readers;
 
 namespace {
 
-class DishExcelRoad : public EntryRoadFixture {
+class DishExcelRoad : public DishWindowFixture {
 protected:
     RecordingOpener opened;
 
     void TearDown() override {
         setWriteFailureBelow({});
-        EntryRoadFixture::TearDown();
-    }
-    TForm_CYBase* library() {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TForm_CYBase*>(t); f && f->isVisible()) return f;
-        return nullptr;
-    }
-    void openLibrary() {
-        QAction* item = w->menuItem(QStringLiteral("N_CYBase"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        settle();
-        ASSERT_NE(library(), nullptr) << shown();
-    }
-    void clickCategory(const QString& caption) {
-        for (QPushButton* b : library()->FlatSpeedButton_L)
-            if (b->isVisible() && b->text() == caption) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                settle();
-                return;
-            }
-        FAIL() << caption.toStdString();
+        DishWindowFixture::TearDown();
     }
     // Chooses the item; the notice, when it comes, is read and closed with 确定.
     // Whether the notice came up.
@@ -68,6 +50,10 @@ protected:
         return notice.seen();
     }
     QString userFile(const QString& name) { return tf.path(QStringLiteral("UserFile/") + name); }
+    QString panel(const QString& name) {
+        auto* l = library()->findChild<QLabel*>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
 };
 
 TEST_F(DishExcelRoad, TheNamedFileIsWrittenOpenedAndTheNoticeFollows) {
@@ -128,6 +114,98 @@ TEST_F(DishExcelRoad, AllDishesOnlyAfterTheQuestion) {
     sp.fileAnswers = {QString()};
     EXPECT_FALSE(exportNow());
     EXPECT_EQ(opened.opened.size(), 1);
+}
+
+// 米饭 (100 g, 360 kcal) under each energy unit: the title, the panel's
+// total and value per 100 g and the export's rows carry the unit of the
+// title. A recompute of the library under a day of another unit keeps it in
+// kcal, and the recipe and the labels, which print kcal, keep printing 360.
+TEST_F(DishExcelRoad, EnergyAgreesWithItsTitleInEachUnit) {
+    struct Unit {
+        const char* name;
+        const char* day;  // the unit of the day the recompute reads
+        const char* title;
+        const char* shown;
+    } units[] = {
+        {"Kcal", "kJ", "能量(Kcal)", "360"},
+        {"kJ", "Mj", "能量(kJ)", "1506"},
+        {"Mj", "kJ", "能量(Mj)", "1.51"},
+    };
+    for (const Unit& u : units) {
+        SCOPED_TRACE(u.name);
+        ASSERT_TRUE(
+            WriteOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"), QLatin1String(u.name)));
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
+        IniFile(CurrentDayIniPath())
+            .writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QLatin1String(u.day));
+        sp.buttonAnswers = {MbYes};
+        library()->findChild<QAction*>(QStringLiteral("N_Refresh"))->trigger();
+        settle();
+        ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("面点主食类")));
+        ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("米饭")));
+        EXPECT_EQ(library()->nutrientTitles[0]->text(), QString::fromUtf8(u.title));
+        EXPECT_EQ(panel(QStringLiteral("DBText_ZL")), QStringLiteral("100"));
+        EXPECT_EQ(panel(QStringLiteral("DBText_Y02")), QLatin1String(u.shown));
+        EXPECT_EQ(panel(QStringLiteral("Label_Y02")), QLatin1String(u.shown));
+
+        const QString file =
+            userFile(QStringLiteral("主食") + QLatin1String(u.name) + QStringLiteral(".xlsx"));
+        sp.fileAnswers = {file};
+        EXPECT_TRUE(exportNow());
+        const QJsonObject cells =
+            ReadWithOpenpyxl(file).value("sheets").toArray().at(0).toObject().value("cells").toObject();
+        auto v = [&](const char* a) {
+            return cells.value(QLatin1String(a)).toObject().value("v").toString();
+        };
+        ASSERT_EQ(v("A2"), QStringLiteral("米饭"));
+        EXPECT_EQ(v("D1"), QString::fromUtf8(u.title));
+        EXPECT_EQ(v("D2"), QLatin1String(u.shown));  // its one ingredient, 100 g
+        EXPECT_EQ(v("B3"), QStringLiteral("合计"));
+        EXPECT_EQ(v("D3"), QLatin1String(u.shown));
+        EXPECT_EQ(v("D4"), QLatin1String(u.shown));
+
+        // The printed outputs say kcal.
+        const auto recipe = CurrentRecipe(dm);
+        ASSERT_TRUE(recipe);
+        EXPECT_EQ(recipe->nutrients[0].caption, QStringLiteral("能量(kcal)"));
+        EXPECT_EQ(recipe->nutrients[0].value, QStringLiteral("360"));
+        SetPrintMark(QStringLiteral("米饭"), true);
+        const auto cards = MarkedLabelCards(ReadLabelSettings());
+        ASSERT_TRUE(cards && cards->size() == 1);
+        EXPECT_EQ(cards->front().values[0], QStringLiteral("360"));
+        SetPrintMark(QStringLiteral("米饭"), false);
+
+        sp.buttonAnswers = {1};  // 不保存
+        library()->close();
+        settle();
+        ASSERT_EQ(library(), nullptr) << shown();
+        sp.shown.clear();
+    }
+}
+
+// Each column of the panel per standard weight by its class: whole numbers,
+// one decimal (vitamin D among them) or two.
+TEST_F(DishExcelRoad, EveryPanelColumnRoundsByItsClass) {
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("面点主食类")));
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("米饭")));
+    DbTable& m = dm.DBTable_CyBaseM;
+    m.Edit();
+    for (int n = 1; n <= 38; ++n)
+        m.FieldByName(QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))).setAsFloat(24.69);
+    m.FieldByName(QStringLiteral("总量")).setAsFloat(200);  // half of each per 100 g: 12.345
+    m.Post();
+    ASSERT_NO_FATAL_FAILURE(selectDish(library()->DBGrid1->model()->index(1, 0).data().toString()));
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("米饭")));
+    const std::pair<const char*, const char*> columns[] = {
+        {"Y01", "12.3"},  {"Y02", "12"},    {"Y03", "12.3"},  {"Y04", "12.3"},  {"Y05", "12.3"},
+        {"Y06", "12.3"},  {"Y07", "12"},    {"Y08", "12"},    {"Y09", "12.3"},  {"Y10", "12.35"},
+        {"Y11", "12.35"}, {"Y12", "12.35"}, {"Y13", "12.35"}, {"Y14", "12.35"}, {"Y15", "12.35"},
+        {"Y16", "12.35"}, {"Y17", "12.35"}, {"Y18", "12.3"},  {"Y19", "12.3"},  {"Y20", "12"},
+        {"Y21", "12"},    {"Y22", "12"},    {"Y23", "12.3"},  {"Y24", "12"},    {"Y25", "12.35"},
+        {"Y26", "12.3"},  {"Y27", "12.3"},  {"Y28", "12.35"}, {"Y29", "12.35"}};
+    for (const auto& [y, want] : columns)
+        EXPECT_EQ(panel(QStringLiteral("Label_") + QLatin1String(y)), QLatin1String(want)) << y;
 }
 
 TEST_F(DishExcelRoad, AFailedWriteSaysSoAndShowsNoNotice) {
