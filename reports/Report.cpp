@@ -2,6 +2,7 @@
 // then paints the placements, so the page count and the painting always agree.
 #include "reports/Report.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -479,28 +480,36 @@ ReportWriteResult writeReportPdf(const Report& report, const QString& path) {
         res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(ENOSPC));
         return res;
     }
-    // QSaveFile paints into a temporary file beside the target and renames
-    // it over the target only when every byte was written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(file));
-        return res;
-    }
+    // The document is made in memory and written in one piece: a write cut
+    // short (a full disk, a size limit) is seen at once, and QSaveFile renames
+    // its temporary file over the target only when every byte was written.
+    QByteArray pdf;
     int pages = 0;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(int(kMeasureDpi));
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("Sotra"));
         pages = renderReport(report, writer);
     }
     if (pages <= 0) {
-        file.cancelWriting();
         res.error = QStringLiteral("无法生成报表 %1").arg(shown);
         return res;
     }
-    if (!file.commit()) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(file));
+        return res;
+    }
+    errno = 0;
+    const bool written = file.write(pdf) == pdf.size() && file.flush();
+    const int writeError = written ? 0 : errno;
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        res.error = QStringLiteral("无法写入文件 %1：%2")
+                        .arg(shown, writeError != 0 ? WriteFailureReason(writeError) : WriteFailureReason(file));
         return res;
     }
     res.ok = true;

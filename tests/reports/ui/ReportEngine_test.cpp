@@ -278,6 +278,8 @@ TEST_F(ReportEngineTest, AFailedWriteSaysWhyInChinese) {
     b.items.push_back(ReportItem::picture(QRectF(0, 0, 100, 100), noise));
     r.details.push_back(b);
 
+    // A file cut short at the limit is a failure, and the earlier file stays.
+    tf.write("big.pdf", "earlier");
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -288,6 +290,7 @@ TEST_F(ReportEngineTest, AFailedWriteSaysWhyInChinese) {
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, handler);
     EXPECT_FALSE(tooBig.ok);
+    EXPECT_EQ(tf.read("big.pdf"), QByteArray("earlier"));
     EXPECT_EQ(tooBig.error.section(QStringLiteral("："), -1), QStringLiteral("文件超出了允许的大小。"))
         << tooBig.error.toStdString();
 
