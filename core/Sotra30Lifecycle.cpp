@@ -1,10 +1,7 @@
 #include "core/Sotra30Lifecycle.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
@@ -21,27 +18,16 @@ namespace {
 const QString kOption = QStringLiteral("Option");
 const QString kReset = QStringLiteral("Reset");
 const QString kCloseTitle = QStringLiteral("退出提示");
-
-// Received files are unpacked into folders named by QTemporaryDir
-// ("open-XXXXXX"); a run that was killed leaves them behind. Only folders of
-// that form and of this user go; a link is never followed.
-void removeOwnTempFolders() {
-    static const QRegularExpression ours(QStringLiteral("^[A-Za-z]+-[A-Za-z0-9]{6}$"));
-    const QString temp = programConfig().path(QStringLiteral("Temp_"));
-    if (!QFileInfo(temp).isDir() || QFileInfo(temp).isSymLink()) return;
-    const QDir dir(temp);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QFileInfo fi(dir.filePath(name));
-        if (!ours.match(name).hasMatch() || fi.isSymLink() || fi.ownerId() != ::geteuid()) continue;
-        QDir(fi.filePath()).removeRecursively();
-    }
-}
 }  // namespace
 
 // --- Start-up ---------------------------------------------------------------------
 
 void RemoveLeftoverFolders() {
-    removeOwnTempFolders();
+    // Received files are unpacked into folders named by QTemporaryDir; a run
+    // that was killed leaves them behind, and an export killed while writing
+    // its workbook into UserFile/ its temporary file.
+    RemoveLeftoverTempFolders();
+    RemoveLeftoverWrites(programConfig().path(QStringLiteral("UserFile")), QStringLiteral(".xlsx"));
     ClearAndRemoveFolder(QStringLiteral("Temp_/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/Skins/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/UpTemp/"));
@@ -170,7 +156,7 @@ void CloseAllAndCleanUp(ShutdownView& view) {
         CloseWorkTables();
     }
     ClearAndRemoveFolder(QStringLiteral("Working/"));
-    removeOwnTempFolders();
+    RemoveLeftoverTempFolders();
     ClearAndRemoveFolder(QStringLiteral("Temp_/"));
     ClearAndRemoveFolder(QStringLiteral("UpDate/"));
     nameLists().FoodNameList.clear();

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QXmlStreamWriter>
 
+#include <unistd.h>
+
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "platform/Opener.h"
@@ -45,6 +47,36 @@ void ClearAndRemoveFolder(const QString& sub) {
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& f : files) QFile::remove(dir.filePath(f));
     QDir().rmdir(path);
+}
+
+void RemoveLeftoverTempFolders(const QString& prefix) {
+    const QRegularExpression ours(QStringLiteral("^") +
+                                  (prefix.isEmpty() ? QStringLiteral("[A-Za-z]+") : QRegularExpression::escape(prefix)) +
+                                  QStringLiteral("-[A-Za-z0-9]{6}$"));
+    const QString temp = programConfig().path(QStringLiteral("Temp_"));
+    if (!QFileInfo(temp).isDir() || QFileInfo(temp).isSymLink()) return;
+    const QDir dir(temp);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QFileInfo fi(dir.filePath(name));
+        if (!ours.match(name).hasMatch() || fi.isSymLink() || fi.ownerId() != ::geteuid()) continue;
+        QDir(fi.filePath()).removeRecursively();
+    }
+}
+
+void RemoveLeftoverWrites(const QString& folder, const QString& suffix) {
+    const QRegularExpression ours(QStringLiteral("^\\..+") + QRegularExpression::escape(suffix) +
+                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QFileInfo fi(dir.filePath(name));
+        // A temporary file is made private (0600) and opened up only once complete.
+        if (!ours.match(name).hasMatch() || fi.isSymLink() || !fi.isFile() || fi.ownerId() != ::geteuid() ||
+            (fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                 QFileDevice::WriteOther)))
+            continue;
+        QFile::remove(fi.filePath());
+    }
 }
 
 bool EnsureSubfolder(const QString& sub) {

@@ -14,6 +14,16 @@
 // missing folder, an empty `sub` and a `sub` leading outside do nothing.
 void ClearAndRemoveFolder(const QString& sub);
 
+// Removes the folders in Temp_/ that QTemporaryDir made for a run or a save
+// killed before it removed them ("<prefix>-XXXXXX"; any letters as prefix
+// when empty): this user's folders only, a link never followed.
+void RemoveLeftoverTempFolders(const QString& prefix = {});
+
+// Removes the hidden temporary files that a killed write of "<name><suffix>"
+// (".xlsx") left in `folder` (".<name><suffix>.XXXXXX"): this user's private
+// plain files of that form only.
+void RemoveLeftoverWrites(const QString& folder, const QString& suffix);
+
 // Makes <program folder><sub> (one level, mode 0700: it holds day data) when
 // it is missing. On failure shows
 // "程序运行异常，重新运行软件或可恢复正常。Error: C0024" and returns false.

@@ -885,6 +885,8 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
     }
     RemoveArchiveSaveLeftovers(target.absolutePath(), target.fileName());
     EnsureSubfolder(QStringLiteral("Temp_"));
+    // A save killed earlier in this run left its staging folder.
+    RemoveLeftoverTempFolders(QStringLiteral("cyssave"));
     QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cyssave-XXXXXX")));
     QTemporaryFile packed(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                           QStringLiteral("-XXXXXX"));

@@ -1,8 +1,12 @@
 #include "platform/WriteFailure.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QMutex>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -20,4 +24,40 @@ bool writeFailsAt(const QString& path) {
     const QMutexLocker hold(&g_lock);
     if (g_folder.isEmpty()) return false;
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(g_folder);
+}
+
+namespace {
+
+struct ErrorReason {
+    int number;
+    const char16_t* text;
+};
+
+constexpr ErrorReason kReasons[] = {
+    {ENOSPC, u"磁盘已满。"},
+    {EDQUOT, u"磁盘配额已用完。"},
+    {EFBIG, u"文件超出了允许的大小。"},
+    {EROFS, u"磁盘只能读，不能写入。"},
+    {EACCES, u"没有写入的权限。"},
+    {EPERM, u"没有写入的权限。"},
+    {EIO, u"磁盘读写错误。"},
+    {ENOENT, u"文件夹不存在。"},
+    {ENOTDIR, u"文件夹不存在。"},
+    {EISDIR, u"这是一个文件夹。"},
+};
+
+}  // namespace
+
+QString WriteFailureReason(int errorNumber) {
+    for (const ErrorReason& r : kReasons)
+        if (r.number == errorNumber) return QString::fromUtf16(r.text);
+    return QStringLiteral("磁盘已满或不能写入。");
+}
+
+QString WriteFailureReason(const QFileDevice& file) {
+    // Qt keeps only the system's text of the error number.
+    const QString said = file.errorString();
+    for (const ErrorReason& r : kReasons)
+        if (said == QString::fromLocal8Bit(std::strerror(r.number))) return QString::fromUtf16(r.text);
+    return WriteFailureReason(0);
 }

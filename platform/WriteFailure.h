@@ -15,3 +15,11 @@ bool writeFailsAt(const QString& path);
 // How many table writes dbSetWriteFailure has refused so far (tests tell from
 // it whether a command tried to write).
 int dbRefusedWrites();
+
+// Why a write failed, in the program's language, from the system's error
+// number (ENOSPC: "磁盘已满。").
+QString WriteFailureReason(int errorNumber);
+// The same for a file device whose write, flush or commit failed: its error
+// text is the system's (English) text of one error number, found again here.
+class QFileDevice;
+QString WriteFailureReason(const QFileDevice& file);

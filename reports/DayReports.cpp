@@ -279,7 +279,9 @@ Report BuildPercentReport(const PercentReportData& d) {
         const double x = (i % 8) * colW, y = 2 + (i / 8) * 13;
         table.items.push_back(ReportItem::textAt({x, y, colW, 5.5}, QString::fromUtf16(PercentReportItems()[size_t(i)].caption),
                                                  font, Qt::AlignHCenter | Qt::AlignVCenter));
-        table.items.push_back(ReportItem::textAt({x, y + 5.5, colW, 5.5}, d.values[size_t(i)] + QStringLiteral("％"),
+        // A nutrient no food of the day measures has no percent: its mark alone.
+        const QString& v = d.values[size_t(i)];
+        table.items.push_back(ReportItem::textAt({x, y + 5.5, colW, 5.5}, v == kNotMeasured ? v : v + QStringLiteral("％"),
                                                  reportFont("宋体", 10, true), Qt::AlignHCenter | Qt::AlignVCenter));
     }
     table.items.push_back(ReportItem::frame({0, 0.5, w, 41}, 0.3));
@@ -330,8 +332,9 @@ Report BuildFoodSourceReport(const FoodSourceReportData& d) {
     const QFont font = reportFont("宋体", 10);
     const QFont bold = reportFont("宋体", 10, true);
     const double first = 37, colW = (w - first) / 9;
-    table.items.push_back(ReportItem::textAt({0, 7, first, 6}, QStringLiteral("植物性(%)"), font));
-    table.items.push_back(ReportItem::textAt({0, 14, first, 6}, QStringLiteral("动物性(%)"), font));
+    // The row captions stand clear of the frame's left line.
+    table.items.push_back(ReportItem::textAt({2, 7, first - 2, 6}, QStringLiteral("植物性(%)"), font));
+    table.items.push_back(ReportItem::textAt({2, 14, first - 2, 6}, QStringLiteral("动物性(%)"), font));
     for (int i = 0; i < 9; ++i) {
         const double x = first + i * colW;
         table.items.push_back(ReportItem::textAt({x, 0.5, colW, 6}, d.labels[size_t(i)], bold, Qt::AlignCenter));

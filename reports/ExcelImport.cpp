@@ -213,6 +213,12 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         showFailure();
         return ExcelImportOutcome::Failed;
     }
+    // A workbook that is no food list changes neither the day nor its settings.
+    if (std::none_of(list.items.begin(), list.items.end(), [](const ImportedItem& i) { return !i.heading; })) {
+        prompter().message(QStringLiteral("运行提示"), QStringLiteral("工作表中没有食物，没有导入数据。"),
+                           MsgIcon::Information, MbOk, MbOk);
+        return ExcelImportOutcome::NoFoods;
+    }
 
     // The rows go into the shown day, or into day 0 when the summary is shown.
     workspaceView().ClearResultPanels();

@@ -43,6 +43,7 @@ ImportedList ReadImportedFoodList(const Sheet& sheet,
 enum class ExcelImportOutcome {
     Cancelled,  // no file chosen
     Imported,
+    NoFoods,    // the sheet lists no food: said so, nothing written
     Failed,     // "打开 Excel 文件失败" shown; the day and its settings as they were
 };
 

@@ -2,16 +2,23 @@
 // then paints the placements, so the page count and the painting always agree.
 #include "reports/Report.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPaintEngine>
+#include <QRawFont>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/WriteFailure.h"
@@ -300,7 +307,14 @@ private:
 
 class Painter {
 public:
-    Painter(QPainter& p, double dpi) : p_(p), k_(dpi / kMmPerInch) {}
+    Painter(QPainter& p, double dpi)
+        : p_(p),
+          k_(dpi / kMmPerInch),
+          // A print preview records the page as a picture and lays each run of
+          // one face out again on its own when it replays it, so digits and Latin
+          // text would stand at another size and baseline than the Chinese around
+          // them: there the texts go as the outlines the paper shows.
+          textAsOutlines_(p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Picture) {}
 
     void band(const ReportBand& b, double x, double y, double w, double sliceTop, double sliceH) {
         p_.save();
@@ -333,7 +347,10 @@ private:
             p_.setPen(Qt::black);
             QRectF tr = px(r);
             if (i.growBand) tr.setHeight(std::max(tr.height(), textHeightMm(i) * k_));
-            p_.drawText(tr, textFlags(i), i.text);
+            if (textAsOutlines_)
+                outlines(tr, textFlags(i), i.text, i.font);
+            else
+                p_.drawText(tr, textFlags(i), i.text);
             return;
         }
         case ReportItem::Kind::Line:
@@ -358,8 +375,53 @@ private:
         }
     }
 
+    // The text laid out as drawText lays it out in `r`, filled as glyph outlines.
+    void outlines(const QRectF& r, int flags, QString text, const QFont& font) {
+        text.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(text, font, p_.device());
+        QTextOption option;
+        option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap
+                                                       : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        double height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(r.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        double top = r.top();
+        if (flags & Qt::AlignVCenter)
+            top += (r.height() - height) / 2;
+        else if (flags & Qt::AlignBottom)
+            top += r.height() - height;
+        QPainterPath path;
+        for (int n = 0; n < layout.lineCount(); ++n) {
+            const QTextLine line = layout.lineAt(n);
+            const double room = r.width() - line.naturalTextWidth();
+            double left = r.left();
+            if (flags & Qt::AlignHCenter)
+                left += room / 2;
+            else if (flags & Qt::AlignRight)
+                left += room;
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont face = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g)
+                    path.addPath(face.pathForGlyph(glyphs[g]).translated(at[g] + QPointF(left, top)));
+            }
+        }
+        p_.save();
+        p_.setRenderHint(QPainter::Antialiasing);
+        p_.fillPath(path, Qt::black);
+        p_.restore();
+    }
+
     QPainter& p_;
     double k_;
+    bool textAsOutlines_;
 };
 
 QPageLayout pageLayoutOf(const ReportPage& page) {
@@ -415,31 +477,39 @@ ReportWriteResult writeReportPdf(const Report& report, const QString& path) {
     ReportWriteResult res;
     const QString shown = QDir::toNativeSeparators(path);
     if (writeFailsAt(path)) {
-        res.error = QStringLiteral("无法写入文件 %1").arg(shown);
+        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(ENOSPC));
         return res;
     }
-    // QSaveFile paints into a temporary file beside the target and renames
-    // it over the target only when every byte was written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
-        return res;
-    }
+    // The document is made in memory and written in one piece: a write cut
+    // short (a full disk, a size limit) is seen at once, and QSaveFile renames
+    // its temporary file over the target only when every byte was written.
+    QByteArray pdf;
     int pages = 0;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(int(kMeasureDpi));
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("Sotra"));
         pages = renderReport(report, writer);
     }
     if (pages <= 0) {
-        file.cancelWriting();
         res.error = QStringLiteral("无法生成报表 %1").arg(shown);
         return res;
     }
-    if (!file.commit()) {
-        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(file));
+        return res;
+    }
+    errno = 0;
+    const bool written = file.write(pdf) == pdf.size() && file.flush();
+    const int writeError = written ? 0 : errno;
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        res.error = QStringLiteral("无法写入文件 %1：%2")
+                        .arg(shown, writeError != 0 ? WriteFailureReason(writeError) : WriteFailureReason(file));
         return res;
     }
     res.ok = true;

@@ -3,12 +3,22 @@
 #include <freexl.h>
 #include <unzip.h>
 
+#include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -226,8 +236,8 @@ QHash<QString, Relationship> readRelationships(Package& zip, const QString& part
     return out;
 }
 
-// The entry a relationship of `sourceFolder` ("xl/") leads to; a target that
-// leaves the package or climbs folders is refused.
+// The entry a relationship of `sourceFolder` ("xl/") leads to; ".." steps up
+// a folder, and a target that would leave the package is refused.
 QString resolveTarget(const QString& sourceFolder, const Relationship& r) {
     if (r.external) refuse(QStringLiteral("external part ") + r.target);
     QString t = r.target;
@@ -235,8 +245,12 @@ QString resolveTarget(const QString& sourceFolder, const Relationship& r) {
     const QString full = t.startsWith(u'/') ? t.mid(1) : sourceFolder + t;
     QStringList parts;
     for (const QString& p : full.split(u'/', Qt::SkipEmptyParts)) {
-        if (p == u"..") refuse(QStringLiteral("part outside its folder: ") + t);
-        if (p != u".") parts << p;
+        if (p == u"..") {
+            if (parts.isEmpty()) refuse(QStringLiteral("part outside the package: ") + t);
+            parts.removeLast();
+        } else if (p != u".") {
+            parts << p;
+        }
     }
     if (parts.isEmpty()) refuse(QStringLiteral("bad part name ") + t);
     return parts.join(u'/');
@@ -527,6 +541,159 @@ SpreadsheetRead guarded(F f) {
     }
 }
 
+// --- .xls in a child process ----------------------------------------------------------
+//
+// FreeXL reads outside its buffers on some damaged files. It runs in a child
+// of this process, with limits on processor time and memory, and hands back
+// plain cells through a pipe; a child that crashes, runs out of a limit or
+// answers nonsense means a refused file, and the program holding the user's
+// week never meets the damage.
+
+constexpr int kXlsChildSeconds = 20;             // wall time, the processor limit below it
+constexpr qint64 kXlsChildMemory = 768LL << 20;  // above what the child had when it began
+constexpr qint64 kMaxXlsAnswerBytes = 256LL << 20;
+
+// The child's answer: the read as plain data.
+QByteArray packRead(const SpreadsheetRead& r) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << r.ok << r.error << qint32(r.activeSheet) << quint32(r.sheets.size());
+    for (const Sheet& sh : r.sheets) {
+        out << sh.name << quint32(sh.cells.size());
+        for (const Cell& c : sh.cells) {
+            out << qint32(c.row) << qint32(c.col);
+            if (const double* d = std::get_if<double>(&c.value))
+                out << quint8(1) << *d;
+            else if (const QString* t = std::get_if<QString>(&c.value))
+                out << quint8(2) << *t;
+            else
+                out << quint8(0);
+        }
+    }
+    return bytes;
+}
+
+SpreadsheetRead unpackRead(const QByteArray& bytes) {
+    QDataStream in(bytes);
+    SpreadsheetRead r;
+    qint32 active = 0;
+    quint32 sheets = 0;
+    in >> r.ok >> r.error >> active >> sheets;
+    if (in.status() != QDataStream::Ok || sheets > quint32(kMaxSpreadsheetSheets)) refuse(QStringLiteral("no answer from the .xls reader"));
+    qint64 cells = 0;
+    for (quint32 k = 0; k < sheets; ++k) {
+        Sheet sh;
+        quint32 n = 0;
+        in >> sh.name >> n;
+        cells += n;
+        if (in.status() != QDataStream::Ok || cells > kMaxSpreadsheetCells) refuse(QStringLiteral("no answer from the .xls reader"));
+        for (quint32 i = 0; i < n; ++i) {
+            qint32 row = 0, col = 0;
+            quint8 type = 0;
+            in >> row >> col >> type;
+            CellValue value;
+            if (type == 1) {
+                double d = 0;
+                in >> d;
+                value = d;
+            } else if (type == 2) {
+                QString t;
+                in >> t;
+                value = std::move(t);
+            }
+            if (in.status() != QDataStream::Ok || row < 1 || col < 1 || row > kMaxSpreadsheetRow ||
+                col > kMaxSpreadsheetColumn || type > 2)
+                refuse(QStringLiteral("no answer from the .xls reader"));
+            sh.set(row, col, std::move(value));
+        }
+        r.sheets.push_back(std::move(sh));
+    }
+    if (!in.atEnd()) refuse(QStringLiteral("no answer from the .xls reader"));
+    r.activeSheet = active >= 0 && active < qint32(r.sheets.size()) ? active : 0;
+    if (!r.ok) r.sheets.clear();
+    return r;
+}
+
+// The child's address space as it began, in bytes (0 when unknown).
+qint64 addressSpaceNow() {
+    char text[64] = {};
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    qint64 pages = 0;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + (text[i] - '0');
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+[[noreturn]] void runXlsChild(const QString& path, int answer) {
+    // A crash is told by the exit status, not on the program's error output.
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+    const rlimit cpu{rlim_t(kXlsChildSeconds - 5), rlim_t(kXlsChildSeconds - 5)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &core);
+    if (const qint64 now = addressSpaceNow(); now > 0) {
+        const rlimit memory{rlim_t(now + kXlsChildMemory), rlim_t(now + kXlsChildMemory)};
+        ::setrlimit(RLIMIT_AS, &memory);
+    }
+    const QByteArray bytes = packRead(guarded([&] { return readXls(path); }));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(answer, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(3);
+        done += n;
+    }
+    ::_exit(0);
+}
+
+SpreadsheetRead readXlsInChild(const QString& path) {
+    checkFile(path);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) refuse(QStringLiteral("cannot start the .xls reader"));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        refuse(QStringLiteral("cannot start the .xls reader"));
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        runXlsChild(path, pipeFds[1]);
+    }
+    ::close(pipeFds[1]);
+    QByteArray bytes;
+    bool answered = false;  // the child closed its end: all it had to say is read
+    QElapsedTimer clock;
+    clock.start();
+    char buffer[65536];
+    for (;;) {
+        const qint64 left = qint64(kXlsChildSeconds) * 1000 - clock.elapsed();
+        if (left <= 0) break;
+        pollfd wait{pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) answered = true;
+        if (n <= 0 || bytes.size() + n > kMaxXlsAnswerBytes) break;
+        bytes.append(buffer, n);
+    }
+    ::close(pipeFds[0]);
+    if (!answered) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answered) refuse(QStringLiteral("the .xls reader ran out of time or room"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        refuse(WIFSIGNALED(status) ? QStringLiteral("the .xls reader ended on signal %1").arg(WTERMSIG(status))
+                                   : QStringLiteral("the .xls reader failed (%1)").arg(WEXITSTATUS(status)));
+    return unpackRead(bytes);
+}
+
 }  // namespace
 
 SpreadsheetRead ReadXlsx(const QString& path) {
@@ -534,7 +701,7 @@ SpreadsheetRead ReadXlsx(const QString& path) {
 }
 
 SpreadsheetRead ReadXls(const QString& path) {
-    return guarded([&] { return readXls(path); });
+    return guarded([&] { return readXlsInChild(path); });
 }
 
 SpreadsheetRead ReadSpreadsheet(const QString& path) {

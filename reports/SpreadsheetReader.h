@@ -1,8 +1,10 @@
 #pragma once
 // Reading a received workbook into the plain-data sheets of Workbook.h:
 // .xlsx through minizip (zip entries only, found through the central
-// directory) and QXmlStreamReader, .xls through FreeXL. Only values are read
-// (numbers and texts, by cell address); formats stay empty.
+// directory) and QXmlStreamReader, .xls through FreeXL in a short-lived child
+// process with limits on time and memory (a crash or a limit refuses the
+// file). Only values are read (numbers and texts, by cell address); formats
+// stay empty.
 //
 // Every size is checked against a bound before anything is allocated or
 // inflated, and every read stops at its bound. A workbook that breaks a bound

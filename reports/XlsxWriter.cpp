@@ -12,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/Unit_Pub_files.h"
 #include "platform/LoadedLibrary.h"
 #include "platform/WriteFailure.h"
 
@@ -219,6 +220,8 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     if (target.isDir()) return failed(path, s("这是一个文件夹。"));
     if (!lxw().ok) return failed(path, s("找不到写 Excel 文件的程序库（libxlsxwriter）。"));
 
+    // What an earlier write into this folder left when it was killed.
+    RemoveLeftoverWrites(folder, QStringLiteral(".xlsx"));
     // A unique name beside the target, so the rename below never crosses a file system.
     QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open()) return failed(path, s("文件夹不能写入。"));
@@ -259,11 +262,11 @@ QString writeXlsx(const Workbook& book, const QString& path) {
         why =
             closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
                     closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_CLOSE
-                ? (closeErrno == ENOSPC ? s("磁盘已满。") : s("文件不能写入（%1）。").arg(lxwReason(closed)))
+                ? (closeErrno != 0 ? WriteFailureReason(closeErrno) : s("文件不能写入（%1）。").arg(lxwReason(closed)))
                 : lxwReason(closed);
     }
     // The full-disk seam: the data went nowhere.
-    if (why.isEmpty() && writeFailsAt(tempPath)) why = s("磁盘已满。");
+    if (why.isEmpty() && writeFailsAt(tempPath)) why = WriteFailureReason(ENOSPC);
     if (!why.isEmpty()) {
         QFile::remove(tempPath);
         return failed(path, why);
@@ -276,9 +279,9 @@ QString writeXlsx(const Workbook& book, const QString& path) {
                                         QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(tempPath).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = WriteFailureReason(errno);
         QFile::remove(tempPath);
-        return failed(path, s("不能替换原有文件（%1）。").arg(reason));
+        return failed(path, s("不能替换原有文件：%1").arg(reason));
     }
     return {};
 }

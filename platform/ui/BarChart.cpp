@@ -9,6 +9,7 @@
 
 namespace {
 constexpr double kMargin = 6;
+// At the least; a larger font (a chart drawn for paper) takes more.
 constexpr double kAxisWidth = 44;
 constexpr double kLabelHeight = 20;
 
@@ -100,18 +101,26 @@ int BarChart::labelLines() const {
     return lines;
 }
 
+double BarChart::rowHeight() const {
+    return std::max(kLabelHeight, QFontMetricsF(font()).height() + 2);
+}
+
+double BarChart::axisWidth() const {
+    return std::max(kAxisWidth, QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0000")) + 8);
+}
+
 double BarChart::legendHeight() const {
     if (!legendShown_) return 0;
     for (const BarChartSeries& s : series_)
-        if (!s.title.isEmpty()) return kLabelHeight;
+        if (!s.title.isEmpty()) return rowHeight();
     return 0;
 }
 
 QRectF BarChart::plotRect(const QRectF& rect) const {
     const double lineHeight = QFontMetricsF(font()).height();
-    const double labels = std::max(kLabelHeight, labelLines() * lineHeight + 4);
-    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : kLabelHeight) + legendHeight();
-    const double left = rect.left() + kMargin + kAxisWidth + (axisTitle_.isEmpty() ? 0 : kLabelHeight);
+    const double labels = std::max(rowHeight(), labelLines() * lineHeight + 4);
+    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : rowHeight()) + legendHeight();
+    const double left = rect.left() + kMargin + axisWidth() + (axisTitle_.isEmpty() ? 0 : rowHeight());
     const double bottom = rect.bottom() - kMargin - labels;
     const double right = rect.right() - kMargin;
     return QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
@@ -134,35 +143,38 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
     p.fillRect(rect, Qt::white);
     const QRectF plot = plotRect(rect);
     const QFontMetricsF fm(p.font());
+    const double row = rowHeight();
+    const double axis = axisWidth();
 
     double rowTop = rect.top() + kMargin;
     if (!title_.isEmpty()) {
-        p.drawText(QRectF(rect.left(), rowTop, rect.width(), kLabelHeight), Qt::AlignCenter, title_);
-        rowTop += kLabelHeight;
+        p.drawText(QRectF(rect.left(), rowTop, rect.width(), row), Qt::AlignCenter, title_);
+        rowTop += row;
     }
     if (legendHeight() > 0) {
         // Boxes and titles, centred in one row.
+        const QSizeF box(std::max(12.0, fm.height() * 0.8), std::max(10.0, fm.height() * 0.65));
         double width = 0;
         for (const BarChartSeries& s : series_)
-            if (!s.title.isEmpty()) width += 12 + 4 + fm.horizontalAdvance(s.title) + 16;
+            if (!s.title.isEmpty()) width += box.width() + 4 + fm.horizontalAdvance(s.title) + 16;
         double x = rect.left() + std::max(0.0, (rect.width() - width) / 2);
         for (const BarChartSeries& s : series_) {
             if (s.title.isEmpty()) continue;
             QColor c = s.legendColor;
             if (!c.isValid() && !s.bars.isEmpty()) c = s.bars.front().color;
-            const QRectF box(x, rowTop + (kLabelHeight - 10) / 2, 12, 10);
-            p.fillRect(box, c.isValid() ? c : QColor(Qt::gray));
+            const QRectF boxAt(QPointF(x, rowTop + (row - box.height()) / 2), box);
+            p.fillRect(boxAt, c.isValid() ? c : QColor(Qt::gray));
             p.setPen(Qt::black);
-            p.drawRect(box);
-            x += 16;
+            p.drawRect(boxAt);
+            x += box.width() + 4;
             const double w = fm.horizontalAdvance(s.title);
-            p.drawText(QRectF(x, rowTop, w + 2, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter, s.title);
+            p.drawText(QRectF(x, rowTop, w + 2, row), Qt::AlignLeft | Qt::AlignVCenter, s.title);
             x += w + 16;
         }
     }
     if (!axisTitle_.isEmpty()) {
         p.save();
-        p.translate(rect.left() + kMargin + kLabelHeight / 2, plot.center().y());
+        p.translate(rect.left() + kMargin + row / 2, plot.center().y());
         p.rotate(-90);
         // A low chart gets a smaller caption rather than a cut one.
         const double need = fm.horizontalAdvance(axisTitle_);
@@ -172,7 +184,7 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
             p.setFont(f);
         }
         const QFontMetricsF small(p.font());
-        p.drawText(QRectF(-plot.height() / 2, -kLabelHeight / 2, plot.height(), kLabelHeight),
+        p.drawText(QRectF(-plot.height() / 2, -row / 2, plot.height(), row),
                    Qt::AlignCenter, small.elidedText(axisTitle_, Qt::ElideRight, plot.height()));
         p.restore();
     }
@@ -185,7 +197,7 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
         p.setPen(QColor(220, 220, 220));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.setPen(Qt::black);
-        p.drawText(QRectF(plot.left() - kAxisWidth, y - kLabelHeight / 2, kAxisWidth - 4, kLabelHeight),
+        p.drawText(QRectF(plot.left() - axis, y - row / 2, axis - 4, row),
                    Qt::AlignRight | Qt::AlignVCenter, FloatToText(v));
     }
     p.setPen(Qt::black);
@@ -206,7 +218,7 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
             }
             if ((valuesShown_ || series.valuesShown) && std::isfinite(b.value)) {
                 const double w = std::max(r.width(), fm.horizontalAdvance(FloatToText(b.value)) + 2);
-                p.drawText(QRectF(r.center().x() - w / 2, r.top() - kLabelHeight, w, kLabelHeight),
+                p.drawText(QRectF(r.center().x() - w / 2, r.top() - row, w, row),
                            Qt::AlignHCenter | Qt::AlignBottom, FloatToText(b.value));
             }
         }

@@ -68,6 +68,8 @@ private:
     double axisMax() const;
     int labelLines() const;
     double legendHeight() const;
+    double rowHeight() const;   // a title, legend or value label row
+    double axisWidth() const;   // the value axis' numbers
     QRectF plotRect(const QRectF& rect) const;
 
     QList<BarChartSeries> series_;

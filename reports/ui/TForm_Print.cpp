@@ -112,8 +112,27 @@ void TForm_Print::RadioButton2Click() {
     ExpandResultArea();
 }
 
+namespace {
+
+// The charts are drawn 1800 px wide and printed about 264 mm wide (the report's
+// picture band): their texts take the pixels of 8 pt on that paper.
+constexpr int kChartWidthPx = 1800;
+constexpr double kChartWidthMm = 264;
+constexpr double kChartTextPoints = 8;
+
+void useReportFont(BarChart& chart) {
+    QFont f = reportFont(QString(), kChartTextPoints);
+    f.setPixelSize(qRound(kChartTextPoints * 25.4 / 72 * kChartWidthPx / kChartWidthMm));
+    chart.setFont(f);
+}
+
+}  // namespace
+
 QImage RenderFoodSourceChart(const FoodSourceReportData& d) {
     BarChart chart;
+    useReportFont(chart);
+    // On paper the two colours need their names.
+    chart.setLegendShown(true);
     chart.setAxisTitle(QStringLiteral("占 总 摄 入 量 的 ％"));
     chart.setMinimumAxisMax(100);
     BarChartSeries plant{QStringLiteral("植物性食物"), ColorFromBgr(kPlantSourceColour), {}};
@@ -123,11 +142,12 @@ QImage RenderFoodSourceChart(const FoodSourceReportData& d) {
         animal.bars.append({d.labels[i], d.animalValues[i], animal.legendColor});
     }
     chart.setSeries({plant, animal});
-    return chart.renderImage(QSize(1800, 680));
+    return chart.renderImage(QSize(kChartWidthPx, 680));
 }
 
 QImage RenderPagodaChart(const PagodaPage& page) {
     BarChart chart;
+    useReportFont(chart);
     chart.setTitle(QStringLiteral("各类食物摄入量与平衡膳食宝塔的比较"));
     chart.setAxisTitle(QStringLiteral("(克)"));
     chart.setLegendShown(true);
@@ -139,17 +159,18 @@ QImage RenderPagodaChart(const PagodaPage& page) {
         advice.bars.append({QString(), b.advice, adviceColour});
     }
     chart.setSeries({intake, advice});
-    return chart.renderImage(QSize(1800, 660));
+    return chart.renderImage(QSize(kChartWidthPx, 660));
 }
 
 QImage RenderPercentChart(const std::array<double, 38>& percents) {
     BarChart chart;
+    useReportFont(chart);
     chart.setMinimumAxisMax(100);
     chart.setAxisTitle(QStringLiteral("%"));
     QList<BarChartBar> bars;
     for (const IntakeChartBar& b : IntakeChartBars(percents)) bars.append({b.label, b.value, b.color});
     chart.setBars(bars);
-    return chart.renderImage(QSize(1800, 640));
+    return chart.renderImage(QSize(kChartWidthPx, 640));
 }
 
 void TForm_Print::Open(const QString& kind) {

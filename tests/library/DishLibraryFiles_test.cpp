@@ -696,14 +696,18 @@ TEST(DishLibraryFilesKill, SaveKilledAtAnyPointLosesNothing) {
     }
 
     // The next save that runs to its end clears what the kills left (a kill in the
-    // archive writer leaves its own temporary file after ours).
+    // archive writer leaves its own temporary file after ours), its staging
+    // folders in Temp_/ too, and nothing of another form.
     tf.write("UserFile/.lib.Cys-Ab12Cd.Xy34Zw", "");
+    tf.write("Temp_/cyssave-Ab3dE9/all/CYBase_M.dat", "x");
+    tf.write("Temp_/cyssave-kept/notes.txt", "x");
     ScriptedPrompter sp;
     TDataModule1 dm;
     OpenCyWorkTables();
     ASSERT_TRUE(SaveDishLibrary(file, false, nullptr));
     EXPECT_EQ(QDir(cylib).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden), QStringList({"lib.Cys"}));
+    EXPECT_EQ(QDir(tf.path("Temp_")).entryList({"cyssave-*"}, QDir::Dirs | QDir::Hidden), QStringList({"cyssave-kept"}));
     EXPECT_TRUE(cylibBytes() == cylibBefore);
 }
 

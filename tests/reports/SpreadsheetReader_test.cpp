@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "reports/SpreadsheetReader.h"
@@ -109,7 +110,7 @@ TEST_F(SpreadsheetReader, XlsMadeByLibreOfficeReadsAsTheXlsx) {
 
 TEST_F(SpreadsheetReader, HostilePackagesAreRefused) {
     const char* kinds[] = {"bomb",        "bomb-lying",      "entities",       "external-entity", "huge",
-                           "far-cell",    "dotdot",          "dotdot-inside",  "external",        "malformed",
+                           "far-cell",    "dotdot",          "external",       "malformed",
                            "unclosed",    "bad-string-index", "bad-number",    "extra-entry",     "dotdot-entry",
                            "twice",       "missing-sheet",   "missing-types",  "missing-strings", "truncated",
                            "damaged",     "not-zip"};
@@ -125,13 +126,17 @@ TEST_F(SpreadsheetReader, HostilePackagesAreRefused) {
 
 TEST_F(SpreadsheetReader, TheUntouchedFixtureReads) {
     // The hostile kinds start from this package: it must read, or their
-    // refusals prove nothing.
-    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("hostile"), QStringLiteral("none"), path(QStringLiteral("x.xlsx"))}));
-    const SpreadsheetRead r = ReadSpreadsheet(path(QStringLiteral("x.xlsx")));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    ASSERT_EQ(r.sheets.size(), 1u);
-    EXPECT_EQ(text(r.sheets[0], 1, 1), u"早餐");
-    EXPECT_EQ(text(r.sheets[0], 1, 2), u"#70");
+    // refusals prove nothing. A relationship that climbs a folder and stays
+    // inside the package is an ordinary one.
+    for (const char* kind : {"none", "dotdot-inside"}) {
+        const QString file = path(QLatin1String(kind) + QStringLiteral(".xlsx"));
+        ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("hostile"), QLatin1String(kind), file}));
+        const SpreadsheetRead r = ReadSpreadsheet(file);
+        ASSERT_TRUE(r.ok) << kind << ": " << r.error.toStdString();
+        ASSERT_EQ(r.sheets.size(), 1u) << kind;
+        EXPECT_EQ(text(r.sheets[0], 1, 1), u"早餐") << kind;
+        EXPECT_EQ(text(r.sheets[0], 1, 2), u"#70") << kind;
+    }
 }
 
 TEST_F(SpreadsheetReader, CutAnywhereIsRefused) {
@@ -170,6 +175,50 @@ TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
     EXPECT_FALSE(ReadSpreadsheet(plain.fileName()).ok);
     EXPECT_FALSE(ReadSpreadsheet(path(QStringLiteral("missing.xlsx"))).ok);
     EXPECT_FALSE(ReadSpreadsheet(dir.path()).ok);
+}
+
+// Damaged .xls files: bytes flipped or overwritten anywhere after the first
+// sector. FreeXL reads outside its buffers on some of them; under the
+// sanitizer build a read in this process would end the test. Each file reads
+// or is refused with its reason, and the reader still reads a sound file.
+TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
+    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_GT(whole.size(), 2048);
+    QRandomGenerator random(20260105);
+    int refusedFiles = 0;
+    for (int n = 0; n < 41; ++n) {
+        QByteArray bytes = whole;
+        const int after = 512;
+        if (n % 2 == 0) {
+            for (int k = 0; k <= n % 7; ++k) {
+                const int at = after + int(random.bounded(quint32(bytes.size() - after)));
+                bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+            }
+        } else {
+            const int length = 16 + int(random.bounded(480u));
+            const int at = after + int(random.bounded(quint32(bytes.size() - after - length)));
+            for (int i = 0; i < length; ++i) bytes[at + i] = char(random.bounded(256u));
+        }
+        const QString file = path(QStringLiteral("damaged%1.xls").arg(n));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const SpreadsheetRead r = ReadSpreadsheet(file);
+        if (r.ok) continue;
+        ++refusedFiles;
+        EXPECT_TRUE(r.sheets.empty()) << n;
+        EXPECT_FALSE(r.error.isEmpty()) << n;
+    }
+    EXPECT_GT(refusedFiles, 0);
+    const SpreadsheetRead sound = ReadSpreadsheet(xls);
+    ASSERT_TRUE(sound.ok) << sound.error.toStdString();
+    EXPECT_EQ(sound.sheets.size(), 3u);
 }
 
 }  // namespace

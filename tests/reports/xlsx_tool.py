@@ -127,7 +127,7 @@ def hostile(kind, out):
         p['xl/worksheets/sheet1.xml'] = sheet('<row r="1"><c r="A2000000"><v>1</v></c></row>')
     elif kind == 'dotdot':  # the sheet's relationship climbs out of the package
         p['xl/_rels/workbook.xml.rels'] = wb_rels('../../../../etc/passwd')
-    elif kind == 'dotdot-inside':  # climbs, though it would land on an entry
+    elif kind == 'dotdot-inside':  # climbs a folder and comes back inside the package
         p['xl/_rels/workbook.xml.rels'] = wb_rels('../xl/worksheets/sheet1.xml')
     elif kind == 'external':
         p['xl/_rels/workbook.xml.rels'] = wb_rels('http://example.invalid/s.xml', mode=' TargetMode="External"')

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Unit_Pub_scramble.h"
+#include "evaluation/IntakePages.h"
 #include "evaluation/Pagoda.h"
 #include "platform/IniFile.h"
 #include "plan/ui/EntryRoadFixture.h"
@@ -200,22 +201,27 @@ TEST_F(DayReportRoad, PercentReportShowsPageOnesPercentsAndItsChart) {
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
     EXPECT_EQ(pdfInfo(pdf).pages, 1);
     EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "营养素摄入量占参考摄入量的百分比(％)"), 1) << text.toStdString();
-    // 23 values, each with its sign, besides the title's.
-    EXPECT_EQ(text.count('%'), 24) << text.toStdString();
     const auto images = pdfImages(pdf, &err);
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
     ASSERT_EQ(images.size(), 1u);
     EXPECT_GT(images[0].width, 1000);
 
-    // Each value is the percent page 1 shows for it.
+    // Each value is the percent page 1 shows for it, with its sign; a
+    // nutrient no food of the day measures (this day has one) shows its mark alone.
     const QString packed = QString(text).remove(' ');
+    int percents = 0, notMeasured = 0;
     for (const PercentReportItem& item : PercentReportItems()) {
         auto* cell = w->findChild<QLabel*>(QStringLiteral("Label_YB%1").arg(item.k));
         ASSERT_NE(cell, nullptr) << item.k;
         ASSERT_FALSE(cell->text().isEmpty()) << item.k;
-        EXPECT_TRUE(packed.contains(normalizePdfText(cell->text() + "％")))
+        const bool measured = cell->text() != kNotMeasured;
+        (measured ? percents : notMeasured) += 1;
+        EXPECT_TRUE(packed.contains(normalizePdfText(measured ? cell->text() + "％" : cell->text())))
             << QString::fromUtf16(item.caption).toStdString() << " " << cell->text().toStdString();
     }
+    EXPECT_GT(notMeasured, 0);
+    // The title's sign and one for each percent.
+    EXPECT_EQ(text.count('%'), 1 + percents) << text.toStdString();
     const QStringList lines = text.split('\n');
     const QString captions = lines.filter("维生素D").value(0).remove(' ');
     EXPECT_EQ(captions, "能量蛋白质脂肪碳水化合物维生素A维生素D维生素E维生素B1");

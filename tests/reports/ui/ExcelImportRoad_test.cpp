@@ -272,6 +272,40 @@ TEST_F(ExcelImportRoad, RefusedWorkbooksWriteNothing) {
     EXPECT_EQ(dayRows(0), before);
 }
 
+TEST_F(ExcelImportRoad, AWorkbookWithoutFoodsSaysSoAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    // An empty day whose settings differ from the defaults an import applies.
+    {
+        IniFile day(DayIniPath(0));
+        ASSERT_TRUE(day.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 4));
+    }
+    const QByteArray settings = settingsOf(0);
+    const QStringList before = dayRows(0);
+    const struct {
+        const char* what;
+        QJsonArray rows;
+    } cases[] = {
+        {"an empty sheet", QJsonArray{}},
+        {"headings only", QJsonArray{QJsonArray{"食物名称"}, QJsonArray{}, QJsonArray{"  早餐"}, QJsonArray{"  午餐"},
+                                     QJsonArray{"  总摄入量："}}},
+        {"the list ends before its first food",
+         QJsonArray{QJsonArray{"食物名称"}, QJsonArray{}, QJsonArray{"  早餐"}, QJsonArray{}, QJsonArray{"黄瓜", 70}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = book(QStringLiteral("none%1.xlsx").arg(++n), c.rows);
+        sp.shown.clear();
+        ASSERT_NO_FATAL_FAILURE(importFile(file));
+        ASSERT_EQ(messages().size(), 1) << c.what << ": " << shown();
+        EXPECT_EQ(messages()[0].text, u"工作表中没有食物，没有导入数据。") << c.what;
+        EXPECT_EQ(messages()[0].title, u"运行提示") << c.what;
+        EXPECT_EQ(messages()[0].icon, MsgIcon::Information) << c.what;
+        EXPECT_EQ(dayRows(0), before) << c.what;
+        EXPECT_EQ(settingsOf(0), settings) << c.what;
+        EXPECT_NE(ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("SaveAlter0"), 0), 1) << c.what;
+    }
+}
+
 TEST_F(ExcelImportRoad, AFailedWriteKeepsTheDayAndItsSettings) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     // An empty day whose settings differ from the defaults: the import would

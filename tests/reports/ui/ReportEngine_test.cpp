@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QPainter>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "support/PdfProbe.h"
 #include "core/Unit_Pub_scramble.h"
 #include "core/Unit_Pub_settings.h"
+#include "platform/WriteFailure.h"
 #include "reports/Report.h"
 #include "support/TestFolder.h"
 
@@ -261,6 +264,43 @@ TEST_F(ReportEngineTest, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
     const ReportWriteResult ok = writeReportPdf(r, tf.path("kept.pdf"));
     EXPECT_TRUE(ok.ok);
     EXPECT_TRUE(tf.read("kept.pdf").startsWith("%PDF"));
+}
+
+TEST_F(ReportEngineTest, AFailedWriteSaysWhyInChinese) {
+    // A picture that does not compress: the file outgrows a small limit.
+    QImage noise(500, 500, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int c = 0; c < noise.width(); ++c) noise.setPixel(c, y, (x = x * 1664525u + 1013904223u) >> 8);
+    Report r;
+    ReportBand b;
+    b.heightMm = 100;
+    b.items.push_back(ReportItem::picture(QRectF(0, 0, 100, 100), noise));
+    r.details.push_back(b);
+
+    // A file cut short at the limit is a failure, and the earlier file stays.
+    tf.write("big.pdf", "earlier");
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ReportWriteResult tooBig = writeReportPdf(r, tf.path("big.pdf"));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(tooBig.ok);
+    EXPECT_EQ(tf.read("big.pdf"), QByteArray("earlier"));
+    EXPECT_EQ(tooBig.error.section(QStringLiteral("："), -1), QStringLiteral("文件超出了允许的大小。"))
+        << tooBig.error.toStdString();
+
+    tf.mkdir("full");
+    setWriteFailureBelow(tf.path("full"));
+    const ReportWriteResult full = writeReportPdf(r, tf.path("full/out.pdf"));
+    setWriteFailureBelow(QString());
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.error.section(QStringLiteral("："), -1), QStringLiteral("磁盘已满。")) << full.error.toStdString();
+    EXPECT_EQ(WriteFailureReason(ENOSPC), QStringLiteral("磁盘已满。"));
 }
 
 TEST_F(ReportEngineTest, SignatureFooterIsReadWhenTheReportIsBuilt) {
