@@ -26,7 +26,7 @@ protected:
         const char* entry;
         // Controls whose captions the topic holds, found by objectName in the
         // window, then in the main window ("parent/child" narrows the search;
-        // "windowTitle"; "openDialog": the title of the last file dialog).
+        // "windowTitle"; "fileDialog": the title of the last file dialog).
         std::vector<const char*> captions;
         bool contents = false;  // the entry opens the help contents, not a topic
     };
@@ -56,9 +56,9 @@ protected:
     // The window's captions for `name`; empty when no such control.
     QStringList captionsOf(QWidget* root, const QString& name) {
         if (name == QLatin1String("windowTitle")) return {root->windowTitle()};
-        if (name == QLatin1String("openDialog")) {
+        if (name == QLatin1String("fileDialog")) {
             for (auto it = sp.shown.crbegin(); it != sp.shown.crend(); ++it)
-                if (it->kind == QLatin1String("open")) return {it->title};
+                if (it->kind == QLatin1String("open") || it->kind == QLatin1String("save")) return {it->title};
             return {};
         }
         for (QObject* in : {static_cast<QObject*>(root), static_cast<QObject*>(w.get())}) {
@@ -231,13 +231,29 @@ const std::vector<HelpTopics::Row>& HelpTopics::rows() {
          {"N_Save1", "N_LSave", "N_LSave1", "N_LSave2", "N0_LSave"}},
         {"file menu 还原初始路径", {}, nullptr, "N39Menu", "还原初始路径", {"N_Reset"}},
         {"file menu 数据导出 Excel", {}, nullptr, "N39Menu", "数据导出 Excel ", {"Excel1", "Excel2"}},
-        {"Excel import", menu("Excel2"), nullptr, nullptr, "Excel2", {"Excel2", "openDialog"}},
+        {"Excel import", menu("Excel2"), nullptr, nullptr, "Excel2", {"Excel2", "fileDialog"}},
         {"summary", {}, nullptr, nullptr, "SpeedButton_HZ", {"SpeedButton_HZ", "xpTabSheet1/fcImageBtn1"}},
         {"signature editor", menu("N_QM"), "Form_RJQM", nullptr, "windowTitle",
          {"windowTitle", "N_QM", "Label2", "Label3", "Label_QM0", "Label_QM1", "Label_QM2", "fcImageBtn1",
           "fcImageBtn_Del"}},
         {"weight basis pop-up", [](HelpTopics& t) { t.w->StatusBarPro1Click(0); }, "Form_Option_Zlsx", nullptr,
          "windowTitle", {"windowTitle", "RadioGroup2_3", "RadioGroup2_3_0", "RadioGroup2_3_1"}},
+        {"quick entry window of the name cell",
+         [](HelpTopics& t) {
+             t.w->activateWindow();
+             t.setMode(ListMode);
+             t.chooseMeal(QStringLiteral("早餐"));
+             // A double click opens a new row; its name cell's button opens the window.
+             QTest::mouseDClick(t.w->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+             t.settle();
+             QLineEdit* editor = t.focusedGridEditor();
+             ASSERT_NE(editor, nullptr);
+             auto* button = editor->findChild<QAction*>(QStringLiteral("EditButton"));
+             ASSERT_NE(button, nullptr);
+             button->trigger();
+         },
+         "Form_QSwlr", nullptr, "windowTitle",
+         {"windowTitle", "CheckBox1", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"}},
         {"quick entry, docked",
          [](HelpTopics& t) {
              t.setMode(ListMode);
@@ -329,6 +345,12 @@ const std::vector<HelpTopics::Row>& HelpTopics::rows() {
          },
          "Form_SwMove", nullptr, "windowTitle",
          {"windowTitle", "N2_ToSc", "Label_LB", "fcImageBtn1", "fcImageBtn_Del"}},
+        {"Excel export",
+         [](HelpTopics& t) {
+             t.fillDay();
+             t.trigger("Excel1");
+         },
+         nullptr, "N39Menu", "数据导出 Excel ", {"Excel1", "fileDialog"}},
         {"print options",
          [](HelpTopics& t) {
              t.fillDay();
