@@ -291,7 +291,7 @@ const std::vector<HelpTopics::Row>& HelpTopics::rows() {
         {"query 食物查询", query, "Form_YYCX", "PopupMenu_Help", "食物查询", {"ToolbarButton1"}},
         {"query 营养查询", query, "Form_YYCX", "PopupMenu_Help", "营养查询", {"ToolbarButton2"}},
         {"query 参考摄入量查询", query, "Form_YYCX", "PopupMenu_Help", "参考摄入量查询", {"ToolbarButton3"}},
-        {"query 相似食物查询", query, "Form_YYCX", "PopupMenu_Help", "相似食物查询", {"ToolbarButton4"}},
+        {"query 相似食物查询", query, "Form_YYCX", "PopupMenu_Help", "相似食物查询", {"ToolbarButton4", "Label43"}},
         {"query 查看膳食指南", query, "Form_YYCX", "PopupMenu_Help", "查看膳食指南",
          {"ToolbarButton5", "CX1", "CX2", "CX3"}},
 
