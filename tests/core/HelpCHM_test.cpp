@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -43,22 +44,31 @@ TEST(HelpCHM, EveryKeywordTheWindowsLookUpHasItsTopic) {
     EXPECT_TRUE(text(chm.readObject("/index.html")).contains(QStringLiteral("帮助目录")));
 }
 
-// Every topic of the index is more than a sentence: its keyword as title,
-// what the window or command is for, and its steps.
+// Every topic of the index is more than a sentence: a title, what the
+// window or command is for, and its steps. A keyword is the topic's title or,
+// for a window's title or a command's caption, a word the topic holds.
 TEST(HelpCHM, EveryTopicSaysWhatItIsForAndItsSteps) {
     HelpCHM chm(kBuilt);
     ASSERT_TRUE(chm.isOpen());
-    ASSERT_GE(chm.index().size(), 33);
+    ASSERT_GE(chm.index().size(), 43);
+    QSet<QString> titled;
     for (const HelpIndexEntry& e : chm.index()) {
         const QString page = text(chm.readObject(e.local));
         SCOPED_TRACE(e.keyword.toStdString());
-        const qsizetype title = page.indexOf(QStringLiteral("<h2>") + e.keyword.trimmed() + QStringLiteral("</h2>"));
+        const qsizetype title = page.indexOf(QStringLiteral("<h2>"));
         ASSERT_GE(title, 0);
+        if (page.contains(QStringLiteral("<h2>") + e.keyword.trimmed() + QStringLiteral("</h2>")))
+            titled.insert(e.local);
+        else
+            EXPECT_TRUE(page.mid(title).contains(e.keyword.trimmed()));
         const qsizetype steps = page.indexOf(QStringLiteral("<h3>操作步骤</h3>"));
         ASSERT_GT(steps, title);
         EXPECT_TRUE(page.mid(title, steps - title).contains(QStringLiteral("<p>")));  // what it is for
         EXPECT_GE(page.mid(steps).count(QStringLiteral("<li>")), 2);
     }
+    QSet<QString> topics;
+    for (const HelpIndexEntry& e : chm.index()) topics.insert(e.local);
+    EXPECT_EQ(titled, topics);  // each topic also under its own title
 }
 
 TEST(HelpCHM, KeywordMatching) {
