@@ -3,7 +3,8 @@
 // window (its working copy made, the first dish shown), switching the
 // category, one ingredient amount typed (the row, the dish totals and the
 // per-standard-weight panel), and "刷新全部菜肴数据". Targets: a category
-// switch and an amount entry under 16 ms, the whole recompute under 2 s.
+// switch and an amount entry under 16 ms, the whole recompute under 1 s,
+// against one ordered walk over the ingredient rows timed in the same run.
 //
 // Needs the build's base data (build/basedata). Runs offscreen.
 #include <benchmark/benchmark.h>
@@ -13,7 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -186,6 +190,29 @@ void BM_AmountEntered(benchmark::State& state) {
 }
 BENCHMARK(BM_AmountEntered)->Unit(benchmark::kMillisecond);
 
+// The reference, timed in the same run: one ordered walk over the library's
+// ingredient rows reading what the recompute reads of each (its dish, food,
+// amount and price, the 38 nutrients).
+double walkIngredientRows(DbTable& rows) {
+    double sum = 0;
+    qsizetype links = 0;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        links += rows.FieldByName(QStringLiteral("关联")).asString().size();
+        links += rows.FieldByName(QStringLiteral("原料名称")).asString().size();
+        sum += rows.FieldByName(QStringLiteral("用量")).asFloat() * rows.FieldByName(QStringLiteral("单价")).asFloat();
+        for (int i = 0; i < 38; ++i) sum += rows.Fields(i + 3).asFloat();
+    }
+    return sum + double(links);
+}
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The recompute and the reference alternate; the iteration time is the
+// recompute's, "reference_ms" and "ratio" are medians of the pairs.
 void BM_RecomputeWholeLibrary(benchmark::State& state) {
     LibraryWindow lw;
     TForm_CYBase* f = lw.ok ? lw.open() : nullptr;
@@ -193,15 +220,33 @@ void BM_RecomputeWholeLibrary(benchmark::State& state) {
         state.SkipWithError("the window did not open");
         return;
     }
+    DbTable& shown = DataModule1()->DBTable_CyBaseS;
+    DbTable reference(nullptr, &DataModule1()->DBISAMSession1);
+    applyLayout(reference, CYBaseSTable());
+    reference.setFolder(shown.folder());
+    reference.setTableName(shown.tableName());
+    reference.Open();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> references, ratios;
     for (auto _ : state) {
         lw.sp.shown.clear();
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(walkIngredientRows(reference));
+        const auto t1 = Clock::now();
         f->RecomputeLibraryClick();
         QApplication::processEvents();
+        const auto t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        references.push_back(ms(t1 - t0));
+        ratios.push_back(ms(t2 - t1) / ms(t1 - t0));
     }
+    state.counters["reference_ms"] = medianOf(references);
+    state.counters["ratio"] = medianOf(ratios);
     if (!lw.sp.showedText(QStringLiteral("全部数据刷新修正完毕。")))
         state.SkipWithError(qPrintable(lw.sp.texts().join(QLatin1Char('|'))));
 }
-BENCHMARK(BM_RecomputeWholeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecomputeWholeLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

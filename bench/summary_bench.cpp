@@ -1,13 +1,19 @@
 // The weekly summary of a full week: 7 days of 6 meals x 10 foods (60 rows a
 // day, names drawn from 80 so rows merge), with categories of every pagoda
-// group, into emptied summary tables, with Sotra7.ini written.
+// group, into emptied summary tables, with Sotra7.ini written; against an SQL
+// merge of the seven days timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "WorkspaceDayFixture.h"
 #include "core/DataModule.h"
@@ -70,18 +76,64 @@ struct Week {
     }
 };
 
+// The reference, timed in the same run: an SQL merge of the seven days' food
+// rows by name (amount and the 38 nutrients summed) into a scratch table.
+struct SqlMerge {
+    sqlite3* db = nullptr;
+    QByteArray sql;
+    SqlMerge() {
+        sqlite3_open(":memory:", &db);
+        const DbFieldList& f = WorkspaceFoodTable().fields;
+        auto c = [&](const char* name) { return "c" + QByteArray::number(dbFieldIndex(f, QString::fromUtf8(name))); };
+        QByteArray sums = "SUM(" + c("用量") + ")";
+        for (int k = 1; k <= 38; ++k)
+            sums += ",SUM(c" + QByteArray::number(dbFieldIndex(f, QStringLiteral("Y%1").arg(k, 2, 10, QLatin1Char('0')))) + ")";
+        QByteArray days;
+        for (int d = 0; d < kDays; ++d) {
+            const QByteArray path = QFile::encodeName(programConfig().path(QStringLiteral("Working/Sotra%1_s.dat").arg(d)));
+            const QByteArray attach = "ATTACH '" + path + "' AS d" + QByteArray::number(d);
+            sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+            if (d) days += " UNION ALL ";
+            days += "SELECT * FROM d" + QByteArray::number(d) + ".sotra_rows";
+        }
+        sql = "DROP TABLE IF EXISTS temp.merged; CREATE TEMP TABLE merged AS SELECT " + c("Name") + "," + sums +
+              " FROM (" + days + ") GROUP BY " + c("Name");
+    }
+    ~SqlMerge() { sqlite3_close(db); }
+    bool run() { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The summary and the reference alternate; the iteration time is the
+// summary's, "reference_ms" and "ratio" are medians of the pairs.
 void BM_WeeklySummary(benchmark::State& state) {
     Week week;
+    SqlMerge merge;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> references, ratios;
     for (auto _ : state) {
-        state.PauseTiming();
         ResetSummaryTables();
-        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        if (!merge.run()) state.SkipWithError("reference merge failed");
+        const auto t1 = Clock::now();
         const WeeklySummaryResult r = BuildSummary(kDays);
+        const auto t2 = Clock::now();
         if (!r.built || r.mergedDays != kDays) state.SkipWithError("summary not built");
         benchmark::DoNotOptimize(r.groups);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        references.push_back(ms(t1 - t0));
+        ratios.push_back(ms(t2 - t1) / ms(t1 - t0));
     }
     state.counters["summary rows"] = week.dm->DBTable_CY7.RecordCount();
+    state.counters["reference_ms"] = medianOf(references);
+    state.counters["ratio"] = medianOf(ratios);
 }
-BENCHMARK(BM_WeeklySummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeeklySummary)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

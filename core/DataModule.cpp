@@ -357,7 +357,6 @@ void TDataModule1::AccumulateIngredientRow(std::array<double, 38>& sums, double&
 
 void TDataModule1::RecalcDishTotals() {
     DbTable& s = DBTable_CyBaseS;
-    DbTable& m = DBTable_CyBaseM;
     const int rec = s.RecNo();
     std::array<double, 38> sums{};
     double amount = 0, cost = 0;
@@ -370,6 +369,12 @@ void TDataModule1::RecalcDishTotals() {
             s.Next();
         }
     }
+    WriteDishTotals(sums, amount, cost);
+    if (rec >= 1) s.setRecNo(rec);
+}
+
+void TDataModule1::WriteDishTotals(const std::array<double, 38>& sums, double amount, double cost) {
+    DbTable& m = DBTable_CyBaseM;
     // Without a dish row there is nothing to total (Edit would append one).
     if (!m.IsEmpty()) {
         editRow(m);
@@ -382,7 +387,6 @@ void TDataModule1::RecalcDishTotals() {
             m.Fields(i + 3).setValue(RoundNutrient(i + 1, sums[size_t(i)]));
         m.Post();
     }
-    if (rec >= 1) s.setRecNo(rec);
 }
 
 // ---------------------------------------------------------------------------

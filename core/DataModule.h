@@ -154,6 +154,8 @@ public:
     void RecalcDishTotals();
     // Adds the current ingredient row of DBTable_CyBaseS to the sums.
     void AccumulateIngredientRow(std::array<double, 38>& sums, double& amount, double& cost);
+    // Writes the sums of the current dish's rows into its dish row.
+    void WriteDishTotals(const std::array<double, 38>& sums, double amount, double cost);
     // Whether a dish of that name has ingredient rows under any category 0..15;
     // name becomes the caption of the category found (or of `category`).
     bool DishNameExists(QString& name, int category);

@@ -1,6 +1,8 @@
 #include "library/DishLibrary.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <vector>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -316,6 +318,16 @@ bool EnterQuickIngredient(TDataModule1& dm, const QString& name) {
     return true;
 }
 
+namespace {
+
+// Runs one write of the dish totals as a row's recompute runs: a table error
+// is reported by the boundary and counts as a failed row.
+bool writeTotals(TDataModule1& dm, const std::array<double, 38>& sums, double amount, double cost) {
+    return runCommand([&] { dm.WriteDishTotals(sums, amount, cost); });
+}
+
+}  // namespace
+
 RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(int, int)>& progress) {
     DbTable& m = dm.DBTable_CyBaseM;
     DbTable& s = dm.DBTable_CyBaseS;
@@ -328,21 +340,62 @@ RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(in
     // One transaction per table for the walk: the rows are posted one by one
     // as before, the file is synced once.
     DbBulkWrite bulkS(s), bulkM(m);
+    // The rows of each dish from one read of the whole ingredient table, in
+    // the order a filter on the dish's link shows them (a filter per dish
+    // scans the whole table each time). An empty link selects the rows
+    // without one, as that filter does.
+    QHash<QString, std::vector<int>> rowsOf;  // link -> record numbers, ascending
+    if (start <= run.dishes) {
+        s.clearFilter();
+        const QVariantList links = s.columnValues(kLink);
+        for (int i = 0; i < int(links.size()); ++i)
+            rowsOf[links[i].isNull() ? QString() : links[i].toString()].push_back(i + 1);
+    }
+    const std::vector<int> noRows;
+    // Leaves the ingredient table showing the dish's rows, at its `at`-th row.
+    auto showDish = [&](int at) {
+        s.setFilter(DbFilter::Equal(kLink, text(m, kLink)));
+        if (at >= 1) s.setRecNo(at);
+    };
     for (int rec = start; rec <= run.dishes; ++rec) {
         m.setRecNo(rec);
-        s.setFilter(DbFilter::Equal(kLink, text(m, kLink)));
+        const auto found = rowsOf.constFind(text(m, kLink));
+        const std::vector<int>& rows = found == rowsOf.constEnd() ? noRows : *found;
+        // The totals once, from the rows as recomputed: what totalling after
+        // every row left after the last one.
+        std::array<double, 38> sums{};
+        double amount = 0, cost = 0;
         int done = 0;
-        for (s.First(); !s.Eof(); s.Next()) {
-            if (!recalcRow(dm, settings, true)) {
+        for (const int row : rows) {
+            s.setRecNo(row);
+            if (!recalcRow(dm, settings, false)) {
+                // The rows done so far stand in the dish's totals, the others as they were.
+                if (done > 0) {
+                    for (size_t i = size_t(done); i < rows.size(); ++i) {
+                        s.setRecNo(rows[i]);
+                        dm.AccumulateIngredientRow(sums, amount, cost);
+                    }
+                    writeTotals(dm, sums, amount, cost);
+                }
+                showDish(done + 1);
                 dm.libraryRecomputePos = rec;
                 run.position = rec - 1;
                 return run;
             }
-            if (progress) progress(run.position, ++done);
+            dm.AccumulateIngredientRow(sums, amount, cost);
+            ++done;
+            if (progress) progress(run.position, done);
+        }
+        if (done > 0 && !writeTotals(dm, sums, amount, cost)) {
+            showDish(done);
+            dm.libraryRecomputePos = rec;
+            run.position = rec - 1;
+            return run;
         }
         run.position = rec;
         if (progress) progress(run.position, done);
     }
+    if (start <= run.dishes) showDish(0);
     // The next run covers the whole library again.
     dm.libraryRecomputePos = 1;
     run.completed = true;

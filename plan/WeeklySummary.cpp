@@ -79,8 +79,12 @@ void writeRows(DbTable& t, const std::vector<Row>& rows) {
     DbBulkWrite bulk(t);
     for (const Row& r : rows) {
         t.Append();
-        for (int i = 0; i < int(r.size()); ++i)
-            if (!r[i].isNull()) t.Fields(i).setValue(r[i]);
+        {
+            // Some forty fields a row: the watchers are told once, not per field.
+            DbFieldChangesAtOnce once(t);
+            for (int i = 0; i < int(r.size()); ++i)
+                if (!r[i].isNull()) t.Fields(i).setValue(r[i]);
+        }
         t.Post();
     }
     bulk.commit();

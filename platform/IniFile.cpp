@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <cstring>
 
 #include "platform/LookupHold.h"
 #include "platform/PrivateFolder.h"
@@ -73,6 +74,22 @@ qint64 nowNs() {
 constexpr qint64 kStampMarginNs = 2'000'000'000;
 // More files than a run ever uses; beyond it the cache starts afresh.
 constexpr qsizetype kMaxCachedFiles = 64;
+
+// Whether the open file holds exactly `bytes`, read piece by piece into one
+// small buffer: a file read again and again while its times cannot be trusted
+// (just written) is compared without a whole new copy of it each time.
+bool sameBytes(QFile& f, const QByteArray& bytes) {
+    if (f.size() != bytes.size()) return false;
+    char buf[64 * 1024];
+    qsizetype at = 0;
+    while (true) {
+        const qint64 n = f.read(buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) return at == bytes.size();
+        if (at + n > bytes.size() || std::memcmp(buf, bytes.constData() + at, size_t(n)) != 0) return false;
+        at += qsizetype(n);
+    }
+}
 
 }  // namespace
 
@@ -196,10 +213,15 @@ bool IniFile::reload() {
         error_ = f.errorString();
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    if (known.stamp.exists && bytes == known.bytes) {
+    if (known.stamp.exists && sameBytes(f, known.bytes)) {
         lines_ = known.lines;
     } else {
+        if (!f.seek(0)) {
+            readable_ = false;
+            error_ = f.errorString();
+            return false;
+        }
+        const QByteArray bytes = f.readAll();
         lines_ = parseAll(bytes);
         known.bytes = bytes;
         known.lines = lines_;

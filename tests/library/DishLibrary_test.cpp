@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <bit>
+#include <functional>
 
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -193,6 +195,131 @@ TEST_F(DishLibraryTest, RecomputeStopsAtAFaultyDishAndResumesThere) {
     // A completed run returns the start to the first dish.
     EXPECT_EQ(dm->libraryRecomputePos, 1);
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join("|").toStdString();
+}
+
+// The walk as it was before it read the ingredient table once: a filter per
+// dish and the dish totals after every row (RecalcIngredientRow).
+RecomputeRun recomputeRowByRow(TDataModule1& dm) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    DbTable& s = dm.DBTable_CyBaseS;
+    RecomputeRun run;
+    run.dishes = m.RecordCount();
+    int start = dm.libraryRecomputePos;
+    if (start < 1 || start > run.dishes) start = 1;
+    run.position = start - 1;
+    for (int rec = start; rec <= run.dishes; ++rec) {
+        m.setRecNo(rec);
+        s.setFilter(DbFilter::Equal("关联", m.FieldByName("关联").asString()));
+        for (s.First(); !s.Eof(); s.Next()) {
+            if (!RecalcIngredientRow(dm)) {
+                dm.libraryRecomputePos = rec;
+                run.position = rec - 1;
+                return run;
+            }
+        }
+        run.position = rec;
+    }
+    dm.libraryRecomputePos = 1;
+    run.completed = true;
+    return run;
+}
+
+// Every stored value of a table, doubles by their bits.
+QStringList storedRows(DbTable& t) {
+    t.clearFilter();
+    QStringList out;
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        QStringList cells;
+        for (const QVariant& v : t.rowValues(r))
+            cells << (v.typeId() == QMetaType::Double
+                          ? QString::number(std::bit_cast<quint64>(v.toDouble()), 16)
+                          : v.toString() + u'/' + QString::number(v.typeId()));
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// The recompute from one read of the ingredient table stores what the walk
+// with a filter per dish and totals after every row stored, to the bit: dishes
+// whose rows are not stored together, awkward amounts and nutrients that round
+// at halves, prices, a dish without rows, and a faulty dish whose rows before
+// the fault are computed and totalled, then the run that resumes there.
+TEST_F(DishLibraryTest, RecomputeStoresWhatTheRowByRowWalkStored) {
+    DbTable& foods = dm->DBTable_SWCF;
+    int k = 0;
+    for (foods.First(); !foods.Eof(); foods.Next(), ++k) {
+        foods.Edit();
+        for (int n = 29; n <= 66; ++n)
+            foods.FieldByName(QStringLiteral("Y%1").arg(n)).setValue(0.05 * n + 1.375 * k + 0.005 * (n % 7));
+        foods.Post();
+    }
+    struct Outcome {
+        RecomputeRun first, resumed;
+        int posAfterFirst = 0, posAfterResumed = 0;
+        QStringList prompts, dishes, rows, dishesResumed, rowsResumed;
+    };
+    auto scenario = [&](const std::function<RecomputeRun(TDataModule1&)>& recompute) {
+        DbTable& m = dm->DBTable_CyBaseM;
+        DbTable& s = dm->DBTable_CyBaseS;
+        m.EmptyTable();
+        s.EmptyTable();
+        dm->libraryRecomputePos = 1;
+        prompts.shown.clear();
+        addDish("甲", {{"豆腐", 33.3}, {"大葱", 12.5}});
+        addDish("乙", {{"猪肉(瘦)", 71.25}, {"豆腐", 0.7}, {"大葱", 250}});
+        addDish("空", {});
+        addDish("丙", {{"大葱", 37.5}, {"豆腐", 12.3}, {"不存在的食物", 10}, {"猪肉(瘦)", 45.6}});
+        addDish("丁", {{"豆腐", 300}, {"猪肉(瘦)", 3.33}});
+        // One more row of the first dish, stored after every other dish's rows.
+        s.clearFilter();
+        s.Append();
+        s.FieldByName("BH").setValue("1");
+        s.FieldByName("原料名称").setValue("猪肉(瘦)");
+        s.FieldByName("用量").setValue(18.75);
+        s.FieldByName("关联").setValue("1甲");
+        s.Post();
+        for (s.First(); !s.Eof(); s.Next()) {
+            s.Edit();
+            s.FieldByName("单价").setValue(3.7 + s.RecNo() * 1.15);
+            s.Post();
+        }
+        Outcome o;
+        o.first = recompute(*dm);
+        o.posAfterFirst = dm->libraryRecomputePos;
+        o.prompts = prompts.texts();
+        o.dishes = storedRows(m);
+        o.rows = storedRows(s);
+        s.clearFilter();
+        EXPECT_TRUE(s.Locate("原料名称", "不存在的食物"));
+        s.Edit();
+        s.FieldByName("原料名称").setValue("豆腐");
+        s.Post();
+        o.resumed = recompute(*dm);
+        o.posAfterResumed = dm->libraryRecomputePos;
+        o.dishesResumed = storedRows(m);
+        o.rowsResumed = storedRows(s);
+        return o;
+    };
+    const Outcome before = scenario(recomputeRowByRow);
+    const Outcome now = scenario([](TDataModule1& d) { return RecomputeWholeLibrary(d); });
+    // The sample stops at 丙 and has its first two rows done.
+    EXPECT_FALSE(before.first.completed);
+    EXPECT_EQ(before.posAfterFirst, 4);
+    EXPECT_TRUE(before.resumed.completed);
+    EXPECT_NE(before.dishes, before.dishesResumed);
+
+    EXPECT_EQ(now.first.completed, before.first.completed);
+    EXPECT_EQ(now.first.position, before.first.position);
+    EXPECT_EQ(now.first.dishes, before.first.dishes);
+    EXPECT_EQ(now.posAfterFirst, before.posAfterFirst);
+    EXPECT_EQ(now.prompts.join(u'\n').toStdString(), before.prompts.join(u'\n').toStdString());
+    EXPECT_EQ(now.dishes.join(u'\n').toStdString(), before.dishes.join(u'\n').toStdString());
+    EXPECT_EQ(now.rows.join(u'\n').toStdString(), before.rows.join(u'\n').toStdString());
+    EXPECT_EQ(now.resumed.completed, before.resumed.completed);
+    EXPECT_EQ(now.resumed.position, before.resumed.position);
+    EXPECT_EQ(now.posAfterResumed, before.posAfterResumed);
+    EXPECT_EQ(now.dishesResumed.join(u'\n').toStdString(), before.dishesResumed.join(u'\n').toStdString());
+    EXPECT_EQ(now.rowsResumed.join(u'\n').toStdString(), before.rowsResumed.join(u'\n').toStdString());
 }
 
 // Ruling 6: an engine error inside the row's recompute is a failure.

@@ -307,6 +307,42 @@ TEST(IniFile, ChangesMadeBehindItsBackAreSeenAtOnce) {
     EXPECT_EQ(IniFile(path).readString("A", "k"), "7");
 }
 
+// A file with a line of 1 MB, read right after a write while its times are
+// not yet trusted: the values before and after the long line read right, and
+// a change of the same size far behind the long line is still seen.
+TEST(IniFile, FileWithAMegabyteLineReadsRightAfterAWrite) {
+    TestFolder t;
+    const QString path = t.path("long.ini");
+    const QByteArray longValue(1 << 20, 'x');
+    const QByteArray head = "[A]\r\nfirst=1\r\n[Junk]\r\nLine=" + longValue + "\r\n" + gbk("[B]\r\n名称=甲\r\n");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head + "last=1\r\n");
+    f.close();
+    EXPECT_EQ(IniFile(path).readString("Junk", "Line"), QString::fromLatin1(longValue));
+    ASSERT_TRUE(IniFile(path).writeInteger("A", "first", 2));
+    for (int i = 0; i < 3; ++i) {
+        const IniFile ini(path);
+        EXPECT_EQ(ini.readInteger("A", "first", 0), 2);
+        EXPECT_EQ(ini.readString("B", u("名称")), u("甲"));
+        EXPECT_EQ(ini.readInteger("B", "last", 0), 1);
+        EXPECT_EQ(ini.readString("Junk", "Line").size(), longValue.size());
+    }
+    // Rewritten in place behind its back, same size, the change in its last bytes.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QByteArray bytes = readBytes(path);
+    ASSERT_TRUE(bytes.endsWith("last=1\r\n"));
+    bytes[bytes.size() - 3] = '7';
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(bytes);
+    f.close();
+    const struct timespec times[2] = {st.st_mtim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_EQ(IniFile(path).readInteger("B", "last", 0), 7);
+    EXPECT_EQ(IniFile(path).readInteger("A", "first", 0), 2);
+}
+
 TEST(IniFile, NewFileInAPrivateFolderIsPrivate) {
     TestFolder t;
     const QString open = t.mkdir("open");
