@@ -2,11 +2,15 @@
 // 打开, the file named, the overwrite of the filled days confirmed, and the
 // events that follow until the window has shown the day. The week holds
 // 7 days of `rows` food rows each (real food names, every nutrient column
-// filled). Reference, measured in the same run: a plain SQLite read of the
-// same rows (every column of every row of the week's 14 table files).
-// Targets: 7 × 60 under 40 ms, 7 × 6,000 under 600 ms.
-// Counters: ratio (the open's median over the reference's, from the
-// reference benchmark of the same size run just before), grid_rows.
+// filled).
+// Reference, timed in the same run and alternated with the open, iteration
+// by iteration: the saved archive unpacked into a fresh folder and every row
+// of its 14 table files read with plain SQLite into QStrings (text) and
+// doubles (numbers).
+// Targets (medians): 7 × 60 under 40 ms, 7 × 6,000 under 600 ms, in the
+// window, painted.
+// Counters: open_ms, reference_ms and ratio (medians of the same run),
+// target_ms, grid_rows.
 //
 // Needs the build's base data (build/basedata). Runs offscreen.
 #include <benchmark/benchmark.h>
@@ -17,14 +21,15 @@
 #include <QDir>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTableView>
-#include <map>
 #include <memory>
 
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/backup.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
@@ -129,12 +134,6 @@ struct WeekWindow {
     }
 };
 
-// Median seconds of the reference per size, from its benchmark run first.
-std::map<int, double>& referenceSeconds() {
-    static std::map<int, double> m;
-    return m;
-}
-
 std::unique_ptr<WeekWindow> g_window;
 int g_rows = 0;
 
@@ -147,57 +146,55 @@ WeekWindow* windowOf(int rows) {
     return g_window->ok ? g_window.get() : nullptr;
 }
 
-// Every column of every row of the week's table files in Working/.
-qint64 plainRead() {
+// The reference: the same archive unpacked into a fresh folder and every
+// row of its table files read with plain SQLite, each text cell made a
+// QString and each number a double, as a simple reader would hold them.
+qint64 unpackAndRead(const QString& archiveFile) {
+    QDir().mkpath(programConfig().path(QStringLiteral("Temp_")));
+    QTemporaryDir dir(programConfig().path(QStringLiteral("Temp_/ref-XXXXXX")));
+    TBackupFile archive;
+    if (!dir.isValid() || !archive.RestoreArchive(archiveFile, dir.path() + u'/')) return -1;
     qint64 cells = 0;
-    for (int n = 0; n < 7; ++n) {
-        for (const char* suffix : {"_M.dat", "_s.dat"}) {
-            const QByteArray path =
-                programConfig().path(QStringLiteral("Working/Sotra%1%2").arg(n).arg(QLatin1String(suffix))).toUtf8();
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-                sqlite3_close(db);
-                return -1;
-            }
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT * FROM sotra_rows", -1, &st, nullptr);
-            while (st && sqlite3_step(st) == SQLITE_ROW) {
-                const int cols = sqlite3_column_count(st);
-                for (int c = 0; c < cols; ++c) {
-                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    else
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
+    std::vector<QString> texts;
+    std::vector<double> numbers;
+    const QFileInfoList files = QDir(dir.path()).entryInfoList({QStringLiteral("*.dat"), QStringLiteral("*.Dat")},
+                                                               QDir::Files);
+    for (const QFileInfo& fi : files) {
+        const QByteArray path = fi.absoluteFilePath().toUtf8();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
+            return -1;
         }
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM sotra_rows", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const int cols = sqlite3_column_count(st);
+            for (int c = 0; c < cols; ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    texts.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                      sqlite3_column_bytes(st, c)));
+                else
+                    numbers.push_back(sqlite3_column_double(st, c));
+                ++cells;
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
     }
+    benchmark::DoNotOptimize(texts.data());
+    benchmark::DoNotOptimize(numbers.data());
     return cells;
 }
 
-void BM_PlainSqliteReadOfWeek(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    if (!windowOf(rows)) {
-        state.SkipWithError("the window could not be set up (base data built?)");
-        return;
-    }
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (plainRead() <= 0) {
-            state.SkipWithError("no rows read");
-            break;
-        }
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) referenceSeconds()[rows] = times[times.size() / 2];
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
-BENCHMARK(BM_PlainSqliteReadOfWeek)->ArgName("rows")->Arg(60)->Arg(6000)->Unit(benchmark::kMillisecond);
 
+// Each iteration times the reference and then the open, alternated, so both
+// see the same load; the iteration time is the open's alone.
 void BM_OpenWeekInWindow(benchmark::State& state) {
     const int rows = int(state.range(0));
     WeekWindow* win = windowOf(rows);
@@ -205,20 +202,31 @@ void BM_OpenWeekInWindow(benchmark::State& state) {
         state.SkipWithError("the window could not be set up (base data built?)");
         return;
     }
-    std::vector<double> times;
+    std::vector<double> opens, refs;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto r0 = std::chrono::steady_clock::now();
+        const qint64 cells = unpackAndRead(win->file);
+        refs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count());
+        state.ResumeTiming();
+        if (cells <= 0) {
+            state.SkipWithError("the reference read no rows");
+            break;
+        }
         const auto t0 = std::chrono::steady_clock::now();
         if (!win->openWeek()) {
             state.SkipWithError("the open did not run");
             break;
         }
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        opens.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     if (win->sp.showedText(QStringLiteral("损坏")) || win->sp.showedText(QStringLiteral("错误")))
         state.SkipWithError("the open said the file was bad");
-    std::sort(times.begin(), times.end());
-    const double ref = referenceSeconds().count(rows) ? referenceSeconds()[rows] : 0;
-    state.counters["ratio"] = ref > 0 && !times.empty() ? times[times.size() / 2] / ref : 0;
+    const double open = median(opens), ref = median(refs);
+    state.counters["open_ms"] = open * 1e3;
+    state.counters["reference_ms"] = ref * 1e3;
+    state.counters["ratio"] = ref > 0 ? open / ref : 0;
+    state.counters["target_ms"] = rows <= 60 ? 40 : 600;
     state.counters["grid_rows"] = win->w->DBGrid1->model()->rowCount();
 }
 BENCHMARK(BM_OpenWeekInWindow)->ArgName("rows")->Arg(60)->Arg(6000)->Unit(benchmark::kMillisecond);

@@ -1260,9 +1260,52 @@ struct StmtHandle {
     ~StmtHandle() { sqlite3_finalize(st); }
 };
 
+// Whether UTF-8 text is stored unchanged by a String field of `size`: valid
+// UTF-8 (which reads back into the same QString) whose worst-case GBK length,
+// counted as fitField counts it, is within the size.
+bool fitsAsStored(const unsigned char* p, int n, int size) {
+    qint64 most = 0;
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        char32_t u;
+        int len;
+        if (b < 0x80) {
+            ++most;
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            u = b & 0x1F;
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            u = b & 0x0F;
+            len = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            u = b & 0x07;
+            len = 4;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            u = (u << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates, code points past Unicode and the byte
+        // order mark (which a reader may drop) are left to the full conversion.
+        if ((len == 3 && u < 0x800) || (len == 4 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF) ||
+            u == 0xFEFF)
+            return false;
+        // Two UTF-16 units above the basic plane, four bytes counted for each.
+        most += len == 4 ? 8 : (u >= 0x4E00 && u <= 0x9FA5) ? 2 : 4;
+        i += len;
+    }
+    return most <= size;
+}
+
 // Binds column `c` of `read` to `write` unchanged where converting it would
 // give the same value: a null, a finite real of a Float field, an integer of
-// an Integer field, ASCII text that fits a String field. Anything else is
+// an Integer field, text that a String field keeps as it is. Anything else is
 // left to the full conversion (false).
 bool bindStoredAsIs(sqlite3_stmt* read, sqlite3_stmt* write, int c, const DbFieldDef& f) {
     switch (sqlite3_column_type(read, c)) {
@@ -1282,10 +1325,7 @@ bool bindStoredAsIs(sqlite3_stmt* read, sqlite3_stmt* write, int c, const DbFiel
             if (f.type != DbFieldType::String) return false;
             const unsigned char* p = sqlite3_column_text(read, c);
             const int n = sqlite3_column_bytes(read, c);
-            // ASCII is one GBK byte a character: it fits when its length does.
-            if (!p || n == 0 || n > f.size) return false;
-            for (int i = 0; i < n; ++i)
-                if (p[i] >= 0x80) return false;
+            if (!p || n == 0 || !fitsAsStored(p, n, f.size)) return false;
             sqlite3_bind_text(write, c + 1, reinterpret_cast<const char*>(p), n, SQLITE_TRANSIENT);
             return true;
         }

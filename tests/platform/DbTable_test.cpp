@@ -600,6 +600,37 @@ TEST_F(ImportFixture, EachValueNotStoredAsOursWouldBeIsConvertedOnImport) {
     EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me");
 }
 
+TEST_F(ImportFixture, ImportedTextIsStoredAsOurOwnWriteOfItWouldStoreIt) {
+    // Text the import may keep byte for byte and text it must convert: each
+    // lands as our own write of the same characters stores it (Name String(10)).
+    const QByteArray texts[] = {
+        "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE4\xBA\x94\xE5\x85\xAD",  // five CJK: fits exactly
+        "ab\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B",            // ASCII and CJK: fits exactly
+        "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE4\xBA\x94\xE5\x85\xAD\xE4\xB8\x83",  // six CJK: cut
+        "\xC3\xA9\xC3\xA9",                                              // outside CJK: counted wide
+        "\xF0\x9F\x8D\x8E",                                              // above the basic plane
+        "\xF0\x9F\x8D\x8E\xF0\x9F\x8D\x8E",                              // two of them: past the bound
+        "a\xED\xA0\x80",                                                 // an encoded surrogate
+        "a\xE0\x80\xAF",                                                 // an overlong form
+        "\xEF\xBB\xBFx",                                                 // a byte order mark
+        "ab\xE4\xB8",                                                    // cut inside a character
+        "\xF4\x90\x80\x80",                                              // past the last code point
+    };
+    for (const QByteArray& text : texts) {
+        t.Append();
+        t.FieldByName("Name").setValue(QString::fromUtf8(text));
+        t.Post();
+        const QString ours = rawText(t.filePath(), "SELECT quote(CAST(c0 AS BLOB)) FROM sotra_rows ORDER BY id DESC LIMIT 1");
+        QFile::remove(source());
+        makeSource();
+        rawExec(source(), ("INSERT INTO sotra_rows(c0) VALUES(CAST(X'" + text.toHex() + "' AS TEXT))").constData());
+        QFile::remove(target());
+        ASSERT_NO_THROW(importTableFile(source(), target())) << text.toHex().constData();
+        EXPECT_EQ(rawText(target(), "SELECT quote(CAST(c0 AS BLOB)) FROM sotra_rows ORDER BY id DESC LIMIT 1"), ours)
+            << text.toHex().constData();
+    }
+}
+
 TEST_F(ImportFixture, AFileStoredAsOursWouldStoreItIsCopiedValueForValueWithIdsFromOne) {
     makeSource();
     rawExec(source(),
