@@ -1,5 +1,11 @@
 #include "core/Unit_Pub_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -433,4 +439,38 @@ QString WeekdayChar(bool useTab, int n) {
     static const char* const days[] = {"日", "一", "二", "三", "四", "五", "六"};
     const int i = useTab ? shownDay().currentTab : n;
     return i >= 0 && i < 7 ? tr8(days[i]) : QString();
+}
+
+// --- Why a file could not be written --------------------------------------------
+
+QString WriteFailureReason(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("没有写入该文件夹的权限");
+        case EROFS:
+            return QStringLiteral("该位置是只读的");
+        case ENAMETOOLONG:
+            return QStringLiteral("文件名太长");
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("文件夹不存在");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘已满");
+        default:
+            return QStringLiteral("磁盘已满或不能写入");
+    }
+}
+
+QString WhyNoFileIn(const QString& folder, const QString& name) {
+    // Saves write ".<name>.XXXXXX" beside the target first.
+    constexpr int kTempNameExtra = 8;
+    if (QFile::encodeName(name).size() + kTempNameExtra > NAME_MAX) return WriteFailureReason(ENAMETOOLONG);
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".sotra-probe-%1").arg(::getpid())));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? QString() : WriteFailureReason(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
 }

@@ -53,6 +53,16 @@ QString MimeTypeOf(const QString& typeKey, const QString& extension);
 // One Exec argument quoted by the Desktop Entry rules, string escapes applied.
 QString DesktopExecArgument(const QString& argument);
 
+// --- Why a file could not be written --------------------------------------------
+
+// The cause of a failed write in the user's words, from the system's error
+// number ("没有写入该文件夹的权限", "文件名太长" …); never empty.
+QString WriteFailureReason(int err);
+// Why no new file can be made in folder under name: tries one (and removes
+// it) and reads the system's answer; a name the save's own temporary file
+// would make too long counts as too long. Empty when a file can be made.
+QString WhyNoFileIn(const QString& folder, const QString& name);
+
 // --- Waiting -----------------------------------------------------------------
 
 // Lets pending events run until n milliseconds (times WaitScale) have passed;

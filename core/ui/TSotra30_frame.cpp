@@ -32,6 +32,7 @@
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "platform/CommandGuard.h"
@@ -676,7 +677,10 @@ void TSotra30::FocusEntryGrid() {
 // --- Status bar, captions, menus -------------------------------------------------------
 
 void TSotra30::ResetStatusTexts() {
-    for (int i : {0, 1, 2, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
+    for (int i : {0, 1, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
+    // The save mode is the program's, known before any day is: shown from the first frame.
+    const SaveModeStatus mode = ReadSaveMode();
+    StatusBarPro1->setPanelText(2, mode.statusPanel2.value_or(EmptyStatusText(2)));
 }
 
 void TSotra30::SetStatusPanel(int panel, const QString& text) {

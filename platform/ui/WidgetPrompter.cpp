@@ -36,11 +36,29 @@ const ButtonMap kButtons[] = {
     {MbAbort, QMessageBox::Abort, "中止"},   {MbRetry, QMessageBox::Retry, "重试"},
     {MbIgnore, QMessageBox::Ignore, "忽略"},
 };
+// A path or another long run without a break would make the box as wide as
+// the screen: the label may break after a separator and inside such a run.
+QString breakableText(const QString& text) {
+    constexpr QChar kBreak(0x200B);
+    constexpr int kLongestRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    int run = 0;
+    for (QChar c : text) {
+        out += c;
+        run = c.isSpace() || c.unicode() >= 0x2E80 ? 0 : run + 1;
+        if (c == u'/' || c == u'\\' || run >= kLongestRun) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
 }  // namespace
 
 int WidgetPrompter::message(const QString& title, const QString& text, MsgIcon icon, int buttons,
                             int defaultButton) {
-    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QMessageBox box(toIcon(icon), title, breakableText(text), QMessageBox::NoButton, parent_);
     for (const auto& b : kButtons) {
         if (!(buttons & b.ours)) continue;
         QPushButton* pb = box.addButton(b.qt);
@@ -56,7 +74,7 @@ int WidgetPrompter::message(const QString& title, const QString& text, MsgIcon i
 
 int WidgetPrompter::choose(const QString& title, const QString& text, MsgIcon icon,
                            const QStringList& captions, int defaultIndex) {
-    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QMessageBox box(toIcon(icon), title, breakableText(text), QMessageBox::NoButton, parent_);
     QList<QPushButton*> buttons;
     for (int i = 0; i < captions.size(); ++i) {
         buttons << box.addButton(captions[i], QMessageBox::ActionRole);

@@ -936,13 +936,21 @@ TEST_F(ProgramWindowTest, AnAmountShowsTheSaveModeInTheStatusBar) {
     listMode("FlatButton_BF");
     addDish(dm.DBTable_MCY0, "早餐", "早餐食谱");
     addFood(dm.DBTable_CY0, "大米(籼,标一)", "早餐", "早餐早餐食谱");
-    ASSERT_EQ(w->statusPanelText(2), " 保存模式:");
+    ASSERT_EQ(w->statusPanelText(2), "保存模式: 当日数据") << "as the start found it";
     QAbstractItemModel* m = w->DBGrid1->model();
     ASSERT_TRUE(m->setData(m->index(0, 1), 50));
     settle();
     dm.DBTable_CY0.First();
     EXPECT_EQ(dm.DBTable_CY0.FieldByName("用量").asFloat(), 50);
     EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
+}
+
+TEST_F(ProgramWindowTest, TheSaveModeIsShownFromTheFirstFrame) {
+    for (const auto& [mode, text] : {std::pair{1, "保存模式: 一周数据"}, std::pair{0, "保存模式: 当日数据"}}) {
+        WriteOptionInteger("Option", "SaveDefault", mode);
+        w->ResetStatusTexts();  // as the window's making and its filling do
+        EXPECT_EQ(w->statusPanelText(2), text);
+    }
 }
 
 TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {

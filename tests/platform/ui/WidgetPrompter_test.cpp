@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -90,4 +91,24 @@ TEST(WidgetPrompter, FileDialogsSpeakChineseAndStartInTheUserFolder) {
         ASSERT_FALSE(seen.buttons.isEmpty());
         for (const QString& b : seen.buttons) EXPECT_TRUE(hasChinese(b)) << b.toStdString();
     }
+}
+
+TEST(WidgetPrompter, ALongPathWrapsInABoxOfANormalWidth) {
+    const QString path = QStringLiteral("/home/user/UserFile/") + QString(249, u'a') + QStringLiteral(".Dtx");
+    const QString text = QStringLiteral("磁盘错误！\r文件“%1”没有写成：文件名太长。").arg(path);
+    WidgetPrompter p;
+    int width = 0;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        width = box->width();
+        shown = box->text();
+        box->accept();
+    });
+    p.message(QStringLiteral("t"), text, MsgIcon::Critical, MbOk, MbOk);
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 800);
+    // Only break opportunities were added: the box says what it was given.
+    EXPECT_EQ(shown.remove(QChar(0x200B)), text);
 }
