@@ -977,6 +977,10 @@ void TSotra30::SetFoodGridReadOnly(bool readOnly) {
         m->setColumnReadOnly(0, readOnly);
         m->setColumnReadOnly(1, readOnly);
     }
+    // The summary's rows cannot be deleted: its delete buttons would only
+    // flash a meal's filter over the grid.
+    for (const char* name : {"fcImageBtn7", "fcImageBtn_Del"})
+        if (auto* b = findChild<QWidget*>(QString::fromLatin1(name))) b->setEnabled(!readOnly);
 }
 
 void TSotra30::SetFoodGridButton(bool on) {
