@@ -664,13 +664,14 @@ void TSotra30::N_Mode2Click() {
     if (shownDay().entryMode == DishMode) ToggleEntryMode();
 }
 
+// The grid gets the focus on its name cell, not an open editor: the next key
+// would replace a name the user did not mean to touch.
 void TSotra30::FocusEntryGrid() {
     QTableView* g = shownDay().entryMode == ListMode ? DBGrid1 : DBGrid_M;
     g->setFocus();
     if (QAbstractItemModel* m = g->model(); m && m->rowCount() > 0) {
         const int row = qMax(0, g->currentIndex().row());
         g->setCurrentIndex(m->index(row, 0));
-        g->edit(g->currentIndex());
     }
 }
 
