@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/ui/QtChinese.h"
+
 namespace {
 QMessageBox::Icon toIcon(MsgIcon icon) {
     switch (icon) {
@@ -89,8 +91,31 @@ QString WidgetPrompter::startFolder(const QString& folder) const {
     return defaultFolder_;
 }
 
+namespace {
+
+enum class FileAsk { Open, Save, Folder };
+
+// One file dialog, its file list in Chinese; the chosen path or empty.
+// `start`: a folder, or a path whose file name is offered.
+QString askFile(QWidget* parent, const QString& title, const QString& start, const QString& filter, FileAsk ask) {
+    QFileDialog d(parent, title, start, filter);
+    d.setProxyModel(new ChineseFileListModel(&d));
+    if (ask == FileAsk::Save) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+    } else if (ask == FileAsk::Folder) {
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        d.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (d.exec() != QDialog::Accepted) return {};
+    return d.selectedFiles().value(0);
+}
+
+}  // namespace
+
 QString WidgetPrompter::openFileName(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent_, title, startFolder(folder), filter);
+    return askFile(parent_, title, startFolder(folder), filter, FileAsk::Open);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& folder, const QString& fileName,
@@ -101,11 +126,11 @@ QString WidgetPrompter::saveFileName(const QString& title, const QString& folder
                                                                                     : startFolder(folder);
     const QString start =
         fileName.isEmpty() ? dir : QDir(dir).filePath(name.isAbsolute() ? name.fileName() : fileName);
-    return QFileDialog::getSaveFileName(parent_, title, start, filter);
+    return askFile(parent_, title, start, filter, FileAsk::Save);
 }
 
 QString WidgetPrompter::folderName(const QString& title, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent_, title, startFolder(folder));
+    return askFile(parent_, title, startFolder(folder), {}, FileAsk::Folder);
 }
 
 bool WidgetPrompter::textInput(const QString& title, const QString& label, QString& value) {
