@@ -110,7 +110,13 @@ double BarChart::legendHeight() const {
 QRectF BarChart::plotRect(const QRectF& rect) const {
     const double lineHeight = QFontMetricsF(font()).height();
     const double labels = std::max(kLabelHeight, labelLines() * lineHeight + 4);
-    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : kLabelHeight) + legendHeight();
+    // Room above the top grid line for what reaches over it: its axis label
+    // (half a row), or the value label of a bar as high as the axis (a row);
+    // otherwise they run into the legend or the title.
+    bool values = valuesShown_;
+    for (const BarChartSeries& s : series_) values = values || s.valuesShown;
+    const double headroom = values ? kLabelHeight : kLabelHeight / 2;
+    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : kLabelHeight) + legendHeight() + headroom;
     const double left = rect.left() + kMargin + kAxisWidth + (axisTitle_.isEmpty() ? 0 : kLabelHeight);
     const double bottom = rect.bottom() - kMargin - labels;
     const double right = rect.right() - kMargin;
