@@ -894,6 +894,21 @@ protected:
     }
 };
 
+// In a window of a 1024×768 screen the summary's tab joins the day tabs
+// and, chosen, leaves 周日 in view.
+TEST_F(ProgramWindowTest, EveryDayTabStaysInViewBesideTheSummaryAt1024) {
+    w->AddSummaryTab();
+    // The bar's own choice of tab; the summary command is another test's.
+    {
+        const QSignalBlocker quiet(w->TabControl1);
+        w->TabControl1->setCurrentIndex(7);
+    }
+    settle();
+    ASSERT_EQ(w->TabControl1->count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(w->TabControl1->rect().contains(w->TabControl1->tabRect(i))) << i;
+}
+
 TEST_F(ProgramWindowTest, SortCommandGroupsTheDayByMeal) {
     QAction* sort = w->menuItem("N47");
     ASSERT_NE(sort, nullptr);
