@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/PrivateFolder.h"
+#include "platform/WriteFailure.h"
 
 namespace {
 
@@ -69,11 +71,7 @@ bool copyOrSay(const QString& from, const QString& to) {
 // again (its targets are scratch copies: MoveScratchFileOver); a copy where
 // it cannot be renamed (another file system).
 bool moveFileTo(const QString& from, const QString& to, QString* why = nullptr) {
-    if (MoveScratchFileOver(from, to)) {
-        MatchFolderPrivacy(to);
-        return true;
-    }
-    return CopyFileTo(from, to, why);
+    return MoveScratchFileOver(from, to) || CopyFileTo(from, to, why);
 }
 
 bool moveOrSay(const QString& from, const QString& to) {
@@ -299,11 +297,11 @@ bool holdsDays(const QString& source, int kind) {
     return days > 0;
 }
 
-// Whether workspace n has a named food in Working/, whatever the shown
-// filters. Dish rows alone are no data: list mode makes a header dish per
-// meal, which stays when its foods are deleted; nor is the grid's empty
-// entry row. A table that cannot be read counts as holding foods.
-bool dayHoldsFoods(int n) {
+}  // namespace
+
+// Dish rows alone are no data: list mode makes a header dish per meal, which
+// stays when its foods are deleted; nor is the grid's empty entry row.
+bool DayHoldsFoods(int n) {
     const QString path = existingIn(
         workingFolder(), programConfig().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
     if (path.isEmpty()) return false;
@@ -319,33 +317,38 @@ bool dayHoldsFoods(int n) {
     }
 }
 
-// Whether a changed workspace has anything to save: a day whose foods were
-// all deleted, or whose settings alone changed, has not.
-bool changedDayHoldsFoods() {
-    const bool week = ReadSaveMode().mode == 1;
-    for (int n = 0; n <= 6; ++n)
-        if ((week || ReadSaveAlter(n) == 1) && dayHoldsFoods(n)) return true;
-    return false;
-}
+namespace {
 
-// Asks whether to save changed days first; false when the user wanted a save
-// that was not done (cancelled or failed): the caller then stops.
+// Asks whether to save changed days first, naming each changed day that
+// holds foods (a day whose foods were all deleted, or whose settings alone
+// changed, has nothing to save); false when the user wanted a save that was
+// not done (cancelled or failed): the caller then stops.
 bool saveChangesFirst() {
-    if (!AnyWorkspaceChanged() || !changedDayHoldsFoods()) return true;
-    if (prompter().message(kPromptTitle, QStringLiteral("数据已更改，是否保存？"), MsgIcon::Warning, MbYes | MbNo,
-                           MbYes) != MbYes)
-        return true;
-    bool done = false;
-    if (ReadSaveMode().mode == 1) {
-        SaveWeek(done);
-    } else {
+    if (!AnyWorkspaceChanged()) return true;
+    const bool week = ReadSaveMode().mode == 1 || programConfig().saveMode != 0;
+    QList<int> days;
+    for (int n = 0; n <= 6; ++n)
+        if ((ReadSaveMode().mode == 1 || ReadSaveAlter(n) == 1) && DayHoldsFoods(n)) days << n;
+    if (days.isEmpty()) return true;
+    if (week) {
+        if (prompter().message(kPromptTitle, QStringLiteral("一周数据已更改，是否保存？"), MsgIcon::Warning,
+                               MbYes | MbNo, MbYes) != MbYes)
+            return true;
+        bool done = false;
         shownDay().currentDataFile.clear();
-        if (programConfig().saveMode != 0)
-            SaveWeek(done);
-        else
-            SaveDayByTab(shownDay().currentTab, done, false);
+        SaveWeek(done);
+        return done;
     }
-    return done;
+    for (int n : days) {
+        if (prompter().message(kPromptTitle, QStringLiteral("周%1数据已更改，是否保存？").arg(WeekdayChar(false, n)),
+                               MsgIcon::Warning, MbYes | MbNo, MbYes) != MbYes)
+            continue;
+        bool done = false;
+        // Only the shown day is shown again from its saved file.
+        SaveDayByTab(n, done, n != shownDay().currentTab);
+        if (!done) return false;
+    }
+    return true;
 }
 
 // Empties workspace n's tables where they exist; DbError when that fails.
@@ -423,6 +426,8 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
         }
         seen.insert(name.toLower());
     };
+    // The archive's own box speaks English; the caller says it in Chinese.
+    QuietArchiveErrors quiet(archive);
     // A received file inflates only as far as a real one could.
     archive.setRestoreLimits(kMaxEntryBytes, kMaxUnpackedBytes);
     const bool unpacked = r.folder->isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
@@ -435,6 +440,7 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     }
     if (!unpacked || refused) {
         r.status = ReceivedDataFile::NotUnpacked;
+        r.archiveError = quiet.code();
         return r;
     }
 
@@ -832,13 +838,7 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
 
     // The archive's own box speaks English and names no file: its error code
     // decides what is said below.
-    int archiveError = TBackupFile::errNone;
-    struct ErrorHook {
-        TBackupFile& archive;
-        std::function<void(TBackupFile&, int, const QString&)> saved = archive.OnError;
-        ~ErrorHook() { archive.OnError = saved; }
-    } hook{archive};
-    archive.OnError = [&archiveError](TBackupFile&, int code, const QString&) { archiveError = code; };
+    QuietArchiveErrors quiet(archive);
 
     // Packed beside the target, which is replaced only by a complete archive.
     bool ok = false;
@@ -868,11 +868,16 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     }
     if (!ok) {
         // The archive could not be written where the user wanted it (or its
-        // file list not in the system's temporary folder): a full disk as a rule.
-        if (archiveError == TBackupFile::errWriteArchive || archiveError == TBackupFile::errTempFile)
-            prompter().error(QString(), DiskErrorText(target));
-        else
+        // file list not in the system's temporary folder): say why when the
+        // folder tells, else a full disk as a rule.
+        QString why = WhyNoFileIn(folderOf(target), QFileInfo(target).fileName());
+        if (why.isEmpty() &&
+            (quiet.code() == TBackupFile::errWriteArchive || quiet.code() == TBackupFile::errTempFile))
+            why = WriteFailureReason(0);
+        if (why.isEmpty())
             prompter().error(QString(), QStringLiteral("保存失败 Error: 0022"));
+        else
+            prompter().error(QString(), DiskErrorText(target, why));
         return false;
     }
     if (workspaceView().EntryWindowOpen()) workspaceView().CloseEntryWindows();
@@ -964,7 +969,11 @@ void SaveDayToFile(const QString& name, int n, bool& done, bool noReload) {
     const bool firstSave = dialog == 1 || dialog == 111;
     if (firstSave || n == 7 || !QFileInfo(file).isFile()) {
         if (firstSave) postWorkspaceEdits();
-        file = prompter().saveFileName(QStringLiteral("保存当日数据"), DataFileFolder(), file, DataFileFilter());
+        // Several days may be saved one after another: the dialog names its day.
+        const QString day = WeekdayChar(false, n);
+        const QString title = day.isEmpty() ? QStringLiteral("保存当日数据")
+                                            : QStringLiteral("保存当日数据（周%1）").arg(day);
+        file = prompter().saveFileName(title, DataFileFolder(), file, DataFileFilter());
         if (file.isEmpty()) {
             done = false;
             return;

@@ -90,9 +90,15 @@ struct ReceivedDataFile {
     int kind = 0;            // DataFileKind of its file list
     QStringList fileList;    // the archive's "FILE:LIST" lines
     QString source;          // the checked copies (absolute, trailing '/')
+    int archiveError = 0;    // the archive's error code when it could not be read
     std::unique_ptr<QTemporaryDir> folder;
 };
 ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& path);
+
+// Whether workspace n has a named food in Working/, whatever the shown
+// filters: a day without one is never offered for saving. A table that
+// cannot be read counts as holding foods.
+bool DayHoldsFoods(int n);
 
 // The checked copies of a one-day file (source) loaded into workspace n, its
 // settings file included. OldVersion: a single-table file of the oldest

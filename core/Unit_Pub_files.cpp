@@ -1,5 +1,11 @@
 #include "core/Unit_Pub_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +27,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 
 #ifndef SOTRA_VERSION
 #define SOTRA_VERSION ""
@@ -129,8 +136,9 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
     return true;
 }
 
-QString DiskErrorText(const QString& file) {
-    return QStringLiteral("磁盘错误！\r文件“%1”没有写成：磁盘已满或不能写入。").arg(QDir::toNativeSeparators(file));
+QString DiskErrorText(const QString& file, const QString& why) {
+    return QStringLiteral("磁盘错误！\r文件“%1”没有写成：%2")
+        .arg(QDir::toNativeSeparators(file), why.isEmpty() ? WriteFailureReason(0) : why);
 }
 
 void HideFile(const QString&) {}
@@ -475,4 +483,18 @@ QString WeekdayChar(bool useTab, int n) {
     static const char* const days[] = {"日", "一", "二", "三", "四", "五", "六"};
     const int i = useTab ? shownDay().currentTab : n;
     return i >= 0 && i < 7 ? tr8(days[i]) : QString();
+}
+
+// --- Why a file could not be written --------------------------------------------
+
+QString WhyNoFileIn(const QString& folder, const QString& name) {
+    // Saves write ".<name>.XXXXXX" beside the target first.
+    constexpr int kTempNameExtra = 8;
+    if (QFile::encodeName(name).size() + kTempNameExtra > NAME_MAX) return WriteFailureReason(ENAMETOOLONG);
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".sotra-probe-%1").arg(::getpid())));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? QString() : WriteFailureReason(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
 }

@@ -35,8 +35,9 @@ bool EnsureSubfolder(const QString& sub);
 // when the source cannot be read or the target cannot be written.
 bool CopyFileTo(const QString& source, const QString& target, QString* error = nullptr);
 
-// "磁盘错误！" with the file that could not be written (a full disk as a rule).
-QString DiskErrorText(const QString& file);
+// "磁盘错误！" with the file that could not be written and why (a full disk
+// as a rule; `why` ends with its "。").
+QString DiskErrorText(const QString& file, const QString& why = {});
 
 // Windows marks some unpacked files hidden. Linux has no such attribute and a
 // leading dot would change the names that later steps open, so this does
@@ -65,6 +66,14 @@ QString AssociationId(const QString& typeKey, const QString& extension);
 QString MimeTypeOf(const QString& typeKey, const QString& extension);
 // One Exec argument quoted by the Desktop Entry rules, string escapes applied.
 QString DesktopExecArgument(const QString& argument);
+
+// --- Why a file could not be written --------------------------------------------
+
+// Why no new file can be made in folder under name, in the user's words
+// (WriteFailureReason): tries one (and removes it) and reads the system's
+// answer; a name the save's own temporary file would make too long counts as
+// too long. Empty when a file can be made.
+QString WhyNoFileIn(const QString& folder, const QString& name);
 
 // --- Waiting -----------------------------------------------------------------
 

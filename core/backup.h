@@ -153,6 +153,25 @@ private:
     std::unique_ptr<Buffers> buf_;
 };
 
+// While alive, the archive's error box stays shut and the last error's code
+// is kept: for callers that say what went wrong in their own words.
+class QuietArchiveErrors {
+public:
+    explicit QuietArchiveErrors(TBackupFile& archive) : archive_(archive), saved_(archive.OnError) {
+        archive_.OnError = [this](TBackupFile&, int code, const QString&) { code_ = code; };
+    }
+    ~QuietArchiveErrors() { archive_.OnError = saved_; }
+    QuietArchiveErrors(const QuietArchiveErrors&) = delete;
+    QuietArchiveErrors& operator=(const QuietArchiveErrors&) = delete;
+    int code() const { return code_; }
+
+private:
+    TBackupFile& archive_;
+    std::function<void(TBackupFile&, int, const QString&)> saved_;
+    int code_ = TBackupFile::errNone;
+};
+
+
 // Removes what a killed save of an archive to folder/name left beside it: the
 // saver's own temporary file (".<name>.XXXXXX" or ".<name>-XXXXXX"), the
 // archive writer's temporary file after that (".XXXXXX") and volumes (".001").

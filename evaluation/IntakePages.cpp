@@ -48,9 +48,13 @@ QString IntakeCellText(int n, double total, const QString& energyUnitName) {
     if (!(total > 0)) return {};
     // A total can only be a marker when a single stored marker reached it.
     if (IsNutrientMarker(total)) return MarkerText(total);
-    if (n == 2) return FloatToText(RoundEnergyOfUnit(total, energyUnitName));
+    return FloatToText(IntakeCellValue(n, total, energyUnitName));
+}
+
+double IntakeCellValue(int n, double total, const QString& energyUnitName) {
+    if (n == 2) return RoundEnergyOfUnit(total, energyUnitName);
     const int d = IntakeRowRuleOf(n).decimals;
-    return FloatToText(d == 0 ? RoundHalfEven(total) : RoundToDecimals(d, total));
+    return d == 0 ? RoundHalfEven(total) + 0.0 : RoundToDecimals(d, total);
 }
 
 IntakePage0 ComputeIntakePage0(const IntakeTotals& totals, const QString& energyUnitName,

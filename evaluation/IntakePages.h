@@ -39,6 +39,9 @@ const IntakeRowRule& IntakeRowRuleOf(int n);
 // row's rule in the shortest form. Energy in Mj keeps two decimals (a whole
 // megajoule is a quarter of a meal).
 QString IntakeCellText(int n, double total, const QString& energyUnitName = {});
+// The same total as a number, rounded as the cell shows it (markers and
+// totals of 0 or below are not special here).
+double IntakeCellValue(int n, double total, const QString& energyUnitName = {});
 // An energy in a unit as the pages show it: Mj to two decimals, kcal and kJ
 // to a whole number (halves to even).
 double RoundEnergyOfUnit(double value, const QString& energyUnitName);

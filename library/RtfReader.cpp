@@ -209,7 +209,10 @@ private:
         }
         if (st().skip) return;
         if (w == "par") return paragraph();
-        if (w == "line") return text(QString(QChar(QChar::LineSeparator)), QStringLiteral("\n"));
+        if (w == "line") {
+            if (!anotherLine()) return;
+            return text(QString(QChar(QChar::LineSeparator)), QStringLiteral("\n"));
+        }
         if (w == "tab") return text(QStringLiteral("\t"));
         if (w == "emdash") return text(QString(QChar(0x2014)));
         if (w == "endash") return text(QString(QChar(0x2013)));
@@ -298,8 +301,13 @@ private:
         runText_.clear();
         inRun_ = false;
     }
+    bool anotherLine() {
+        if (++lines_ <= kMaxRtfLines) return true;
+        error_ = QStringLiteral("too many lines");
+        return false;
+    }
     void paragraph() {
-        if (st().skip) return;
+        if (st().skip || !anotherLine()) return;
         flush();
         plain_ += u'\n';
         if (!doc_) return;
@@ -323,6 +331,7 @@ private:
     bool inRun_ = false;
     int runs_ = 0;
     qsizetype blockChars_ = 0;  // characters in the document's current block
+    int lines_ = 0;
     QString plain_;
     QString error_;
 };

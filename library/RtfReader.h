@@ -21,6 +21,11 @@ inline constexpr int kMaxRtfStyleRuns = 500;
 // text of one huge paragraph would hold the window.
 inline constexpr qsizetype kMaxRtfBlockChars = 4096;
 
+// Paragraphs and line breaks together (our texts have a few dozen): a view
+// keeps and lays out every line, so a text of a million empty paragraphs
+// would take seconds and a hundred megabytes. The text stops there.
+inline constexpr int kMaxRtfLines = 10000;
+
 struct RtfResult {
     bool ok = false;
     QString error;      // empty when ok

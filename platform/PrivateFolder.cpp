@@ -93,5 +93,7 @@ bool MoveScratchFileOver(const QString& from, const QString& to) {
         return false;
     }
     if (replacing) ::unlink(aside.constData());
+    // A scratch file made with the process's umask becomes the user's alone.
+    MatchFolderPrivacy(to);
     return true;
 }

@@ -36,5 +36,6 @@ void DropOthersWrite(const QString& filePath);
 // file out at once, to guard files replaced without a sync; scratch copies
 // skip syncs anyway, so the old file is first renamed beside `from` and
 // removed once the new one is in place (renamed back when that fails).
+// The moved file takes the privacy of its new folder (MatchFolderPrivacy).
 // False, errno kept, when `from` was not moved.
 bool MoveScratchFileOver(const QString& from, const QString& to);

@@ -43,6 +43,7 @@ constexpr ErrorReason kReasons[] = {
     {EIO, u"磁盘读写错误。"},
     {ENOENT, u"文件夹不存在。"},
     {ENOTDIR, u"文件夹不存在。"},
+    {ENAMETOOLONG, u"文件名太长。"},
     {EISDIR, u"这是一个文件夹。"},
 };
 

@@ -36,6 +36,14 @@ double clean(double v) {
     return TextToFloat(FloatToText(v));
 }
 
+// Total k of an export total (ExportTotals order) as the result page rounds
+// it; the amount as the grid shows it.
+double pageTotal(const DayExport& d, const ExportTotals& t, int k) {
+    const double v = t[size_t(k)];
+    if (k == 0) return clean(v);
+    return IntakeCellValue(k == 38 ? 1 : k + 1, v, d.energyUnitName);
+}
+
 CellFormat centred() {
     CellFormat f;
     f.align = Qt::AlignHCenter;
@@ -93,7 +101,7 @@ void writeNutrientBlock(Sheet& s, const DayExport& d, int row, const QString& ti
     const CellFormat f = wholeDay ? totalCell() : centred();
     for (int k = 0; k < kExportValues; ++k) {
         s.set(row + 1, k + 1, d.foodColumnTitles.value(k + 1), f);
-        s.set(row + 2, k + 1, clean(totals[size_t(k)]), f);
+        s.set(row + 2, k + 1, pageTotal(d, totals, k), f);
     }
     setWidths(s, {{1, 18}, {2, 12}, {3, 13}, {4, 12}, {5, 15}, {6, 14}, {7, 13}, {8, 13}, {9, 13}, {10, 14},
                   {11, 13}, {12, 12}, {13, 12}, {14, 13}, {15, 15}, {16, 13}});
@@ -130,7 +138,7 @@ void writeRecipeHeader(Sheet& s, const DayExport& d, int h, bool firstBlock) {
     }
 }
 
-void writeDishCells(Sheet& s, int r1, int r2, const QString& name, const ExportTotals& t) {
+void writeDishCells(Sheet& s, const DayExport& d, int r1, int r2, const QString& name, const ExportTotals& t) {
     CellFormat nameFormat;
     if (r1 != r2) {
         nameFormat.fontSize = 11;
@@ -140,7 +148,7 @@ void writeDishCells(Sheet& s, int r1, int r2, const QString& name, const ExportT
     for (int k = 0; k <= 37; ++k) {
         const int c = 5 + k;
         if (r1 != r2) s.merges.push_back({r1, c, r2, c});
-        s.set(r1, c, clean(t[size_t(k)]), centred());
+        s.set(r1, c, pageTotal(d, t, k), centred());
     }
 }
 
@@ -172,14 +180,14 @@ void writeMeal(Sheet& recipe, Sheet& nutrients, const DayExport& d, const Export
             }
             ++at.recipeRow;
         }
-        if (n > 0) writeDishCells(recipe, first, first + n - 1, dish.name, dishTotals);
+        if (n > 0) writeDishCells(recipe, d, first, first + n - 1, dish.name, dishTotals);
         addInto(mealTotals, dishTotals);
     }
     const int s = at.recipeRow + 1;
     recipe.set(s, 2, QStringLiteral("合 计"), totalCell());
     recipe.merges.push_back({s, 2, s, 4});
-    for (int k = 0; k <= 37; ++k) recipe.set(s, 5 + k, clean(mealTotals[size_t(k)]), totalCell());
-    recipe.set(s, 43, SheetValueOfText(FloatToText(clean(mealTotals[38]))), totalCell());
+    for (int k = 0; k <= 37; ++k) recipe.set(s, 5 + k, pageTotal(d, mealTotals, k), totalCell());
+    recipe.set(s, 43, SheetValueOfText(FloatToText(pageTotal(d, mealTotals, 38))), totalCell());
     recipe.set(h, 1, d.tabCaption + QString::fromUtf16(meal.blockSuffix));
     recipe.merges.push_back({h, 1, s, 1});
 
@@ -251,6 +259,27 @@ void text(Sheet& s, int row, int col, const QString& t, bool centre = false) {
 
 void title(Sheet& s, int row, const char16_t* t) {
     s.set(row, 1, QString::fromUtf16(t), bold());
+}
+
+// One food group of the pagoda page's numbers. A row that shows two groups
+// side by side ("大豆   坚果", "25    10") becomes two, one value to a cell.
+struct PagodaItem {
+    QString caption, advice, intake;
+};
+std::vector<PagodaItem> pagodaItems(const PagodaPage& p) {
+    std::vector<PagodaItem> items;
+    for (int k = 0; k < kPagodaRows; ++k) {
+        const QString& caption = p.caption[size_t(k)];
+        const QStringList names = caption.split(u' ', Qt::SkipEmptyParts);
+        const QStringList advice = p.advice[size_t(k)].split(u' ', Qt::SkipEmptyParts);
+        const QStringList intake = p.intake[size_t(k)].split(u' ', Qt::SkipEmptyParts);
+        if (names.size() > 1 && advice.size() == names.size() && intake.size() == names.size()) {
+            for (qsizetype i = 0; i < names.size(); ++i) items.push_back({names[i], advice[i], intake[i]});
+        } else {
+            items.push_back({caption, p.advice[size_t(k)], p.intake[size_t(k)]});
+        }
+    }
+    return items;
 }
 
 // The evaluation blocks from row r; `foodList`: the sheet also holds the food list.
@@ -342,19 +371,19 @@ void writeEvaluation(Sheet& s, const DayExport& d, int r, bool foodList) {
         }
     }
 
-    // Block 5: food groups against the guideline; the fourth group holds 盐类 only.
+    // Block 5: food groups against the guideline, three to a column group.
     title(s, r + 24, u"各类食物摄入量与膳食指南建议量的比较");
-    for (int g = 0; g < 4; ++g) {
+    const std::vector<PagodaItem> items = pagodaItems(e.pagoda);
+    for (int g = 0; 3 * g < int(items.size()); ++g) {
         const int c = 1 + 4 * g;
         text(s, r + 25, c, QStringLiteral("食物类别"));
         text(s, r + 25, c + 1, QStringLiteral("建议平均摄入量(g)"));
         text(s, r + 25, c + 2, QStringLiteral("实际平均摄入量(g)"));
-        for (int row = 0; row < 3; ++row) {
-            const int k = 3 * g + row;
-            if (k >= kPagodaRows) break;
-            text(s, r + 26 + row, c, e.pagoda.caption[size_t(k)]);
-            text(s, r + 26 + row, c + 1, e.pagoda.advice[size_t(k)], true);
-            text(s, r + 26 + row, c + 2, e.pagoda.intake[size_t(k)], true);
+        for (int row = 0; row < 3 && 3 * g + row < int(items.size()); ++row) {
+            const PagodaItem& item = items[size_t(3 * g + row)];
+            text(s, r + 26 + row, c, item.caption);
+            text(s, r + 26 + row, c + 1, item.advice, true);
+            text(s, r + 26 + row, c + 2, item.intake, true);
         }
     }
 }

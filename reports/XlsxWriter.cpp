@@ -1,18 +1,22 @@
 #include "reports/XlsxWriter.h"
 
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <tuple>
 
 #include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_numbers.h"
 #include "platform/LoadedLibrary.h"
 #include "platform/WriteFailure.h"
 
@@ -211,6 +215,63 @@ QString writeSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
     return {};
 }
 
+// A sheet's values at the 15 significant digits the program shows: the
+// library prints 16, which puts 82.1 into the file as 82.09999999999999.
+QByteArray shortNumbers(const QByteArray& xml) {
+    QByteArray out;
+    out.reserve(xml.size());
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype v = xml.indexOf("<v>", at);
+        const qsizetype end = v < 0 ? -1 : xml.indexOf("</v>", v + 3);
+        if (end < 0) break;
+        out += xml.mid(at, v + 3 - at);
+        const QByteArray number = xml.mid(v + 3, end - v - 3);
+        bool ok = false;
+        const double d = number.toDouble(&ok);
+        out += ok && std::isfinite(d) ? FloatToText(d).toLatin1() : number;
+        at = end;
+    }
+    return out + xml.mid(at);
+}
+
+// Rewrites the package at `path` with shortNumbers applied to its sheets.
+QString shortenSheetNumbers(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    std::vector<std::pair<QByteArray, QByteArray>> entries;
+    unzFile in = unzOpen64(file.constData());
+    if (!in) return s("文件不能重读。");
+    bool ok = true;
+    for (int r = unzGoToFirstFile(in); ok && r == UNZ_OK; r = unzGoToNextFile(in)) {
+        char name[512];
+        unz_file_info64 info{};
+        ok = unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             unzOpenCurrentFile(in) == UNZ_OK;
+        if (!ok) break;
+        QByteArray data(qsizetype(info.uncompressed_size), Qt::Uninitialized);
+        ok = unzReadCurrentFile(in, data.data(), unsigned(data.size())) == int(data.size());
+        unzCloseCurrentFile(in);
+        const QByteArray n(name);
+        if (n.startsWith("xl/worksheets/sheet") && n.endsWith(".xml")) data = shortNumbers(data);
+        entries.emplace_back(n, std::move(data));
+    }
+    unzClose(in);
+    if (!ok) return s("文件不能重读。");
+    errno = 0;
+    zipFile out = zipOpen64(file.constData(), APPEND_STATUS_CREATE);
+    if (!out) return s("文件不能写入。");
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo zi{};
+        ok = ok &&
+             zipOpenNewFileInZip64(out, name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+             zipWriteInFileInZip(out, data.constData(), unsigned(data.size())) == ZIP_OK &&
+             zipCloseFileInZip(out) == ZIP_OK;
+    }
+    ok = zipClose(out, nullptr) == ZIP_OK && ok;
+    return ok ? QString() : (errno == ENOSPC ? s("磁盘已满。") : s("文件不能写入。"));
+}
+
 }  // namespace
 
 QString writeXlsx(const Workbook& book, const QString& path) {
@@ -265,6 +326,7 @@ QString writeXlsx(const Workbook& book, const QString& path) {
                 ? (closeErrno != 0 ? WriteFailureReason(closeErrno) : s("文件不能写入（%1）。").arg(lxwReason(closed)))
                 : lxwReason(closed);
     }
+    if (why.isEmpty()) why = shortenSheetNumbers(tempPath);
     // The full-disk seam: the data went nowhere.
     if (why.isEmpty() && writeFailsAt(tempPath)) why = WriteFailureReason(ENOSPC);
     if (!why.isEmpty()) {

@@ -32,6 +32,7 @@
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "platform/CommandGuard.h"
@@ -663,20 +664,24 @@ void TSotra30::N_Mode2Click() {
     if (shownDay().entryMode == DishMode) ToggleEntryMode();
 }
 
+// The grid gets the focus on its name cell, not an open editor: the next key
+// would replace a name the user did not mean to touch.
 void TSotra30::FocusEntryGrid() {
     QTableView* g = shownDay().entryMode == ListMode ? DBGrid1 : DBGrid_M;
     g->setFocus();
     if (QAbstractItemModel* m = g->model(); m && m->rowCount() > 0) {
         const int row = qMax(0, g->currentIndex().row());
         g->setCurrentIndex(m->index(row, 0));
-        g->edit(g->currentIndex());
     }
 }
 
 // --- Status bar, captions, menus -------------------------------------------------------
 
 void TSotra30::ResetStatusTexts() {
-    for (int i : {0, 1, 2, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
+    for (int i : {0, 1, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
+    // The save mode is the program's, known before any day is: shown from the first frame.
+    const SaveModeStatus mode = ReadSaveMode();
+    StatusBarPro1->setPanelText(2, mode.statusPanel2.value_or(EmptyStatusText(2)));
 }
 
 void TSotra30::SetStatusPanel(int panel, const QString& text) {
@@ -973,6 +978,10 @@ void TSotra30::SetFoodGridReadOnly(bool readOnly) {
         m->setColumnReadOnly(0, readOnly);
         m->setColumnReadOnly(1, readOnly);
     }
+    // The summary's rows cannot be deleted: its delete buttons would only
+    // flash a meal's filter over the grid.
+    for (const char* name : {"fcImageBtn7", "fcImageBtn_Del"})
+        if (auto* b = findChild<QWidget*>(QString::fromLatin1(name))) b->setEnabled(!readOnly);
 }
 
 void TSotra30::SetFoodGridButton(bool on) {

@@ -84,8 +84,12 @@ void UpdateUi::ToolButton_UpDataClick() {
         w_.SetStatusPanel(3, kOn);
         if (w_.updateButtonImage == 14) w_.Timer_FTP->start();
         writeOption(kUpData, 1);
-        prompter().info(kTitle, QStringLiteral("自动升级已打开。须重启软件，若有新版本则有升级提示。\n"
-                                               "要关闭升级，可点击主窗口下边的“自动升级”选择关闭。"));
+        // Without a server nothing is ever checked: a restart would not help.
+        const bool serverSet =
+            !ReadUpdateServer(ReadOptionInteger(kOption, QStringLiteral("DataServer"), 0)).host.isEmpty();
+        prompter().info(kTitle, (serverSet ? QStringLiteral("自动升级已打开。须重启软件，若有新版本则有升级提示。\n")
+                                           : QStringLiteral("自动升级已打开，但没有设定升级服务器，不会检查新版本。\n")) +
+                                    QStringLiteral("要关闭升级，可点击主窗口下边的“自动升级”选择关闭。"));
     } else if (answer == 1) {
         checker.abort();
         w_.SetStatusPanel(3, kOff);

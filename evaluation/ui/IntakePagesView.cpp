@@ -476,8 +476,8 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     auto* numbers = new QWidget;
     numbers->setObjectName(QStringLiteral("数值"));
     auto* nBox = new QVBoxLayout(numbers);
-    Panel_DRITitle1 = namedLabel(QStringLiteral("Panel_DRITitle1"), numbers);
-    Panel_DRITitle1->setAlignment(Qt::AlignCenter);
+    Panel_DRITitle1 = new QWidget(numbers);
+    Panel_DRITitle1->setObjectName(QStringLiteral("Panel_DRITitle1"));
     nBox->addWidget(Panel_DRITitle1);
     auto* nGrid = new QGridLayout;
     numberGrid_ = nGrid;
@@ -516,8 +516,8 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     auto* details = new QWidget;
     details->setObjectName(QStringLiteral("详细"));
     auto* dBox = new QVBoxLayout(details);
-    Panel_DRITitle2 = namedLabel(QStringLiteral("Panel_DRITitle2"), details);
-    Panel_DRITitle2->setAlignment(Qt::AlignCenter);
+    Panel_DRITitle2 = new QWidget(details);
+    Panel_DRITitle2->setObjectName(QStringLiteral("Panel_DRITitle2"));
     dBox->addWidget(Panel_DRITitle2);
     auto* dGrid = new QGridLayout;
     detailGrid_ = dGrid;
@@ -552,7 +552,7 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
 void IntakePage1View::applyGeometry(const ResultPageGeometry& g) {
     const SubPage p = subPage();
     if (p == Chart) return;
-    QLabel* title = p == Numbers ? Panel_DRITitle1 : Panel_DRITitle2;
+    QWidget* title = p == Numbers ? Panel_DRITitle1 : Panel_DRITitle2;
     title->setFixedHeight(qMax(12, g.firstTop - (p == Numbers ? 7 : 8)));
     (p == Numbers ? numberGrid_ : detailGrid_)->setVerticalSpacing(0);
     for (QWidget* group : p == Numbers ? numberGroups_ : detailGroups_) {

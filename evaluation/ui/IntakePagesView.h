@@ -69,9 +69,9 @@ private:
 
 // Page 1 "营养素摄入量占推荐值%": title Panel_T1 and the sub-notebook
 // Notebook_Show2 with "数值" (Pane_1YB<k>: Label_YB<k> percent, FPanel_J<k>
-// mark; title Panel_DRITitle1), "图示" (bar chart Chart1) and "详细"
+// mark; spacer Panel_DRITitle1), "图示" (bar chart Chart1) and "详细"
 // (Pane_2YB<k>: caption Panel_2YB<k>, Label_2YB<k> intake, Label_RNI<k>
-// reference, FLabel_BFB<k> percent, FPane2_J<k> mark; title Panel_DRITitle2),
+// reference, FLabel_BFB<k> percent, FPane2_J<k> mark; spacer Panel_DRITitle2),
 // k = 1..37 in 4 rows of 10. The sub-page buttons FlatSpeedButton3 "数值"
 // (Tag 0), FlatSpeedButton4 "图示" (Tag 1) and FlatSpeedButton5 "详细" (Tag 2)
 // only report their click; the window chooses the sub-page.
@@ -98,8 +98,10 @@ public:
     // The strip of the title Panel_T1 and the sub-page buttons.
     QWidget* header() const { return header_; }
     QLabel* Panel_T1 = nullptr;
-    QLabel* Panel_DRITitle1 = nullptr;
-    QLabel* Panel_DRITitle2 = nullptr;
+    // Room above the numbers and the details where page 0 has its title: the
+    // page's title stands once, in the header strip (Panel_T1).
+    QWidget* Panel_DRITitle1 = nullptr;
+    QWidget* Panel_DRITitle2 = nullptr;
     QStackedWidget* Notebook_Show2 = nullptr;
     BarChart* Chart1 = nullptr;
 

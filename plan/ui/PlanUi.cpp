@@ -910,11 +910,34 @@ void PlanUi::committedAmount(int column) {
     ::FoodGridEnter(column, {});
 }
 
+// An empty grid has no cell for a key to act on: Down, Insert or a typed
+// character start its first row as a double click does, the character
+// being the first of the new name.
+bool PlanUi::startRowByKey(QTableView* grid, const QKeyEvent& key) {
+    if (!grid->model() || grid->model()->rowCount() > 0) return false;
+    const QString text = key.text();
+    const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
+                       !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!typed && key.key() != Qt::Key_Down && key.key() != Qt::Key_Insert) return false;
+    runCommand([&] {
+        if (grid == w_.DBGrid1)
+            FoodGridDoubleClick();
+        else
+            DishGridDoubleClick();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (typed && editor && editor->parentWidget() == grid->viewport()) editor->setText(text);
+    });
+    return true;
+}
+
 bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
     QTableView* food = w_.DBGrid1;
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if ((watched == food || watched == w_.DBGrid_M) &&
+                startRowByKey(static_cast<QTableView*>(watched), *key))
+                return true;
             if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
             auto* widget = qobject_cast<QWidget*>(watched);
             if (!widget) break;

@@ -140,6 +140,7 @@ private:
     void dockEntryWindow(int kind);
     void prepareEntryPanel();
     void appendFoodRow();
+    bool startRowByKey(QTableView* grid, const QKeyEvent& key);
     void committedAmount(int column);
     // Enter on a name typed into the food grid.
     void typedNameEntered(const QString& typed);

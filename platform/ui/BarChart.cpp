@@ -119,7 +119,13 @@ double BarChart::legendHeight() const {
 QRectF BarChart::plotRect(const QRectF& rect) const {
     const double lineHeight = QFontMetricsF(font()).height();
     const double labels = std::max(rowHeight(), labelLines() * lineHeight + 4);
-    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : rowHeight()) + legendHeight();
+    // Room above the top grid line for what reaches over it: its axis label
+    // (half a row), or the value label of a bar as high as the axis (a row);
+    // otherwise they run into the legend or the title.
+    bool values = valuesShown_;
+    for (const BarChartSeries& s : series_) values = values || s.valuesShown;
+    const double headroom = values ? rowHeight() : rowHeight() / 2;
+    const double top = rect.top() + kMargin + (title_.isEmpty() ? 0 : rowHeight()) + legendHeight() + headroom;
     const double left = rect.left() + kMargin + axisWidth() + (axisTitle_.isEmpty() ? 0 : rowHeight());
     const double bottom = rect.bottom() - kMargin - labels;
     const double right = rect.right() - kMargin;

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/ui/QtChinese.h"
+
 namespace {
 QMessageBox::Icon toIcon(MsgIcon icon) {
     switch (icon) {
@@ -36,11 +38,29 @@ const ButtonMap kButtons[] = {
     {MbAbort, QMessageBox::Abort, "中止"},   {MbRetry, QMessageBox::Retry, "重试"},
     {MbIgnore, QMessageBox::Ignore, "忽略"},
 };
+// A path or another long run without a break would make the box as wide as
+// the screen: the label may break after a separator and inside such a run.
+QString breakableText(const QString& text) {
+    constexpr QChar kBreak(0x200B);
+    constexpr int kLongestRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    int run = 0;
+    for (QChar c : text) {
+        out += c;
+        run = c.isSpace() || c.unicode() >= 0x2E80 ? 0 : run + 1;
+        if (c == u'/' || c == u'\\' || run >= kLongestRun) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
 }  // namespace
 
 int WidgetPrompter::message(const QString& title, const QString& text, MsgIcon icon, int buttons,
                             int defaultButton) {
-    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QMessageBox box(toIcon(icon), title, breakableText(text), QMessageBox::NoButton, parent_);
     for (const auto& b : kButtons) {
         if (!(buttons & b.ours)) continue;
         QPushButton* pb = box.addButton(b.qt);
@@ -56,7 +76,7 @@ int WidgetPrompter::message(const QString& title, const QString& text, MsgIcon i
 
 int WidgetPrompter::choose(const QString& title, const QString& text, MsgIcon icon,
                            const QStringList& captions, int defaultIndex) {
-    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QMessageBox box(toIcon(icon), title, breakableText(text), QMessageBox::NoButton, parent_);
     QList<QPushButton*> buttons;
     for (int i = 0; i < captions.size(); ++i) {
         buttons << box.addButton(captions[i], QMessageBox::ActionRole);
@@ -71,8 +91,31 @@ QString WidgetPrompter::startFolder(const QString& folder) const {
     return defaultFolder_;
 }
 
+namespace {
+
+enum class FileAsk { Open, Save, Folder };
+
+// One file dialog, its file list in Chinese; the chosen path or empty.
+// `start`: a folder, or a path whose file name is offered.
+QString askFile(QWidget* parent, const QString& title, const QString& start, const QString& filter, FileAsk ask) {
+    QFileDialog d(parent, title, start, filter);
+    d.setProxyModel(new ChineseFileListModel(&d));
+    if (ask == FileAsk::Save) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+    } else if (ask == FileAsk::Folder) {
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        d.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (d.exec() != QDialog::Accepted) return {};
+    return d.selectedFiles().value(0);
+}
+
+}  // namespace
+
 QString WidgetPrompter::openFileName(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent_, title, startFolder(folder), filter);
+    return askFile(parent_, title, startFolder(folder), filter, FileAsk::Open);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& folder, const QString& fileName,
@@ -83,11 +126,11 @@ QString WidgetPrompter::saveFileName(const QString& title, const QString& folder
                                                                                     : startFolder(folder);
     const QString start =
         fileName.isEmpty() ? dir : QDir(dir).filePath(name.isAbsolute() ? name.fileName() : fileName);
-    return QFileDialog::getSaveFileName(parent_, title, start, filter);
+    return askFile(parent_, title, start, filter, FileAsk::Save);
 }
 
 QString WidgetPrompter::folderName(const QString& title, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent_, title, startFolder(folder));
+    return askFile(parent_, title, startFolder(folder), {}, FileAsk::Folder);
 }
 
 bool WidgetPrompter::textInput(const QString& title, const QString& label, QString& value) {

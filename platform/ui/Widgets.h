@@ -62,7 +62,9 @@ protected:
         const QSize s = QTabBar::tabSizeHint(index);
         return {qMax(minWidth_, s.width()), height_};
     }
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    // Short of room a tab gives up its extra width before the bar scrolls
+    // a tab out of view.
+    QSize minimumTabSizeHint(int index) const override { return {QTabBar::tabSizeHint(index).width(), height_}; }
 
 private:
     int minWidth_;

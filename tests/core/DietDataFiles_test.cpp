@@ -269,7 +269,8 @@ TEST_F(DietDataFilesTest, FailedSaveKeepsTheFlagsAndSaysSo) {
     bool done = true;
     SaveDayByTab(0, done, true);
     EXPECT_FALSE(done);
-    EXPECT_TRUE(prompts.showedText(QStringLiteral("保存失败 Error: 0022")));
+    // The message says why: the "folder" is a file.
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("没有写成：文件夹不存在"))) << prompts.texts().join(u'|').toStdString();
     EXPECT_EQ(ReadSaveAlter(0), 1);
     EXPECT_EQ(ReadDialogFlag(0), 1);
 
@@ -385,7 +386,8 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
         prompts.shown.clear();
         const QString path = tf.write(QStringLiteral("UserFile/") + QLatin1String(c.name), c.content);
         EXPECT_FALSE(OpenDataFileFromMenu(path, QStringLiteral("N_Open2"), true));
-        EXPECT_TRUE(prompts.showedText(QString::fromUtf8(c.message))) << prompts.texts().join(u'|').toStdString();
+        // One message, in Chinese: the archive's own English box stays shut.
+        EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(workingBytes(), before);
         EXPECT_EQ(ReadSaveAlter(0), 1);
         EXPECT_TRUE(shownDay().dataFileNames[0].isEmpty());

@@ -124,4 +124,31 @@ TEST(RtfReader, HostileTextsStop) {
     }
 }
 
+// A view keeps and lays out every line: a text of a million empty
+// paragraphs or line breaks stops at the bound, with what came before it.
+TEST(RtfReader, LinesAreBoundedWhateverTheyHold) {
+    struct Case {
+        const char* what;
+        QByteArray unit;
+    } cases[] = {{"empty paragraphs", "\\par "}, {"line breaks", "\\line "}, {"short paragraphs", "a\\par "}};
+    for (const Case& c : cases) {
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        while (rtf.size() < kMaxRtfBytes - c.unit.size() - 1) rtf += c.unit;
+        rtf += "}";
+        QTextDocument doc;
+        const RtfResult r = ReadRtf(rtf, &doc);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.plainText.count(u'\n'), kMaxRtfLines) << c.what;
+        int breaks = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            breaks += int(b.text().count(QChar(QChar::LineSeparator)));
+        EXPECT_LE(breaks, kMaxRtfLines) << c.what;
+        EXPECT_LE(doc.blockCount(), kMaxRtfLines + 1) << c.what;
+    }
+    // Our longest texts are far below it.
+    QByteArray many = "{\\rtf1\\ansi ";
+    for (int n = 0; n < 2000; ++n) many += "\\'d6\\'d0\\par ";
+    EXPECT_TRUE(ReadRtf(many + "}", nullptr).ok);
+}
+
 }  // namespace

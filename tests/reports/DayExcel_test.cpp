@@ -151,7 +151,7 @@ TEST(DayExcel, DishModeRecipeSheetHasOneBlockPerShownMeal) {
     EXPECT_EQ(cellAt(s, 3, 3), nullptr);
     EXPECT_EQ(textAt(s, 4, 3), "红枣");
     EXPECT_EQ(numberAt(s, 2, 5), 60);     // dish amount
-    EXPECT_EQ(numberAt(s, 2, 6), 200.6);  // dish energy
+    EXPECT_EQ(numberAt(s, 2, 6), 201);  // dish energy, whole as the page shows it
     EXPECT_TRUE(merged(s, 2, 5, 4, 5));
     EXPECT_TRUE(merged(s, 2, 42, 4, 42));
     EXPECT_EQ(numberAt(s, 2, 43), 6.5) << "column 43 holds each food's own water";
@@ -167,7 +167,7 @@ TEST(DayExcel, DishModeRecipeSheetHasOneBlockPerShownMeal) {
     EXPECT_TRUE(cellAt(s, 6, 2)->format.border);
     EXPECT_EQ(numberAt(s, 6, 5), 120);
     EXPECT_EQ(numberAt(s, 6, 6), 287);
-    EXPECT_EQ(numberAt(s, 6, 43), 57.35);
+    EXPECT_EQ(numberAt(s, 6, 43), 57.4);  // water to one decimal, as on the page
     EXPECT_EQ(cellAt(s, 6, 42)->format.fill, kExportTotalFill);
 
     // 午餐 without dishes: header and a total row of zeros; the hidden 午加餐 is left out.
@@ -178,7 +178,7 @@ TEST(DayExcel, DishModeRecipeSheetHasOneBlockPerShownMeal) {
     EXPECT_EQ(textAt(s, 9, 1), " 周日 晚餐");
     EXPECT_EQ(textAt(s, 10, 2), "米饭");
     EXPECT_EQ(textAt(s, 12, 2), "合 计");
-    EXPECT_EQ(numberAt(s, 12, 6), 409.2);
+    EXPECT_EQ(numberAt(s, 12, 6), 409);
     for (const Cell& c : s.cells) EXPECT_NE(textAt(s, c.row, 3), "饼干");
     EXPECT_EQ(s.columnWidths.at(3), 30);
     EXPECT_EQ(s.columnWidths.at(42), 16);
@@ -196,7 +196,7 @@ TEST(DayExcel, ShownExtraMealGetsItsBlocksInMealOrder) {
     const Sheet& n = sheet(b, "三餐营养");
     EXPECT_EQ(textAt(n, 9, 1), "午加餐营养素摄入量");
     EXPECT_EQ(textAt(n, 17, 1), "全日营养素汇总");
-    EXPECT_EQ(numberAt(n, 19, 2), 287 + 130 + 409.2);
+    EXPECT_EQ(numberAt(n, 19, 2), 826);  // 287 + 130 + 409.2
 }
 
 TEST(DayExcel, NutrientSheetHasFourBlocksAndAFilledWholeDay) {
@@ -212,9 +212,9 @@ TEST(DayExcel, NutrientSheetHasFourBlocksAndAFilledWholeDay) {
     EXPECT_EQ(textAt(s, 2, 39), "水分(g)");
     EXPECT_EQ(numberAt(s, 3, 1), 120);
     EXPECT_EQ(numberAt(s, 3, 2), 287);
-    EXPECT_EQ(numberAt(s, 3, 39), 57.35);
+    EXPECT_EQ(numberAt(s, 3, 39), 57.4);
     EXPECT_EQ(numberAt(s, 15, 1), 240);
-    EXPECT_EQ(numberAt(s, 15, 2), 696.2);
+    EXPECT_EQ(numberAt(s, 15, 2), 696);
     EXPECT_FALSE(cellAt(s, 3, 2)->format.fill.has_value());
     for (int row : {14, 15}) {
         EXPECT_EQ(cellAt(s, row, 1)->format.fill, kExportTotalFill);
@@ -277,6 +277,29 @@ TEST(DayExcel, EvaluationSheetBlocksFromTheResultPages) {
     EXPECT_EQ(textAt(s, 29, 9), "组9");
     EXPECT_EQ(textAt(s, 27, 13), "组10");
     EXPECT_EQ(cellAt(s, 28, 13), nullptr);
+}
+
+// A pagoda row that shows 大豆 and 坚果 side by side gives each its own row,
+// one number to a cell; the groups after it move down by one.
+TEST(DayExcel, PagodaRowOfTwoGroupsBecomesTwoRows) {
+    DayExport d = sampleDay(true);
+    d.evaluation.pagoda.caption[7] = QStringLiteral("大豆   坚果");
+    d.evaluation.pagoda.advice[7] = QStringLiteral("25    10");
+    d.evaluation.pagoda.intake[7] = QStringLiteral("12.5    0");
+    const Workbook b = BuildDayWorkbook(d);
+    const Sheet& s = sheet(b, "全日营养及评价");
+    EXPECT_EQ(textAt(s, 27, 9), "组7");
+    const struct {
+        int row, col;
+        const char* name;
+        double advice, intake;
+    } cases[] = {{28, 9, "大豆", 25, 12.5}, {29, 9, "坚果", 10, 0}, {27, 13, "组9", 108, 8.5}, {28, 13, "组10", 109, 9.5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(textAt(s, c.row, c.col), c.name);
+        EXPECT_EQ(numberAt(s, c.row, c.col + 1), c.advice) << c.name;
+        EXPECT_EQ(numberAt(s, c.row, c.col + 2), c.intake) << c.name;
+    }
+    EXPECT_EQ(cellAt(s, 29, 13), nullptr);
     EXPECT_EQ(s.columnWidths.at(1), 15);
     EXPECT_EQ(s.columnWidths.at(6), 12);
 }

@@ -116,6 +116,27 @@ TEST(XlsxWriter, ValuesTypesMergesFillsAndWidthsReadBackByOpenpyxl) {
     EXPECT_EQ(second.value("C5").toObject().value("v").toDouble(), -1.25);
 }
 
+// The file holds each number as the program shows it, not the 16-digit
+// neighbour a reader would show (82.09999999999999); it stays a number.
+TEST(XlsxWriter, NumbersLandInTheFileAtFifteenDigits) {
+    TestFolder tf;
+    const QString path = tf.path(QStringLiteral("numbers.xlsx"));
+    Workbook b;
+    Sheet& sh = b.sheets.emplace_back();
+    const double values[] = {82.1, 0.1 + 0.2, 1E-10, 123456.7, -3.3};
+    for (int i = 0; i < 5; ++i) sh.set(i + 1, 1, values[i]);
+    sh.set(6, 1, s("大豆"));
+    ASSERT_EQ(writeXlsx(b, path).toStdString(), "");
+    const QByteArray raw = RunOpenpyxl(
+        path, QStringLiteral("import zipfile, re\n"
+                             "print(' '.join(re.findall(r'<v>([^<]*)</v>', "
+                             "zipfile.ZipFile(path).read('xl/worksheets/sheet1.xml').decode())))"));
+    EXPECT_EQ(raw.trimmed().toStdString(), "82.1 0.3 1E-10 123456.7 -3.3 0");
+    const QJsonObject cells = ReadWithOpenpyxl(path).value("sheets").toArray()[0].toObject().value("cells").toObject();
+    EXPECT_EQ(cells.value("A1").toObject().value("t").toString(), QStringLiteral("n"));
+    EXPECT_EQ(cells.value("A6").toObject().value("v").toString(), s("大豆"));
+}
+
 // The libraries this executable names for loading at its start (its
 // DT_NEEDED entries); it links the logic library as the program does.
 QStringList librariesLoadedAtStart() {

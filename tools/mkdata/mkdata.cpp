@@ -211,9 +211,27 @@ void addDerivedFoods(const QString& source, const QString& foodsFile) {
         made.append(d.head);
         values.append(per100);
     }
+    // Each made food takes its place by its code among the table foods of its
+    // category (馒头 0101039 right after 0101038), not after the whole table:
+    // the lists the user picks from follow the table's order.
+    const int codeField = foods.FieldByName(QStringLiteral("编号")).index();
+    std::vector<std::vector<QVariant>> table;
+    for (int r = 0; r < foods.RecordCount(); ++r) table.push_back(foods.rowValues(r));
+    std::vector<std::vector<int>> madeAfter(table.size() + 1);  // row -> made foods following it
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const QString code = made[i][1];
+        size_t at = table.size();
+        for (size_t r = 0; r < table.size(); ++r) {
+            const QString c = table[r][size_t(codeField)].toString();
+            if (c.left(4) == code.left(4) && c < code) at = r;
+        }
+        madeAfter[at].push_back(int(i));
+    }
+    foods.EmptyTable();
+    foods.Refresh();
     {
         DbBulkWrite bulk(foods);
-        for (qsizetype i = 0; i < made.size(); ++i) {
+        const auto putMade = [&](int i) {
             foods.Append();
             foods.FieldByName(QStringLiteral("编号")).setAsString(made[i][1]);
             foods.FieldByName(QStringLiteral("食物名称")).setAsString(made[i][0]);
@@ -224,6 +242,14 @@ void addDerivedFoods(const QString& source, const QString& foodsFile) {
             foods.FieldByName(QStringLiteral("类别2")).setAsString(made[i][3]);
             foods.FieldByName(QStringLiteral("类别3")).setAsString(made[i][4]);
             foods.Post();
+        };
+        for (size_t r = 0; r <= table.size(); ++r) {
+            if (r < table.size()) {
+                foods.Append();
+                for (int f = 0; f < foods.FieldCount(); ++f) foods.Fields(f).setValue(table[r][size_t(f)]);
+                foods.Post();
+            }
+            for (int i : madeAfter[r]) putMade(i);
         }
         bulk.commit();
     }

@@ -181,6 +181,15 @@ protected:
     }
 };
 
+// Files in a private folder that others may read or write: none should be.
+QStringList filesOpenToOthers(const QString& folder) {
+    QStringList open;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        if (f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther))
+            open << f.fileName();
+    return open;
+}
+
 TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     start();
     enterRows(QStringLiteral("日"), 3);
@@ -254,6 +263,7 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
     selectDay(1);
     EXPECT_EQ(dm->DBTable_CY0.RecordCount(), 2);
+    EXPECT_EQ(filesOpenToOthers(tf.path(QStringLiteral("Working"))), QStringList{});
 }
 
 TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
@@ -302,6 +312,7 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
     EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("周二")));
     EXPECT_TRUE(w->statusPanelText(4).contains(written, Qt::CaseInsensitive))
         << w->statusPanelText(4).toStdString();
+    EXPECT_EQ(filesOpenToOthers(tf.path(QStringLiteral("Working"))), QStringList{});
 }
 
 TEST_F(DataFileRoadTest, LabelModeSavesAndOpensYbq) {
@@ -340,7 +351,7 @@ TEST_F(DataFileRoadTest, FailedSaveAtCloseKeepsTheChangesAndTheWindow) {
     sp.fileAnswers.push_back(tf.path(QStringLiteral("plain/day.Dtx")));
     EXPECT_FALSE(closeWindow());
     EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，要保存吗？")));
-    EXPECT_TRUE(sp.showedText(QStringLiteral("保存失败 Error: 0022")));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("没有写成：文件夹不存在"))) << sp.texts().join(u'|').toStdString();
     EXPECT_EQ(ReadSaveAlter(0), 1);
     EXPECT_EQ(stored(0).foods, before.foods);
     EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("plain/day.Dtx"))));
@@ -431,6 +442,7 @@ TEST_F(DataFileRoadTest, BadFilesLeaveTheShownDayAlone) {
         {"truncated.Dtx", bytes.left(bytes.size() / 2), "无效的数据文件！ Error: 0102"},
         {"dotdot.Dtx", rawArchive({{"FILE:LIST", list}, {"../x", "abc"}}), "无效的数据文件！ Error: 0102"},
         {"text.Dtx", "这只是一个文本文件\r\n", "无效的数据文件！ Error: 0102"},
+        {"sheet.Dtx", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + QByteArray(300, 'x'), "无效的数据文件！ Error: 0102"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,6 +452,8 @@ TEST_F(DataFileRoadTest, BadFilesLeaveTheShownDayAlone) {
         sp.fileAnswers = {path};
         menu("N_Open2");
         EXPECT_TRUE(sp.showedText(QString::fromUtf8(c.message))) << sp.texts().join('|').toStdString();
+        // The archive's own English box stays shut.
+        EXPECT_FALSE(sp.texts().join('|').contains(QStringLiteral("archive"), Qt::CaseInsensitive));
         EXPECT_EQ(stored(0), before);
         EXPECT_EQ(ReadSaveAlter(0), 1);
         EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("x"))));
@@ -544,6 +558,37 @@ TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
     sp.fileAnswers = {file};
     menu("N_Open2");
     EXPECT_EQ(stored(0).foods.size(), before.foods.size());
+}
+
+TEST_F(DataFileRoadTest, SaveThatCannotWriteSaysWhyAndKeepsTheDay) {
+    start();
+    enterRows(QStringLiteral("甲"), 2);
+    const struct {
+        const char* what;
+        QString file;
+        const char* why;
+    } cases[] = {
+        {"name too long", tf.path(QStringLiteral("UserFile/") + QString(249, u'a') + QStringLiteral(".Dtx")),
+         "文件名太长"},
+        {"folder gone", tf.path(QStringLiteral("UserFile/不在/day.Dtx")), "文件夹不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sp.shown.clear();
+        sp.fileAnswers = {c.file};
+        menu("N_Save1");
+        const QString said = sp.texts().join(u'|');
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.why)) && said.contains(QDir::toNativeSeparators(c.file)))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Error: 0022"))) << said.toStdString();
+        EXPECT_EQ(ReadSaveAlter(0), 1);
+    }
+    // A name that fits saves the same day.
+    sp.shown.clear();
+    sp.fileAnswers = {tf.path(QStringLiteral("UserFile/") + QString(200, u'a') + QStringLiteral(".Dtx"))};
+    menu("N_Save1");
+    for (const PromptRecord& r : sp.shown) EXPECT_EQ(r.kind, QStringLiteral("save")) << r.text.toStdString();
+    EXPECT_EQ(ReadSaveAlter(0), 0);
 }
 
 TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {

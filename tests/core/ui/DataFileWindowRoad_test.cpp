@@ -255,7 +255,8 @@ TEST_F(DataFileWindowRoad, DaysFromOneFileAreNeverSavedOverEachOther) {
     QStringList dialogs;
     for (const PromptRecord& r : sp.shown)
         if (r.kind == QLatin1String("save")) dialogs << r.title;
-    EXPECT_EQ(dialogs, QStringList{QStringLiteral("保存当日数据")}) << shown();
+    // The second day's dialog says which day it saves.
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("保存当日数据（周一）")}) << shown();
 
     ASSERT_NO_FATAL_FAILURE(open(shared));
     EXPECT_EQ(dayFoods(), (QStringList{QStringLiteral("猪肉(瘦)"), QStringLiteral("番茄")}));

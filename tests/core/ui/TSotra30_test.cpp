@@ -903,6 +903,21 @@ protected:
     }
 };
 
+// In a window of a 1024×768 screen the summary's tab joins the day tabs
+// and, chosen, leaves 周日 in view.
+TEST_F(ProgramWindowTest, EveryDayTabStaysInViewBesideTheSummaryAt1024) {
+    w->AddSummaryTab();
+    // The bar's own choice of tab; the summary command is another test's.
+    {
+        const QSignalBlocker quiet(w->TabControl1);
+        w->TabControl1->setCurrentIndex(7);
+    }
+    settle();
+    ASSERT_EQ(w->TabControl1->count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(w->TabControl1->rect().contains(w->TabControl1->tabRect(i))) << i;
+}
+
 TEST_F(ProgramWindowTest, SortCommandGroupsTheDayByMeal) {
     QAction* sort = w->menuItem("N47");
     ASSERT_NE(sort, nullptr);
@@ -945,13 +960,21 @@ TEST_F(ProgramWindowTest, AnAmountShowsTheSaveModeInTheStatusBar) {
     listMode("FlatButton_BF");
     addDish(dm.DBTable_MCY0, "早餐", "早餐食谱");
     addFood(dm.DBTable_CY0, "大米(籼,标一)", "早餐", "早餐早餐食谱");
-    ASSERT_EQ(w->statusPanelText(2), " 保存模式:");
+    ASSERT_EQ(w->statusPanelText(2), "保存模式: 当日数据") << "as the start found it";
     QAbstractItemModel* m = w->DBGrid1->model();
     ASSERT_TRUE(m->setData(m->index(0, 1), 50));
     settle();
     dm.DBTable_CY0.First();
     EXPECT_EQ(dm.DBTable_CY0.FieldByName("用量").asFloat(), 50);
     EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
+}
+
+TEST_F(ProgramWindowTest, TheSaveModeIsShownFromTheFirstFrame) {
+    for (const auto& [mode, text] : {std::pair{1, "保存模式: 一周数据"}, std::pair{0, "保存模式: 当日数据"}}) {
+        WriteOptionInteger("Option", "SaveDefault", mode);
+        w->ResetStatusTexts();  // as the window's making and its filling do
+        EXPECT_EQ(w->statusPanelText(2), text);
+    }
 }
 
 TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {

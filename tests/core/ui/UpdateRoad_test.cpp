@@ -229,9 +229,13 @@ TEST_F(UpdateRoad, UpgradeButtonWhileUpdateIsOff) {
         {"不打开", 1, 14, 0, 13, " 自动升级: 关闭", false, 1},
         {"打开, nothing found yet: a restart checks", 0, 13, 1, 13, " 自动升级: 打开", false, 2},
         {"打开 after a newer version was found", 0, 14, 1, 14, " 自动升级: 打开", true, 2},
+        {"打开 with no server set", 0, 13, 1, 13, " 自动升级: 打开", false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool noServer = QLatin1String(c.what).contains(QLatin1String("no server"));
+        WriteOptionString(QStringLiteral("UpdateServer%1").arg(ReadOptionInteger("Option", "DataServer", 0)), "Host",
+                          noServer ? "" : "127.0.0.1");
         WriteOptionInteger("Option", "UpData", 0);
         w->SetStatusPanel(3, " 自动升级: 关闭");
         w->Timer_FTP->stop();
@@ -243,8 +247,9 @@ TEST_F(UpdateRoad, UpgradeButtonWhileUpdateIsOff) {
         EXPECT_EQ(sp.shown[0].text, "没有打开自动升级，要打开吗？");
         EXPECT_EQ(sp.shown[0].captions, (QStringList{"打开", "不打开", "放弃"}));
         if (c.boxes == 2) {
-            EXPECT_EQ(sp.shown[1].text, "自动升级已打开。须重启软件，若有新版本则有升级提示。\n"
-                                        "要关闭升级，可点击主窗口下边的“自动升级”选择关闭。");
+            EXPECT_EQ(sp.shown[1].text, QString(noServer ? "自动升级已打开，但没有设定升级服务器，不会检查新版本。\n"
+                                                         : "自动升级已打开。须重启软件，若有新版本则有升级提示。\n") +
+                                            "要关闭升级，可点击主窗口下边的“自动升级”选择关闭。");
         }
         EXPECT_EQ(ReadOptionInteger("Option", "UpData", -1), c.upData);
         EXPECT_EQ(w->updateButtonImage, c.imageAfter);

@@ -44,6 +44,14 @@ protected:
         settle();
     }
     QLabel* label(const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
+    // How many shown labels of the result area carry page 1's title.
+    int pageOneTitlesShown() {
+        const QString title = label("Panel_T1")->text();
+        int n = 0;
+        for (QLabel* l : w->Notebook_SHow->findChildren<QLabel*>())
+            if (l->isVisible() && !title.isEmpty() && l->text() == title) ++n;
+        return n;
+    }
     QString hintAfterMouseMove(QWidget* target) {
         QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
@@ -66,6 +74,7 @@ TEST_F(ResultAreaRoadTest, PageOneSubPagesShowNumbersChartAndDetails) {
     EXPECT_TRUE(percent->isVisible());
     const QString energyPercent = percent->text();
     EXPECT_FALSE(energyPercent.isEmpty());
+    EXPECT_EQ(pageOneTitlesShown(), 1);
 
     ASSERT_NO_FATAL_FAILURE(clickButton("FlatSpeedButton4"));  // 图示
     auto* chart = w->findChild<BarChart*>("Chart1");
@@ -86,6 +95,7 @@ TEST_F(ResultAreaRoadTest, PageOneSubPagesShowNumbersChartAndDetails) {
     EXPECT_FALSE(chart->isVisible());
     EXPECT_EQ(detail->text(), energyPercent);
     EXPECT_FALSE(label("Label_2YB1")->text().isEmpty());
+    EXPECT_EQ(pageOneTitlesShown(), 1);
     // The next day and back: the details stay and show the day again.
     ASSERT_NO_FATAL_FAILURE(switchDayAndBack());
     EXPECT_TRUE(detail->isVisible());

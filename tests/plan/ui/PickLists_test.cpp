@@ -160,12 +160,15 @@ TEST_F(PickListsTest, InitialsListEachMatchingFoodOnce) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(enter({bf, QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
+    // mustHold in the order the food table has them: a food made from table
+    // foods (馒头) stands among its category's foods, not after the table.
     const struct {
         const char* typed;
         QStringList mustHold;
     } cases[] = {
         {"zrx", {"猪肉馅", "猪肉馅(肥)", "猪肉馅(瘦)"}},
         {"pg", {"苹果", "苹果(去皮)", "苹果干"}},
+        {"mt", {"面条(煮)", "面条(油炸)", "馒头", "明太鱼"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -182,6 +185,9 @@ TEST_F(PickListsTest, InitialsListEachMatchingFoodOnce) {
         settle();
         ASSERT_TRUE(pick.seen()) << shown();
         for (const QString& food : c.mustHold) EXPECT_TRUE(listed.contains(food)) << food.toStdString();
+        QStringList inListOrder = listed;
+        inListOrder.removeIf([&](const QString& n) { return !c.mustHold.contains(n); });
+        EXPECT_EQ(inListOrder, c.mustHold);
         QStringList once = listed;
         once.removeDuplicates();
         EXPECT_EQ(listed, once);

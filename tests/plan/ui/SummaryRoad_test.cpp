@@ -153,6 +153,11 @@ TEST_F(SummaryRoadTest, CategoryPageAndBackKeepEveryMealOfTheSummary) {
     pressSummary();
     ASSERT_EQ(shownDay().currentTab, 7) << shown();
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    // 删除食物 and 删除菜肴 delete nothing on the summary: they are off there.
+    for (const char* b : {"fcImageBtn7", "fcImageBtn_Del"}) EXPECT_FALSE(button(b)->isEnabled()) << b;
+    QTest::mouseClick(button("fcImageBtn7"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
     for (int page : {1, 0}) {
         w->PageControl1->setCurrentIndex(page);
         settle();
@@ -168,6 +173,9 @@ TEST_F(SummaryRoadTest, CategoryPageAndBackKeepEveryMealOfTheSummary) {
         settle();
     }
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    // Back on a day they work again.
+    ASSERT_NO_FATAL_FAILURE(showDay(1));
+    for (const char* b : {"fcImageBtn7", "fcImageBtn_Del"}) EXPECT_TRUE(button(b)->isEnabled()) << b;
 }
 
 }  // namespace

@@ -65,4 +65,20 @@ TEST(BarChartSeries, LegendShowsEachTitledSeries) {
     EXPECT_FALSE(chart.renderImage(kSize).isNull());
 }
 
+// A bar as high as the axis (250 of 250) keeps its value label, and the
+// axis its top label, below the title and the legend.
+TEST(BarChartSeries, TopLabelsStayBelowTheLegend) {
+    for (const bool values : {true, false}) {
+        SCOPED_TRACE(values);
+        BarChart chart;
+        chart.setTitle(QStringLiteral("平衡膳食宝塔"));
+        chart.setLegendShown(true);
+        chart.setSeries({{"人均摄入量", Qt::green, {{"谷薯类", 250, Qt::green}}, values},
+                         {"建议每日摄入量", Qt::blue, {{"", 108, Qt::blue}}, false}});
+        const double legendBottom = 6 + 20 + 20;  // margin, title row, legend row
+        const double top = chart.barRect(0, 0, kFull).top();  // the top grid line
+        EXPECT_GE(top - (values ? 20 : 10), legendBottom);
+    }
+}
+
 }  // namespace

@@ -8,8 +8,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -25,6 +28,7 @@ struct SeenDialog {
     QString fileName;
     QStringList labels;
     QStringList buttons;
+    bool chineseList = false;
 };
 
 // Runs a dialog call and reads the file dialog it shows, then cancels it.
@@ -35,6 +39,7 @@ SeenDialog seeDialog(Call call) {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!d) return;
         seen.folder = d->directory().absolutePath();
+        seen.chineseList = dynamic_cast<ChineseFileListModel*>(d->proxyModel()) != nullptr;
         if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             seen.fileName = name->text();
         for (const char* n : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
@@ -89,5 +94,65 @@ TEST(WidgetPrompter, FileDialogsSpeakChineseAndStartInTheUserFolder) {
         for (const QString& l : seen.labels) EXPECT_TRUE(hasChinese(l)) << l.toStdString();
         ASSERT_FALSE(seen.buttons.isEmpty());
         for (const QString& b : seen.buttons) EXPECT_TRUE(hasChinese(b)) << b.toStdString();
+        EXPECT_TRUE(seen.chineseList);
     }
+}
+
+// The file list's columns Qt fills outside its catalogue: size, type, date.
+TEST(WidgetPrompter, TheFileListSpeaksChinese) {
+    TestFolder tf;
+    ASSERT_TRUE(InstallQtChinese(*qApp));
+    const QString folder = tf.mkdir("UserFile");
+    tf.mkdir("UserFile/旧菜单");
+    QFile f(folder + QStringLiteral("/周一.Dtx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, 'x'));
+    f.close();
+    QFileSystemModel files;
+    QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
+    files.setRootPath(folder);
+    ASSERT_TRUE(loaded.wait());
+    ChineseFileListModel list;
+    list.setSourceModel(&files);
+    QStringList headers;
+    for (int c = 0; c < 4; ++c) headers << list.headerData(c, Qt::Horizontal).toString();
+    const struct {
+        const char* name;
+        QString size, type;
+    } cases[] = {{"旧菜单", {}, QStringLiteral("文件夹")}, {"周一.Dtx", QStringLiteral("2.9 KB"), QStringLiteral("DTX 文件")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex at = list.mapFromSource(files.index(folder + u'/' + QString::fromUtf8(c.name)));
+        ASSERT_TRUE(at.isValid());
+        EXPECT_EQ(list.index(at.row(), 1, at.parent()).data().toString(), c.size);
+        EXPECT_EQ(list.index(at.row(), 2, at.parent()).data().toString(), c.type);
+        const QString date = list.index(at.row(), 3, at.parent()).data().toString();
+        EXPECT_EQ(date, QFileInfo(folder + u'/' + QString::fromUtf8(c.name)).lastModified().toString("yyyy-MM-dd HH:mm"));
+    }
+    for (const QString& h : headers) EXPECT_TRUE(hasChinese(h)) << h.toStdString();
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } sizes[] = {{0, "0 字节"}, {1023, "1023 字节"}, {1024, "1.0 KB"}, {5 << 20, "5.0 MB"}};
+    for (const auto& s : sizes) EXPECT_EQ(ChineseFileListModel::sizeText(s.bytes), QString::fromUtf8(s.text));
+}
+
+TEST(WidgetPrompter, ALongPathWrapsInABoxOfANormalWidth) {
+    const QString path = QStringLiteral("/home/user/UserFile/") + QString(249, u'a') + QStringLiteral(".Dtx");
+    const QString text = QStringLiteral("磁盘错误！\r文件“%1”没有写成：文件名太长。").arg(path);
+    WidgetPrompter p;
+    int width = 0;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        width = box->width();
+        shown = box->text();
+        box->accept();
+    });
+    p.message(QStringLiteral("t"), text, MsgIcon::Critical, MbOk, MbOk);
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 800);
+    // Only break opportunities were added: the box says what it was given.
+    EXPECT_EQ(shown.remove(QChar(0x200B)), text);
 }
