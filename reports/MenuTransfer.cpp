@@ -288,12 +288,7 @@ struct MenuTransfer::Day {
 };
 
 MenuTransfer::MenuTransfer(const QString& targetFolder)
-    : target_(withSlash(QDir::cleanPath(targetFolder))), archive_(std::make_unique<TBackupFile>()) {
-    // BackupFile2Error: the archive's own texts are English.
-    archive_->OnError = [](TBackupFile&, int code, const QString&) {
-        prompter().error(QString(), QStringLiteral("解压缩失败: ") + ArchiveErrorReason(code));
-    };
-}
+    : target_(withSlash(QDir::cleanPath(targetFolder))), archive_(std::make_unique<TBackupFile>()) {}
 
 MenuTransfer::~MenuTransfer() {
     closeTables();  // uncommitted writes roll back; the stage folder goes with stage_
@@ -410,6 +405,9 @@ int MenuTransfer::TransferFile(const QString& path) {
     {
         const ReceivedDataFile received = UnpackReceivedDataFile(*archive_, path);
         if (received.status == ReceivedDataFile::DiskError) throw DbError(QStringLiteral("disk error while unpacking"));
+        // The archive's own texts are English: its error is said here, in Chinese.
+        if (received.archiveError != TBackupFile::errNone)
+            prompter().error(QString(), QStringLiteral("解压缩失败: ") + ArchiveErrorReason(received.archiveError));
         if (received.status == ReceivedDataFile::NotUnpacked || received.status == ReceivedDataFile::TooLarge)
             code = kUnpackFailed;
         else if (received.fileList.isEmpty())

@@ -116,20 +116,22 @@ TEST_F(DishExcelRoad, AllDishesOnlyAfterTheQuestion) {
     EXPECT_EQ(opened.opened.size(), 1);
 }
 
-// 米饭 (100 g, 360 kcal) under each energy unit: the title, the panel's
-// total and value per 100 g and the export's rows carry the unit of the
-// title. A recompute of the library under a day of another unit keeps it in
-// kcal, and the recipe and the labels, which print kcal, keep printing 360.
+// 米饭 (150 g of cooked rice, 195 kcal, 130 per 100 g) under each energy
+// unit: the title, the panel's total and value per 100 g and the export's
+// rows carry the unit of the title. A recompute of the library under a day
+// of another unit keeps it in kcal, and the recipe and the labels, which
+// print kcal, keep printing kcal.
 TEST_F(DishExcelRoad, EnergyAgreesWithItsTitleInEachUnit) {
     struct Unit {
         const char* name;
         const char* day;  // the unit of the day the recompute reads
         const char* title;
-        const char* shown;
+        const char* total;
+        const char* per100g;
     } units[] = {
-        {"Kcal", "kJ", "能量(Kcal)", "360"},
-        {"kJ", "Mj", "能量(kJ)", "1506"},
-        {"Mj", "kJ", "能量(Mj)", "1.51"},
+        {"Kcal", "kJ", "能量(Kcal)", "195", "130"},
+        {"kJ", "Mj", "能量(kJ)", "816", "544"},
+        {"Mj", "kJ", "能量(Mj)", "0.82", "0.54"},
     };
     for (const Unit& u : units) {
         SCOPED_TRACE(u.name);
@@ -144,9 +146,9 @@ TEST_F(DishExcelRoad, EnergyAgreesWithItsTitleInEachUnit) {
         ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("面点主食类")));
         ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("米饭")));
         EXPECT_EQ(library()->nutrientTitles[0]->text(), QString::fromUtf8(u.title));
-        EXPECT_EQ(panel(QStringLiteral("DBText_ZL")), QStringLiteral("100"));
-        EXPECT_EQ(panel(QStringLiteral("DBText_Y02")), QLatin1String(u.shown));
-        EXPECT_EQ(panel(QStringLiteral("Label_Y02")), QLatin1String(u.shown));
+        EXPECT_EQ(panel(QStringLiteral("DBText_ZL")), QStringLiteral("150"));
+        EXPECT_EQ(panel(QStringLiteral("DBText_Y02")), QLatin1String(u.total));
+        EXPECT_EQ(panel(QStringLiteral("Label_Y02")), QLatin1String(u.per100g));
 
         const QString file =
             userFile(QStringLiteral("主食") + QLatin1String(u.name) + QStringLiteral(".xlsx"));
@@ -159,20 +161,20 @@ TEST_F(DishExcelRoad, EnergyAgreesWithItsTitleInEachUnit) {
         };
         ASSERT_EQ(v("A2"), QStringLiteral("米饭"));
         EXPECT_EQ(v("D1"), QString::fromUtf8(u.title));
-        EXPECT_EQ(v("D2"), QLatin1String(u.shown));  // its one ingredient, 100 g
+        EXPECT_EQ(v("D2"), QLatin1String(u.total));  // its one ingredient, 150 g
         EXPECT_EQ(v("B3"), QStringLiteral("合计"));
-        EXPECT_EQ(v("D3"), QLatin1String(u.shown));
-        EXPECT_EQ(v("D4"), QLatin1String(u.shown));
+        EXPECT_EQ(v("D3"), QLatin1String(u.total));
+        EXPECT_EQ(v("D4"), QLatin1String(u.per100g));
 
         // The printed outputs say kcal.
         const auto recipe = CurrentRecipe(dm);
         ASSERT_TRUE(recipe);
         EXPECT_EQ(recipe->nutrients[0].caption, QStringLiteral("能量(kcal)"));
-        EXPECT_EQ(recipe->nutrients[0].value, QStringLiteral("360"));
+        EXPECT_EQ(recipe->nutrients[0].value, QStringLiteral("195"));
         SetPrintMark(QStringLiteral("米饭"), true);
         const auto cards = MarkedLabelCards(ReadLabelSettings());
         ASSERT_TRUE(cards && cards->size() == 1);
-        EXPECT_EQ(cards->front().values[0], QStringLiteral("360"));
+        EXPECT_EQ(cards->front().values[0], QStringLiteral("195"));
         SetPrintMark(QStringLiteral("米饭"), false);
 
         sp.buttonAnswers = {1};  // 不保存
