@@ -17,6 +17,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/ui/TSotra30.h"
@@ -207,7 +208,8 @@ BENCHMARK(BM_RecomputeWholeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SOTRA_TESTING", "1");
+    SetWaitScale(0);
+    SetDesktopToolsRun(false);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
