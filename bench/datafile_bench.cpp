@@ -24,7 +24,8 @@ struct WeekFixture {
 
     WeekFixture() {
         const QString root = dir.path() + u'/';
-        qputenv("SOTRA_TESTING", "1");
+        SetWaitScale(0);
+        SetDesktopToolsRun(false);
         qputenv("SOTRA_HOME", root.toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + ".config").toUtf8());
         runState() = RunState{};

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "plan/DaySums.h"
 #include "plan/Recalc.h"
@@ -81,7 +82,8 @@ BENCHMARK(BM_DayExcelExport)
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SOTRA_TESTING", "1");
+    SetWaitScale(0);
+    SetDesktopToolsRun(false);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "library/DishExcelExport.h"
@@ -25,7 +26,8 @@ struct LibraryFixture {
 
     explicit LibraryFixture(int dishes) {
         const QString root = dir.path() + u'/';
-        qputenv("SOTRA_TESTING", "1");
+        SetWaitScale(0);
+        SetDesktopToolsRun(false);
         qputenv("SOTRA_HOME", root.toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + ".config").toUtf8());
         runState() = RunState{};

@@ -21,6 +21,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/ui/TSotra30.h"
@@ -252,7 +253,8 @@ BENCHMARK(BM_RecomputeWholeLibrary)->Unit(benchmark::kMillisecond)->UseManualTim
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SOTRA_TESTING", "1");
+    SetWaitScale(0);
+    SetDesktopToolsRun(false);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "core/Unit_Pub_settings.h"
@@ -129,7 +130,8 @@ BENCHMARK(BM_AmountEnteredInWindow)
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SOTRA_TESTING", "1");
+    SetWaitScale(0);
+    SetDesktopToolsRun(false);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

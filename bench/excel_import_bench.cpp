@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Workspaces.h"
 #include "plan/DaySums.h"
@@ -105,7 +106,8 @@ BENCHMARK(BM_ExcelImport)->ArgName("foods")->Arg(60)->Arg(600)->Unit(benchmark::
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SOTRA_TESTING", "1");
+    SetWaitScale(0);
+    SetDesktopToolsRun(false);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

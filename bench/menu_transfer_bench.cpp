@@ -9,6 +9,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/Workspaces.h"
 #include "platform/Prompter.h"
 #include "reports/MenuTransfer.h"
@@ -34,7 +35,8 @@ struct BatchFixture {
 
     explicit BatchFixture(int files) {
         root = dir.path() + u'/';
-        qputenv("SOTRA_TESTING", "1");
+        SetWaitScale(0);
+        SetDesktopToolsRun(false);
         qputenv("SOTRA_HOME", root.toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + ".config").toUtf8());
         runState() = RunState{};

@@ -54,7 +54,6 @@ struct Folder {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
         env.insert(QStringLiteral("XDG_DATA_HOME"), root + ".local/share");
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + ".runtime");
-        env.remove(QStringLiteral("SOTRA_TESTING"));
     }
 };
 

@@ -37,10 +37,6 @@ namespace {
 QString tr8(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-bool underTests() {
-    return qEnvironmentVariableIsSet("SOTRA_TESTING");
-}
 }  // namespace
 
 // --- Folders and files ---------------------------------------------------------
@@ -296,7 +292,7 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey, c
         writeIfChanged(mimeDir + QStringLiteral("/packages/") + id + QStringLiteral(".xml"), xml, changed) &&
         writeIfChanged(appsDir + u'/' + id + QStringLiteral(".desktop"), desktop.toUtf8(), changed);
     // The desktop's caches are rebuilt only when an association changed.
-    if (ok && changed && !underTests()) {
+    if (ok && changed && DesktopToolsRun()) {
         runIfPresent(QStringLiteral("update-mime-database"), mimeDir);
         runIfPresent(QStringLiteral("update-desktop-database"), appsDir);
     }
@@ -306,11 +302,19 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey, c
 // --- Waiting ---------------------------------------------------------------------
 
 namespace {
-double g_waitScale = -1;  // not set: decided from the environment
+double g_waitScale = 1;
+bool g_desktopTools = true;
+}  // namespace
+
+bool DesktopToolsRun() {
+    return g_desktopTools;
+}
+
+void SetDesktopToolsRun(bool run) {
+    g_desktopTools = run;
 }
 
 double WaitScale() {
-    if (g_waitScale < 0) g_waitScale = underTests() ? 0.0 : 1.0;
     return g_waitScale;
 }
 

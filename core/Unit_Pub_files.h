@@ -54,8 +54,8 @@ bool ShellOpen(const QString& file, const QString& parameters = {});
 // shared-mime-info package $XDG_DATA_HOME/mime/packages/<id>.xml and a desktop
 // entry $XDG_DATA_HOME/applications/<id>.desktop whose Exec quotes
 // programPath, <id> made from typeKey and extension ("melvo-dtx"). Then the
-// desktop's caches are refreshed when their tools exist (not under
-// SOTRA_TESTING). Linux programs carry no icon resource, so iconIndex is not
+// desktop's caches are refreshed when their tools exist and DesktopToolsRun()
+// allows it. Linux programs carry no icon resource, so iconIndex is not
 // used. False when a file could not be written.
 bool RegisterFileAssociation(const QString& extension, const QString& typeKey, const QString& description,
                              int iconIndex, const QString& programPath);
@@ -81,10 +81,17 @@ QString WhyNoFileIn(const QString& folder, const QString& name);
 // at least one round. Used between steps of a long job so the window stays
 // responsive.
 void WaitMs(int n);
-// Factor applied to every WaitMs pause: 1 normally, 0 when SOTRA_TESTING is
-// set, unless set here.
+// Factor applied to every WaitMs pause and to the notices' display times:
+// 1 unless set here (the tests set 0).
 double WaitScale();
 void SetWaitScale(double scale);
+
+// Whether the desktop's cache tools (update-mime-database,
+// update-desktop-database) are run after the association or the installer
+// changed their folders: true unless set here (the tests set false, so a test
+// run leaves the real desktop alone).
+bool DesktopToolsRun();
+void SetDesktopToolsRun(bool run);
 
 // --- Version and screen ------------------------------------------------------
 

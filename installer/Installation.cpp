@@ -87,7 +87,7 @@ constexpr auto kPlain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFile
 constexpr auto kProgram = kPlain | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 void runTool(const QString& tool, const QString& folder) {
-    if (qEnvironmentVariableIsSet("SOTRA_TESTING")) return;
+    if (!DesktopToolsRun()) return;
     const QString exe = QStandardPaths::findExecutable(tool);
     if (exe.isEmpty()) return;
     QProcess p;

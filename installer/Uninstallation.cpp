@@ -163,7 +163,7 @@ QString folderOf(const QString& rel) {
 }
 
 void runTool(const QString& tool, const QString& folder) {
-    if (qEnvironmentVariableIsSet("SOTRA_TESTING")) return;
+    if (!DesktopToolsRun()) return;
     const QString exe = QStandardPaths::findExecutable(tool);
     if (exe.isEmpty() || !QFileInfo(folder).isDir()) return;
     QProcess p;

@@ -39,7 +39,7 @@ void InstallDataFiles(TSotra30& w) {
 
 void TSotra30::connectFileMenu() {
     auto item = [this](const char* name) { return menuItem(QString::fromLatin1(name)); };
-    connect(item("N_New"), &QAction::triggered, this, [] { N_NewClick(); });
+    connectCommand(item("N_New"), &QAction::triggered, this, [] { N_NewClick(); });
     for (const char* n : {"N_Open2", "N_Open3"})
         connectCommand(item(n), &QAction::triggered, this, [n] { N_OpenClick(QString::fromLatin1(n)); });
     for (const char* n : {"N_Save1", "N1_Save", "N2_Save"})

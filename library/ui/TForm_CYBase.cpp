@@ -1298,12 +1298,10 @@ void TForm_CYBase::OpenQuickEntryForRow() {
     rs.messages.pickTarget = 2;
     rs.messages.entryRequestTag = 1;
     TForm_QSwlr* q = OpenQuickEntryDialog(this, host_);
-    connect(q, &QDialog::finished, this, [this] {
-        runCommand([&] {
-            ShowDishPerStandardWeight();
-            showCost();
-            focusAmountColumn();
-        });
+    connectCommand(q, &QDialog::finished, this, [this] {
+        ShowDishPerStandardWeight();
+        showCost();
+        focusAmountColumn();
     });
 }
 
@@ -1318,19 +1316,17 @@ void TForm_CYBase::OpenAmountCalculator() {
     auto* calc = new RxCalculator(s.FieldByName(QStringLiteral("用量")).optFloat().value_or(0), this);
     calc->setAttribute(Qt::WA_DeleteOnClose);
     calc->setWindowModality(Qt::ApplicationModal);
-    connect(calc, &QDialog::accepted, this, [this, calc, row] {
-        runCommand([&] {
-            DbTable& t = dm_.DBTable_CyBaseS;
-            if (row >= t.RecordCount()) return;
-            t.setRecNo(row + 1);
-            t.Edit();
-            t.FieldByName(QStringLiteral("用量")).setAsFloat(RoundToDecimals(1, calc->value()));
-            t.Post();
-            RecalcIngredientRow(dm_);
-            ShowDishPerStandardWeight();
-            showCost();
-            DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 2));
-        });
+    connectCommand(calc, &QDialog::accepted, this, [this, calc, row] {
+        DbTable& t = dm_.DBTable_CyBaseS;
+        if (row >= t.RecordCount()) return;
+        t.setRecNo(row + 1);
+        t.Edit();
+        t.FieldByName(QStringLiteral("用量")).setAsFloat(RoundToDecimals(1, calc->value()));
+        t.Post();
+        RecalcIngredientRow(dm_);
+        ShowDishPerStandardWeight();
+        showCost();
+        DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 2));
     });
     calc->open();
 }
@@ -1840,7 +1836,7 @@ TForm_CYBase* OpenDishLibraryWindow(QWidget* parent, FoodEntryHost& host, std::f
     if (!dm) return nullptr;
     auto* w = new TForm_CYBase(*dm, host, parent);
     w->setWindowModality(Qt::ApplicationModal);
-    if (afterClose) QObject::connect(w, &QDialog::finished, w, [afterClose] { runCommand(afterClose); });
+    if (afterClose) connectCommand(w, &QDialog::finished, w, afterClose);
     w->open();
     return w;
 }

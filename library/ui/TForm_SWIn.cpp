@@ -16,6 +16,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "library/ui/TForm_SWBase.h"
 #include "plan/ui/FoodTreeWidgets.h"
 #include "platform/ui/Command.h"
@@ -69,7 +70,7 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
 
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setSingleShot(true);
-    Timer1->setInterval(qEnvironmentVariableIsSet("SOTRA_TESTING") ? 0 : 1000);
+    Timer1->setInterval(qRound(1000 * WaitScale()));
     connect(Timer1, &QTimer::timeout, Panel_Done, &QWidget::hide);
 
     connectCommand(fcTreeView1, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });

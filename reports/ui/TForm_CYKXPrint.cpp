@@ -209,15 +209,13 @@ QWidget* TForm_CYKXPrint::buildExtraPage() {
                    [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
                        if (hint == QAbstractItemDelegate::SubmitModelCache) DBGrid_CYMKeyPress();
                    });
-    connect(DBGrid_CYM->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                runCommand([&] {
-                    DbTable& t = dm_.DBTable_CYPE;
-                    if (current.isValid() && t.Active() && t.State() == DbState::Browse &&
-                        current.row() < t.RecordCount())
-                        t.setRecNo(current.row() + 1);
-                });
-            });
+    connectCommand(DBGrid_CYM->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex& current, const QModelIndex&) {
+                       DbTable& t = dm_.DBTable_CYPE;
+                       if (current.isValid() && t.Active() && t.State() == DbState::Browse &&
+                           current.row() < t.RecordCount())
+                           t.setRecNo(current.row() + 1);
+                   });
 
     auto* note = new QHBoxLayout;
     FJSWBox2 = named(new QCheckBox(QStringLiteral("报表底行附加说明："), page), "FJSWBox2");

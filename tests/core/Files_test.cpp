@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include "core/Unit_Pub_files.h"
@@ -231,6 +232,36 @@ QStringList execArguments(const QString& exec) {
     return args;
 }
 
+// The real refresh: stand-in tools on PATH record the folder they were given.
+TEST(RegisterFileAssociation, RefreshesTheDesktopCachesWhenTheAssociationChanged) {
+    TestFolder tf;
+    ASSERT_TRUE(QDir().mkpath(tf.path("bin")));
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+        QFile script(tf.path("bin/") + QLatin1String(tool));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tf.path("bin")) + ':' + path);
+    SetDesktopToolsRun(true);
+    const bool registered = RegisterFileAssociation(".Dtx", "Software\\MELVO", "Sotra", 0, tf.path("Sotra"));
+    SetDesktopToolsRun(false);
+    qputenv("PATH", path);
+    ASSERT_TRUE(registered);
+    // The tools run detached: wait for each to have finished.
+    auto ranWith = [&](const char* tool) {
+        const QString ran = tf.path("bin/") + QLatin1String(tool) + QStringLiteral(".ran");
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(ran) && t.elapsed() < 60000) QThread::msleep(10);
+        return readText(ran);
+    };
+    EXPECT_EQ(ranWith("update-mime-database"), tf.path(".xdg/data/mime"));
+    EXPECT_EQ(ranWith("update-desktop-database"), tf.path(".xdg/data/applications"));
+}
+
 TEST(RegisterFileAssociation, ProgramFolderWithReservedCharactersGivesAValidEntry) {
     const QString validator = QStringLiteral("/usr/bin/desktop-file-validate");
     ASSERT_TRUE(QFileInfo::exists(validator)) << "tools/deps.sh installs desktop-file-utils";
@@ -383,7 +414,7 @@ TEST(CenterPanelInScrollBox, CentresNarrowerPanels) {
 }
 
 TEST(WaitMs, RunsPendingEventsAndScalesThePause) {
-    EXPECT_EQ(WaitScale(), 0.0);  // SOTRA_TESTING is set
+    EXPECT_EQ(WaitScale(), 0.0);  // set by the test main
     bool ran = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);

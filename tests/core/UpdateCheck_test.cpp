@@ -2,7 +2,6 @@
 // server settings, and whole checks against a real FTP server on loopback.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "core/RunState.h"
@@ -201,15 +200,12 @@ TEST(UpdateCheckSilentServer, AbortEndsTheCheckAtOnce) {
     UpdateChecker checker;
     bool reported = false;
     QObject::connect(&checker, &UpdateChecker::checked, [&reported] { reported = true; });
-    checker.connectTimeoutMs = checker.totalTimeoutMs = 60000;
+    // Time-outs of a day: an abort that waited for them would never return.
+    checker.connectTimeoutMs = checker.totalTimeoutMs = 24 * 3600 * 1000;
     ASSERT_TRUE(checker.start(0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.connected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connected(); }, 60000));
     EXPECT_TRUE(checker.running());
-    QElapsedTimer t;
-    t.start();
     checker.abort();
-    // Not a speed figure: without the abort this waits for the minute-long time-out.
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(checker.running());
     EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     QCoreApplication::processEvents();

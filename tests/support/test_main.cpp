@@ -2,6 +2,8 @@
 // under the offscreen platform for window tests), then GoogleTest runs.
 #include <gtest/gtest.h>
 
+#include "core/Unit_Pub_files.h"
+
 #ifdef SOTRA_TEST_GUI
 #include "platform/ui/GuardedApplication.h"
 using TestApp = GuardedApplication;
@@ -12,7 +14,9 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SOTRA_TESTING", "1");
+    // No pauses, and the desktop's cache tools stay untouched by a test run.
+    SetWaitScale(0);
+    SetDesktopToolsRun(false);
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

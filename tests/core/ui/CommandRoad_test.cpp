@@ -6,9 +6,11 @@
 #include <sqlite3.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -18,11 +20,12 @@
 #include <functional>
 
 #include "core/BusyMarks.h"
+#include "library/ui/DishLibraryRoadFixture.h"
+#include "plan/ui/ModalDriver.h"
+#include "plan/ui/PlanUi.h"
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
 #include "platform/ui/GuardedApplication.h"
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
 #include "support/RecordingOpener.h"
 
 namespace {
@@ -79,7 +82,7 @@ QStringList workspaceRows(const QString& folder) {
     return out;
 }
 
-class CommandRoad : public EntryRoadFixture {
+class CommandRoad : public DishLibraryRoadFixture {
 protected:
     RecordingOpener opener;
     QMap<QString, QString> failures;  // item -> what went wrong
@@ -91,7 +94,7 @@ protected:
 
     void TearDown() override {
         dbSetWriteFailure(false);
-        EntryRoadFixture::TearDown();
+        DishLibraryRoadFixture::TearDown();
     }
 
     // Docked entry windows are widgets inside the main window, named as forms.
@@ -271,6 +274,33 @@ protected:
         ASSERT_TRUE(w->isVisible());
     }
 
+    // A grid cell's edit button ("…") pressed with writes failing; the window
+    // it opens is walked.
+    void pressCellButton(QAbstractItemView* grid, int row, int column, const QString& key) {
+        grid->setFocus();
+        const QModelIndex at = grid->model()->index(row, column);
+        grid->setCurrentIndex(at);
+        grid->edit(at);
+        settle();
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << key.toStdString() << " flags " << int(at.flags());
+        auto* button = editor->findChild<QAction*>(QStringLiteral("EditButton"));
+        ASSERT_NE(button, nullptr) << key.toStdString();
+        before = workspaceRows(tf.path("Working"));
+        dbSetWriteFailure(true);
+        pressed << key;
+        button->trigger();
+        settle();  // the button's command is queued
+        QPointer<QWidget> opened = QApplication::activeModalWidget();
+        EXPECT_TRUE(opened && opened != grid->window()) << key.toStdString();
+        if (opened && opened != grid->window()) {
+            walk(opened, 2);
+            if (opened && opened->isVisible()) opened->close();
+            settle();
+        }
+        dbSetWriteFailure(false);
+    }
+
     void expectNoFailures() {
         for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
             if (knownUnprotected().contains(it.key())) continue;
@@ -324,6 +354,44 @@ TEST_F(CommandRoad, EveryCommandOfTheEntryWindowsSurvivesFailingTableWrites) {
     }
     for (const char* name : {"Form_YYswIn", "Form_YYQSwlr", "Form_YYCyName", "Form_SWIn"})
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    expectNoFailures();
+}
+
+// The dish library window with a dish of one food, opened and filled with
+// writes working; then its commands, the calculator and the quick-entry
+// window of its ingredient grid run with writes failing. Also the modal
+// quick-entry window of the day's food grid and the modal dish-name window
+// of its dish grid.
+TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesFailingTableWrites) {
+    ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
+    // The modal quick-entry window of the food grid's name cell.
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(w->DBGrid1, w->DBGrid1->model()->rowCount() - 1, 0,
+                                            QStringLiteral("Sotra30/quick entry")));
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("凉拌黄瓜")));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("黄瓜"), 100));
+    TForm_CYBase* f = library();
+    ASSERT_NE(f, nullptr);
+    sp.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(f->DBGrid2, 0, 1, QStringLiteral("Form_CYBase/calculator")));
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(f->DBGrid2, 0, 0, QStringLiteral("Form_CYBase/quick entry")));
+    ASSERT_NO_FATAL_FAILURE(walkFailing(f, 1));
+    if (TForm_CYBase* open = library()) open->close();
+    settle();
+    ASSERT_EQ(library(), nullptr);
+
+    // The modal dish-name window of the dish grid's button.
+    ASSERT_NO_FATAL_FAILURE(prepareDay(DishMode));
+    {
+        ModalDriver<QDialog> modal(w.get(), [&](QDialog& d) { walkFailing(&d, 1); });
+        planUi()->DBGrid_MEditButtonClick();
+        settle();
+    }
+
+    for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
     expectNoFailures();
 }
 

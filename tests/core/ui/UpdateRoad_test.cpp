@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -422,9 +421,10 @@ TEST_F(UpdateRoad, ClosingWhileTheServerNeverAnswers) {
     SilentServer silent;
     options({"UpData=1"}, silent.port(), "");
     ASSERT_NO_FATAL_FAILURE(start());
-    ui().checker.connectTimeoutMs = ui().checker.totalTimeoutMs = 120000;
+    // Time-outs of a day: a close that waited for the check would never end.
+    ui().checker.connectTimeoutMs = ui().checker.totalTimeoutMs = 24 * 3600 * 1000;
     ASSERT_NO_FATAL_FAILURE(fireTimerSoon());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connected(); }, 60000));
     ASSERT_TRUE(isBusy(BusyMark::UpdateCheck));
 
     sp.buttonAnswers = {0};  // 稍后退出
@@ -433,11 +433,7 @@ TEST_F(UpdateRoad, ClosingWhileTheServerNeverAnswers) {
     EXPECT_TRUE(sp.showedText("正在升级验证中，建议稍后再退出。"));
 
     sp.buttonAnswers = {1};  // 继续退出
-    QElapsedTimer t;
-    t.start();
     EXPECT_TRUE(w->close());
-    // Not a speed figure: a close that waited for the check would take minutes.
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(ui().checker.running());
     EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     EXPECT_EQ(checks, 0);

@@ -143,8 +143,9 @@ void runAsUser() {
     const QString home = homeDir.path();
     qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "SOTRA_HOME", "SOTRA_TESTING"}) qunsetenv(v);
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "SOTRA_HOME"}) qunsetenv(v);
     SetWaitScale(1.0);
+    SetDesktopToolsRun(true);
     QDir().mkpath(home + "/Desktop");
     const QString D = home + "/Melvo277/";
     // Outside the install folder only the guard's lock files stay (a lock

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QStringDecoder>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWIn.h"
 #include "support/ScriptedPrompter.h"
@@ -77,6 +79,27 @@ TEST_F(FoodPickersTest, ContinuousPicksIntoTheQuickLists) {
     EXPECT_FALSE(alive);
     EXPECT_EQ(windowMessages().pickTarget, 0);
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
+}
+
+// The notice's real display time: it shows after a pick and hides when its
+// timer ends, not at once.
+TEST_F(FoodPickersTest, NoticeStaysForItsTimeThenHides) {
+    SetWaitScale(1);
+    TForm_SWIn* f = OpenGeneralFoodPicker(nullptr, host, 1);
+    SetWaitScale(0);
+    ASSERT_NE(f, nullptr);
+    QPointer<TForm_SWIn> alive(f);
+    settlePickers();
+    EXPECT_EQ(f->Timer1->interval(), 1000);
+    f->CheckBox_LX->setChecked(true);
+    QSignalSpy ended(f->Timer1, &QTimer::timeout);
+    pick(f, "番茄", "番茄");
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(f->Panel_Done->isVisible());
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_FALSE(f->Panel_Done->isVisible());
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
