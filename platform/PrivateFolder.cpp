@@ -80,19 +80,9 @@ void DropOthersWrite(const QString& filePath) {
 }
 
 bool MoveScratchFileOver(const QString& from, const QString& to) {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    const QByteArray aside = src + ".replaced";
-    struct stat st {};
-    const bool replacing = ::lstat(dst.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                           ::rename(dst.constData(), aside.constData()) == 0;
-    if (::rename(src.constData(), dst.constData()) != 0) {
-        const int err = errno;
-        if (replacing) ::rename(aside.constData(), dst.constData());
-        errno = err;
-        return false;
-    }
-    if (replacing) ::unlink(aside.constData());
+    // One rename: the old file stays in place until the new one replaces it,
+    // so a kill at any point leaves one or the other, never neither.
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
     // A scratch file made with the process's umask becomes the user's alone.
     MatchFolderPrivacy(to);
     return true;

@@ -32,10 +32,7 @@ void DropOthersWrite(int fd);
 void DropOthersWrite(const QString& filePath);
 
 // Moves the scratch file `from` over `to` (both below Working/ or Temp_/,
-// one file system). A rename onto an existing file makes ext4 write the new
-// file out at once, to guard files replaced without a sync; scratch copies
-// skip syncs anyway, so the old file is first renamed beside `from` and
-// removed once the new one is in place (renamed back when that fails).
+// one file system) in one rename, which replaces `to` whole or not at all.
 // The moved file takes the privacy of its new folder (MatchFolderPrivacy).
 // False, errno kept, when `from` was not moved.
 bool MoveScratchFileOver(const QString& from, const QString& to);
