@@ -330,80 +330,56 @@ struct RunRecord {
         return true;
     }
 };
-}  // namespace
+// Every line checked before anything is written: a path leading out of the
+// folder or a file the payload lacks refuses the whole installation.
+struct CheckedScript {
+    QHash<QString, int> lineOfEntry;  // payload entry name -> script line
+    QStringList paths;                // each line's path below the folder
+    QString error;
+};
 
-InstallResult InstallRun::run(const InstallRequest& req) {
-    InstallResult result;
-    RunRecord st{req, *this, {}, {}, {}, {}};
-    const QString D = withSlash(QDir::cleanPath(req.folder));
-    const QString mainFile = req.setup.fileName;
-    // A relative folder would land below wherever the installer was started
-    // and leave relative paths in every desktop file.
-    if (!QDir::isAbsolutePath(req.folder)) {
-        result.error = QStringLiteral("安装文件夹必须是完整的路径: ") + req.folder;
-        return result;
-    }
-
-    st.progress(StatusTextOf(D, mainFile), 1);
-
-    // Every line checked before anything is written: a path leading out of
-    // the folder or a file the payload lacks refuses the whole installation.
-    QHash<QString, int> lineOfEntry;
-    QStringList paths;
+CheckedScript CheckScript(const InstallRequest& req) {
+    CheckedScript c;
     for (int i = 0; i < req.script.size(); ++i) {
         const ScriptLine& l = req.script[i];
         const QString rel = ConfinedPath(l.path);
         if (rel.isEmpty() || l.name.isEmpty() || l.type.isEmpty()) {
-            result.error = QStringLiteral("安装脚本第 %1 行无效: ").arg(i + 1) + l.name + u' ' + l.type + u' ' + l.path;
-            return result;
+            c.error = QStringLiteral("安装脚本第 %1 行无效: ").arg(i + 1) + l.name + u' ' + l.type + u' ' + l.path;
+            return c;
         }
-        paths.append(rel);
-        lineOfEntry.insert(PayloadEntryName(l.name, l.type), i);
+        c.paths.append(rel);
+        c.lineOfEntry.insert(PayloadEntryName(l.name, l.type), i);
     }
-    {
-        TBackupFile info;
-        info.OnError = [](TBackupFile&, int, const QString&) {};
-        QStringList list;
-        QString title;
-        if (!info.ReadArchiveInfo(req.payload, list, title)) {
-            result.error = QStringLiteral("安装程序已损坏，无法读取所带的文件。");
-            return result;
+    TBackupFile info;
+    info.OnError = [](TBackupFile&, int, const QString&) {};
+    QStringList list;
+    QString title;
+    if (!info.ReadArchiveInfo(req.payload, list, title)) {
+        c.error = QStringLiteral("安装程序已损坏，无法读取所带的文件。");
+        return c;
+    }
+    QSet<QString> carried;
+    for (const QString& line : list) carried.insert(line.section(u'\t', 0, 0).section(u'/', -1));
+    for (auto it = c.lineOfEntry.cbegin(); it != c.lineOfEntry.cend(); ++it)
+        if (!carried.contains(it.key())) {
+            const ScriptLine& l = req.script[it.value()];
+            c.error = QStringLiteral("安装程序已损坏，缺少文件: ") + l.name + u' ' + l.type;
+            return c;
         }
-        QSet<QString> carried;
-        for (const QString& line : list) carried.insert(line.section(u'\t', 0, 0).section(u'/', -1));
-        for (auto it = lineOfEntry.cbegin(); it != lineOfEntry.cend(); ++it)
-            if (!carried.contains(it.key())) {
-                const ScriptLine& l = req.script[it.value()];
-                result.error = QStringLiteral("安装程序已损坏，缺少文件: ") + l.name + u' ' + l.type;
-                return result;
-            }
-    }
+    return c;
+}
 
-    // EnsureMainFolder
-    if (!QFileInfo(D).isDir()) {
-        st.progress(QStringLiteral("安装主程序文件"), 1);
-        if (!QDir().mkpath(D)) {
-            result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
-            return result;
-        }
-    }
-    // The marker of an unfinished run also lists the files that run put in
-    // place, so a repair knows them for the installer's (a user file there
-    // may be one of them). Carried over while this run is unfinished too.
-    const QString mark = D + QLatin1String(kPartialMarkName);
-    const InstallManifest landedBefore = ReadPartialMark(mark);
-    if (!writeFile(mark, PartialMarkBytes(landedBefore), kPlain)) {
-        result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
-        return result;
-    }
-    InstallManifest old;
-    if (const BoundedRead r = ReadFileBounded(D + QLatin1String(kManifestName), 16 << 20);
-        r.status == BoundedReadStatus::Ok)
-        old = InstallManifest::parse(r.bytes).value_or(InstallManifest{});
-    for (const ManifestFile& f : landedBefore.files)
-        if (!old.find(f.path)) old.files.append(f);
+// The files, in the payload's order (the script's). `landedBefore` lists what
+// an unfinished earlier run put in place; `mark` is this run's marker.
+struct PayloadOutcome {
+    bool stopped = false;
+    QString error;
+};
 
-    // The files, in the payload's order (the script's).
+PayloadOutcome RestorePayload(RunRecord& st, const CheckedScript& script, const QString& D,
+                              const QString& mark, const InstallManifest& landedBefore) {
+    const InstallRequest& req = st.req;
+    const QStringList& paths = script.paths;
     TBackupFile pak;
     pak.setRestoreMode(rmAll);
     pak.OnError = [](TBackupFile&, int, const QString&) {};
@@ -423,14 +399,14 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         }
     };
     auto finished = [&](int line) {
-        if (line >= 0 && !stop && AfterFile && !AfterFile(line)) stop = true;
+        if (line >= 0 && !stop && st.run.AfterFile && !st.run.AfterFile(line)) stop = true;
     };
     pak.OnRestoreFile = [&](TBackupFile&, QString& target, int, bool& doRestore) {
         landed(pending);  // the previous entry is in place by now
         finished(pending);
         pending = -1;
-        const auto it = lineOfEntry.constFind(QFileInfo(target).fileName());
-        if (stop || it == lineOfEntry.cend()) {
+        const auto it = script.lineOfEntry.constFind(QFileInfo(target).fileName());
+        if (stop || it == script.lineOfEntry.cend()) {
             doRestore = false;
             return;
         }
@@ -467,50 +443,43 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         finished(pending);
     }
     markFile.close();
+    PayloadOutcome out;
     if (stop) {
-        result.stopped = true;
-        result.error = QStringLiteral("安装未完成");
-        return result;
+        out.stopped = true;
+        out.error = QStringLiteral("安装未完成");
+    } else if (!restored) {
+        out.error = RestoreFailureText(pak.ErrorCode(), pending >= 0 ? D + paths[pending] : D);
     }
-    if (!restored) {
-        result.error = RestoreFailureText(pak.ErrorCode(), pending >= 0 ? D + paths[pending] : D);
-        return result;
-    }
-    for (const QString& rel : std::as_const(st.written))
-        if (auto f = DescribeFile(D + rel, rel)) st.manifest.files.append(*f);
+    return out;
+}
 
-    // The uninstall entry.
+bool WriteUninstallEntry(RunRecord& st, const QString& D) {
     st.progress(QStringLiteral("创建反安装程序..."), 87);
-    const bool entry = st.writeValue(kUninstallKey, QStringLiteral("displayname"), QStringLiteral("Sotra")) &&
-                       st.writeValue(kUninstallKey, QStringLiteral("Publisher"), QStringLiteral("Sotra")) &&
-                       st.writeValue(kUninstallKey, QStringLiteral("DisplayVersion"), DisplayVersionOf(req.setup.serial)) &&
-                       st.writeValue(kUninstallKey, QStringLiteral("URLInfoAbout"), QString()) &&
-                       st.writeValue(kUninstallKey, QStringLiteral("uninstallstring"), D + QLatin1String(kUninstallFile));
-    if (!entry) {
-        result.error = st.error;
-        return result;
-    }
+    return st.writeValue(kUninstallKey, QStringLiteral("displayname"), QStringLiteral("Sotra")) &&
+           st.writeValue(kUninstallKey, QStringLiteral("Publisher"), QStringLiteral("Sotra")) &&
+           st.writeValue(kUninstallKey, QStringLiteral("DisplayVersion"), DisplayVersionOf(st.req.setup.serial)) &&
+           st.writeValue(kUninstallKey, QStringLiteral("URLInfoAbout"), QString()) &&
+           st.writeValue(kUninstallKey, QStringLiteral("uninstallstring"), D + QLatin1String(kUninstallFile));
+}
 
-    const DesktopPlaces places = DesktopPlaces::current();
-    const QStringList missingFolders = places.folders(true);
+// The desktop link (only when wanted and the user has a desktop folder) and
+// the program group: a menu of its own with three entries.
+bool WriteDesktopEntries(RunRecord& st, const QString& D, const DesktopPlaces& places) {
+    const InstallRequest& req = st.req;
     const QString caption = req.setup.caption;
-    const QByteArray mainEntry = programEntry(caption, D + mainFile, D).toUtf8();
-
-    // The desktop link, only when wanted and the user has a desktop folder.
+    const QByteArray mainEntry = programEntry(caption, D + req.setup.fileName, D).toUtf8();
     st.progress(QStringLiteral("创建桌面快捷方式"), 88);
     QString linkName = req.setup.desktopLink;
     while (linkName.startsWith(u'\\') || linkName.startsWith(u'/')) linkName.remove(0, 1);
     if (req.desktopLink && !linkName.isEmpty() && !linkName.contains(u'/') && QFileInfo(places.desktop).isDir() &&
-        !st.writeOutside(places.desktop + u'/' + linkName, mainEntry, kProgram)) {
-        result.error = st.error;
-        return result;
-    }
+        !st.writeOutside(places.desktop + u'/' + linkName, mainEntry, kProgram))
+        return false;
     st.progress(QStringLiteral("创建桌面快捷方式"), 90);
 
-    // The program group: a menu of its own with three entries.
     st.progress(QStringLiteral("创建程序群组..."), 90);
     const QString apps = places.applications + u'/';
     const QString agreement = D + QString::fromUtf8(kAgreementFile);
+    // The freedesktop menu format names its document type by this address.
     const QString group =
         QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
@@ -533,35 +502,32 @@ InstallResult InstallRun::run(const InstallRequest& req) {
                         (QStringLiteral("[Desktop Entry]\nType=Directory\nName=") + entryString(caption) + u'\n').toUtf8(),
                         kPlain) &&
         st.writeOutside(places.menus + u'/' + kMenuId + QStringLiteral(".menu"), group.toUtf8(), kPlain);
-    if (!groupOk) {
-        result.error = st.error;
-        return result;
-    }
+    if (!groupOk) return false;
     st.progress(QStringLiteral("创建程序群组..."), 95);
+    return true;
+}
 
-    // The file type (as the program itself registers it at start) and the
-    // installed version.
+// The file type (as the program itself registers it at start) and the
+// installed version.
+bool WriteRegistration(RunRecord& st, const QString& D, const DesktopPlaces& places) {
     st.progress(QStringLiteral("写入注册信息"), 95);
     const QString typeKey = QStringLiteral("Software\\MELVO");
-    if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + mainFile)) {
-        result.error = QStringLiteral("写入注册信息失败");
-        return result;
+    if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + st.req.setup.fileName)) {
+        st.error = QStringLiteral("写入注册信息失败");
+        return false;
     }
     const QString id = AssociationId(typeKey, QStringLiteral(".Dtx"));
-    for (const QString& p : {apps + id + QStringLiteral(".desktop"), places.mimePackages + u'/' + id + QStringLiteral(".xml")})
+    for (const QString& p : {places.applications + u'/' + id + QStringLiteral(".desktop"),
+                             places.mimePackages + u'/' + id + QStringLiteral(".xml")})
         if (auto f = DescribeFile(p, p)) st.manifest.files.append(*f);
-    if (!st.writeValue(kPathKey, QStringLiteral("Path"), D) ||
-        !st.writeValue(kSerialKey, QStringLiteral("Serial"), req.setup.serial) ||
-        !st.writeValue(kVersionKey, QStringLiteral("Version"), req.setup.version)) {
-        result.error = st.error;
-        return result;
-    }
-    runTool(QStringLiteral("update-desktop-database"), places.applications);
-    for (const QString& d : missingFolders)
-        if (exists(d)) st.manifest.folders << d;
+    return st.writeValue(kPathKey, QStringLiteral("Path"), D) &&
+           st.writeValue(kSerialKey, QStringLiteral("Serial"), st.req.setup.serial) &&
+           st.writeValue(kVersionKey, QStringLiteral("Version"), st.req.setup.version);
+}
 
-    // The manifest: this run's files and values, and what earlier runs wrote
-    // that this one left alone (kept user files, a desktop link not wanted now).
+// This run's files and values, and what earlier runs wrote that this one left
+// alone (kept user files, a desktop link not wanted now).
+InstallManifest MergedManifest(const RunRecord& st, const InstallManifest& old) {
     InstallManifest m = st.manifest;
     for (const ManifestFile& f : old.files)
         if (!m.find(f.path) && !st.written.contains(f.path)) m.files.append(f);
@@ -574,6 +540,77 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     }
     for (const QString& d : old.folders)
         if (!m.folders.contains(d)) m.folders << d;
+    return m;
+}
+}  // namespace
+
+InstallResult InstallRun::run(const InstallRequest& req) {
+    InstallResult result;
+    RunRecord st{req, *this, {}, {}, {}, {}};
+    const QString D = withSlash(QDir::cleanPath(req.folder));
+    const QString mainFile = req.setup.fileName;
+    // A relative folder would land below wherever the installer was started
+    // and leave relative paths in every desktop file.
+    if (!QDir::isAbsolutePath(req.folder)) {
+        result.error = QStringLiteral("安装文件夹必须是完整的路径: ") + req.folder;
+        return result;
+    }
+
+    st.progress(StatusTextOf(D, mainFile), 1);
+    const CheckedScript script = CheckScript(req);
+    if (!script.error.isEmpty()) {
+        result.error = script.error;
+        return result;
+    }
+
+    // EnsureMainFolder
+    if (!QFileInfo(D).isDir()) {
+        st.progress(QStringLiteral("安装主程序文件"), 1);
+        if (!QDir().mkpath(D)) {
+            result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
+            return result;
+        }
+    }
+    // The marker of an unfinished run also lists the files that run put in
+    // place, so a repair knows them for the installer's (a user file there
+    // may be one of them). Carried over while this run is unfinished too.
+    const QString mark = D + QLatin1String(kPartialMarkName);
+    const InstallManifest landedBefore = ReadPartialMark(mark);
+    if (!writeFile(mark, PartialMarkBytes(landedBefore), kPlain)) {
+        result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
+        return result;
+    }
+    InstallManifest old;
+    if (const BoundedRead r = ReadFileBounded(D + QLatin1String(kManifestName), 16 << 20);
+        r.status == BoundedReadStatus::Ok)
+        old = InstallManifest::parse(r.bytes).value_or(InstallManifest{});
+    for (const ManifestFile& f : landedBefore.files)
+        if (!old.find(f.path)) old.files.append(f);
+
+    const PayloadOutcome files = RestorePayload(st, script, D, mark, landedBefore);
+    if (!files.error.isEmpty()) {
+        result.stopped = files.stopped;
+        result.error = files.error;
+        return result;
+    }
+    for (const QString& rel : std::as_const(st.written))
+        if (auto f = DescribeFile(D + rel, rel)) st.manifest.files.append(*f);
+
+    if (!WriteUninstallEntry(st, D)) {
+        result.error = st.error;
+        return result;
+    }
+    const DesktopPlaces places = DesktopPlaces::current();
+    const QStringList missingFolders = places.folders(true);
+    if (!WriteDesktopEntries(st, D, places) || !WriteRegistration(st, D, places)) {
+        result.error = st.error;
+        return result;
+    }
+    runTool(QStringLiteral("update-desktop-database"), places.applications);
+    for (const QString& d : missingFolders)
+        if (exists(d)) st.manifest.folders << d;
+
+    const InstallManifest m = MergedManifest(st, old);
     if (!writeFile(D + QLatin1String(kManifestName), m.toBytes(), kPlain)) {
         result.error = QStringLiteral("写入 ") + D + QLatin1String(kManifestName) + QStringLiteral(" 失败");
         return result;
