@@ -7,7 +7,7 @@
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
 #include "core/RunState.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"

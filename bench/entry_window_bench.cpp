@@ -25,7 +25,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "core/Unit_Pub_settings.h"
 #include "plan/DaySums.h"

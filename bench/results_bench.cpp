@@ -20,7 +20,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_meals.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/ResultAreaUi.h"
 #include "plan/DaySums.h"

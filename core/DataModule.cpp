@@ -13,7 +13,20 @@ namespace {
 
 TDataModule1* g_instance = nullptr;
 
-DataModuleView g_silent;  // does nothing
+// The view while no window is registered: does nothing.
+class SilentDataModuleView final : public DataModuleView {
+public:
+    void DisableWorkspaceControls() override {}
+    void EnableWorkspaceControls() override {}
+    void PressButton(const QString&) override {}
+    void EntryModeChanged(int) override {}
+    void EnableMenuItem(const QString&, bool) override {}
+    QString FoodGridColumnTitle(int) override { return {}; }
+    void SelectFoodGridColumn(int) override {}
+    void StartNewFoodRowEntry() override {}
+    void SetDishGridEditOptions() override {}
+};
+SilentDataModuleView g_silent;
 DataModuleView* g_view = nullptr;
 
 const QString kInfoTitle = QStringLiteral("提示");

@@ -31,25 +31,25 @@ class DataModuleView {
 public:
     virtual ~DataModuleView() = default;
     // Grids and entry controls off/on around bulk changes.
-    virtual void DisableWorkspaceControls() {}
-    virtual void EnableWorkspaceControls() {}
+    virtual void DisableWorkspaceControls() = 0;
+    virtual void EnableWorkspaceControls() = 0;
     // Sets a radio button of the main window down by objectName ("FlatButton_0",
     // "FlatButton_BF", "FlatButton0" ...) without running its click handler.
-    virtual void PressButton(const QString& /*objectName*/) {}
+    virtual void PressButton(const QString& objectName) = 0;
     // shownDay().entryMode changed: show it on ToolbarButton977.
-    virtual void EntryModeChanged(int /*mode*/) {}
+    virtual void EntryModeChanged(int mode) = 0;
     // Enables or disables a grid pop-up menu item by objectName.
-    virtual void EnableMenuItem(const QString& /*objectName*/, bool /*on*/) {}
+    virtual void EnableMenuItem(const QString& objectName, bool on) = 0;
     // Title of a column of DBGrid1.
-    virtual QString FoodGridColumnTitle(int /*column*/) { return {}; }
+    virtual QString FoodGridColumnTitle(int column) = 0;
     // Selects a column of DBGrid1 (the current row stays).
-    virtual void SelectFoodGridColumn(int /*column*/) {}
+    virtual void SelectFoodGridColumn(int column) = 0;
     // After an empty food row was appended: no active control, then DBGrid1
     // active at column 0 with its editor ready for typing.
-    virtual void StartNewFoodRowEntry() {}
+    virtual void StartNewFoodRowEntry() = 0;
     // DBGrid_M editable: titles, column resizing, lines, tab navigation,
     // delete confirmation, cancel on exit, no indicator.
-    virtual void SetDishGridEditOptions() {}
+    virtual void SetDishGridEditOptions() = 0;
 };
 
 // The registered view; a view that does nothing when none is registered.

@@ -40,7 +40,22 @@
 
 namespace {
 
-DataFileView g_silent;  // does nothing
+// The view while no window is registered: does nothing.
+class SilentDataFileView final : public DataFileView {
+public:
+    void EnableSaveMenus(bool) override {}
+    void CheckSaveMenu() override {}
+    void SetRecentFilesMenu(const QStringList&) override {}
+    void MakeFoodNameColumnEditable() override {}
+    void ClearActiveControl() override {}
+    void ResetResultPages() override {}
+    void SetResultAreaSize() override {}
+    void ShowIntakeVsReference() override {}
+    void SelectAllDay(int) override {}
+    bool SummaryCloseButtonShown() override { return false; }
+    void CheckFirstRunSettings() override {}
+};
+SilentDataFileView g_silent;
 DataFileView* g_view = nullptr;
 
 const QString kPromptTitle = QStringLiteral("操作提示");

@@ -29,23 +29,23 @@ class DataFileView {
 public:
     virtual ~DataFileView() = default;
     // Save menu items on or off (EnableSaveMenus); check marks of the save menu.
-    virtual void EnableSaveMenus(bool /*on*/) {}
-    virtual void CheckSaveMenu() {}
+    virtual void EnableSaveMenus(bool on) = 0;
+    virtual void CheckSaveMenu() = 0;
     // Items of the "重新打开" submenu, captions "0& <path>", "1& <path>" ...
-    virtual void SetRecentFilesMenu(const QStringList& /*captions*/) {}
+    virtual void SetRecentFilesMenu(const QStringList& captions) = 0;
     // Column 1 of DBGrid1 editable; no active control.
-    virtual void MakeFoodNameColumnEditable() {}
-    virtual void ClearActiveControl() {}
+    virtual void MakeFoodNameColumnEditable() = 0;
+    virtual void ClearActiveControl() = 0;
     // Result tab set and result page to 0; SetResultAreaSize ("in"/"out" by ToolbarButton).
-    virtual void ResetResultPages() {}
-    virtual void SetResultAreaSize() {}
-    virtual void ShowIntakeVsReference() {}
+    virtual void ResetResultPages() = 0;
+    virtual void SetResultAreaSize() = 0;
+    virtual void ShowIntakeVsReference() = 0;
     // The whole day with the shown result page recomputed for `divisor` days (SelectAllDay).
-    virtual void SelectAllDay(int /*divisor*/) {}
+    virtual void SelectAllDay(int divisor) = 0;
     // Whether the summary's close button is shown.
-    virtual bool SummaryCloseButtonShown() { return {}; }
+    virtual bool SummaryCloseButtonShown() = 0;
     // No person settings in the new day: the first-run settings check.
-    virtual void CheckFirstRunSettings() {}
+    virtual void CheckFirstRunSettings() = 0;
 };
 
 DataFileView& dataFileView();

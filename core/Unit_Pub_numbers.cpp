@@ -1,49 +1,9 @@
 #include "core/Unit_Pub_numbers.h"
 
 #include <QLocale>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace {
-
-// |x| as 15 significant decimal digits d0..d14 with value d0.d1..d14 × 10^exp.
-struct Decimal15 {
-    QString digits;  // exactly 15 characters '0'..'9'
-    int exp = 0;
-};
-
-Decimal15 decompose(double absX) {
-    // Quick way: when the shortest text that reads back as x has at most 15
-    // significant digits, it is x rounded to 15 digits as well. It lies within
-    // half an ulp of x, less than half a step of the 15-digit grid, so it is
-    // the nearest grid point and no halfway case can arise.
-    if (absX >= std::numeric_limits<double>::min() && absX <= std::numeric_limits<double>::max()) {
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf - 1, absX, std::chars_format::scientific);
-        if (r.ec == std::errc()) {
-            *r.ptr = '\0';
-            Decimal15 d;
-            const char* p = buf;
-            for (; p < r.ptr && *p != 'e'; ++p)
-                if (*p != '.') d.digits += QLatin1Char(*p);
-            if (p < r.ptr && d.digits.size() <= 15) {
-                d.digits = d.digits.leftJustified(15, u'0');
-                d.exp = std::atoi(p + 1);  // "+05" and "-10"
-                return d;
-            }
-        }
-    }
-    // "d.dddddddddddddde±XX": correctly rounded to 15 significant digits.
-    const QString s = QLocale::c().toString(absX, 'e', 14);
-    Decimal15 d;
-    const qsizetype e = s.indexOf(u'e');
-    d.digits = s.left(e);
-    d.digits.remove(u'.');
-    d.exp = s.mid(e + 1).toInt();  // "+05" and "-10" both read
-    return d;
-}
 
 double readC(const QString& text) {
     return QLocale::c().toDouble(text);
@@ -55,7 +15,7 @@ double RoundToDecimals(int n, double x) {
     if (!std::isfinite(x) || x == 0) return x == 0 ? 0.0 : x;
     if (n < 0) n = 0;
     const bool negative = x < 0;
-    const Decimal15 d = decompose(std::fabs(x));
+    const DecimalDigits d = DecimalDigits15(std::fabs(x));
     // Digit i carries the place 10^(exp - i); the digits kept are those with
     // place >= 10^-n, the next one decides.
     const int keep = d.exp + n + 1;
@@ -102,28 +62,6 @@ double RoundHalfEven(double x) {
 
 qint64 RoundHalfEvenInt(double x) {
     return static_cast<qint64>(RoundHalfEven(x));
-}
-
-QString FloatToText(double x) {
-    if (std::isnan(x)) return QStringLiteral("NAN");
-    if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (x == 0) return QStringLiteral("0");
-    const Decimal15 d = decompose(std::fabs(x));
-    QString digits = d.digits;
-    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
-    QString out = x < 0 ? QStringLiteral("-") : QString();
-    if (d.exp >= 15 || d.exp <= -5) {
-        out += digits.left(1);
-        if (digits.size() > 1) out += u'.' + digits.mid(1);
-        out += u'E' + QString::number(d.exp);
-    } else if (d.exp < 0) {
-        out += QStringLiteral("0.") + QString(-d.exp - 1, u'0') + digits;
-    } else if (digits.size() <= d.exp + 1) {
-        out += digits + QString(d.exp + 1 - digits.size(), u'0');
-    } else {
-        out += digits.left(d.exp + 1) + u'.' + digits.mid(d.exp + 1);
-    }
-    return out;
 }
 
 double TextToFloat(const QString& text, bool* ok) {

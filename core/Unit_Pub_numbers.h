@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DecimalText.h"
+
 // x rounded to n decimals (0, 1 or 2), halves away from zero, on the
 // 15-significant-digit decimal text of x (2.675 -> 2.68, 1.005 -> 1.01).
 // A result of zero is +0. NaN and infinities come back unchanged.
@@ -17,11 +19,7 @@ double RoundHalfEven(double x);
 // The same as an integer; the caller keeps x within the range of qint64.
 qint64 RoundHalfEvenInt(double x);
 
-// The shortest text of x at 15 significant digits: "0" for zero, fixed
-// notation for 1E-4 <= |x| < 1E15 ("52.3", "0.0001", "123456789012345"),
-// otherwise scientific with a bare exponent ("1E-10", "1.5E-5", "1E15").
-// NaN and infinities give "NAN", "INF", "-INF".
-QString FloatToText(double x);
+// FloatToText(x), the shortest text of a float: platform/DecimalText.h.
 // Reads a number in C-locale form; false in *ok (and 0) when it is not one.
 double TextToFloat(const QString& text, bool* ok = nullptr);
 

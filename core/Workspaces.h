@@ -20,57 +20,57 @@ class WorkspaceView : public DataModuleView {
 public:
     // DBGrid_M / DBGrid1 to DataSource_MCY7 / DataSource_CY7 (summary) or
     // DataSource_MCY0 / DataSource_CY0.
-    virtual void BindGrids(bool /*summary*/) {}
+    virtual void BindGrids(bool summary) = 0;
     // Columns 0 and 1 of DBGrid1 read-only or editable; the ellipsis button of column 0.
-    virtual void SetFoodGridReadOnly(bool /*readOnly*/) {}
-    virtual void SetFoodGridButton(bool /*on*/) {}
+    virtual void SetFoodGridReadOnly(bool readOnly) = 0;
+    virtual void SetFoodGridButton(bool on) = 0;
     // Clears the result value panels / the result charts.
-    virtual void ClearResultPanels() {}
-    virtual void ClearResultCharts() {}
+    virtual void ClearResultPanels() = 0;
+    virtual void ClearResultCharts() = 0;
     // Recomputes and shows the result pages for `divisor` days; a passes on.
-    virtual void RefreshResultPages(int /*divisor*/, int /*a*/) {}
+    virtual void RefreshResultPages(int divisor, int a) = 0;
     // Titles of the result pages for the shown tab (SetResultPageTitles).
-    virtual void UpdateResultPageTitles() {}
+    virtual void UpdateResultPageTitles() = 0;
     // Food categories of the shown workspace and their buttons (category view).
-    virtual void CollectFoodCategories() {}
-    virtual void ShowCategoryButtons() {}
+    virtual void CollectFoodCategories() = 0;
+    virtual void ShowCategoryButtons() = 0;
     // Entry mode layouts: SetEntryModeLayout(value), SwitchToListMode, ShowModeButtons.
-    virtual void SetEntryModeLayout(int /*value*/) {}
-    virtual void SwitchToListMode() {}
-    virtual void ShowModeButtons(bool /*show*/) {}
+    virtual void SetEntryModeLayout(int value) = 0;
+    virtual void SwitchToListMode() = 0;
+    virtual void ShowModeButtons(bool show) = 0;
     // Shows a meal (the meal buttons' handler, which also returns to page 0).
-    virtual void SelectMeal(const QString& /*meal*/) {}
+    virtual void SelectMeal(const QString& meal) = 0;
     // Extra meals of the shown workspace (buttons JC1..JC3).
-    virtual void ApplyWorkspaceExtraMeals() {}
+    virtual void ApplyWorkspaceExtraMeals() = 0;
     // Status bar: the texts of the workspace settings, or the empty texts.
-    virtual void ApplyDayStatus(const DayStatusTexts& /*texts*/) {}
-    virtual void ResetStatusTexts() {}
-    virtual void SetStatusPanel(int /*panel*/, const QString& /*text*/) {}
+    virtual void ApplyDayStatus(const DayStatusTexts& texts) = 0;
+    virtual void ResetStatusTexts() = 0;
+    virtual void SetStatusPanel(int panel, const QString& text) = 0;
     // Window caption.
-    virtual void SetCaption(const QString& /*text*/) {}
+    virtual void SetCaption(const QString& text) = 0;
     // Font colour of FlatButton_0 to black.
-    virtual void ResetAllDayButtonFont() {}
+    virtual void ResetAllDayButtonFont() = 0;
     // Left page control: show page (0 选项, 1 分类) without its change
     // handler; clear Label_SWZL, Label_FLZL.
-    virtual void ShowLeftPage(int /*page*/) {}
-    virtual void ClearCategoryLabels() {}
+    virtual void ShowLeftPage(int page) = 0;
+    virtual void ClearCategoryLabels() = 0;
     // Docked entry windows: whether one is open; close them (and the
     // windows Form_YYswIn, Form_YYQSwlr and the dish-name entry window).
-    virtual bool EntryWindowOpen() { return {}; }
-    virtual void CloseEntryWindows() {}
+    virtual bool EntryWindowOpen() = 0;
+    virtual void CloseEntryWindows() = 0;
     // Day tabs: count, add or remove the "汇总" tab, select one (no change handler).
-    virtual int TabCount() { return {}; }
-    virtual void AddSummaryTab() {}
-    virtual void RemoveSummaryTab() {}
-    virtual void SelectTab(int /*tab*/) {}
+    virtual int TabCount() = 0;
+    virtual void AddSummaryTab() = 0;
+    virtual void RemoveSummaryTab() = 0;
+    virtual void SelectTab(int tab) = 0;
     // After a tab change: the workspace settings check and the entry grid focus.
-    virtual void CheckWorkspaceSettings() {}
-    virtual void FocusEntryGrid() {}
+    virtual void CheckWorkspaceSettings() = 0;
+    virtual void FocusEntryGrid() = 0;
     // Damaged working data: CloseAllAndCleanUp, then (after the message) close the window.
-    virtual void CloseAllAndCleanUp() {}
-    virtual void CloseMainWindow() {}
+    virtual void CloseAllAndCleanUp() = 0;
+    virtual void CloseMainWindow() = 0;
     // The normal close (save prompts, clean-up), once the running command is done.
-    virtual void RequestClose() {}
+    virtual void RequestClose() = 0;
 };
 
 // The registered view (also registered as dataModuleView()); a silent one

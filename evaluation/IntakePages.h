@@ -206,8 +206,8 @@ public:
     // target of page 3; the pagoda page.
     virtual void ShowIntakeVsReference() = 0;
     virtual void ShowPagodaComparison(int days) = 0;
-    // Label-mode hook of the refresh: nothing to do.
-    virtual bool RefreshLabelPage() { return true; }
+    // Label-mode hook of the refresh, before the pages are shown.
+    virtual bool RefreshLabelPage() = 0;
 };
 
 // The filter half of a view, done by the shared meal routines.

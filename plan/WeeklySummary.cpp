@@ -21,7 +21,15 @@ namespace {
 
 const QString kInfoTitle = QStringLiteral("提示");
 
-SummaryProgress g_silentProgress;
+// The progress while no window shows it: nothing.
+class SilentSummaryProgress final : public SummaryProgress {
+public:
+    void Begin(int) override {}
+    void StartDay(int) override {}
+    void StepRow() override {}
+    void End() override {}
+};
+SilentSummaryProgress g_silentProgress;
 SummaryProgress* g_progress = nullptr;
 
 SummaryProgress& progress() {

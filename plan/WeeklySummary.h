@@ -47,10 +47,10 @@ bool WriteSummarySettings(const QString& iniPath, int days, int persons, const D
 class SummaryProgress {
 public:
     virtual ~SummaryProgress() = default;
-    virtual void Begin(int /*dayMaximum*/) {}
-    virtual void StartDay(int /*rowMaximum*/) {}
-    virtual void StepRow() {}
-    virtual void End() {}
+    virtual void Begin(int dayMaximum) = 0;
+    virtual void StartDay(int rowMaximum) = 0;
+    virtual void StepRow() = 0;
+    virtual void End() = 0;
 };
 void setSummaryProgress(SummaryProgress* p);
 

@@ -13,16 +13,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/DataModule.h"
-#include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_OnlineService.h"
 #include "core/ui/TForm_Readme.h"
 #include "core/ui/TForm_SHwf.h"
 #include "core/ui/TSotra30.h"
-#include "evaluation/ui/TForm_Option.h"
-#include "plan/ui/PlanUi.h"
-#include "plan/ui/RxCalculator.h"
 #include "platform/ui/Command.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
@@ -192,7 +187,7 @@ void WebLinkLabel::mouseReleaseEvent(QMouseEvent* e) {
     });
 }
 
-void InstallHelpUi(TSotra30& w, PlanUi& plan) {
+void InstallHelpUi(TSotra30& w) {
     QMenu* m = w.PopupMenu_Hehp;
     QAction* about = w.menuItem(QStringLiteral("N41"));
     auto add = [&](const char* name, const char* caption) {
@@ -244,8 +239,6 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
     QAction* feedback = add("N20", "在线留言（反馈问题）");
     web.append({feedback, nullptr});
     m->insertSeparator(about);
-    m->addSeparator();
-    QAction* calc = w.addMenuItem(m, QStringLiteral("N30"), QStringLiteral("数值计算器"));
 
     auto showWebItems = [web] {
         for (const auto& [a, item] : web)
@@ -258,37 +251,6 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         TForm_Readme form(&w);
         form.exec();
     };
-
-    // The grid keeps its own calculator-suppress mark; the menu opens the
-    // calculator whatever it says.
-    connectCommand(calc, &QAction::triggered, &w, [&w, &plan] {
-        RunState& rs = runState();
-        const QString title = QStringLiteral("运行提示");
-        // The value goes into the current food row: not on the summary, not without a food.
-        if (rs.shown.onSummary()) {
-            prompter().message(title, QStringLiteral("在“汇总”工作区中不能录入数据"), MsgIcon::Warning, MbOk,
-                               MbOk);
-            return;
-        }
-        TDataModule1* dm = DataModule1();
-        const bool hasFood = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
-                             !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
-        if (!hasFood) {
-            prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
-            return;
-        }
-        const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
-        const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
-        std::optional<double> value;
-        if (plan.runCalculator) {
-            value = plan.runCalculator(start);
-        } else {
-            RxCalculator c(start, &w);
-            if (c.exec() == QDialog::Accepted) value = c.value();
-        }
-        if (!value) return;
-        plan.RxCalculator1Change(*value);
-    });
 
     // The file menu's "帮助": each item looks up its own caption.
     QMenu* file = w.PopupMenu_File;
@@ -303,6 +265,4 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         QAction* a = w.addMenuItem(helpMenu, QStringLiteral("N39_%1").arg(i + 1), QString::fromUtf8(keys[i]));
         connectCommand(a, &QAction::triggered, &w, [a] { ShowHelpKeyword(a->text()); });
     }
-
-    OptionHelpLookup = [](const QString& keyword) { ShowHelpKeyword(keyword); };
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Our help window over help.chm: the keyword index on the left, the topic
 // in a QTextBrowser on the right. One window for the program; a lookup
-// reuses it. Also installs the help menu, the file menu's help items and
-// the other windows' help hooks.
+// reuses it. Also installs the help menu and the file menu's help items;
+// the program's setup links the menu's calculator and the settings dialog's
+// help to it.
 #include <QDialog>
 #include <QLabel>
 #include <memory>
@@ -14,7 +15,6 @@ class QListWidget;
 class QTextBrowser;
 class QUrl;
 class TSotra30;
-class PlanUi;
 
 class THelpWindow : public QDialog {
     Q_OBJECT
@@ -66,6 +66,5 @@ private:
     QString key_;
 };
 
-// The help menu's items, the file menu's "帮助" submenu, the about box and
-// the help hooks of the other windows.
-void InstallHelpUi(TSotra30& w, PlanUi& plan);
+// The help menu's items, the file menu's "帮助" submenu and the read-me hook.
+void InstallHelpUi(TSotra30& w);

@@ -8,9 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/DataModule.h"
 #include "core/ui/HelpWindow.h"
-#include "evaluation/IntakePages.h"
 
 namespace {
 QLabel* label(QWidget* parent, const QString& name, const QString& text) {
@@ -21,7 +19,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text) {
 }
 }  // namespace
 
-TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
+TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : QDialog(parent) {
     setObjectName(QStringLiteral("Form_DBFoodVer"));
     setWindowTitle(QStringLiteral("数据版本"));
     setModal(true);
@@ -85,20 +83,16 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent) : QDialog(parent) {
     }
     // The nutrients no food of the table has a measured value for: the
     // result pages show them as not measured.
-    if (TDataModule1* dm = DataModule1(); dm && dm->DBTable_SWCF.Active()) {
-        QStringList names;
-        for (int n : NutrientsNotHeld(dm->DBTable_SWCF)) names << NutrientName(n);
-        if (!names.isEmpty()) {
-            texts->addWidget(
-                label(this, QStringLiteral("Label_NotHeld_Caption"), QStringLiteral("未收录的营养素：")), r,
-                0, Qt::AlignTop);
-            texts->addWidget(label(this, QStringLiteral("Label_NotHeld"),
-                                   names.join(QStringLiteral("、")) +
-                                       QStringLiteral("。食物成分表中没有这些营养素的检测值，"
-                                                      "结果页上显示为“－”（未检测），不按摄入不足评价。")),
-                             r, 1, 1, 2);
-            ++r;
-        }
+    if (!notHeld.isEmpty()) {
+        texts->addWidget(
+            label(this, QStringLiteral("Label_NotHeld_Caption"), QStringLiteral("未收录的营养素：")), r, 0,
+            Qt::AlignTop);
+        texts->addWidget(label(this, QStringLiteral("Label_NotHeld"),
+                               notHeld.join(QStringLiteral("、")) +
+                                   QStringLiteral("。食物成分表中没有这些营养素的检测值，"
+                                                  "结果页上显示为“－”（未检测），不按摄入不足评价。")),
+                         r, 1, 1, 2);
+        ++r;
     }
     // The product web site, when one is set.
     auto* site = new WebLinkLabel(QStringLiteral("Label7"), QStringLiteral("Website"), this);

@@ -90,6 +90,9 @@ struct Sotra30Hooks {
     std::function<void()> ShowUpdateForm;
     std::function<void()> AbortUpdateCheck;  // the window closes: a running check ends first
     std::function<void()> ShowReadme;
+    // Names of the nutrients no food of the food table has a measured value
+    // for ("数据版本" lists them).
+    std::function<QStringList()> NutrientsNotHeld;
 };
 
 class TSotra30 : public QMainWindow, public WorkspaceView, public ShutdownView, public DataFileView {

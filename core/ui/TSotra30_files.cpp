@@ -134,6 +134,6 @@ void TSotra30::CheckFirstRunSettings() {
 // --- Help menu ------------------------------------------------------------------------
 
 void TSotra30::N55Click() {
-    TForm_DBFoodVer form(this);
+    TForm_DBFoodVer form(this, hooks.NutrientsNotHeld ? hooks.NutrientsNotHeld() : QStringList());
     form.exec();
 }

@@ -8,7 +8,7 @@
 #include <QObject>
 
 #include "core/UpdateCheck.h"
-#include "evaluation/ui/SettingsUi.h"
+#include "core/ui/SlidingPopup.h"
 
 class QAbstractButton;
 class QButtonGroup;

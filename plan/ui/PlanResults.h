@@ -48,6 +48,8 @@ public:
     bool ShowOtherPage(const IntakeResults& results) override;
     void ShowIntakeVsReference() override;
     void ShowPagodaComparison(int days) override;
+    // The plan page has no label page to refresh.
+    bool RefreshLabelPage() override { return true; }
 
 private:
     TSotra30& w_;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/Unit_Pub_numbers.h"
+#include "platform/DecimalText.h"
 
 namespace {
 constexpr double kMargin = 6;

@@ -75,6 +75,7 @@ public:
     void FocusEntryGrid() override { calls << "FocusEntryGrid"; }
     void CloseAllAndCleanUp() override { calls << "CloseAllAndCleanUp"; }
     void CloseMainWindow() override { calls << "CloseMainWindow"; }
+    void RequestClose() override { calls << "RequestClose"; }
 };
 
 struct DataModuleFixture : ::testing::Test {

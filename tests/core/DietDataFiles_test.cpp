@@ -62,11 +62,13 @@ public:
     void CloseEntryWindows() override {}
     int TabCount() override { return tabs; }
     void AddSummaryTab() override { ++tabs; }
+    void RemoveSummaryTab() override {}
     void SelectTab(int tab) override { shownDay().currentTab = tab; }
     void CheckWorkspaceSettings() override {}
     void FocusEntryGrid() override {}
     void CloseAllAndCleanUp() override {}
     void CloseMainWindow() override { calls << QStringLiteral("close"); }
+    void RequestClose() override {}
 };
 
 class DietDataFilesTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "core/DataModule.h"
 #include "core/TableLayouts.h"
 #include "core/Workspaces.h"
+#include "tests/core/DataModuleFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -237,10 +238,10 @@ TEST_F(OldLayoutsTest, SingleTableDayIsRecognised) {
 // An old single table that cannot be read ends the run the normal way (the
 // changed days are offered for saving, then the clean-up), not by a forced close.
 TEST_F(OldLayoutsTest, UnreadableOldTableAsksForTheNormalClose) {
-    struct ClosingView : WorkspaceView {
-        QStringList calls;
-        void CloseMainWindow() override { calls << QStringLiteral("forced"); }
-        void RequestClose() override { calls << QStringLiteral("close"); }
+    struct ClosingView : RecordingView {
+        QStringList closes;
+        void CloseMainWindow() override { closes << QStringLiteral("forced"); }
+        void RequestClose() override { closes << QStringLiteral("close"); }
     } view;
     setWorkspaceView(&view);
     tf.write(QStringLiteral("Temp_/src/Sotra.Dat"), "not a table");
@@ -249,7 +250,7 @@ TEST_F(OldLayoutsTest, UnreadableOldTableAsksForTheNormalClose) {
     setWorkspaceView(nullptr);
     EXPECT_EQ(code, 10);
     EXPECT_TRUE(prompts.showedText(QStringLiteral("文件错误，请重新运行软件！ Error: 00101")));
-    EXPECT_EQ(view.calls, QStringList{QStringLiteral("close")});
+    EXPECT_EQ(view.closes, QStringList{QStringLiteral("close")});
 }
 
 TEST(OldLayoutMaps, NutrientOrderAndMealName) {

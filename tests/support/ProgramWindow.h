@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "platform/IniFile.h"
 

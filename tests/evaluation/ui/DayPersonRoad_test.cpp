@@ -32,7 +32,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DayEvaluation.h"
 #include "evaluation/ui/TForm_Option.h"

@@ -32,7 +32,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"

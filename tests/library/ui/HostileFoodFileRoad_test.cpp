@@ -21,7 +21,7 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWBase.h"

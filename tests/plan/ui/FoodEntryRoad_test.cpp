@@ -22,7 +22,7 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
 #include "plan/ui/PlanUi.h"

@@ -25,7 +25,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "reports/MenuDayFiles.h"
 #include "reports/MenuTransfer.h"

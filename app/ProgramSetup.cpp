@@ -1,11 +1,15 @@
-#include "core/ui/ProgramSetup.h"
+#include "app/ProgramSetup.h"
+
+#include <QMenu>
 
 #include "core/DataModule.h"
+#include "core/RunState.h"
 #include "core/Workspaces.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/TSotra30.h"
 #include "core/ui/UpdateUi.h"
 #include "evaluation/DefaultSettings.h"
+#include "evaluation/IntakePages.h"
 #include "evaluation/ui/FoodSourcesView.h"
 #include "evaluation/ui/MealSharesView.h"
 #include "evaluation/ui/PagodaView.h"
@@ -17,6 +21,7 @@
 #include "plan/ui/CategoryUi.h"
 #include "plan/ui/PlanResults.h"
 #include "plan/ui/PlanUi.h"
+#include "plan/ui/RxCalculator.h"
 #include "plan/ui/TForm_SwList.h"
 #include "plan/ui/TForm_SwMove.h"
 #include "plan/ui/TForm_YYCyName.h"
@@ -26,6 +31,53 @@
 #include "reports/ui/DayExcelUi.h"
 #include "reports/ui/TForm_ExcelMove.h"
 #include "reports/ui/ExcelImportUi.h"
+#include "platform/Prompter.h"
+#include "platform/ui/Command.h"
+
+namespace {
+
+// The help menu's links to other parts: its calculator item writes into the
+// plan's current food row, and the settings dialog looks its help up in the
+// help window.
+void InstallHelpLinks(TSotra30& w, PlanUi& plan) {
+    QMenu* m = w.PopupMenu_Hehp;
+    m->addSeparator();
+    QAction* calc = w.addMenuItem(m, QStringLiteral("N30"), QStringLiteral("数值计算器"));
+    // The grid keeps its own calculator-suppress mark; the menu opens the
+    // calculator whatever it says.
+    connectCommand(calc, &QAction::triggered, &w, [&w, &plan] {
+        RunState& rs = runState();
+        const QString title = QStringLiteral("运行提示");
+        // The value goes into the current food row: not on the summary, not without a food.
+        if (rs.shown.onSummary()) {
+            prompter().message(title, QStringLiteral("在“汇总”工作区中不能录入数据"), MsgIcon::Warning, MbOk,
+                               MbOk);
+            return;
+        }
+        TDataModule1* dm = DataModule1();
+        const bool hasFood = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
+                             !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+        if (!hasFood) {
+            prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
+            return;
+        }
+        const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
+        const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
+        std::optional<double> value;
+        if (plan.runCalculator) {
+            value = plan.runCalculator(start);
+        } else {
+            RxCalculator c(start, &w);
+            if (c.exec() == QDialog::Accepted) value = c.value();
+        }
+        if (!value) return;
+        plan.RxCalculator1Change(*value);
+    });
+
+    OptionHelpLookup = [](const QString& keyword) { ShowHelpKeyword(keyword); };
+}
+
+}  // namespace
 
 void ShowProgramWindow(TSotra30& window) {
     window.PlaceWindow();
@@ -49,12 +101,19 @@ void InstallProgramParts(TSotra30& window) {
         window.ApplyDayStatus(ApplyDefaultSettings());
         window.ShowIntakeVsReference();
     };
+    window.hooks.NutrientsNotHeld = [] {
+        QStringList names;
+        if (TDataModule1* dm = DataModule1(); dm && dm->DBTable_SWCF.Active())
+            for (int n : NutrientsNotHeld(dm->DBTable_SWCF)) names << NutrientName(n);
+        return names;
+    };
     InstallSettingsUi(window);
     InstallMealSharesPages(window);
     InstallFoodSourcesPage(window);
     InstallPagodaPage(window);
     InstallResultAreaUi(window);
-    InstallHelpUi(window, plan);
+    InstallHelpUi(window);
+    InstallHelpLinks(window, plan);
     InstallUpdateUi(window);
     InstallReportsUi(window);
     InstallDayExcel(window);
@@ -107,6 +166,7 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         {"hooks.ShowUpdateForm", bool(h.ShowUpdateForm)},
         {"hooks.AbortUpdateCheck", bool(h.AbortUpdateCheck)},
         {"hooks.ShowReadme", bool(h.ShowReadme)},
+        {"hooks.NutrientsNotHeld", bool(h.NutrientsNotHeld)},
         {"OptionHelpLookup", bool(OptionHelpLookup)},
         {"workspaceHooks().BuildWeeklySummary", bool(workspaceHooks().BuildWeeklySummary)},
         {"workspaceHooks().CloseSummaryTab", bool(workspaceHooks().CloseSummaryTab)},
