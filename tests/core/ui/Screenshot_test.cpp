@@ -611,6 +611,13 @@ void clickResultTab(TSotra30& w, int tab) {
     QTest::mouseClick(w.tTabSet_Show, Qt::LeftButton, {}, w.tTabSet_Show->tabRect(tab).center());
 }
 
+// For review: build/screenshots/snacks-<screen>-<what>.png.
+void saveShot(TSotra30& w, const QSize& screen, const QString& what) {
+    const QString dir = QStringLiteral(SOTRA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    w.grab().save(QStringLiteral("%1/snacks-%2x%3-%4.png").arg(dir).arg(screen.width()).arg(screen.height()).arg(what));
+}
+
 void setSnacks(TSotra30& w, int count) {
     for (int i = 1; i <= 3; ++i) {
         auto* meal = w.findChild<QWidget*>(QStringLiteral("FlatButton_JC%1").arg(i));
@@ -647,6 +654,7 @@ void checkMealColumnWithSnacks(const QSize& size) {
             clickResultTab(*w, 2);
             settleFit();
             EXPECT_TRUE(noProblems(mealPageProblems(*w)));
+            saveShot(*w, size, QStringLiteral("page2-%1snacks-%2").arg(snacks).arg(expanded ? "in" : "out"));
             clickResultTab(*w, 0);
             settleFit();
         }
@@ -674,6 +682,7 @@ void checkMealColumnWithSnacks(const QSize& size) {
             EXPECT_TRUE(noProblems(fontChanges(fonts, resultFontPixels(*w))));
             EXPECT_TRUE(noProblems(fitProblemsNow(w.get(), QStringLiteral("print form open"), false)));
         }
+        saveShot(*w, size, QStringLiteral("print-%1snacks").arg(snacks));
         form->close();
         settleFit();
         EXPECT_TRUE(noProblems(fontChanges(fonts, resultFontPixels(*w))));
