@@ -651,6 +651,8 @@ void checkMealColumnWithSnacks(const QSize& size) {
             if ((w->ToolbarButton->property("Tag").toInt() == 1) != expanded) w->ToolbarButton->click();
             settleFit();
             EXPECT_TRUE(noProblems(mealColumnProblems(*w)));
+            // The window itself stays on the screen.
+            EXPECT_TRUE(noProblems(fitProblemsNow(w.get(), QStringLiteral("main window"))));
             clickResultTab(*w, 2);
             settleFit();
             EXPECT_TRUE(noProblems(mealPageProblems(*w)));
