@@ -297,6 +297,9 @@ public:
     int splitterTag = 0;         // FlatSplitter1: last height of Panel_Top
     int updateButtonImage = 13;  // ToolButton_UpData: 13 nothing new, 14 newer version
     QString xssqBaseText;        // Panel_XSSQ base caption
+    // The result area expanded for the print form keeps the restored fonts:
+    // the page grows, its text stays as the user reads it.
+    bool keepResultFonts = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

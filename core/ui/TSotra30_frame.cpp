@@ -592,6 +592,7 @@ void TSotra30::ShowModeButtons(bool show) {
     for (QWidget* w : {CirclePanel1, Panel_Box, static_cast<QWidget*>(SpeedButton_HZ),
                        static_cast<QWidget*>(SpeedButton_Move)})
         w->setVisible(show);
+    Panel1Resize();
     if (!show) {
         fcImageBtn1->move(fcImageBtn1->x(), qRound(xpTabSheet1->height() / 2.0) - fcImageBtn1->height());
         fcImageBtn1->show();
@@ -852,24 +853,30 @@ void TSotra30::fitEntryPanel() {
 }
 
 void TSotra30::Panel1Resize() {
-    const int circleHeight = CirclePanel1->sizeHint().height();
+    const int circleHeight = qMax(CirclePanel1->sizeHint().height(), CirclePanel1->minimumHeight());
     const int hzHeight = SpeedButton_HZ->sizeHint().height();
     const int moveHeight = SpeedButton_Move->sizeHint().height();
     const ModeButtonLayout l =
         LayoutModeButtons(xpTabSheet1->height(), Panel1->height(), circleHeight, hzHeight);
     const int w = Panel1->width();
+    const int rowHeight = qMax(hzHeight, moveHeight);
+    // The column and one row of 汇总 and ⇄ always fit: the splitter gives the
+    // result area only what the panel leaves (a low window, three snacks, the
+    // area expanded for printing).
+    const int least = CirclePanel1->isHidden() ? 0 : circleHeight + rowHeight;
+    if (Panel1->minimumHeight() != least) Panel1->setMinimumHeight(least);
     // Kept inside the panel on a low window, so each stays reachable.
     auto inside = [this](int top, int height) { return qMax(0, qMin(top, Panel1->height() - height)); };
-    CirclePanel1->setGeometry(0, l.circleTop, w, circleHeight);
-    Panel_Box->setGeometry(0, l.circleTop + circleHeight, w, 0);
+    const int circleTop = qMin(l.circleTop, qMax(0, Panel1->height() - rowHeight - circleHeight));
+    CirclePanel1->setGeometry(0, circleTop, w, circleHeight);
+    Panel_Box->setGeometry(0, circleTop + circleHeight, w, 0);
     const int moveTop = inside(l.moveTop, moveHeight);
     const int summaryTop = qMin(inside(l.summaryTop, hzHeight), moveTop - hzHeight);
-    if (summaryTop >= l.circleTop + circleHeight) {
+    if (summaryTop >= circleTop + circleHeight) {
         SpeedButton_HZ->setGeometry(0, summaryTop, w, hzHeight);
         SpeedButton_Move->setGeometry(0, moveTop, w, moveHeight);
     } else {
         // Too low to stack them below the meal column: side by side at the bottom.
-        const int rowHeight = qMax(hzHeight, moveHeight);
         const int top = qMax(0, Panel1->height() - rowHeight);
         SpeedButton_HZ->setGeometry(0, top, w / 2, rowHeight);
         SpeedButton_Move->setGeometry(w / 2, top, w - w / 2, rowHeight);

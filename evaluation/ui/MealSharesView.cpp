@@ -279,33 +279,29 @@ void MealSharesView::sizeMealEnergyPage(const ExtraMealFlags& shown) {
 }
 
 double MealSharesView::mealPageScale() const {
-    // A box narrower than the page (a 1024-pixel screen with a snack shown)
-    // narrows the columns so that the meals fit, never below what the
-    // captions need on one line.
+    // A box narrower than the page (a 1024-pixel screen, two or more snacks)
+    // narrows the columns so that all meals fit; captions wrap instead.
     const int room = w_.ScrollBox[1]->viewport()->width() - 8;
     if (room <= 0 || room >= widths_.panel8Width) return 1;
-    double s = double(room) / widths_.panel8Width;
-    const std::array<MealGroupPlaces, 3> places = MealGroupPlacesOf(widths_);
-    for (size_t i = 0; i < 3; ++i)
-        for (int snack = 0; snack < 2; ++snack) {
-            if (snack && !shown_[i]) continue;
-            const int c = int(2 * i) + snack;
-            const int width = snack ? places[i].snackCaptionWidth : places[i].captionWidth;
-            for (int r = 1; r <= 3; ++r) {
-                QLabel* caption = nb_[size_t(r + 3 * c - 1)];
-                const int need = caption->fontMetrics().horizontalAdvance(caption->text()) + 8;
-                s = std::max(s, double(need) / width);
-            }
-        }
-    return std::min(1.0, s);
+    return double(room) / widths_.panel8Width;
 }
 
 void MealSharesView::relayout() {
     // Page 2.
-    const SharePageRows rows = MealEnergyPageRows(expanded_);
+    SharePageRows rows = MealEnergyPageRows(expanded_);
+    if (w_.keepResultFonts) rows.fontSize = MealEnergyPageRows(false).fontSize;
     const std::array<MealGroupPlaces, 3> places = MealGroupPlacesOf(widths_);
     const double scale = mealPageScale();
     const auto x = [scale](int v) { return int(std::lround(v * scale)); };
+    // Rows grow to the lines of a caption that wraps in a narrowed column.
+    for (size_t i = 0; i < 3; ++i)
+        for (int snack = 0; snack < 2; ++snack) {
+            if (snack && !shown_[i]) continue;
+            const int c = int(2 * i) + snack;
+            const int width = x(snack ? places[i].snackCaptionWidth : places[i].captionWidth);
+            for (int r = 1; r <= 3; ++r)
+                rows.rowHeight = std::max(rows.rowHeight, nb_[size_t(r + 3 * c - 1)]->heightForWidth(width));
+        }
     const int bottom = MealEnergyRowTop(rows, 3) + rows.rowHeight;
     const int totalTop = bottom + 6;
     panel8_->setFixedSize(x(widths_.panel8Width), totalTop + kTotalHeight + 4);
@@ -343,7 +339,8 @@ void MealSharesView::relayout() {
     FLabel_QRZNL1->setGeometry(Panel_T2->x() + totalValueLeft_, totalTop, 200, kTotalHeight);
 
     // Page 3.
-    const SharePageRows m = MacroSharePageRows(expanded_);
+    SharePageRows m = MacroSharePageRows(expanded_);
+    if (w_.keepResultFonts) m.fontSize = MacroSharePageRows(false).fontSize;
     const int width3 = 3 * kMacroColumnWidth + 4 * kMacroGap;
     const int bottom3 = MacroShareRowTop(m, 3) + m.rowHeight;
     const int totalTop3 = bottom3 + 6;

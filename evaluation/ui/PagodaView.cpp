@@ -160,7 +160,8 @@ bool PagodaView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PagodaView::layOut(bool expanded) {
-    const Geometry g = expanded ? kExpanded : kRestored;
+    Geometry g = expanded ? kExpanded : kRestored;
+    if (w_.keepResultFonts) g.font = kRestored.font;
     int x = 0;
     for (int k = 0; k <= kPagodaRows; ++k) {
         const int width = k == 0 ? kHeadWidth : kCellWidth;

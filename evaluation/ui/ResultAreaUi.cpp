@@ -111,11 +111,17 @@ void LayOutShownResultPage(TSotra30& w, bool in) {
     PlanResults* ui = planResults();
     if (!ui) return;
     const int page = w.Notebook_SHow->currentIndex();
+    const auto geometry = [&w, in](int page, int subPage) {
+        auto g = ResultPageGeometryOf(page, subPage, in);
+        if (g && in && w.keepResultFonts)
+            if (const auto restored = ResultPageGeometryOf(page, subPage, false)) g->fontSize = restored->fontSize;
+        return g;
+    };
     if (page == 0 && ui->page0()) {
-        if (const auto g = ResultPageGeometryOf(0, 0, in)) ui->page0()->applyGeometry(*g);
+        if (const auto g = geometry(0, 0)) ui->page0()->applyGeometry(*g);
     } else if (page == 1) {
         IntakePage1View* v = ui->page1();
-        if (const auto g = ResultPageGeometryOf(1, v->subPage(), in)) v->applyGeometry(*g);
+        if (const auto g = geometry(1, v->subPage())) v->applyGeometry(*g);
     }
 }
 

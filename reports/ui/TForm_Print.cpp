@@ -184,6 +184,9 @@ void TForm_Print::Open(const QString& kind) {
     // In preview the date cannot be edited.
     Edit1->setEnabled(!preview);
     Label2->setVisible(preview);
+    // The pages grow for the reports, their text stays in the fonts the user
+    // reads them in.
+    if (!isVisible()) main_.keepResultFonts = main_.ToolbarButton->property("Tag").toInt() != 1;
     show();
     raise();
     activateWindow();
@@ -255,6 +258,7 @@ void TForm_Print::closeEvent(QCloseEvent* e) {
         main_.hooks.SetResultAreaSize(QStringLiteral("out"));
     else
         main_.ApplyResultAreaSize(QStringLiteral("out"));
+    main_.keepResultFonts = false;
     QDialog::closeEvent(e);
 }
 

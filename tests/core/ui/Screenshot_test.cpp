@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -536,4 +537,167 @@ TEST(ScreenFit, EveryWindowAt1280x1024) {
 
 TEST(ScreenFit, EveryWindowAt1024x768) {
     checkEveryWindowOnScreen(QSize(1024, 768));
+}
+
+// --- The meal column and the result area with snacks and the print form ----------------------
+
+namespace {
+
+// Each shown meal button and 汇总 and ⇄: whole in the window and clear of
+// each other.
+QStringList mealColumnProblems(TSotra30& w) {
+    QStringList out;
+    QList<QWidget*> shown;
+    for (const char* name : {"Panel_CB", "FlatButton_BF", "FlatButton_JC1", "FlatButton_LC", "FlatButton_JC2",
+                             "FlatButton_SP", "FlatButton_JC3", "FlatButton_0", "SpeedButton_HZ",
+                             "SpeedButton_Move"}) {
+        QWidget* b = w.findChild<QWidget*>(QString::fromLatin1(name));
+        if (!b) {
+            out << QStringLiteral("%1 missing").arg(QLatin1String(name));
+            continue;
+        }
+        if (b->isHidden()) continue;
+        if (!shownWhole(b, &w)) out << QStringLiteral("not whole: ") + describe(b, &w);
+        shown << b;
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int k = i + 1; k < shown.size(); ++k) {
+            const QRect a(shown[i]->mapTo(&w, QPoint(0, 0)), shown[i]->size());
+            const QRect b(shown[k]->mapTo(&w, QPoint(0, 0)), shown[k]->size());
+            if (a.intersects(b)) out << QStringLiteral("overlap: ") + describe(shown[i], &w) + " / " + describe(shown[k], &w);
+        }
+    return out;
+}
+
+// Page 2 shows all of its shown columns without scrolling sideways.
+QStringList mealPageProblems(TSotra30& w) {
+    QStringList out;
+    QScrollArea* box = w.ScrollBox[1];
+    if (box->horizontalScrollBar()->isVisible()) out << QStringLiteral("page 2 scrolls sideways");
+    for (QLabel* c : box->widget()->findChildren<QLabel*>()) {
+        if (!c->objectName().startsWith(QLatin1String("FPanel_N")) && !c->objectName().startsWith(QLatin1String("FPanel_YN")))
+            continue;
+        if (!c->isVisibleTo(box)) continue;
+        const QRect r(c->mapTo(box->viewport(), QPoint(0, 0)), c->size());
+        if (r.left() < 0 || r.right() >= box->viewport()->width())
+            out << QStringLiteral("page 2 column cut off: ") + describe(c, &w);
+    }
+    return out;
+}
+
+// The pixel size of each text of the result pages, as drawn.
+QMap<QString, int> resultFontPixels(TSotra30& w) {
+    QMap<QString, int> out;
+    for (QLabel* l : w.Notebook_SHow->findChildren<QLabel*>())
+        if (!l->objectName().isEmpty()) out.insert(l->objectName(), QFontInfo(l->font()).pixelSize());
+    return out;
+}
+
+// The texts whose size differs from `before`.
+QStringList fontChanges(const QMap<QString, int>& before, const QMap<QString, int>& now) {
+    QStringList out;
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (before.contains(it.key()) && before.value(it.key()) != it.value())
+            out << QStringLiteral("%1: %2 px, was %3 px").arg(it.key()).arg(it.value()).arg(before.value(it.key()));
+    return out;
+}
+
+::testing::AssertionResult noProblems(const QStringList& problems) {
+    if (problems.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+void clickResultTab(TSotra30& w, int tab) {
+    QTest::mouseClick(w.tTabSet_Show, Qt::LeftButton, {}, w.tTabSet_Show->tabRect(tab).center());
+}
+
+// For review: build/screenshots/snacks-<screen>-<what>.png.
+void saveShot(TSotra30& w, const QSize& screen, const QString& what) {
+    const QString dir = QStringLiteral(SOTRA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    w.grab().save(QStringLiteral("%1/snacks-%2x%3-%4.png").arg(dir).arg(screen.width()).arg(screen.height()).arg(what));
+}
+
+void setSnacks(TSotra30& w, int count) {
+    for (int i = 1; i <= 3; ++i) {
+        auto* meal = w.findChild<QWidget*>(QStringLiteral("FlatButton_JC%1").arg(i));
+        auto* toggle = w.findChild<QAbstractButton*>(QStringLiteral("JcButton%1").arg(i));
+        ASSERT_TRUE(meal && toggle);
+        if (meal->isHidden() == (i <= count)) toggle->click();
+        settleFit();
+        ASSERT_EQ(!meal->isHidden(), i <= count) << "snack " << i;
+    }
+}
+
+void checkMealColumnWithSnacks(const QSize& size) {
+    if (!onScreenOfSize(size)) return;
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    ASSERT_TRUE(tf.copyBaseData());
+    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    ASSERT_NE(w, nullptr);
+    w->Timer_FTP->stop();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    settleFit();
+    // A food, so that the print form opens and the snacks are stored with the day.
+    ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
+    for (int snacks = 0; snacks <= 3; ++snacks) {
+        SCOPED_TRACE(QStringLiteral("%1 snacks").arg(snacks).toStdString());
+        ASSERT_NO_FATAL_FAILURE(setSnacks(*w, snacks));
+        for (bool expanded : {false, true}) {
+            SCOPED_TRACE(expanded ? "area expanded" : "area restored");
+            if ((w->ToolbarButton->property("Tag").toInt() == 1) != expanded) w->ToolbarButton->click();
+            settleFit();
+            EXPECT_TRUE(noProblems(mealColumnProblems(*w)));
+            // The window itself stays on the screen.
+            EXPECT_TRUE(noProblems(fitProblemsNow(w.get(), QStringLiteral("main window"))));
+            clickResultTab(*w, 2);
+            settleFit();
+            EXPECT_TRUE(noProblems(mealPageProblems(*w)));
+            saveShot(*w, size, QStringLiteral("page2-%1snacks-%2").arg(snacks).arg(expanded ? "in" : "out"));
+            clickResultTab(*w, 0);
+            settleFit();
+        }
+        if (w->ToolbarButton->property("Tag").toInt() == 1) w->ToolbarButton->click();
+        settleFit();
+
+        // The print form open over the window, each report choice showing its
+        // page: the area grows, its texts keep their size.
+        for (int tab : {1, 4, 5, 0}) clickResultTab(*w, tab);
+        settleFit();
+        const QMap<QString, int> fonts = resultFontPixels(*w);
+        ASSERT_GT(fonts.size(), 100);
+        w->menuItem(QStringLiteral("N_Pring1"))->trigger();
+        settleFit();
+        auto* form = w->findChild<QDialog*>(QStringLiteral("Form_Print"));
+        ASSERT_TRUE(form && form->isVisible()) << sp.texts().join('|').toStdString();
+        EXPECT_EQ(w->ToolbarButton->property("Tag").toInt(), 1);
+        for (const char* choice : {"RadioButton2", "RadioButton3", "RadioButton4", "RadioButton1"}) {
+            SCOPED_TRACE(choice);
+            auto* radio = form->findChild<QAbstractButton*>(QString::fromLatin1(choice));
+            ASSERT_NE(radio, nullptr);
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            settleFit();
+            EXPECT_TRUE(noProblems(mealColumnProblems(*w)));
+            EXPECT_TRUE(noProblems(fontChanges(fonts, resultFontPixels(*w))));
+            EXPECT_TRUE(noProblems(fitProblemsNow(w.get(), QStringLiteral("print form open"), false)));
+        }
+        saveShot(*w, size, QStringLiteral("print-%1snacks").arg(snacks));
+        form->close();
+        settleFit();
+        EXPECT_TRUE(noProblems(fontChanges(fonts, resultFontPixels(*w))));
+    }
+    w->CloseMainWindow();
+}
+
+}  // namespace
+
+TEST(ScreenFit, MealColumnAndResultPagesWithSnacksAt1280x1024) {
+    checkMealColumnWithSnacks(QSize(1280, 1024));
+}
+
+TEST(ScreenFit, MealColumnAndResultPagesWithSnacksAt1024x768) {
+    checkMealColumnWithSnacks(QSize(1024, 768));
 }

@@ -296,6 +296,9 @@ TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
 // Rows of both sizes; two snacks widen page 2 and its scroll range.
 TEST_F(MealSharesRoadTest, PageGeometryFollowsTheAreaSizeAndTheSnacks) {
     addMeal("早餐", 500, 15, 20, 75);
+    // Wide enough for the page's own widths.
+    w->resize(1260, 924);
+    settle();
     ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
     struct Size {
         const char* inOut;
@@ -340,9 +343,9 @@ TEST_F(MealSharesRoadTest, PageGeometryFollowsTheAreaSizeAndTheSnacks) {
     }
 }
 
-// At 1024 × 768 the three main meals of page 2 fit the box beside a snack,
-// their captions on one line; with more snacks the columns narrow as far as
-// the captions allow.
+// At 1024 × 768 every shown meal of page 2 fits the box: beside one snack
+// the captions stay on one line; with more snacks the columns narrow and the
+// captions wrap, their rows growing to hold them.
 TEST_F(MealSharesRoadTest, MainMealsFitTheBoxOnASmallScreen) {
     addMeal("早餐", 500, 15, 20, 75);
     w->resize(1004, 668);
@@ -361,14 +364,19 @@ TEST_F(MealSharesRoadTest, MainMealsFitTheBoxOnASmallScreen) {
         for (int n = 1; n <= 18; ++n) {
             QLabel* caption = label(QStringLiteral("FPanel_NB%1").arg(n).toLatin1());
             if (!caption->isVisible()) continue;
-            EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << n;
+            if (snacks <= 1)
+                EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << n;
+            EXPECT_GE(caption->height(), caption->heightForWidth(caption->width())) << n;
             EXPECT_EQ(caption->height(), label(QStringLiteral("FPanel_YNB%1").arg(n).toLatin1())->height()) << n;
         }
-        if (snacks > 1) continue;
-        for (const char* n : {"FPanel_NT1", "FPanel_YNB7", "FPanel_NT5", "FPanel_YNB15"}) {
-            QLabel* l = label(n);
-            const QRect r(l->mapTo(box->viewport(), QPoint(0, 0)), l->size());
-            EXPECT_TRUE(box->viewport()->rect().contains(r)) << n;
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+        for (int n = 1; n <= 6; ++n) {
+            QLabel* title = label(QStringLiteral("FPanel_NT%1").arg(n).toLatin1());
+            if (!title->isVisible()) continue;
+            for (QLabel* l : {title, label(QStringLiteral("FPanel_YNB%1").arg(3 * n).toLatin1())}) {
+                const QRect r(l->mapTo(box->viewport(), QPoint(0, 0)), l->size());
+                EXPECT_EQ(r.left() >= 0 && r.right() < box->viewport()->width(), true) << l->objectName().toStdString();
+            }
         }
     }
 }
@@ -402,16 +410,15 @@ TEST_F(MealSharesRoadTest, MealColumnFitsItsButtonsAtBothScreenSizes) {
                 const QRect inWindow(b->mapTo(w.get(), QPoint(0, 0)), b->size());
                 EXPECT_TRUE(w->rect().contains(inWindow)) << n.toStdString();
             }
-            // 汇总 and ⇄ each whole and apart; below the meal buttons
-            // wherever the panel has a row's room under the column (at
-            // 1024 × 768 three snacks leave none).
+            // 汇总 and ⇄ each whole and apart, below the meal buttons: the
+            // panel keeps a row's room under the column.
             const QRect hz = w->SpeedButton_HZ->geometry(), move = w->SpeedButton_Move->geometry();
             const bool room = w->Panel1->height() - 1 - w->CirclePanel1->geometry().bottom() >=
                               qMax(hz.height(), move.height());
-            EXPECT_TRUE(room || (size.height() < 700 && snacks == 3));
+            EXPECT_TRUE(room);
             for (const QRect& r : {hz, move}) {
                 EXPECT_TRUE(w->Panel1->rect().contains(r));
-                for (const QString& n : room ? buttons : QStringList()) {
+                for (const QString& n : buttons) {
                     auto* b = w->findChild<QWidget*>(n);
                     EXPECT_FALSE(r.intersects(QRect(b->mapTo(w->Panel1, QPoint(0, 0)), b->size()))) << n.toStdString();
                 }
