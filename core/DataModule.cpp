@@ -281,7 +281,7 @@ void TDataModule1::Page_AddCY(int mode) {
             if (AddFoodToQuickList) AddFoodToQuickList();
             applyMarkDayChanged();
             refreshOff.reset();
-            dataModuleView().PressButton(QStringLiteral("FlatButton0"));
+            dataModuleView().ShowAllCategoriesPressed();
         } catch (const std::exception&) {
             // The row keeps what was posted.
         }

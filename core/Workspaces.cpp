@@ -303,8 +303,8 @@ void ShowCurrentWorkspace(int a) {
     {
         ControlsOff off;
         if (rs.shown.onSummary()) {
-            view().PressButton(QStringLiteral("FlatButton0"));
-            view().PressButton(QStringLiteral("FlatButton_0"));
+            view().ShowAllCategoriesPressed();
+            view().ShowMealPressed(QStringLiteral("全日"));
             rs.shown.currentMeal = kAllDay;
             view().ResetAllDayButtonFont();
             rs.shown.entryMode = ListMode;
@@ -369,7 +369,7 @@ int OpenCurrentDay(const QString& folder, int a) {
 void RefreshAllDay(int a) {
     RunState& rs = runState();
     ControlsOff off;
-    view().PressButton(QStringLiteral("FlatButton_0"));
+    view().ShowMealPressed(QStringLiteral("全日"));
     rs.shown.currentMeal = kAllDay;
     ClearDayFilters();
     view().RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, a);
@@ -399,7 +399,7 @@ void PageControl1Change(int page) {
         // dish grid would filter its food rows down to one merged dish.
         if (!rs.shown.onSummary()) rs.shown.entryMode = rs.shown.rememberedEntryMode == DishMode ? DishMode : rs.shown.entryMode;
         view().EntryModeChanged(rs.shown.entryMode);
-        view().PressButton(QStringLiteral("FlatButton_0"));
+        view().ShowMealPressed(QStringLiteral("全日"));
         view().SelectMeal(kAllDay);
         return;
     }
@@ -412,7 +412,7 @@ void PageControl1Change(int page) {
         OpenSummaryTables(kWorking, kSummaryName);
     else
         OpenExistingDayTables(kWorking, QStringLiteral("Sotra") + QString::number(rs.shown.currentTab));
-    view().PressButton(QStringLiteral("FlatButton0"));
+    view().ShowAllCategoriesPressed();
     RefreshAllDay(0);
 }
 
@@ -495,9 +495,9 @@ bool StartSummary(int n) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
                            MbOk, MbOk);
     } else if (OpenSummaryTables(kWorking, kSummaryName)) {
-        view().PressButton(QStringLiteral("FlatButton_0"));
+        view().ShowMealPressed(QStringLiteral("全日"));
         rs.shown.currentMeal = kAllDay;
-        view().PressButton(QStringLiteral("FlatButton0"));
+        view().ShowAllCategoriesPressed();
         if (ResetSummaryTables()) {
             auto& build = workspaceHooks().BuildWeeklySummary;
             result = build ? build(n) : false;
