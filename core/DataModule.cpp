@@ -18,7 +18,8 @@ class SilentDataModuleView final : public DataModuleView {
 public:
     void DisableWorkspaceControls() override {}
     void EnableWorkspaceControls() override {}
-    void PressButton(const QString&) override {}
+    void ShowMealPressed(const QString&) override {}
+    void ShowAllCategoriesPressed() override {}
     void EntryModeChanged(int) override {}
     void EnableMenuItem(const QString&, bool) override {}
     QString FoodGridColumnTitle(int) override { return {}; }
@@ -294,7 +295,7 @@ void TDataModule1::Page_AddCY(int mode) {
             if (AddFoodToQuickList) AddFoodToQuickList();
             applyMarkDayChanged();
             refreshOff.reset();
-            dataModuleView().PressButton(QStringLiteral("FlatButton0"));
+            dataModuleView().ShowAllCategoriesPressed();
         } catch (const std::exception&) {
             // The row keeps what was posted.
         }

@@ -33,9 +33,11 @@ public:
     // Grids and entry controls off/on around bulk changes.
     virtual void DisableWorkspaceControls() = 0;
     virtual void EnableWorkspaceControls() = 0;
-    // Sets a radio button of the main window down by objectName ("FlatButton_0",
-    // "FlatButton_BF", "FlatButton0" ...) without running its click handler.
-    virtual void PressButton(const QString& objectName) = 0;
+    // Shows the button of `meal` ("全日", "早餐" ...) pressed without running
+    // its click handler; the meal box and the shown meal follow it.
+    virtual void ShowMealPressed(const QString& meal) = 0;
+    // Shows the food category view's "全部" pressed without running its click handler.
+    virtual void ShowAllCategoriesPressed() = 0;
     // shownDay().entryMode changed: show it on ToolbarButton977.
     virtual void EntryModeChanged(int mode) = 0;
     // Enables or disables a grid pop-up menu item by objectName.

@@ -770,10 +770,10 @@ bool N_NewClick() {
     w.FocusEntryGrid();
     w.SelectTab(0);
     if (programConfig().labelMode()) {
-        w.PressButton(QStringLiteral("FlatButton_0"));
+        w.ShowMealPressed(QStringLiteral("全日"));
         w.SelectMeal(QStringLiteral("全日"));
     } else {
-        w.PressButton(QStringLiteral("FlatButton_BF"));
+        w.ShowMealPressed(QStringLiteral("早餐"));
         w.SelectMeal(QStringLiteral("早餐"));
     }
     v.ShowIntakeVsReference();
@@ -959,7 +959,7 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
         // close): the day as the user left it, not at the copy's last meal.
         rs.shown.entryMode = modeShown;
         w.EntryModeChanged(modeShown);
-        w.PressButton(MealButtonName(mealShown));
+        w.ShowMealPressed(mealShown);
         w.SelectMeal(mealShown);
     }
     w.EnableWorkspaceControls();
@@ -1003,7 +1003,7 @@ void SaveDayByTab(int n, bool& done, bool noReload) {
 }
 
 void SaveWeek(bool& done) {
-    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    workspaceView().ShowMealPressed(QStringLiteral("全日"));
     shownDay().currentMeal = QStringLiteral("全日");
     done = true;
     const int dialog = ReadDialogFlag(10);
@@ -1061,7 +1061,7 @@ void N0_LSaveClick() {
     const QString kind =
         ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ? kWeekKind : kDayKind;
     ClearDayFilters();
-    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    workspaceView().ShowMealPressed(QStringLiteral("全日"));
     shownDay().currentMeal = QStringLiteral("全日");
     dataFileView().ClearActiveControl();
     if (!hasRows(shownDishTable())) return;
@@ -1087,7 +1087,7 @@ void N_LSave2Click(const QString& item) {
         ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) == 0)
         kind = kWeekKind;
     ClearDayFilters();
-    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    workspaceView().ShowMealPressed(QStringLiteral("全日"));
     shownDay().currentMeal = QStringLiteral("全日");
     if (!hasRows(shownDishTable())) return;
     postWorkspaceEdits();

@@ -559,7 +559,7 @@ void CopyMealDishesToSave(const QString& meal, DbTable& dishTable, DbTable& food
     rs.shown.entryMode = DishMode;
     dataModuleView().EntryModeChanged(DishMode);
     rs.shown.currentMeal = meal;
-    dataModuleView().PressButton(MealButtonName(meal));
+    dataModuleView().ShowMealPressed(meal);
     RestoreMealFilters(0, 0);
 
     DbBulkWrite dishWrite(d.DBSave_MCY);

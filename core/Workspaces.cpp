@@ -30,7 +30,8 @@ class SilentWorkspaceView final : public WorkspaceView {
 public:
     void DisableWorkspaceControls() override {}
     void EnableWorkspaceControls() override {}
-    void PressButton(const QString&) override {}
+    void ShowMealPressed(const QString&) override {}
+    void ShowAllCategoriesPressed() override {}
     void EntryModeChanged(int) override {}
     void EnableMenuItem(const QString&, bool) override {}
     QString FoodGridColumnTitle(int) override { return {}; }
@@ -348,8 +349,8 @@ void ShowCurrentWorkspace(int a) {
     {
         ControlsOff off;
         if (rs.shown.onSummary()) {
-            view().PressButton(QStringLiteral("FlatButton0"));
-            view().PressButton(QStringLiteral("FlatButton_0"));
+            view().ShowAllCategoriesPressed();
+            view().ShowMealPressed(QStringLiteral("全日"));
             rs.shown.currentMeal = kAllDay;
             view().ResetAllDayButtonFont();
             rs.shown.entryMode = ListMode;
@@ -414,7 +415,7 @@ int OpenCurrentDay(const QString& folder, int a) {
 void RefreshAllDay(int a) {
     RunState& rs = runState();
     ControlsOff off;
-    view().PressButton(QStringLiteral("FlatButton_0"));
+    view().ShowMealPressed(QStringLiteral("全日"));
     rs.shown.currentMeal = kAllDay;
     ClearDayFilters();
     view().RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, a);
@@ -444,7 +445,7 @@ void PageControl1Change(int page) {
         // dish grid would filter its food rows down to one merged dish.
         if (!rs.shown.onSummary()) rs.shown.entryMode = rs.shown.rememberedEntryMode == DishMode ? DishMode : rs.shown.entryMode;
         view().EntryModeChanged(rs.shown.entryMode);
-        view().PressButton(QStringLiteral("FlatButton_0"));
+        view().ShowMealPressed(QStringLiteral("全日"));
         view().SelectMeal(kAllDay);
         return;
     }
@@ -457,7 +458,7 @@ void PageControl1Change(int page) {
         OpenSummaryTables(kWorking, kSummaryName);
     else
         OpenExistingDayTables(kWorking, QStringLiteral("Sotra") + QString::number(rs.shown.currentTab));
-    view().PressButton(QStringLiteral("FlatButton0"));
+    view().ShowAllCategoriesPressed();
     RefreshAllDay(0);
 }
 
@@ -540,9 +541,9 @@ bool StartSummary(int n) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
                            MbOk, MbOk);
     } else if (OpenSummaryTables(kWorking, kSummaryName)) {
-        view().PressButton(QStringLiteral("FlatButton_0"));
+        view().ShowMealPressed(QStringLiteral("全日"));
         rs.shown.currentMeal = kAllDay;
-        view().PressButton(QStringLiteral("FlatButton0"));
+        view().ShowAllCategoriesPressed();
         if (ResetSummaryTables()) {
             auto& build = workspaceHooks().BuildWeeklySummary;
             result = build ? build(n) : false;

@@ -1,7 +1,12 @@
 #include "evaluation/OptionOk.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_tables.h"
 #include "evaluation/SettingsRecalc.h"
 
 QString ReferenceBoxCaption(int n) {
@@ -55,4 +60,23 @@ OptionOkSystem EvaluateSystemSave(const SystemSaveResult& y, bool iniExists, con
     if (!y.ok && iniExists) s.refusal = QStringLiteral("设置保存失败：") + iniPath;
     s.apply = y.ok;
     return s;
+}
+
+void FindOkPersonRecord(const OptionOkPlan& plan) {
+    TDataModule1* dm = DataModule1();
+    if (!dm) return;
+    if (!plan.labelLayout &&
+        (!QFileInfo::exists(programConfig().path(QStringLiteral("SdbFile/RyRNI.dat"))) ||
+         !OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false)))
+        return;
+    dm->FindPersonByName(plan.personRecord);
+}
+
+void SelectOkIntakeRow(const PersonState& person) {
+    if (TDataModule1* dm = DataModule1()) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person).record);
+}
+
+void ReopenDayForOk() {
+    ClearDayFilters();
+    ReopenCurrentDay();
 }

@@ -2,8 +2,9 @@
 // What the settings dialog's OK does, decided from the boxes' values: the
 // refusals, the layout and reference mode of the main window, which person
 // record and intakes are stored, the question about the person, the days
-// to recompute and what the system page's save shows. The dialog gathers
-// the values, runs the steps in this order and applies what comes back.
+// to recompute and what the system page's save shows; and the table work
+// of those steps. The dialog gathers the values, runs the steps in this
+// order and applies what comes back.
 #include <QString>
 #include <array>
 #include <vector>
@@ -59,3 +60,14 @@ struct OptionOkSystem {
     bool apply = false;
 };
 OptionOkSystem EvaluateSystemSave(const SystemSaveResult& y, bool iniExists, const QString& iniPath);
+
+// --- The table work of OK ------------------------------------------------------------
+
+// The plan's person record made current in the person table; outside the
+// label layout the table is opened again on SdbFile/RyRNI.dat first (no
+// such file: the table stays as it is).
+void FindOkPersonRecord(const OptionOkPlan& plan);
+// The reference-intake row of `person` made current for the intake pages.
+void SelectOkIntakeRow(const PersonState& person);
+// The shown day's tables opened again, unfiltered, under the settings just chosen.
+void ReopenDayForOk();

@@ -88,7 +88,7 @@ void FilterByCategory(const QString& category) {
 void CategoryButtonClick(const QString& category) {
     RunState& rs = runState();
     ControlsOff off;
-    workspaceView().PressButton(QStringLiteral("FlatButton_0"));
+    workspaceView().ShowMealPressed(QStringLiteral("全日"));
     rs.shown.currentMeal = kAllDay;
     const bool opened = rs.shown.onSummary()
                             ? OpenSummaryTables(QStringLiteral("Working/"), QStringLiteral("Sotra7"))

@@ -167,7 +167,7 @@ bool CheckMealForEntry() {
                        QStringLiteral("不能在餐别为“全日”时，录入食物或菜肴。\r请点击左边三餐按钮，选择餐别"
                                       "（默认: 早餐）。"),
                        MsgIcon::Warning, MbOk, MbOk);
-    workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
+    workspaceView().ShowMealPressed(QStringLiteral("早餐"));
     rs.shown.currentMeal = kBreakfast;
     planGridsView().ShowMealCaption(kBreakfast);
     RestoreMealFilters(0, 0);
@@ -372,7 +372,7 @@ bool ClearWorkspace() {
 bool RefuseInCategoryView() {
     if (shownDay().leftPage != 1) return false;
     prompter().message(QStringLiteral("运行提示"), kCategoryViewWarning, MsgIcon::Warning, MbOk, MbOk);
-    workspaceView().PressButton(QStringLiteral("FlatButton_BF"));
+    workspaceView().ShowMealPressed(QStringLiteral("早餐"));
     SelectMeal(kBreakfast);
     return true;
 }
@@ -386,7 +386,7 @@ bool FoodGridEnter(int column, const QString& typedName) {
         DbTable& foods = dm().DBTable_CY0;
         if (CheckMealForEntry()) {
             ControlsOff off;
-            workspaceView().PressButton(QStringLiteral("FlatButton0"));
+            workspaceView().ShowAllCategoriesPressed();
             int dishRec = 0, foodRec = 0;
             SaveRecordPositions(dishRec, foodRec);
             listed = SearchFoodByText(typedName);

@@ -210,7 +210,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
         rs.messages.entryRequestTag = 10;
     } else {
         rs.messages.entryRequestTag = 0;
-        dataModuleView().PressButton(QStringLiteral("FlatButton0"));
+        dataModuleView().ShowAllCategoriesPressed();
     }
     host.FocusFoodAmount();
     MarkDayChanged();

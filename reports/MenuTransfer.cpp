@@ -732,7 +732,7 @@ void ReopenWorkspace0() {
     shownDay().currentTab = 0;
     workspaceView().SelectTab(0);
     ShowCurrentWorkspace(1);
-    dataModuleView().PressButton(QStringLiteral("FlatButton0"));
+    dataModuleView().ShowAllCategoriesPressed();
 }
 
 MenuBatch::MenuBatch(const QString& sourceFolder, const QString& targetFolder)

@@ -192,7 +192,10 @@ public:
     // WorkspaceView / DataModuleView.
     void DisableWorkspaceControls() override;
     void EnableWorkspaceControls() override;
-    void PressButton(const QString& objectName) override;
+    void ShowMealPressed(const QString& meal) override;
+    void ShowAllCategoriesPressed() override;
+    // Sets a radio button down by objectName without running its click handler.
+    void PressButton(const QString& objectName);
     void EntryModeChanged(int mode) override;
     void EnableMenuItem(const QString& objectName, bool on) override;
     QString FoodGridColumnTitle(int column) override;

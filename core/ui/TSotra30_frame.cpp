@@ -928,6 +928,14 @@ void TSotra30::DisableWorkspaceControls() {}
 
 void TSotra30::EnableWorkspaceControls() {}
 
+void TSotra30::ShowMealPressed(const QString& meal) {
+    PressButton(MealButtonName(meal));
+}
+
+void TSotra30::ShowAllCategoriesPressed() {
+    PressButton(QStringLiteral("FlatButton0"));
+}
+
 void TSotra30::PressButton(const QString& objectName) {
     auto* b = findChild<QAbstractButton*>(objectName);
     if (!b) return;

@@ -1291,26 +1291,22 @@ void TForm_Option::fcImageBtn1Click() {
 
 bool TForm_Option::applyOk(const OptionOkPlan& plan) {
     RunState& rs = runState();
-    TDataModule1* dm = DataModule1();
     if (plan.labelLayout) {
         // The mode first: the day reopened below is then the label workspace.
         rs.config.referenceMode = plan.referenceMode;
         ApplyLabelLayout(w_);
         ComputeReferenceIntakes();
-        if (dm) dm->FindPersonByName(plan.personRecord);
+        FindOkPersonRecord(plan);
         savePerson();
-        if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
+        SelectOkIntakeRow(person());
         w_.ShowIntakeVsReference();
     } else {
-        if (dm && QFileInfo::exists(rs.config.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
-            OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
-            dm->FindPersonByName(plan.personRecord);
+        FindOkPersonRecord(plan);
         rs.config.referenceMode = plan.referenceMode;
         if (plan.dietLayout) ApplyDietLayout(w_);
     }
     w_.DisableWorkspaceControls();
-    ClearDayFilters();
-    ReopenCurrentDay();
+    ReopenDayForOk();
     const bool saved = saveAll();
     w_.EnableWorkspaceControls();
     rs.config.referenceMode = plan.referenceMode;
@@ -1331,7 +1327,7 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
         else if (plan.askPersonWhenNotOk && !personOk_ &&
                  UserDlg1(plan.personQuestion, {QStringLiteral("确定"), QStringLiteral("返回")}) == 0)
             personOk_ = true;
-        if (dm) SelectRniRecordAt(dm->DBTable_RNI, RniRowOfPerson(person()).record);
+        SelectOkIntakeRow(person());
         w_.ShowIntakeVsReference();
     }
     const std::vector<int> days = OptionOkDays(plan, personOk_, DaysWithChangedComputation(snapshot_));

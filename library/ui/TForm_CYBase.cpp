@@ -37,6 +37,7 @@
 #include "core/ui/ProgressBarSink.h"
 #include "library/DishExcelExport.h"
 #include "library/DishLibrary.h"
+#include "library/DishLibraryCommands.h"
 #include "library/DishLibraryDialogs.h"
 #include "library/DishLibraryFiles.h"
 #include "library/ui/TForm_CYQSwlr.h"
@@ -749,30 +750,13 @@ void TForm_CYBase::setTextFieldColour(QWidget* field, bool underPointer) {
 }
 
 void TForm_CYBase::CommitTextEdit() {
-    DbTable& t = dm_.DBTable_CyBaseT;
-    const QString link = fieldText(dm_.DBTable_CyBaseM, kLink);
-    if (!t.Active() || link.isEmpty()) return;
-    const auto controls = textControls();
-    bool changed = false;
-    for (const auto& [w, field] : controls)
-        if (t.FindField(field) && controlText(w) != fieldText(t, field)) changed = true;
-    if (!changed) return;
-    if (t.IsEmpty())
-        t.Append();
-    else
-        t.Edit();
-    t.FieldByName(kLink).setAsString(link);
-    for (const auto& [w, field] : controls)
-        if (DbField* f = t.FindField(field)) {
-            const QString v = controlText(w);
-            f->setValue(v.isEmpty() ? QVariant() : QVariant(v));
-        }
+    DishTextValues texts;
+    for (const auto& [w, field] : textControls()) texts.append({field, controlText(w)});
+    if (!StoreDishTexts(dm_, texts)) return;
     if (auto* e = qobject_cast<QPlainTextEdit*>(lastTextField_)) {
         const QTextCursor c = e->textCursor();
         caret_ = {e, c.blockNumber(), c.positionInBlock()};
     }
-    t.Post();
-    MarkDishLibraryChanged();
 }
 
 // --- Start and closing -----------------------------------------------------------------
@@ -799,8 +783,7 @@ void TForm_CYBase::FormShow() {
     LoadCategoryButtons();
     showLibraryFile(InitialDishLibraryFile());
     PressCategoryButton(rs.shown.currentDishCategory);
-    FilterDishCategory(rs.shown.currentDishCategory);
-    dm_.DBTable_CyBaseM.First();
+    ShowDishCategory(dm_, rs.shown.currentDishCategory);
     RefreshDishView();
     ShowCategoryStatus();
     DBGrid1->setFocus();
@@ -911,8 +894,7 @@ void TForm_CYBase::FlatSpeedButton_L0Click(int category) {
     PostOrCancelPendingRows(dm_);
     RunState& rs = runState();
     rs.shown.currentDishCategory = category;
-    FilterDishCategory(category);
-    dm_.DBTable_CyBaseM.First();
+    ShowDishCategory(dm_, category);
     RefreshDishView();
     ShowCategoryStatus();
     DBGrid1->setFocus();
@@ -987,25 +969,20 @@ void TForm_CYBase::showCost() {
 // --- Dishes ------------------------------------------------------------------------------
 
 void TForm_CYBase::FlatButton1_AddClick() {
-    RunState& rs = runState();
-    if (rs.shown.currentDishCategory == 16) {
-        prompter().warn(QString(), QStringLiteral("请选择菜肴类别"));
+    const int category = runState().shown.currentDishCategory;
+    if (const QString refusal = NewDishRefusal(category); !refusal.isEmpty()) {
+        prompter().warn(QString(), refusal);
         return;
     }
     CommitTextEdit();
-    PostOrCancelPendingRows(dm_);
-    FilterDishCategory(rs.shown.currentDishCategory);
-    dm_.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, QString()));
-    dm_.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, QString()));
+    StartNewDish(dm_, category);
     AppendDishRow();
-    MarkDishLibraryChanged();
     newDishPending_ = true;
 }
 
 void TForm_CYBase::AppendDishRow() {
-    DbTable& m = dm_.DBTable_CyBaseM;
     DBGrid1->setFocus();
-    if (m.State() != DbState::Insert) m.Append();
+    ::AppendDishRow(dm_);
     dishEditing_ = true;
     FlatButton1_Add->setText(QStringLiteral("确定"));
     DBEdit_Name->clear();
@@ -1022,8 +999,6 @@ void TForm_CYBase::AppendDishRow() {
 
 void TForm_CYBase::ConfirmDishName() {
     if (!dishEditing_) return;
-    RunState& rs = runState();
-    DbTable& m = dm_.DBTable_CyBaseM;
     // "确定" while the editor is still open: closing it hands over the text.
     if (QWidget* f = QApplication::focusWidget(); f && f->parentWidget() == DBGrid1->viewport())
         DBGrid1->setFocus();
@@ -1034,42 +1009,26 @@ void TForm_CYBase::ConfirmDishName() {
     FlatButton1_Add->setText(QStringLiteral("添加菜肴"));
     const bool isNew = newDishPending_;
     newDishPending_ = false;
-    rs.messages.dishRenameRefused = 0;
-    if (!DishNameFits(typed)) {
-        // A pasted or composed line break or direction mark would split the lists and files.
-        prompter().warn(QString(), DishNameRefusedText());
-        if (m.State() != DbState::Browse) m.Cancel();
+    const DishNameResult r = ::ConfirmDishName(dm_, typed, isNew);
+    switch (r.outcome) {
+    case DishNameOutcome::Unfit:
+        prompter().warn(QString(), r.message);
+        [[fallthrough]];
+    case DishNameOutcome::Duplicate:
         RefreshDishView();
         ShowCategoryStatus();
         return;
-    }
-    // A typed name is the user's: the data module links or refuses it, even
-    // when an open or a recompute left the name guard set.
-    rs.messages.dishNameGuard = 0;
-    if (!typed.isEmpty() && typed != fieldText(m, kName)) {
-        if (m.State() == DbState::Browse) m.Edit();
-        m.FieldByName(kName).setAsString(typed);  // the data module's name handler runs
-    }
-    if (rs.messages.dishRenameRefused == 1) {
-        rs.messages.dishRenameRefused = 0;
-        if (m.State() != DbState::Browse) m.Cancel();
-        RefreshDishView();
-        ShowCategoryStatus();
-        return;
-    }
-    if (fieldText(m, kName).isEmpty()) {
-        if (m.State() != DbState::Browse) m.Cancel();
-        prompter().info(QString(), QStringLiteral("菜肴名称不能为空！"));
+    case DishNameOutcome::Empty:
+        prompter().info(QString(), r.message);
         DBGrid1->setFocus();
         RefreshDishView();
         return;
+    case DishNameOutcome::Named:
+        break;
     }
-    if (m.State() != DbState::Browse) m.Post();
-    LinkDishTextRow(dm_, isNew);
-    MarkDishLibraryChanged();
     RefreshDishView();
     ShowCategoryStatus();
-    rs.messages.pickTarget = 2;
+    runState().messages.pickTarget = 2;
     DBGrid2->setFocus();
     DBGrid2->setCurrentIndex(dm_.DataSource_S.index(0, 0));
 }
@@ -1086,23 +1045,14 @@ void TForm_CYBase::FlatButton1_XGClick() {
 }
 
 void TForm_CYBase::DeleteDish(bool ask) {
-    DbTable& m = dm_.DBTable_CyBaseM;
-    if (!m.Active()) return;
-    const QString name = fieldText(m, kName);
-    if (name.isEmpty()) {
-        if (m.State() == DbState::Insert)
-            m.Cancel();
-        else if (!m.IsEmpty())
-            m.Delete();
-    } else {
-        if (ask &&
-            !prompter().askYesNo(QString(), QStringLiteral("将要删除“") + name +
-                                                QStringLiteral("”及其全部配料，") + QStringLiteral("\r") +
-                                                QStringLiteral("确定删除吗？") + QStringLiteral("\r")))
-            return;
-        DeleteDishRows(dm_);
-    }
-    MarkDishLibraryChanged();
+    if (!dm_.DBTable_CyBaseM.Active()) return;
+    const QString name = CurrentDishName(dm_);
+    if (!name.isEmpty() && ask &&
+        !prompter().askYesNo(QString(), QStringLiteral("将要删除“") + name + QStringLiteral("”及其全部配料，") +
+                                            QStringLiteral("\r") + QStringLiteral("确定删除吗？") +
+                                            QStringLiteral("\r")))
+        return;
+    DeleteCurrentDish(dm_);
     dishEditing_ = false;
     FlatButton1_Add->setText(QStringLiteral("添加菜肴"));
     RefreshDishView();
@@ -1110,20 +1060,12 @@ void TForm_CYBase::DeleteDish(bool ask) {
 }
 
 bool TForm_CYBase::ClearDishLibrary(const QString& text) {
-    DbTable& m = dm_.DBTable_CyBaseM;
-    m.clearFilter();
-    dm_.DBTable_CyBaseS.clearFilter();
-    if (!m.IsEmpty() &&
+    if (ShowWholeDishLibrary(dm_) &&
         !prompter().askYesNo(
             QString(), QStringLiteral("  ") + text + QStringLiteral("，继续吗？") + QStringLiteral("\r")))
         return false;
     ClosePickerWindows();
-    m.Close();
-    dm_.DBTable_CyBaseS.Close();
-    EmptyTempS(QStringLiteral("Working/"), QStringLiteral("CYBaseS.dat"));
-    EmptyTempM(QStringLiteral("Working/"), QStringLiteral("CYBaseM.dat"));
-    OpenCyWorkTables();
-    WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"), QString());
+    ClearWorkingDishLibrary(dm_);
     return true;
 }
 
@@ -1162,18 +1104,7 @@ void TForm_CYBase::SpeedButton1Click() {
 }
 
 void TForm_CYBase::DBEdit_mlvChange() {
-    DbTable& m = dm_.DBTable_CyBaseM;
-    if (!m.Active() || m.IsEmpty() || fieldText(m, kName).isEmpty()) return;
-    bool ok = false;
-    const int margin = DBEdit_mlv->text().trimmed().toInt(&ok);
-    m.Edit();
-    if (ok)
-        m.FieldByName(QStringLiteral("毛利率")).setAsInteger(margin);
-    else
-        m.FieldByName(QStringLiteral("毛利率")).clear();
-    m.Post();
-    if (RecalcDishPrice(dm_)) MarkDishLibraryChanged();
-    Label_SJ->setText(fieldText(m, QStringLiteral("售价")));
+    if (const auto price = SetDishMargin(dm_, DBEdit_mlv->text())) Label_SJ->setText(*price);
 }
 
 // --- Ingredients -------------------------------------------------------------------------
@@ -1252,16 +1183,7 @@ void TForm_CYBase::focusAmountColumn() {
 }
 
 void TForm_CYBase::SearchIngredientName(const QString& text) {
-    MarkDishLibraryChanged();
-    DbTable& s = dm_.DBTable_CyBaseS;
-    const int row = DBGrid2->currentIndex().row();
-    if (row >= 0 && row < s.RecordCount() && s.State() == DbState::Browse) s.setRecNo(row + 1);
-    ResetListCx(dm_.DBTable_CX);
-    if (SearchFoodsByName(text, 1)) {
-        focusAmountColumn();
-    } else if (s.State() != DbState::Browse) {
-        s.Cancel();
-    }
+    if (SearchIngredient(dm_, DBGrid2->currentIndex().row(), text)) focusAmountColumn();
 }
 
 void TForm_CYBase::ingredientEditorClosed(int column) {
@@ -1278,14 +1200,11 @@ void TForm_CYBase::ingredientEditorClosed(int column) {
         ShowDishPerStandardWeight();
         showCost();
     } else if (column == 2) {
-        MarkDishLibraryChanged();
-        if (fieldText(s, QStringLiteral("单价")).size() && fieldText(s, QStringLiteral("用量")).size())
-            RecalcDishPrice(dm_);
+        const bool appended = IngredientPriceEntered(dm_, row);
         showCost();
-        if (row + 1 < s.RecordCount()) {
+        if (!appended) {
             DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row + 1, 1));
         } else {
-            s.Append();
             rs.messages.entryRequestTag = 1;
             DBGrid2->setCurrentIndex(dm_.DataSource_S.index(dm_.DataSource_S.rowCount() - 1, 0));
         }
@@ -1317,13 +1236,7 @@ void TForm_CYBase::OpenAmountCalculator() {
     calc->setAttribute(Qt::WA_DeleteOnClose);
     calc->setWindowModality(Qt::ApplicationModal);
     connectCommand(calc, &QDialog::accepted, this, [this, calc, row] {
-        DbTable& t = dm_.DBTable_CyBaseS;
-        if (row >= t.RecordCount()) return;
-        t.setRecNo(row + 1);
-        t.Edit();
-        t.FieldByName(QStringLiteral("用量")).setAsFloat(RoundToDecimals(1, calc->value()));
-        t.Post();
-        RecalcIngredientRow(dm_);
+        if (!SetIngredientAmount(dm_, row, calc->value())) return;
         ShowDishPerStandardWeight();
         showCost();
         DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 2));
@@ -1349,24 +1262,14 @@ void TForm_CYBase::FlatButton2_XGClick() {
 }
 
 void TForm_CYBase::DeleteIngredient(bool ask) {
-    DbTable& s = dm_.DBTable_CyBaseS;
-    if (!s.Active()) return;
-    const QString food = fieldText(s, kFood);
-    if (food.isEmpty()) {
-        if (s.State() == DbState::Insert)
-            s.Cancel();
-        else if (!s.IsEmpty())
-            s.Delete();
-    } else {
-        if (ask && !prompter().askYesNo(QString(), QStringLiteral("将要删除“") + food + QStringLiteral("”") +
-                                                       QStringLiteral("\r") + QStringLiteral("\r") +
-                                                       QStringLiteral("继续吗？") + QStringLiteral("\r")))
-            return;
-        if (s.State() != DbState::Browse) s.Post();
-        s.Delete();
-        MarkDishLibraryChanged();
-    }
-    dm_.RecalcDishTotals();
+    if (!dm_.DBTable_CyBaseS.Active()) return;
+    const QString food = CurrentIngredientFood(dm_);
+    if (!food.isEmpty() && ask &&
+        !prompter().askYesNo(QString(), QStringLiteral("将要删除“") + food + QStringLiteral("”") +
+                                            QStringLiteral("\r") + QStringLiteral("\r") +
+                                            QStringLiteral("继续吗？") + QStringLiteral("\r")))
+        return;
+    DeleteCurrentIngredient(dm_);
     ShowDishPerStandardWeight();
     showCost();
 }
@@ -1383,16 +1286,11 @@ void TForm_CYBase::RecomputeLibraryClick() {
     if (!prompter().askYesNo(
             QString(), QStringLiteral("点击\"Yes\"按钮，将刷新全部菜肴数据，查找和修正食材数据的错误。")))
         return;
-    RunState& rs = runState();
     CommitTextEdit();
-    PostOrCancelPendingRows(dm_);
-    rs.messages.dishNameGuard = 1;
-    rs.shown.currentDishCategory = 16;
-    FilterDishCategory(16);
+    const RecomputeStart start = StartLibraryRecompute(dm_);
     PressCategoryButton(16);
-    DbTable& m = dm_.DBTable_CyBaseM;
-    ProgressBar1->setMaximum(m.RecordCount());
-    ProgressBar1->setValue(qMin(dm_.libraryRecomputePos, m.RecordCount()));
+    ProgressBar1->setMaximum(start.dishes);
+    ProgressBar1->setValue(start.position);
     ShowBusyPanel(true, QStringLiteral("正在重新计算菜肴数据，请稍后...."), QStringLiteral(" 刷新菜肴库"));
     RecomputeRun run;
     {
@@ -1407,8 +1305,7 @@ void TForm_CYBase::RecomputeLibraryClick() {
         if (!ran) run = {};
     }
     ShowBusyPanel(false, QString(), QString());
-    FilterDishCategory(16);
-    m.First();
+    ShowDishCategory(dm_, 16);
     RefreshDishView();
     ShowCategoryStatus();
     if (run.completed)
@@ -1497,8 +1394,7 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
             runCommand([&] {
                 if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
                 rs.messages.pickTarget = 2;
-                DbTable& s = dm_.DBTable_CyBaseS;
-                if (s.State() != DbState::Insert) s.Append();
+                AppendIngredientRow(dm_);
                 const QModelIndex i = dm_.DataSource_S.index(dm_.DataSource_S.rowCount() - 1, 0);
                 DBGrid2->setCurrentIndex(i);
                 DBGrid2->edit(i);
@@ -1549,8 +1445,7 @@ void TForm_CYBase::showWorkingLibrary(int category) {
     rs.shown.currentDishCategory = category;
     LoadCategoryButtons();
     PressCategoryButton(category);
-    FilterDishCategory(category);
-    dm_.DBTable_CyBaseM.First();
+    ShowDishCategory(dm_, category);
     RefreshDishView();
     ShowCategoryStatus();
 }
@@ -1639,8 +1534,7 @@ void TForm_CYBase::showAppendPage() {
 }
 
 void TForm_CYBase::filterAppendCategory() {
-    FilterDishCategory(appendCategory_);
-    dm_.DBTable_CyBaseM.First();
+    ShowDishCategory(dm_, appendCategory_);
     RefreshDishView();
     const QString caption = appendCategory_ >= 0 && appendCategory_ < appendCategories_.size()
                                 ? appendCategories_[appendCategory_]

@@ -4,7 +4,8 @@
 // ingredient picker, "速录主料" the quick ingredient entry), the nutrient
 // panel with the values per standard weight, price and margin, the text
 // pages and the window's menus. It works on the working copy in Working/;
-// the rules are in library/DishLibrary.h.
+// the rules are in library/DishLibrary.h, the table work in
+// library/DishLibraryCommands.h.
 #include <QDialog>
 #include <QList>
 #include <QPointer>

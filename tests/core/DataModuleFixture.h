@@ -27,7 +27,8 @@ public:
 
     void DisableWorkspaceControls() override { calls << "Disable"; }
     void EnableWorkspaceControls() override { calls << "Enable"; }
-    void PressButton(const QString& n) override { calls << "Press " + n; }
+    void ShowMealPressed(const QString& m) override { calls << "Press " + m; }
+    void ShowAllCategoriesPressed() override { calls << "Press 全部 categories"; }
     void EntryModeChanged(int m) override { calls << QStringLiteral("EntryMode %1").arg(m); }
     void EnableMenuItem(const QString& n, bool on) override {
         calls << QStringLiteral("Menu %1 %2").arg(n).arg(on);

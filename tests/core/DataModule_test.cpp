@@ -374,7 +374,7 @@ TEST_F(DataModuleTest, PickedFoodInListModeGetsTheMealHeaderOnce) {
     EXPECT_EQ(column(food, "类别"), QStringList({"谷类", "蛋类"}));
     EXPECT_EQ(column(food, "关联"), QStringList({"午餐午餐食谱**", "午餐午餐食谱**"}));
     EXPECT_EQ(quick, 2);
-    EXPECT_TRUE(view.called("Press FlatButton0"));
+    EXPECT_TRUE(view.called("Press 全部 categories"));
     EXPECT_FALSE(isBusy(BusyMark::ResultRefresh));
 }
 

@@ -30,7 +30,7 @@ public:
     int tabs = 7;
     void DisableWorkspaceControls() override {}
     void EnableWorkspaceControls() override {}
-    void PressButton(const QString&) override {}
+    void ShowMealPressed(const QString&) override {}
     void EntryModeChanged(int) override {}
     void EnableMenuItem(const QString&, bool) override {}
     QString FoodGridColumnTitle(int) override { return {}; }

@@ -161,7 +161,7 @@ TEST_F(WorkspacesTest, CategoryPageReopensTheDayWithoutFilters) {
     EXPECT_FALSE(dm->DBTable_CY0.Filtered());
     EXPECT_TRUE(dm->DBTable_CY0.Active());
     EXPECT_EQ(shownDay().currentMeal, "全日");
-    EXPECT_TRUE(view.called("Press FlatButton0"));
+    EXPECT_TRUE(view.called("Press 全部 categories"));
     EXPECT_TRUE(view.called("ShowCategoryButtons"));
     EXPECT_TRUE(view.called("Refresh 1 0"));
 }

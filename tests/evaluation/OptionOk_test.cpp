@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "core/DataModule.h"
 #include "core/RunState.h"
+#include "platform/DbTable.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -145,4 +150,31 @@ TEST(OptionOk, SystemSaveRefusedOnlyWhenOptionsIniIsThere) {
         EXPECT_EQ(s.refusal, QString::fromUtf8(r.refusal)) << r.ok << r.iniExists;
         EXPECT_EQ(s.apply, r.apply) << r.ok << r.iniExists;
     }
+}
+
+// The person record OK stores into: found in the person table, which is read
+// again from its file outside the label layout and only when the file is there.
+TEST(OptionOkTables, ThePersonRecordIsFoundInTheTableReadAgain) {
+    TestFolder tf;
+    ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+    TDataModule1 dm;
+    DbTable& ry = dm.DBTable_Ry;
+    auto current = [&] { return ry.Active() ? ry.FieldByName("Name").asString() : QStringLiteral("(closed)"); };
+    OptionOkPlan plan;
+    plan.personRecord = QStringLiteral("Yybq");
+    ry.Close();
+    FindOkPersonRecord(plan);
+    EXPECT_EQ(current(), "Yybq");
+
+    // The label layout keeps the table it has: a closed one stays closed.
+    ry.Close();
+    plan.labelLayout = true;
+    FindOkPersonRecord(plan);
+    EXPECT_EQ(current(), "(closed)");
+
+    // Without the file nothing is opened.
+    plan.labelLayout = false;
+    ASSERT_TRUE(QFile::remove(tf.path("SdbFile/RyRNI.dat")));
+    FindOkPersonRecord(plan);
+    EXPECT_EQ(current(), "(closed)");
 }

@@ -94,7 +94,7 @@ TEST_F(PlanGridsTest, MealCheckRefusesAllDayAndGoesToBreakfast) {
     dm->DBTable_CY0.Append();  // a typed row without a meal
     EXPECT_FALSE(CheckMealForEntry());
     EXPECT_TRUE(prompts.showedText("不能在餐别为“全日”时，录入食物或菜肴。"));
-    EXPECT_TRUE(view.called("Press FlatButton_BF"));
+    EXPECT_TRUE(view.called("Press 早餐"));
     EXPECT_EQ(shownDay().currentMeal, "早餐");
     EXPECT_EQ(plan.caption, "早餐");
 }

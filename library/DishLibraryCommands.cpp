@@ -1,0 +1,232 @@
+#include "library/DishLibraryCommands.h"
+
+#include "core/DataModule.h"
+#include "core/RunState.h"
+#include "core/Unit_Pub_meals.h"
+#include "core/Unit_Pub_numbers.h"
+#include "core/Unit_Pub_settings.h"
+#include "core/Unit_Pub_tables.h"
+#include "library/DishLibrary.h"
+#include "plan/FoodNutrients.h"
+#include "platform/DbTable.h"
+
+namespace {
+
+const QString kLink = QStringLiteral("关联");
+const QString kName = QStringLiteral("Name");
+const QString kFood = QStringLiteral("原料名称");
+const QString kAmount = QStringLiteral("用量");
+const QString kPrice = QStringLiteral("单价");
+const QString kMargin = QStringLiteral("毛利率");
+
+// The field's text in the current row; empty for no row (a row being inserted counts).
+QString rowText(DbTable& t, const QString& field) {
+    if (!t.Active() || (t.IsEmpty() && t.State() != DbState::Insert)) return {};
+    DbField* f = t.FindField(field);
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+void cancelPending(DbTable& t) {
+    if (t.State() != DbState::Browse) t.Cancel();
+}
+
+// A row without its key value (a name, a food) is nothing the user entered:
+// a new one is dropped, a stored one deleted.
+void dropUnnamedRow(DbTable& t) {
+    if (t.State() == DbState::Insert)
+        t.Cancel();
+    else if (!t.IsEmpty())
+        t.Delete();
+}
+
+}  // namespace
+
+QString CurrentDishName(TDataModule1& dm) {
+    return rowText(dm.DBTable_CyBaseM, kName);
+}
+
+QString CurrentIngredientFood(TDataModule1& dm) {
+    return rowText(dm.DBTable_CyBaseS, kFood);
+}
+
+// --- Dishes -------------------------------------------------------------------------
+
+QString NewDishRefusal(int category) {
+    return category == 16 ? QStringLiteral("请选择菜肴类别") : QString();
+}
+
+bool StartNewDish(TDataModule1& dm, int category) {
+    if (!NewDishRefusal(category).isEmpty()) return false;
+    PostOrCancelPendingRows(dm);
+    FilterDishCategory(category);
+    dm.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, QString()));
+    dm.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, QString()));
+    MarkDishLibraryChanged();
+    return true;
+}
+
+void AppendDishRow(TDataModule1& dm) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    if (m.State() != DbState::Insert) m.Append();
+}
+
+DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newDish) {
+    RunState& rs = runState();
+    DbTable& m = dm.DBTable_CyBaseM;
+    rs.messages.dishRenameRefused = 0;
+    if (!DishNameFits(typed)) {
+        // A pasted or composed line break or direction mark would split the lists and files.
+        cancelPending(m);
+        return {DishNameOutcome::Unfit, DishNameRefusedText()};
+    }
+    rs.messages.dishNameGuard = 0;
+    if (!typed.isEmpty() && typed != rowText(m, kName)) {
+        if (m.State() == DbState::Browse) m.Edit();
+        m.FieldByName(kName).setAsString(typed);  // the data module's name handler runs
+    }
+    if (rs.messages.dishRenameRefused == 1) {
+        // The handler said why.
+        rs.messages.dishRenameRefused = 0;
+        cancelPending(m);
+        return {DishNameOutcome::Duplicate, {}};
+    }
+    if (rowText(m, kName).isEmpty()) {
+        cancelPending(m);
+        return {DishNameOutcome::Empty, QStringLiteral("菜肴名称不能为空！")};
+    }
+    if (m.State() != DbState::Browse) m.Post();
+    LinkDishTextRow(dm, newDish);
+    MarkDishLibraryChanged();
+    return {};
+}
+
+void DeleteCurrentDish(TDataModule1& dm) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    if (!m.Active()) return;
+    if (rowText(m, kName).isEmpty())
+        dropUnnamedRow(m);
+    else
+        DeleteDishRows(dm);
+    MarkDishLibraryChanged();
+}
+
+bool ShowWholeDishLibrary(TDataModule1& dm) {
+    dm.DBTable_CyBaseM.clearFilter();
+    dm.DBTable_CyBaseS.clearFilter();
+    return !dm.DBTable_CyBaseM.IsEmpty();
+}
+
+void ClearWorkingDishLibrary(TDataModule1& dm) {
+    dm.DBTable_CyBaseM.Close();
+    dm.DBTable_CyBaseS.Close();
+    EmptyTempS(QStringLiteral("Working/"), QStringLiteral("CYBaseS.dat"));
+    EmptyTempM(QStringLiteral("Working/"), QStringLiteral("CYBaseM.dat"));
+    OpenCyWorkTables();
+    WriteOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName"), QString());
+}
+
+// --- Margin and price ------------------------------------------------------------------
+
+std::optional<QString> SetDishMargin(TDataModule1& dm, const QString& typed) {
+    DbTable& m = dm.DBTable_CyBaseM;
+    if (!m.Active() || m.IsEmpty() || rowText(m, kName).isEmpty()) return std::nullopt;
+    bool ok = false;
+    const int margin = typed.trimmed().toInt(&ok);
+    m.Edit();
+    if (ok)
+        m.FieldByName(kMargin).setAsInteger(margin);
+    else
+        m.FieldByName(kMargin).clear();
+    m.Post();
+    if (RecalcDishPrice(dm)) MarkDishLibraryChanged();
+    return rowText(m, QStringLiteral("售价"));
+}
+
+// --- Ingredient rows -------------------------------------------------------------------
+
+bool SearchIngredient(TDataModule1& dm, int row, const QString& text) {
+    MarkDishLibraryChanged();
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (row >= 0 && row < s.RecordCount() && s.State() == DbState::Browse) s.setRecNo(row + 1);
+    ResetListCx(dm.DBTable_CX);
+    if (SearchFoodsByName(text, 1)) return true;
+    cancelPending(s);
+    return false;
+}
+
+bool IngredientPriceEntered(TDataModule1& dm, int row) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    MarkDishLibraryChanged();
+    if (!rowText(s, kPrice).isEmpty() && !rowText(s, kAmount).isEmpty()) RecalcDishPrice(dm);
+    if (row + 1 < s.RecordCount()) return false;
+    s.Append();
+    return true;
+}
+
+bool SetIngredientAmount(TDataModule1& dm, int row, double grams) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (row < 0 || row >= s.RecordCount()) return false;
+    s.setRecNo(row + 1);
+    s.Edit();
+    s.FieldByName(kAmount).setAsFloat(RoundToDecimals(1, grams));
+    s.Post();
+    RecalcIngredientRow(dm);
+    return true;
+}
+
+void AppendIngredientRow(TDataModule1& dm) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (s.State() != DbState::Insert) s.Append();
+}
+
+void DeleteCurrentIngredient(TDataModule1& dm) {
+    DbTable& s = dm.DBTable_CyBaseS;
+    if (!s.Active()) return;
+    if (rowText(s, kFood).isEmpty()) {
+        dropUnnamedRow(s);
+    } else {
+        if (s.State() != DbState::Browse) s.Post();
+        s.Delete();
+        MarkDishLibraryChanged();
+    }
+    dm.RecalcDishTotals();
+}
+
+// --- Texts -------------------------------------------------------------------------------
+
+bool StoreDishTexts(TDataModule1& dm, const DishTextValues& texts) {
+    DbTable& t = dm.DBTable_CyBaseT;
+    const QString link = rowText(dm.DBTable_CyBaseM, kLink);
+    if (!t.Active() || link.isEmpty()) return false;
+    bool changed = false;
+    for (const auto& [field, text] : texts)
+        if (t.FindField(field) && text != rowText(t, field)) changed = true;
+    if (!changed) return false;
+    if (t.IsEmpty())
+        t.Append();
+    else
+        t.Edit();
+    t.FieldByName(kLink).setAsString(link);
+    for (const auto& [field, text] : texts)
+        if (DbField* f = t.FindField(field)) f->setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    t.Post();
+    MarkDishLibraryChanged();
+    return true;
+}
+
+// --- Whole library -----------------------------------------------------------------------
+
+RecomputeStart StartLibraryRecompute(TDataModule1& dm) {
+    RunState& rs = runState();
+    PostOrCancelPendingRows(dm);
+    rs.messages.dishNameGuard = 1;
+    rs.shown.currentDishCategory = 16;
+    FilterDishCategory(16);
+    const int dishes = dm.DBTable_CyBaseM.RecordCount();
+    return {dishes, qMin(dm.libraryRecomputePos, dishes)};
+}
+
+void ShowDishCategory(TDataModule1& dm, int category) {
+    FilterDishCategory(category);
+    dm.DBTable_CyBaseM.First();
+}
