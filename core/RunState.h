@@ -56,7 +56,6 @@ struct WindowMessages {
     int pickListKind = 0;              // Panel16 tag: what the pick list holds (1 foods)
     int entryRequestTag = 0;           // 1 replace ingredient, 4 fold the entry panel, 10 ingredient entered
     bool ignoreNextEnter = false;      // after a recomputation
-    QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered
     int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
     int dishRenameRefused = 0;         // 1 = the last library dish rename was refused
     int dishNameState = 0;             // dish library change state: 0 changed, 2 unchanged, 3 new
