@@ -160,7 +160,7 @@ void TDataModule1::AmountEntered() {
     const bool listEmpty = DBTable_CX.Active() && !DBTable_CX.Filtered() && DBTable_CX.IsEmpty() && onListFile();
     if (!listEmpty) ResetListCx(DBTable_CX);
     applyMarkDayChanged();
-    windowMessages().ignoreNextEnter = true;
+    emit amountEntered();
 }
 
 void TDataModule1::Inst_Sotra(int dishRecNo) {

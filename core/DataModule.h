@@ -135,7 +135,7 @@ public:
     // Dataset events (wired to the components by the constructor).
     void FloatField_YL0Change(DbField& field);
     // After an amount went into the current food row: the pick list emptied,
-    // the day marked changed, the Enter that committed it taken.
+    // the day marked changed, amountEntered said.
     void AmountEntered();
     void DBTable_MCY0AfterScroll(DbTable& table);
     void DBTable_MCY7AfterScroll(DbTable& table);
@@ -183,6 +183,11 @@ public:
     void ResumeAmountRecalc() { amountRecalcHold_.reset(); }
     void HoldResultRefresh() { resultRefreshHold_.emplace(BusyMark::ResultRefresh); }
     void ResumeResultRefresh() { resultRefreshHold_.reset(); }
+
+signals:
+    // An amount went into the current food row: the food grid takes the
+    // Enter that committed it as used up.
+    void amountEntered();
 
 private:
     std::optional<BusyScope> amountRecalcHold_;

@@ -49,14 +49,8 @@ struct ShownDay {
     bool onSummary() const { return currentTab == 7; }
 };
 
-// What one window leaves for another to act on.
+// The dish library's name editing, shared by its window and the plan's dish-rename handler.
 struct WindowMessages {
-    int pickTarget = 0;                // where a picked food goes (0 meal, 1 quick list, 2 library dish, 3 dish sheet)
-    int pickListTarget = 0;            // FPanel_BTJ7 tag: where a food chosen in the pick list goes (0 menu, 1 library dish)
-    int pickListKind = 0;              // Panel16 tag: what the pick list holds (1 foods)
-    int entryRequestTag = 0;           // 1 replace ingredient, 4 fold the entry panel, 10 ingredient entered
-    bool ignoreNextEnter = false;      // after a recomputation
-    QString dishLinkKey;               // Panel_GL caption: link key of the dish being entered
     int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
     int dishRenameRefused = 0;         // 1 = the last library dish rename was refused
     int dishNameState = 0;             // dish library change state: 0 changed, 2 unchanged, 3 new

@@ -40,7 +40,6 @@ void RemoveLeftoverFolders() {
 void ReadStartupOptions() {
     ResetOptionsMemory();
     RunState& rs = runState();
-    rs.messages.entryRequestTag = 0;
     rs.shown.currentDishRecNo = 0;
     rs.shown.currentDishCategory = 16;
 

@@ -222,7 +222,7 @@ void EnableFoodMenuItems(bool on) {
 // ---------------------------------------------------------------------------
 // Library dishes into a meal
 
-void CopyIngredientToDay(const QString& link, double factor, int gramsPerUnit) {
+void CopyIngredientToDay(const QString& link, const QString& dayLink, double factor, int gramsPerUnit) {
     TDataModule1& d = dm();
     DbTable& s = d.DBTable_CyBaseS;
     DbTable& food = d.DBTable_CY0;
@@ -244,7 +244,7 @@ void CopyIngredientToDay(const QString& link, double factor, int gramsPerUnit) {
     // The library keeps grams; the day counts in its own weight unit.
     if (const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat())
         food.FieldByName(QStringLiteral("用量")).setValue(RoundToDecimals(1, factor * *qty) / gramsPerUnit);
-    food.FieldByName(kLink).setValue(windowMessages().dishLinkKey);
+    food.FieldByName(kLink).setValue(dayLink);
     food.FieldByName(QStringLiteral("类别")).setValue(text(s, QStringLiteral("类别3")));
     food.FieldByName(kMeal).setValue(GetCurrentMeal());
 }
@@ -305,7 +305,8 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     }
 
     const QString meal = GetCurrentMeal();
-    QString link, replacedLink;
+    // The dish's key in the day: its meal and name.
+    QString link, replacedLink, dayLink;
     bool found = false;
     if (bar) {
         bar->setPosition(0);
@@ -318,7 +319,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
         found = true;
         link = text(lib, kLink);
         total = lib.FieldByName(QStringLiteral("总量")).asFloat();
-        rs.messages.dishLinkKey = meal + dishName;
+        dayLink = meal + dishName;
         food.Last();
         if (mode == QLatin1String("1")) {
             replacedLink = text(dish, kLink);
@@ -329,15 +330,15 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
             dish.Append();
         }
         dish.FieldByName(kMeal).setValue(meal);
-        dish.FieldByName(kLink).setValue(rs.messages.dishLinkKey);
+        dish.FieldByName(kLink).setValue(dayLink);
         dish.FieldByName(kDishName).setValue(dishName);
         break;
     }
     if (dish.State() == DbState::Edit || dish.State() == DbState::Insert) dish.Post();
     if (bar) bar->setPosition(0);
     // The replaced dish's foods stay: they move to the new link and meal with it.
-    if (!replacedLink.isEmpty() && replacedLink != rs.messages.dishLinkKey) {
-        relinkFoods(food, replacedLink, rs.messages.dishLinkKey, meal);
+    if (!replacedLink.isEmpty() && replacedLink != dayLink) {
+        relinkFoods(food, replacedLink, dayLink, meal);
         food.Last();
     }
 
@@ -363,7 +364,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
             food.Edit();
         else
             food.Append();
-        CopyIngredientToDay(link, factor, gramsPerUnit);
+        CopyIngredientToDay(link, dayLink, factor, gramsPerUnit);
         if (bar) bar->step();
     }
     if (d.RecalcDayFoods) d.RecalcDayFoods(bar);

@@ -6,8 +6,7 @@
 // CyButton.lbs with its sixteen captions.
 //
 // The current meal is shownDay().currentMeal (the caption of Panel_CB), the
-// entry mode shownDay().entryMode, the link key of the dish being entered
-// windowMessages().dishLinkKey. Window actions go through dataModuleView().
+// entry mode shownDay().entryMode. Window actions go through dataModuleView().
 #include <QString>
 #include <QStringList>
 
@@ -66,9 +65,10 @@ void EnableFoodMenuItems(bool on);
 // nothing. Throws what the tables throw, after the clean-up.
 void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink* bar, double factor);
 // Fills the DBTable_CY0 row being edited from the current DBTable_CyBaseS row
-// (only when its 关联 is link), amounts and nutrients times factor; the
-// amount is turned from the library's grams into the day's unit.
-void CopyIngredientToDay(const QString& link, double factor, int gramsPerUnit = 1);
+// (only when its 关联 is link), amounts and nutrients times factor, linked to
+// dayLink (the dish's key in the day); the amount is turned from the
+// library's grams into the day's unit.
+void CopyIngredientToDay(const QString& link, const QString& dayLink, double factor, int gramsPerUnit = 1);
 // Reopens the shown workspace's tables (summary: Sotra7; day: <prefix><tab>).
 void ReopenCurrentDay();
 

@@ -564,7 +564,6 @@ void RunSummaryCommand() {
                            "要想使用此功能，请点击顶行“设置”按钮，在“参考摄入量”栏中选择其它选项。"));
         return;
     }
-    rs.messages.entryRequestTag = 4;
     view().CloseEntryWindows();
     std::optional<BusyScope> building(std::in_place, BusyMark::SummaryBuilding);
     rs.shown.entryMode = ListMode;

@@ -301,20 +301,16 @@ void DeleteDishRows(TDataModule1& dm) {
     if (!m.IsEmpty()) m.Delete();
 }
 
-bool EnterQuickIngredient(TDataModule1& dm, const QString& name) {
+bool EnterQuickIngredient(TDataModule1& dm, const QString& name, bool replace) {
     if (name.isEmpty()) return false;
-    RunState& rs = runState();
     if (!LocateFood(name)) {
         prompter().message(QStringLiteral("警告"), QStringLiteral("食物查找失败！可更新食物名称再试一次。"),
                            MsgIcon::Warning, MbOk, MbOk);
         return false;
     }
-    const bool replace = rs.messages.entryRequestTag == 1;
-    rs.messages.entryRequestTag = 0;
     EnterIngredient(dm.DBTable_SWCF, dm.DBTable_CyBaseM, dm.DBTable_CyBaseS, replace,
                     [&dm] { dm.RecalcDishTotals(); });
     MarkDishLibraryChanged();
-    rs.messages.entryRequestTag = 10;
     return true;
 }
 

@@ -114,10 +114,9 @@ void LinkDishTextRow(TDataModule1& dm, bool newDish);
 void DeleteDishRows(TDataModule1& dm);
 
 // The quick ingredient entry: the food of that name into the current dish
-// (replacing the current row when windowMessages().entryRequestTag is 1), then
-// the request to move to the amount column. A name the food table does not
-// hold is reported and touches no row.
-bool EnterQuickIngredient(TDataModule1& dm, const QString& name);
+// (replacing the current row when `replace`). A name the food table does not
+// hold is reported, touches no row and returns false.
+bool EnterQuickIngredient(TDataModule1& dm, const QString& name, bool replace);
 
 // --- Whole library -----------------------------------------------------------------------
 

@@ -1,11 +1,12 @@
 #include "library/FoodPicker.h"
 
 #include "core/DataModule.h"
-#include "core/RunState.h"
 #include "plan/FoodNutrients.h"
 #include "plan/FoodTableLoad.h"
 #include "platform/DbTable.h"
 #include "platform/Prompter.h"
+
+#include <utility>
 
 namespace {
 
@@ -91,38 +92,41 @@ bool FoodPicker::Search(const QString& text) {
     return entry_->SearchClick(text);
 }
 
-void FoodPicker::Pick(const QString& name) {
-    RunState& rs = runState();
-    const int target = kind_ == Ingredient ? 2 : rs.messages.pickTarget;
-    if (!ensureFoodsOpen()) return;
-    if (target == 0 || target == 1) {
+bool FoodPicker::Pick(const QString& name) {
+    const PickTarget to = target();
+    if (!ensureFoodsOpen()) return false;
+    const bool replace = std::exchange(replaceRow_, false);
+    if (to == PickTarget::Meal || to == PickTarget::QuickList) {
         entry_->EnterFood(name);
         recent_ = entry_->recentFoods();
-        rs.messages.entryRequestTag = 0;
         ReleaseDishRenameHold();
-        return;
+        return false;
     }
+    bool entered = false;
     DbTable& foods = dm_.DBTable_SWCF;
     foods.setFilter(DbFilter::Equal(kName, name));
     foods.First();
     PromoteRecentFood(recent_, name);
     ReleaseDishRenameHold();
-    if (target == 2 && (kind_ == General || rs.messages.pickTarget == 2)) {
-        EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, rs.messages.entryRequestTag == 1,
+    if (to == PickTarget::LibraryDish) {
+        EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, replace,
                         [this] { dm_.RecalcDishTotals(); });
-        rs.messages.entryRequestTag = kind_ == Ingredient ? 10 : 0;
-    } else if (target == 3) {
+        entered = true;
+    } else if (to == PickTarget::DishSheet) {
         EnterSheetFood(foods, dm_.DBTable_CYPE);
-        rs.messages.entryRequestTag = 0;
     }
     foods.clearFilter();
     StoreRecentFoods(*rank_, recent_);
     rank_->Close();
+    return entered;
 }
 
 void FoodPicker::Close() {
     entry_->FormClose();
     rank_->Close();
     ReleaseDishRenameHold();
-    windowMessages().pickTarget = 0;
+}
+
+PickTarget FoodPicker::target() const {
+    return kind_ == Ingredient ? PickTarget::LibraryDish : entry_->target();
 }

@@ -214,7 +214,6 @@ void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
 
 void FoodEntry::FormClose() {
     ReleaseDishRenameHold();
-    windowMessages().pickTarget = 0;
     rank_->Close();
     recent_.clear();
     rows_.clear();
@@ -291,7 +290,7 @@ void FoodEntry::EnterFood(const QString& name) {
     PromoteRecentFood(recent_, name);
     ReleaseDishRenameHold();
 
-    if (rs.messages.pickTarget == 1) {
+    if (target_ == PickTarget::QuickList) {
         AddFoodToQuickList(foodName.toString(), kind1, kind2);
     } else {
         if (!rs.shown.onSummary()) {
@@ -299,7 +298,6 @@ void FoodEntry::EnterFood(const QString& name) {
             DbTable& dayFoods = *t_.dayFoods;
             if (rs.shown.entryMode == ListMode || dishes.IsEmpty()) host_.AppendMealDishHeader();
             host_.ResetDishGridOptions();
-            rs.messages.entryRequestTag = 0;
             if (!foodName.isNull()) {
                 try {
                     PutFoodIntoDay(dayFoods, dishes, code, foodName, kind3);
@@ -310,7 +308,6 @@ void FoodEntry::EnterFood(const QString& name) {
             }
             host_.FilterFoodsByDish();
             dayFoods.Last();
-            rs.messages.entryRequestTag = 10;
         }
         host_.FocusFoodAmount();
         AddFoodToQuickList(foodName.toString(), kind1, kind2);
@@ -329,7 +326,7 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
     if (!read) return false;
     QStringList& lines = *read;
     if (lines.contains(name, Qt::CaseInsensitive)) {
-        if (windowMessages().pickTarget == 1)
+        if (target_ == PickTarget::QuickList)
             prompter().message(kWarning,
                                QStringLiteral("“") + name + QStringLiteral("”") +
                                    QString::fromUtf16(kQuickRules[group - 1].duplicateText),
@@ -338,10 +335,6 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
     }
     lines << name;
     return WriteQuickList(group, lines);
-}
-
-void FoodEntry::RequestFold() {
-    windowMessages().entryRequestTag = 4;
 }
 
 void PutFoodIntoDay(DbTable& dayFoods, DbTable& dishes, const QVariant& code, const QVariant& name,

@@ -111,6 +111,14 @@ public:
     void FilterFoodsByDish() override { ::FilterFoodsByDish(); }
 };
 
+// Where a picked food goes; the window that opens a picker says it.
+enum class PickTarget {
+    Meal,         // the current meal of the shown day
+    QuickList,    // only the quick list of its group
+    LibraryDish,  // an ingredient of the current library dish
+    DishSheet,    // the current dish-sheet row
+};
+
 class FoodEntry {
 public:
     FoodEntry(const FoodEntryTables& tables, FoodEntryHost& host);
@@ -121,8 +129,11 @@ public:
     // FormShow: marks an entry window open, loads the recent foods and lists
     // the foods of `selected` when it is a group (nothing otherwise).
     void FormShow(const std::optional<FoodTreeNode>& selected = FoodGroupNode(0));
-    // FormClose: clears the open mark and the pick target, closes the table.
+    // FormClose: clears the open mark, closes the table.
     void FormClose();
+
+    void setTarget(PickTarget target) { target_ = target; }
+    PickTarget target() const { return target_; }
 
     // fcTreeView1Click: the foods of a node.
     void ListCategory(const FoodTreeNode& node);
@@ -139,15 +150,11 @@ public:
     // `row` when the meal check allows. False when nothing was done.
     bool EnterClick(int row);
     // Enters the food of this name into the current meal (or only into its
-    // quick list when the pick target is 1) and stores the recent foods.
+    // quick list when that is the target) and stores the recent foods.
     void EnterFood(const QString& name);
     // Adds a food to its quick list; when it is there already, warns only
-    // when the pick target is 1. False when the list was not changed.
+    // when the quick list is the target. False when the list was not changed.
     bool AddFoodToQuickList(const QString& name, const QString& category1, const QString& category2);
-
-    // OpenSWBase (after the editor closed) and fcImageBtn2Click: ask the main
-    // window to fold the entry panel away.
-    void RequestFold();
 
     const QStringList& rows() const { return rows_; }
     const QStringList& recentFoods() const { return recent_; }
@@ -161,6 +168,7 @@ private:
     QStringList recent_;             // RecentFoodList
     QStringList stored_;             // what Foodrank.dat holds now
     QStringList rows_;
+    PickTarget target_ = PickTarget::Meal;
 };
 
 // Puts a picked food into the day's food table: a row in edit that holds a

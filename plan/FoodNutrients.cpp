@@ -527,16 +527,13 @@ int AppendFoodsContaining(DbTable& foods, DbTable& list, const QString& text) {
 }
 
 bool SearchFoodsByName(const QString& text, int target) {
-    RunState& rs = runState();
-    rs.messages.pickListTarget = target;
     TDataModule1& m = dm();
     const int hits = AppendFoodsContaining(m.DBTable_SWCF, m.DBTable_CX, text);
     if (hits == 1) {
         ReleaseDishRenameHold();
         if (g_view) g_view->AddListedFood(target);
     } else if (hits > 1) {
-        rs.messages.pickListKind = 1;
-        if (g_view) g_view->ShowPickList();
+        if (g_view) g_view->ShowPickList({PickFoods, PickListTarget(target)});
     } else {
         prompter().message(
             QStringLiteral("运行提示"),
@@ -563,8 +560,6 @@ bool SearchFoodByText(const QString& text) {
         return true;
     }
     SearchFoodsByNames(lines);
-    windowMessages().pickListTarget = 0;
-    windowMessages().pickListKind = 1;
-    if (g_view) g_view->ShowPickList();
+    if (g_view) g_view->ShowPickList({PickFoods, PickIntoDay});
     return true;
 }

@@ -12,6 +12,8 @@
 #include <array>
 #include <optional>
 
+#include "plan/PickLists.h"
+
 class DbTable;
 
 inline constexpr int kNutrientCount = 38;
@@ -126,7 +128,7 @@ struct FoodNutrientsView {
     virtual ~FoodNutrientsView() = default;
     virtual void RefreshResultPages() = 0;
     // The pick list window (modal) over DBTable_CX.
-    virtual void ShowPickList() = 0;
+    virtual void ShowPickList(const PickListRequest& request) = 0;
     // Enters the listed food into the target (TDataModule1::Page_AddCY).
     virtual void AddListedFood(int target) = 0;
 };

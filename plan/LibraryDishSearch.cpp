@@ -21,10 +21,7 @@ TDataModule1& dm() {
 }
 
 void showPickList() {
-    RunState& rs = runState();
-    rs.messages.pickListTarget = 2;
-    rs.messages.pickListKind = 2;
-    if (FoodNutrientsView* v = foodNutrientsView()) v->ShowPickList();
+    if (FoodNutrientsView* v = foodNutrientsView()) v->ShowPickList({PickDishes, PickLibraryDishIntoMeal});
 }
 
 // Appends every library dish whose Name contains text; returns the count.
@@ -83,7 +80,6 @@ void FindLibraryDish(const QString& name, QString& found, bool& focus) {
         return;
     }
     ResetListCx(dm().DBTable_CX);
-    rs.messages.pickListTarget = 2;
     const QStringList lines = MatchNamesByInitials(rs.names.DishNameList, name);
     if (lines.isEmpty()) {
         SearchLibraryDishes(name, found, focus);

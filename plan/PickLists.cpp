@@ -45,13 +45,11 @@ double PickedDishFactor() {
     return ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
 }
 
-bool EnterPickedRow(DbTable& list, int recNo) {
+bool EnterPickedRow(DbTable& list, int recNo, PickListTarget target) {
     TDataModule1* d = DataModule1();
     if (!d || !list.Active() || recNo < 1 || recNo > list.RecordCount()) return false;
     list.setRecNo(recNo);
     const QString name = list.FieldByName(QStringLiteral("Name")).asString();
-    RunState& rs = runState();
-    const int target = rs.messages.pickListTarget;
     if (target == PickLibraryDishIntoMeal && !libraryTablesOpen(*d)) return false;
 
     int dishRec = 0, foodRec = 0;

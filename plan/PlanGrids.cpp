@@ -377,10 +377,10 @@ bool RefuseInCategoryView() {
     return true;
 }
 
-bool FoodGridEnter(int column, const QString& typedName) {
+bool FoodGridEnter(int column, const QString& typedName, bool afterAmount) {
     RunState& rs = runState();
     if (RefuseInCategoryView()) return false;
-    const bool wasClear = !rs.messages.ignoreNextEnter;
+    const bool wasClear = !afterAmount;
     bool listed = false;
     if (wasClear && column == 0 && !rs.shown.onSummary()) {
         DbTable& foods = dm().DBTable_CY0;
@@ -406,7 +406,6 @@ bool FoodGridEnter(int column, const QString& typedName) {
     }
     if (wasClear)
         if (TDataModule1* d = DataModule1()) d->ResumeAmountRecalc();
-    rs.messages.ignoreNextEnter = false;
     return listed;
 }
 

@@ -80,8 +80,9 @@ bool RefuseInCategoryView();
 // typedName the text of the name column. In the category view warns and
 // goes back to breakfast; in the name column runs the typed-name search when
 // the meal check allows (a refused typed row is removed). Returns true when
-// a food was listed. The Enter that follows a recomputation is ignored.
-bool FoodGridEnter(int column, const QString& typedName);
+// a food was listed. The Enter that committed an amount (afterAmount) is
+// taken as used up: no search, and amounts stay held.
+bool FoodGridEnter(int column, const QString& typedName, bool afterAmount = false);
 
 // --- Extra meals -----------------------------------------------------------------------
 

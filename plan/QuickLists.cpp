@@ -186,7 +186,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
                            MsgIcon::Warning, MbOk, MbOk);
         return false;
     }
-    if (place == QuickEntryPlace::Modal && rs.messages.entryRequestTag == 1) return enterIngredient(*dm);
+    if (place == QuickEntryPlace::LibraryRow) return enterIngredient(*dm);
 
     DbTable& foods = dm->DBTable_SWCF;
     const QVariant code = foods.FieldByName(QStringLiteral("编号")).value();
@@ -206,12 +206,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     ReleaseDishRenameHold();
     dataFileView().EnableSaveMenus(true);
 
-    if (place == QuickEntryPlace::Docked) {
-        rs.messages.entryRequestTag = 10;
-    } else {
-        rs.messages.entryRequestTag = 0;
-        dataModuleView().ShowAllCategoriesPressed();
-    }
+    if (place == QuickEntryPlace::Modal) dataModuleView().ShowAllCategoriesPressed();
     host.FocusFoodAmount();
     MarkDayChanged();
     return true;

@@ -68,12 +68,13 @@ bool WriteQuickList(int k, const QStringList& lines);
 // whole new text was written.
 QuickDeleteResult DeleteQuickListName(int k, int row, const QString& name);
 
-// Where a picked name goes.
-enum class QuickEntryPlace { Docked, Modal };
+// Where a picked name goes: the current meal (from the docked or the modal
+// window), or the current ingredient row of the library dish the modal
+// window was opened for.
+enum class QuickEntryPlace { Docked, Modal, LibraryRow };
 
-// Enters the picked name: into the current library dish's ingredient row when
-// the modal window was opened for it (EntryRequestTag 1), otherwise into the
-// current meal of the shown day. An empty name does nothing; a name that is
+// Enters the picked name: into the current library dish's ingredient row
+// (LibraryRow), otherwise into the current meal of the shown day. An empty name does nothing; a name that is
 // not in the food table is reported. The caller checks the meal first (docked
 // window). Returns whether a row was written.
 bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& host);

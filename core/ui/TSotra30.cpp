@@ -25,6 +25,7 @@
 #include "core/RunState.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/WidgetTreeWatch.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
@@ -108,14 +109,14 @@ TSotra30::TSotra30(QWidget* parent) : QMainWindow(parent) {
     // Parts that lay the result pages out for each size wrap this.
     hooks.SetResultAreaSize = [this](const QString& inOut) { ApplyResultAreaSize(inOut); };
     setTopPanelHeight(290);
-    qApp->installEventFilter(this);
+    // The form previews its keys and sees the first input after start.
+    WatchWidgetTree(this, this);
     setWorkspaceView(this);
     setDataFileView(this);
     connectFileMenu();
 }
 
 TSotra30::~TSotra30() {
-    qApp->removeEventFilter(this);
     setWorkspaceView(nullptr);
     setDataFileView(nullptr);
 }

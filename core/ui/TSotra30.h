@@ -137,7 +137,8 @@ public:
     void CloseMainWindow() override;
     void RequestClose() override;
     bool updatePromptPending() const { return panel9Tag_ == 0; }
-    void requestUpdatePrompt() { panel9Tag_ = 0; }
+    // Asks "发现新版本，要升级吗？" once control is back in the event loop.
+    void requestUpdatePrompt();
 
     // Entry mode.
     void SwitchToDishMode();
@@ -186,8 +187,9 @@ public:
     void HideCategoryButtons();
     void ClearCategoryNames();
 
-    // The application message hook: pending requests of other windows.
-    void ApplicationEvents1Message();
+    // The entry panel folds away: the result area, tabs, tool bar and status
+    // bar come back and the grids get their name buttons again.
+    void FoldEntryPanel();
 
     // WorkspaceView / DataModuleView.
     void DisableWorkspaceControls() override;
@@ -339,7 +341,7 @@ private:
     // pages; the paint of the filled window then queues FinishStart, behind
     // what that paint queued.
     void AfterFirstFrame();
-    void scheduleMessageHook();
+    void showUpdatePrompt();
     void connectFileMenu();
     void fitEntryPanel();
     int gridHeightFor(int rows) const;
@@ -348,7 +350,6 @@ private:
     int topHeight_ = 290;
     bool closingForced_ = false;
     bool shownOnce_ = false;
-    bool hookScheduled_ = false;
     bool startPending_ = false;
     bool pagesPending_ = false;
     // FormCreate or FillWindow make it Done; FillWindowAfterFirstFrame waits for the first paint.

@@ -398,7 +398,7 @@ void TSotra30::ToolbarButton_QuitClick() {
     close();
 }
 
-// --- Keys and the message hook ------------------------------------------------------
+// --- Keys, the folded entry panel and the update prompt -----------------------------
 
 void TSotra30::FormKeyDown(int key) {
     if (key == Qt::Key_Escape) CloseEntryWindows();
@@ -468,44 +468,38 @@ bool TSotra30::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    scheduleMessageHook();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TSotra30::scheduleMessageHook() {
-    if (hookScheduled_ || (windowMessages().entryRequestTag != 4 && panel9Tag_ != 0)) return;
-    hookScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        hookScheduled_ = false;
-        ApplicationEvents1Message();
-    });
+void TSotra30::requestUpdatePrompt() {
+    panel9Tag_ = 0;
+    QTimer::singleShot(0, this, [this] { runCommand([this] { showUpdatePrompt(); }); });
 }
 
-void TSotra30::ApplicationEvents1Message() {
-    RunState& rs = runState();
-    if (rs.messages.entryRequestTag == 4) {
-        rs.messages.entryRequestTag = 0;
-        for (QPushButton* b : {Btn_LRsw, Btn_SLsw, Btn_LRcy}) b->setProperty("Tag", 0);
-        Panel15->show();
-        tTabSet_Show->show();
-        ToolbarButton->show();
-        StatusBarPro1->show();
-        Panel_SWLR->setFixedHeight(10);
-        Panel_SWLR->hide();
-        Notebook_SHow->setMinimumHeight(0);
-        Notebook_SHow->setMaximumHeight(QWIDGETSIZE_MAX);
-        SetFoodGridButton(true);
-        DBGrid_M->setProperty("ellipsisColumn0", true);
-        EnableMenuItem(QStringLiteral("N2_AddSW"), true);
-        EnableMenuItem(QStringLiteral("N2_AddQSW"), true);
-        if (ToolbarButton->property("imageIndex").toInt() != 0) {
-            setTopPanelHeight(290);
-            call(hooks.SetResultAreaSize, QStringLiteral("out"));
-        } else {
-            setTopPanelHeight(350);
-            call(hooks.SetResultAreaSize, QStringLiteral("in"));
-        }
+void TSotra30::FoldEntryPanel() {
+    for (QPushButton* b : {Btn_LRsw, Btn_SLsw, Btn_LRcy}) b->setProperty("Tag", 0);
+    Panel15->show();
+    tTabSet_Show->show();
+    ToolbarButton->show();
+    StatusBarPro1->show();
+    Panel_SWLR->setFixedHeight(10);
+    Panel_SWLR->hide();
+    Notebook_SHow->setMinimumHeight(0);
+    Notebook_SHow->setMaximumHeight(QWIDGETSIZE_MAX);
+    SetFoodGridButton(true);
+    DBGrid_M->setProperty("ellipsisColumn0", true);
+    EnableMenuItem(QStringLiteral("N2_AddSW"), true);
+    EnableMenuItem(QStringLiteral("N2_AddQSW"), true);
+    if (ToolbarButton->property("imageIndex").toInt() != 0) {
+        setTopPanelHeight(290);
+        call(hooks.SetResultAreaSize, QStringLiteral("out"));
+    } else {
+        setTopPanelHeight(350);
+        call(hooks.SetResultAreaSize, QStringLiteral("in"));
     }
+}
+
+void TSotra30::showUpdatePrompt() {
     if (panel9Tag_ == 0) {
         panel9Tag_ = 1;
         if (updateButtonImage == 14) {
@@ -605,7 +599,6 @@ void TSotra30::ShowModeButtons(bool show) {
 
 void TSotra30::ToggleEntryMode() {
     RunState& rs = runState();
-    rs.messages.entryRequestTag = 4;
     // The docked window too, not only free-standing ones: the panel folds with it.
     CloseEntryWindows();
     CloseEntryWindowsForExit();

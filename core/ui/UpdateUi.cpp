@@ -1,7 +1,6 @@
 #include "core/ui/UpdateUi.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,8 +68,6 @@ void UpdateUi::checked(const UpdateCheckResult& r) {
     SetButtonImage(newer ? 14 : 13);
     if (!newer) return;
     w_.requestUpdatePrompt();
-    // The message hook looks at the request when the next event passes.
-    QCoreApplication::postEvent(&w_, new QEvent(QEvent::User));
 }
 
 void UpdateUi::ToolButton_UpDataClick() {

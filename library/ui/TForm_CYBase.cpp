@@ -449,7 +449,8 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     }
     DBGrid2->viewport()->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
-    qApp->installEventFilter(this);
+    for (const auto& [edit, number] : rich) edit->viewport()->installEventFilter(this);
+    for (const auto& control : textControls()) control.first->installEventFilter(this);
     // The current row of both grids stands out whole; text fields rest in their own colour.
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     paintGridRows(DBGrid1, bgr(15202546));
@@ -462,7 +463,6 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
 }
 
 TForm_CYBase::~TForm_CYBase() {
-    qApp->removeEventFilter(this);
     if (picker_) delete picker_.data();
 }
 
@@ -844,7 +844,6 @@ bool TForm_CYBase::FormClose() {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);
     ClosePickerWindows();
-    rs.messages.pickTarget = 0;
     rs.messages.dishNameGuard = 1;
     bool savedOrDiscarded = false;
     if (DishLibraryChangeState() == DishLibNewWithoutFile) {
@@ -1028,7 +1027,6 @@ void TForm_CYBase::ConfirmDishName() {
     }
     RefreshDishView();
     ShowCategoryStatus();
-    runState().messages.pickTarget = 2;
     DBGrid2->setFocus();
     DBGrid2->setCurrentIndex(dm_.DataSource_S.index(0, 0));
 }
@@ -1118,13 +1116,10 @@ void TForm_CYBase::FlatButton2_Add2Click() {
 }
 
 void TForm_CYBase::showDockedPicker(bool quick) {
-    RunState& rs = runState();
-    rs.messages.pickTarget = 2;
     if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) {
         prompter().warn(QString(), QStringLiteral("菜肴名称不能为空\r先要在左框中添加菜肴名称。"));
         return;
     }
-    rs.messages.entryRequestTag = 0;
     const bool isQuick = qobject_cast<TForm_CYQSwlr*>(picker_.data()) != nullptr;
     if (picker_ && isQuick != quick) {
         picker_->close();
@@ -1141,8 +1136,9 @@ void TForm_CYBase::showDockedPicker(bool quick) {
         }
         Panel_SWIN->layout()->addWidget(w);
         picker_ = w;
+        connectPicker(w);
     }
-    rs.messages.pickTarget = 2;
+    setPickerReplacesRow(false);
     Panel_SWIN->show();
     picker_->show();
     DBGrid2->setFocus();
@@ -1153,13 +1149,41 @@ void TForm_CYBase::ClosePickerWindows() {
         picker_->close();
         delete picker_.data();
     }
-    windowMessages().entryRequestTag = 4;
     foldPickerPanel();
 }
 
+void TForm_CYBase::connectPicker(QWidget* picker) {
+    // Queued: the picker finishes its own click (and may close) first.
+    const auto fold = [this] { foldPickerPanelIfShown(); };
+    const auto entered = [this] { afterIngredientEntered(); };
+    const auto queued = Qt::QueuedConnection;
+    if (auto* p = qobject_cast<FoodPickerWindow*>(picker)) {
+        connectCommand(p, &FoodPickerWindow::foldRequested, this, fold, queued);
+        connectCommand(p, &FoodPickerWindow::ingredientEntered, this, entered, queued);
+    } else if (auto* q = qobject_cast<TForm_CYQSwlr*>(picker)) {
+        connectCommand(q, &TForm_CYQSwlr::foldRequested, this, fold, queued);
+        connectCommand(q, &TForm_CYQSwlr::ingredientEntered, this, entered, queued);
+    }
+}
+
+void TForm_CYBase::foldPickerPanelIfShown() {
+    if (Panel_SWIN->isVisible()) foldPickerPanel();
+}
+
+void TForm_CYBase::setPickerReplacesRow(bool on) {
+    if (auto* p = qobject_cast<FoodPickerWindow*>(picker_.data()))
+        p->picker().setReplaceRow(on);
+    else if (auto* q = qobject_cast<TForm_CYQSwlr*>(picker_.data()))
+        q->setReplaceRow(on);
+}
+
+void TForm_CYBase::afterIngredientEntered() {
+    ShowDishPerStandardWeight();
+    showCost();
+    focusAmountColumn();
+}
+
 void TForm_CYBase::foldPickerPanel() {
-    RunState& rs = runState();
-    if (rs.messages.entryRequestTag == 4) rs.messages.entryRequestTag = 0;
     // A picker that closed itself goes with the panel.
     if (picker_) {
         QWidget* p = picker_;
@@ -1189,13 +1213,12 @@ void TForm_CYBase::SearchIngredientName(const QString& text) {
 void TForm_CYBase::ingredientEditorClosed(int column) {
     DbTable& s = dm_.DBTable_CyBaseS;
     if (!s.Active() || s.IsEmpty()) return;
-    RunState& rs = runState();
     const int row = DBGrid2->currentIndex().row();
     if (column == 1) {
         DBGrid2->setUpdatesEnabled(false);
         RecalcIngredientRow(dm_);
         DBGrid2->setUpdatesEnabled(true);
-        rs.messages.entryRequestTag = 0;
+        setPickerReplacesRow(false);
         DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 2));
         ShowDishPerStandardWeight();
         showCost();
@@ -1205,7 +1228,7 @@ void TForm_CYBase::ingredientEditorClosed(int column) {
         if (!appended) {
             DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row + 1, 1));
         } else {
-            rs.messages.entryRequestTag = 1;
+            setPickerReplacesRow(true);
             DBGrid2->setCurrentIndex(dm_.DataSource_S.index(dm_.DataSource_S.rowCount() - 1, 0));
         }
     }
@@ -1213,10 +1236,9 @@ void TForm_CYBase::ingredientEditorClosed(int column) {
 
 void TForm_CYBase::OpenQuickEntryForRow() {
     // The quick-entry window puts its food into this row; the amount comes next.
-    RunState& rs = runState();
-    rs.messages.pickTarget = 2;
-    rs.messages.entryRequestTag = 1;
-    TForm_QSwlr* q = OpenQuickEntryDialog(this, host_);
+    TForm_QSwlr* q = OpenQuickEntryDialog(this, host_, QuickEntryPlace::LibraryRow);
+    connectCommand(q, &TForm_QSwlr::foldRequested, this, [this] { foldPickerPanelIfShown(); },
+                   Qt::QueuedConnection);
     connectCommand(q, &QDialog::finished, this, [this] {
         ShowDishPerStandardWeight();
         showCost();
@@ -1354,28 +1376,9 @@ void TForm_CYBase::updateMenuStates() {
     for (QAction* a : awaiting_) a->setEnabled(false);
 }
 
-// --- Message hook ----------------------------------------------------------------------------
+// --- Events of the grids and text fields -----------------------------------------------------
 
 bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
-    RunState& rs = runState();
-    // The pickers ask through the request tag: fold the panel, or go on to the amount.
-    if (rs.messages.entryRequestTag == 4 && Panel_SWIN->isVisible()) {
-        rs.messages.entryRequestTag = 0;
-        QMetaObject::invokeMethod(
-            this, [this] { runCommand([&] { foldPickerPanel(); }); }, Qt::QueuedConnection);
-    } else if (rs.messages.entryRequestTag == 10) {
-        rs.messages.entryRequestTag = 0;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                runCommand([&] {
-                    ShowDishPerStandardWeight();
-                    showCost();
-                    focusAmountColumn();
-                });
-            },
-            Qt::QueuedConnection);
-    }
     if (event->type() == QEvent::Wheel &&
         (watched == DBGrid1->viewport() || watched == DBGrid2->viewport())) {
         auto* grid = watched == DBGrid1->viewport() ? DBGrid1 : DBGrid2;
@@ -1393,7 +1396,6 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
             // Below the rows: a new ingredient row, its food cell open.
             runCommand([&] {
                 if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
-                rs.messages.pickTarget = 2;
                 AppendIngredientRow(dm_);
                 const QModelIndex i = dm_.DataSource_S.index(dm_.DataSource_S.rowCount() - 1, 0);
                 DBGrid2->setCurrentIndex(i);

@@ -163,6 +163,13 @@ private:
     bool FormClose();
     void showDockedPicker(bool quick);
     void foldPickerPanel();
+    void foldPickerPanelIfShown();
+    // The docked picker's signals: its 关闭 folds the panel, an entered
+    // ingredient moves on to its amount.
+    void connectPicker(QWidget* picker);
+    // The next picked food replaces the current ingredient row.
+    void setPickerReplacesRow(bool on);
+    void afterIngredientEntered();
     void focusAmountColumn();
     void ingredientEditorClosed(int column);
     void SearchIngredientName(const QString& text);

@@ -11,6 +11,7 @@
 
 #include "core/RunState.h"
 #include "library/DishLibrary.h"
+#include "library/ui/TForm_SWIn.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
@@ -50,9 +51,7 @@ TForm_CYQSwlr::TForm_CYQSwlr(TDataModule1& dm, FoodEntryHost& host, QWidget* par
     connectCommand(fcImageBtn2, &QPushButton::clicked, this, [this] { fcImageBtn2Click(); });
 }
 
-TForm_CYQSwlr::~TForm_CYQSwlr() {
-    if (!closed_) windowMessages().pickTarget = 0;
-}
+TForm_CYQSwlr::~TForm_CYQSwlr() = default;
 
 void TForm_CYQSwlr::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -63,7 +62,9 @@ void TForm_CYQSwlr::showEvent(QShowEvent* event) {
 }
 
 void TForm_CYQSwlr::fcImageBtn1Click() {
-    EnterQuickIngredient(dm_, lists_.pickedName());
+    if (!EnterQuickIngredient(dm_, lists_.pickedName(), replaceRow_)) return;
+    replaceRow_ = false;
+    emit ingredientEntered();
 }
 
 void TForm_CYQSwlr::fcImageBtn_DelClick() {
@@ -71,14 +72,15 @@ void TForm_CYQSwlr::fcImageBtn_DelClick() {
 }
 
 void TForm_CYQSwlr::fcImageBtn2Click() {
-    windowMessages().entryRequestTag = 4;
+    emit foldRequested();
     close();
 }
 
 void TForm_CYQSwlr::N5Click() {
     // The general picker adds each picked food to its quick list; the grid
     // shows them once it closes.
-    lists_.AddNames();
+    if (FoodPickerWindow* picker = lists_.AddNames())
+        connect(picker, &FoodPickerWindow::foldRequested, this, &TForm_CYQSwlr::foldRequested);
 }
 
 void TForm_CYQSwlr::N2Click() {
@@ -89,10 +91,3 @@ void TForm_CYQSwlr::N2Click() {
     lists_.SwDel(false);
 }
 
-void TForm_CYQSwlr::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        windowMessages().pickTarget = 0;
-    }
-    QWidget::closeEvent(event);
-}

@@ -32,13 +32,21 @@ public slots:
     void N5Click();  // 从食物库添加食物
     void N2Click();  // 删除食物
 
+    // The next entry replaces the dish's current row; used up by that entry.
+    void setReplaceRow(bool on) { replaceRow_ = on; }
+
+signals:
+    // 关闭, or the 关闭 of the picker 从食物库添加食物 opened: the host folds the panel.
+    void foldRequested();
+    // The picked food became an ingredient of the current dish.
+    void ingredientEntered();
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     TDataModule1& dm_;
     QuickListGrid lists_;
     bool shown_ = false;
-    bool closed_ = false;
+    bool replaceRow_ = false;
 };

@@ -98,7 +98,6 @@ TForm_SWIn::TForm_SWIn(TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
 TForm_CYswIn::TForm_CYswIn(TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
     : FoodPickerWindow(FoodPicker::Ingredient, dm, host, parent) {
     setObjectName(QStringLiteral("Form_CYswIn"));
-    windowMessages().pickTarget = 2;
 }
 
 void FoodPickerWindow::showEvent(QShowEvent* event) {
@@ -130,8 +129,11 @@ void FoodPickerWindow::StringGrid1DblClick() {
     QTableWidgetItem* item = StringGrid1->currentItem();
     if (!item || item->text().isEmpty()) return;
     const QString name = item->text();
-    picker_->Pick(name);
-    if (kind_ == FoodPicker::Ingredient) return;
+    const bool ingredient = picker_->Pick(name);
+    if (kind_ == FoodPicker::Ingredient) {
+        if (ingredient) emit ingredientEntered();
+        return;
+    }
     if (!CheckBox_LX->isChecked()) {
         close();
         return;
@@ -142,12 +144,12 @@ void FoodPickerWindow::StringGrid1DblClick() {
 }
 
 void FoodPickerWindow::OpenSWBase() {
-    if (kind_ == FoodPicker::Ingredient) windowMessages().entryRequestTag = 4;
+    if (kind_ == FoodPicker::Ingredient) emit foldRequested();
     if (openFoodLibrary) openFoodLibrary();
 }
 
 void FoodPickerWindow::CloseClick() {
-    windowMessages().entryRequestTag = 4;
+    emit foldRequested();
     close();
 }
 
@@ -170,11 +172,11 @@ bool FoodPickerWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-TForm_SWIn* OpenGeneralFoodPicker(QWidget* parent, FoodEntryHost& host, int target) {
+TForm_SWIn* OpenGeneralFoodPicker(QWidget* parent, FoodEntryHost& host, PickTarget target) {
     TDataModule1* dm = DataModule1();
     if (!dm) return nullptr;
-    windowMessages().pickTarget = target;
     auto* w = new TForm_SWIn(*dm, host, parent);
+    w->picker().setTarget(target);
     w->setWindowModality(Qt::ApplicationModal);
     w->open();
     return w;

@@ -48,6 +48,12 @@ public slots:
     void OpenSWBase();
     void CloseClick();
 
+signals:
+    // 关闭, or the ingredient picker's 编辑: the host folds its picker panel.
+    void foldRequested();
+    // A picked food became an ingredient of the current library dish.
+    void ingredientEntered();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -61,7 +67,7 @@ private:
     int renameHold_ = 0;
 };
 
-// The general picker, modal; windowMessages().pickTarget is set by the opener.
+// The general picker; its opener sets the target (picker().setTarget).
 class TForm_SWIn : public FoodPickerWindow {
     Q_OBJECT
 public:
@@ -77,4 +83,4 @@ public:
 
 // Sets the pick target and opens the general picker (application-modal,
 // freed when it closes), its "编辑" wired to the food library editor.
-TForm_SWIn* OpenGeneralFoodPicker(QWidget* parent, FoodEntryHost& host, int target);
+TForm_SWIn* OpenGeneralFoodPicker(QWidget* parent, FoodEntryHost& host, PickTarget target);

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
@@ -163,6 +164,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
     }
+    // The window sees the editor's keys before the delegate commits them.
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        return ui_.eventFilter(editor, event) || QStyledItemDelegate::eventFilter(editor, event);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
         // An empty cell stays null: an editor left empty must not turn the
@@ -261,11 +266,16 @@ PlanUi::PlanUi(TSotra30& w, PlanResults& results) : QObject(&w), w_(w), results_
         auto* l = new QVBoxLayout(w.Panel_SWLR);
         l->setContentsMargins(0, 0, 0, 0);
     }
-    qApp->installEventFilter(this);
+    if (TDataModule1* dm = DataModule1())
+        connectCommand(dm, &TDataModule1::amountEntered, this, [this] { amountEnterPending_ = true; });
+    // The grids' keys, double clicks and focus; their editors' keys come through the delegate.
+    for (QTableView* grid : {w.DBGrid1, w.DBGrid_M}) {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
 }
 
 PlanUi::~PlanUi() {
-    qApp->removeEventFilter(this);
     if (g_planUi == this) {
         g_planUi = nullptr;
         setPlanGridsView(nullptr);
@@ -459,10 +469,10 @@ void PlanUi::EnableControl(const QString& objectName, bool on) {
 
 // --- FoodNutrientsView / RecalcView / FoodEntryHost --------------------------------------------
 
-void PlanUi::ShowPickList() {
+void PlanUi::ShowPickList(const PickListRequest& request) {
     if (showPickList) {
         // Given up: a typed name waits in its row to be refined.
-        if (!showPickList()) pickListMissing_ = true;
+        if (!showPickList(request)) pickListMissing_ = true;
         return;
     }
     // Until the pick list is part of the program, say why nothing was entered.
@@ -607,7 +617,7 @@ void PlanUi::dockEntryWindow(int kind) {
 }
 
 void PlanUi::prepareEntryPanel() {
-    windowMessages().entryRequestTag = 0;
+    foldPending_ = false;
     w_.Panel15->hide();
     w_.tTabSet_Show->hide();
     w_.ToolbarButton->hide();
@@ -638,13 +648,18 @@ void PlanUi::releaseDocked() {
 }
 
 void PlanUi::CloseEntryWindows() {
-    RunState& rs = runState();
-    rs.messages.entryRequestTag = 4;
+    foldPending_ = false;
     releaseDocked();
     w_.SetFoodGridButton(true);
     w_.DBGrid_M->setProperty("ellipsisColumn0", true);
-    // The window's message hook restores the layout.
-    w_.ApplicationEvents1Message();
+    w_.FoldEntryPanel();
+}
+
+void PlanUi::RequestFoldEntryPanel() {
+    if (std::exchange(foldPending_, true)) return;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(foldPending_, false)) runCommand([this] { w_.FoldEntryPanel(); });
+    });
 }
 
 // --- Grids -------------------------------------------------------------------------------------
@@ -672,7 +687,7 @@ void PlanUi::ClearWorkspaceClick() {
 void PlanUi::FoodGridDoubleClick() {
     RunState& rs = runState();
     if (rs.shown.leftPage == 1) {
-        ::FoodGridEnter(0, {});  // the category-view warning
+        foodGridEnter(0, {});  // the category-view warning
         return;
     }
     if (rs.shown.onSummary()) return;
@@ -684,7 +699,7 @@ void PlanUi::DishGridDoubleClick() {
     TDataModule1* dm = DataModule1();
     if (!dm) return;
     if (rs.shown.leftPage == 1) {
-        ::FoodGridEnter(0, {});
+        foodGridEnter(0, {});
         return;
     }
     if (rs.shown.onSummary()) {
@@ -885,7 +900,7 @@ void PlanUi::watchFoodSelection() {
 
 void PlanUi::typedNameEntered(const QString& typed) {
     pickListMissing_ = false;
-    ::FoodGridEnter(0, typed);
+    foodGridEnter(0, typed);
     if (!pickListMissing_) return;
     pickListMissing_ = false;
     // Nothing was entered: the typed name stays in its row for the user to refine.
@@ -906,8 +921,12 @@ void PlanUi::typedNameEntered(const QString& typed) {
     if (editor) editor->setText(typed);
 }
 
+bool PlanUi::foodGridEnter(int column, const QString& typed) {
+    return ::FoodGridEnter(column, typed, std::exchange(amountEnterPending_, false));
+}
+
 void PlanUi::committedAmount(int column) {
-    ::FoodGridEnter(column, {});
+    foodGridEnter(column, {});
 }
 
 // An empty grid has no cell for a key to act on: Down, Insert or a typed
@@ -975,7 +994,7 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             if (widget == food && pendingEnterColumn_ < 0) {
                 QString typed;
                 if (column == 0) typed = food->currentIndex().data().toString();
-                runCommand([&] { ::FoodGridEnter(column, typed); });
+                runCommand([&] { foodGridEnter(column, typed); });
                 return true;
             }
             break;

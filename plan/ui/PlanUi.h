@@ -44,7 +44,7 @@ public:
     std::function<QWidget*(QWidget* parent)> createQuickEntryWindow;  // TForm_YYQSwlr
     std::function<QWidget*(QWidget* parent)> createDishEntryWindow;   // TForm_YYCyName
     // The pick list window over DBTable_CX (modal); true when a row was entered.
-    std::function<bool()> showPickList;
+    std::function<bool(const PickListRequest&)> showPickList;
     // The quick-entry window TForm_QSwlr, modal (the food grid's name-column button).
     std::function<void()> showQuickEntry;
     // The move window TForm_SwMove for the current food (N2_ToSc), modal.
@@ -79,6 +79,10 @@ public:
     bool EntryWindowOpen() const { return !docked_.isNull(); }
     QWidget* dockedWindow() const { return docked_; }
     void CloseEntryWindows();
+    // A docked window is done with the panel (its 关闭, its 编辑): the panel
+    // folds once control is back in the event loop, unless an entry window
+    // is docked again first.
+    void RequestFoldEntryPanel();
 
     // --- Grids ---
     // Follows the food grid's current cell (again after the grids were bound anew).
@@ -118,7 +122,7 @@ public:
     void EnableControl(const QString& objectName, bool on) override;
     // FoodNutrientsView.
     void RefreshResultPages() override;
-    void ShowPickList() override;
+    void ShowPickList(const PickListRequest& request) override;
     void AddListedFood(int target) override;
     // RecalcView.
     void OpenOptionsDialog() override;
@@ -132,6 +136,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // FoodGridEnter, told whether this Enter committed an amount.
+    bool foodGridEnter(int column, const QString& typed);
     friend class PlanGridDelegate;
     void buildMealButtons();
     void buildGrids();
@@ -158,6 +164,8 @@ private:
     QPointer<QWidget> docked_;
     int dockedKind_ = 0;
     int pendingEnterColumn_ = -1;
+    bool foldPending_ = false;
+    bool amountEnterPending_ = false;  // the next Enter of the food grid committed an amount
     bool pendingDishEnter_ = false;       // an Enter committed the dish name editor
     bool pickListMissing_ = false;        // several foods matched and none was picked
     QPointer<QObject> watchedSelection_;  // an Enter committed the editor of this column

@@ -10,11 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/BusyMarks.h"
+#include "library/ui/TForm_SWIn.h"
 #include "core/RunState.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
 
-TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent), lists_(this, host, 107) {
+TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent, QuickEntryPlace place)
+    : QDialog(parent), lists_(this, host, 107), place_(place) {
     setObjectName(QStringLiteral("Form_QSwlr"));
     setWindowTitle(QStringLiteral("快速录入窗口"));
     StringGrid1 = lists_.grid;
@@ -80,10 +82,7 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent) : QDialog(parent)
 
 TForm_QSwlr::~TForm_QSwlr() {
     // Destroyed with its owner while open: the marks must not stay set.
-    if (!closed_) {
-        ReleaseDishRenameHold();
-        windowMessages().pickTarget = 0;
-    }
+    if (!closed_) ReleaseDishRenameHold();
 }
 
 void TForm_QSwlr::showEvent(QShowEvent* event) {
@@ -96,7 +95,7 @@ void TForm_QSwlr::showEvent(QShowEvent* event) {
 
 void TForm_QSwlr::SpeedButton1Click() {
     const QString name = lists_.pickedName();
-    if (!lists_.Add_Sw1(QuickEntryPlace::Modal)) return;
+    if (!lists_.Add_Sw1(place_)) return;
     if (!CheckBox1->isChecked()) {
         accept();
         return;
@@ -111,7 +110,8 @@ void TForm_QSwlr::SpeedButton1Click() {
 }
 
 void TForm_QSwlr::SpeedButton2Click() {
-    lists_.AddNames();
+    if (FoodPickerWindow* picker = lists_.AddNames())
+        connect(picker, &FoodPickerWindow::foldRequested, this, &TForm_QSwlr::foldRequested);
 }
 
 void TForm_QSwlr::SpeedButton3Click() {
@@ -135,15 +135,14 @@ void TForm_QSwlr::done(int result) {
         closed_ = true;
         Timer1->stop();
         ReleaseDishRenameHold();
-        windowMessages().pickTarget = 0;
         // Released once closed, as its opener does.
         if (isVisible()) deleteLater();
     }
     QDialog::done(result);
 }
 
-TForm_QSwlr* OpenQuickEntryDialog(QWidget* parent, FoodEntryHost& host) {
-    auto* w = new TForm_QSwlr(host, parent);
+TForm_QSwlr* OpenQuickEntryDialog(QWidget* parent, FoodEntryHost& host, QuickEntryPlace place) {
+    auto* w = new TForm_QSwlr(host, parent, place);
     w->setWindowModality(Qt::ApplicationModal);
     w->open();
     return w;

@@ -12,7 +12,9 @@ class QTimer;
 class TForm_QSwlr : public QDialog {
     Q_OBJECT
 public:
-    TForm_QSwlr(FoodEntryHost& host, QWidget* parent = nullptr);
+    // `place`: Modal enters into the current meal, LibraryRow into the
+    // library dish row it was opened for.
+    TForm_QSwlr(FoodEntryHost& host, QWidget* parent = nullptr, QuickEntryPlace place = QuickEntryPlace::Modal);
     ~TForm_QSwlr() override;
 
     QuickListGrid& lists() { return lists_; }
@@ -38,14 +40,21 @@ public slots:
 
     void done(int result) override;
 
+signals:
+    // The general picker opened by "添加" was closed by its 关闭: the
+    // window's opener folds its entry panel.
+    void foldRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QuickListGrid lists_;
+    QuickEntryPlace place_;
     bool shown_ = false;
     bool closed_ = false;
 };
 
 // Opens the modal window (freed when it closes) over `parent`.
-TForm_QSwlr* OpenQuickEntryDialog(QWidget* parent, FoodEntryHost& host);
+TForm_QSwlr* OpenQuickEntryDialog(QWidget* parent, FoodEntryHost& host,
+                                  QuickEntryPlace place = QuickEntryPlace::Modal);

@@ -18,7 +18,8 @@
 #include "platform/DbTableModel.h"
 #include "platform/ui/Widgets.h"
 
-TForm_SwList::TForm_SwList(DbTable& list, QWidget* parent) : QDialog(parent), list_(list) {
+TForm_SwList::TForm_SwList(DbTable& list, const PickListRequest& request, QWidget* parent)
+    : QDialog(parent), list_(list), request_(request) {
     setObjectName(QStringLiteral("Form_SwList"));
     setModal(true);
 
@@ -69,7 +70,7 @@ TForm_SwList::~TForm_SwList() {
 
 void TForm_SwList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    setWindowTitle(PickListCaption(windowMessages().pickListKind));
+    setWindowTitle(PickListCaption(request_.kind));
     DBGrid1->setFocus();
 }
 
@@ -78,7 +79,7 @@ void TForm_SwList::fcImageBtn1Click() {
     if (row < 0) return;
     // The window goes whatever the entry did, so the boundary sits inside:
     // a failed write is said and the window still closes.
-    runCommand([&] { entered_ = EnterPickedRow(list_, row + 1); });
+    runCommand([&] { entered_ = EnterPickedRow(list_, row + 1, request_.target); });
     accept();
 }
 
@@ -108,12 +109,12 @@ bool TForm_SwList::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool ShowPickListWindow(QWidget* parent) {
+bool ShowPickListWindow(QWidget* parent, const PickListRequest& request) {
     TDataModule1* d = DataModule1();
     if (!d || !d->DBTable_CX.Active()) return false;
     // The grid the name was typed into takes the amount next.
     QPointer<QWidget> before = QApplication::focusWidget();
-    TForm_SwList form(d->DBTable_CX, parent);
+    TForm_SwList form(d->DBTable_CX, request, parent);
     form.exec();
     if (before) {
         before->window()->activateWindow();
@@ -124,5 +125,5 @@ bool ShowPickListWindow(QWidget* parent) {
 
 void InstallPickListWindow(PlanUi& plan) {
     TSotra30* w = &plan.window();
-    plan.showPickList = [w] { return ShowPickListWindow(w); };
+    plan.showPickList = [w](const PickListRequest& request) { return ShowPickListWindow(w, request); };
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The pick list "选择食物" / "选择菜肴": the matches of a typed name stand in
-// DBTable_CX and the chosen one is entered where windowMessages().pickListTarget
-// says. The rules are in plan/PickLists.h.
+// DBTable_CX and the chosen one is entered where the search asked. The rules
+// are in plan/PickLists.h.
 #include <QDialog>
+
+#include "plan/PickLists.h"
 
 class DbTable;
 class DbTableModel;
@@ -14,7 +16,7 @@ class TForm_SwList : public QDialog {
     Q_OBJECT
 public:
     // `list`: DBTable_CX, open.
-    explicit TForm_SwList(DbTable& list, QWidget* parent = nullptr);
+    TForm_SwList(DbTable& list, const PickListRequest& request, QWidget* parent = nullptr);
     ~TForm_SwList() override;
 
     QTableView* DBGrid1 = nullptr;
@@ -34,6 +36,7 @@ protected:
 
 private:
     DbTable& list_;
+    PickListRequest request_;
     DbTableModel* model_ = nullptr;
     bool entered_ = false;
     bool heldBefore_ = false;
@@ -41,6 +44,6 @@ private:
 };
 
 // Shows the pick list over DBTable_CX, modal; true when a row was entered.
-bool ShowPickListWindow(QWidget* parent);
+bool ShowPickListWindow(QWidget* parent, const PickListRequest& request);
 // Sets the plan part's showPickList.
 void InstallPickListWindow(PlanUi& plan);

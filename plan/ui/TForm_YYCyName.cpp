@@ -301,7 +301,7 @@ TForm_YYCyName::TForm_YYCyName(TDataModule1& dm, QWidget* parent) : QWidget(pare
     l->addWidget(panel);
     panel->entry().checkMeal = [] { return CheckMealForEntry(); };
     connectCommand(panel->Btn_Close, &QPushButton::clicked, this, [this] {
-        windowMessages().entryRequestTag = 4;
+        emit foldRequested();
         close();
     });
     connectCommand(panel->Btn_CYBase, &QPushButton::clicked, this, [this] { editClick(); });
@@ -322,7 +322,7 @@ void TForm_YYCyName::showEvent(QShowEvent* event) {
 void TForm_YYCyName::editClick() {
     if (!prompter().askYesNo(QString(), QStringLiteral("在编辑成品菜肴库前，需关闭菜肴录入窗口\r\r继续吗？"))) return;
     if (openDishLibrary) openDishLibrary();
-    windowMessages().entryRequestTag = 4;
+    emit foldRequested();
     close();
 }
 
@@ -393,6 +393,7 @@ QWidget* CreateDishEntryWindow(QWidget* parent, PlanUi& ui) {
     f->openDishLibrary = openLibraryAfter(f, ui);
     TSotra30& w = ui.window();
     f->panel->entry().enableSaveMenus = [&w] { w.EnableSaveMenus(true); };
+    connectCommand(f, &TForm_YYCyName::foldRequested, &ui, [&ui] { ui.RequestFoldEntryPanel(); });
     return f;
 }
 

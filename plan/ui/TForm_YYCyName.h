@@ -89,6 +89,10 @@ public:
     // Opens the dish library window; set by the library part. Unset: nothing opens.
     std::function<void()> openDishLibrary;
 
+signals:
+    // Done with the panel it is docked in (关闭, 编辑): the host folds it.
+    void foldRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

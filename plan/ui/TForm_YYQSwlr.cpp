@@ -101,10 +101,11 @@ void QuickListGrid::SWList_Del(int row, int column) {
     if (const auto lines = ReadQuickList(k)) fillColumn(column, *lines);
 }
 
-void QuickListGrid::AddNames() {
-    TForm_SWIn* picker = OpenGeneralFoodPicker(owner_, host_, 1);
-    if (!picker) return;
+FoodPickerWindow* QuickListGrid::AddNames() {
+    TForm_SWIn* picker = OpenGeneralFoodPicker(owner_, host_, PickTarget::QuickList);
+    if (!picker) return nullptr;
     connectCommand(picker, &QDialog::finished, grid, [this] { FillQuickGrid(); });
+    return picker;
 }
 
 // --- The docked window ----------------------------------------------------------------
@@ -168,12 +169,14 @@ void TForm_YYQSwlr::fcImageBtn_DelClick() {
 }
 
 void TForm_YYQSwlr::fcImageBtn2Click() {
-    windowMessages().entryRequestTag = 4;
+    emit foldRequested();
     close();
 }
 
 void TForm_YYQSwlr::N_AddSWClick() {
-    lists_.AddNames();
+    // The picker's 关闭 folds the panel this window is docked in.
+    if (FoodPickerWindow* picker = lists_.AddNames())
+        connect(picker, &FoodPickerWindow::foldRequested, this, &TForm_YYQSwlr::foldRequested);
 }
 
 void TForm_YYQSwlr::N6Click() {
@@ -187,7 +190,6 @@ void TForm_YYQSwlr::N2Click() {
 void TForm_YYQSwlr::formClose() {
     closed_ = true;
     ReleaseDishRenameHold();
-    windowMessages().pickTarget = 0;
 }
 
 void TForm_YYQSwlr::closeEvent(QCloseEvent* event) {
@@ -209,7 +211,14 @@ bool TForm_YYQSwlr::eventFilter(QObject* watched, QEvent* event) {
 // --- Wiring ---------------------------------------------------------------------------
 
 void InstallQuickEntryWindows(PlanUi& ui) {
-    ui.createQuickEntryWindow = [&ui](QWidget* parent) -> QWidget* { return new TForm_YYQSwlr(ui, parent); };
-    ui.showQuickEntry = [&ui] { OpenQuickEntryDialog(&ui.window(), ui); };
+    ui.createQuickEntryWindow = [&ui](QWidget* parent) -> QWidget* {
+        auto* w = new TForm_YYQSwlr(ui, parent);
+        connectCommand(w, &TForm_YYQSwlr::foldRequested, &ui, [&ui] { ui.RequestFoldEntryPanel(); });
+        return w;
+    };
+    ui.showQuickEntry = [&ui] {
+        TForm_QSwlr* q = OpenQuickEntryDialog(&ui.window(), ui);
+        connectCommand(q, &TForm_QSwlr::foldRequested, &ui, [&ui] { ui.RequestFoldEntryPanel(); });
+    };
     if (TDataModule1* dm = DataModule1()) dm->AddFoodToQuickList = [] { AddPickedFoodToQuickLists(); };
 }

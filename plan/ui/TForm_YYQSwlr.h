@@ -8,6 +8,7 @@
 #include "plan/QuickLists.h"
 
 class FoodEntryHost;
+class FoodPickerWindow;
 class PlanUi;
 class QMenu;
 class QPushButton;
@@ -32,7 +33,7 @@ public:
     // Deletes the name of grid cell (row, column) from list column + 1 and reloads that column.
     void SWList_Del(int row, int column);
     // The general food picker with the quick lists as target; the grid is refilled when it closes.
-    void AddNames();
+    FoodPickerWindow* AddNames();
 
 private:
     void fillColumn(int column, const QStringList& lines);
@@ -62,6 +63,10 @@ public slots:
     void N_AddSWClick();
     void N6Click();  // 删除食物…: asks first
     void N2Click();  // 删除: does not ask
+
+signals:
+    // Done with the panel it is docked in (关闭, 编辑): the host folds it.
+    void foldRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

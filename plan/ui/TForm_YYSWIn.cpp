@@ -136,11 +136,11 @@ void TForm_YYSWIn::StringGrid1KeyPress() {
 
 void TForm_YYSWIn::OpenSWBase() {
     if (openFoodLibrary) openFoodLibrary();
-    entry_->RequestFold();
+    emit foldRequested();
 }
 
 void TForm_YYSWIn::fcImageBtn2Click() {
-    entry_->RequestFold();
+    emit foldRequested();
     close();
 }
 
@@ -179,5 +179,9 @@ QWidget* CreateFoodEntryWindow(QWidget* parent, FoodEntryHost& host) {
 }
 
 void InstallFoodEntryWindow(PlanUi& ui) {
-    ui.createFoodEntryWindow = [&ui](QWidget* parent) { return CreateFoodEntryWindow(parent, ui); };
+    ui.createFoodEntryWindow = [&ui](QWidget* parent) -> QWidget* {
+        auto* w = static_cast<TForm_YYSWIn*>(CreateFoodEntryWindow(parent, ui));
+        if (w) connectCommand(w, &TForm_YYSWIn::foldRequested, &ui, [&ui] { ui.RequestFoldEntryPanel(); });
+        return w;
+    };
 }

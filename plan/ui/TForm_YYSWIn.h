@@ -56,6 +56,10 @@ public slots:
     void RadioButton1Click();
     void RadioButton2Click();
 
+signals:
+    // Done with the panel it is docked in (关闭, 编辑): the host folds it.
+    void foldRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -330,8 +330,8 @@ void TForm_CYKXPrint::DBGrid_CYMEditButtonClick() {
         picker_->raise();
         return;
     }
-    windowMessages().pickTarget = 3;
     auto* w = new TForm_SWIn(dm_, host_, this);
+    w->picker().setTarget(PickTarget::DishSheet);
     picker_ = w;
     w->show();
 }

@@ -214,7 +214,7 @@ TEST_F(WorkspacesTest, SummaryNeedsTwoFilledDays) {
     EXPECT_TRUE(view.called("CheckWorkspaceSettings"));  // the current tab is shown again
     EXPECT_EQ(shownDay().currentTab, 0);
     EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));
-    EXPECT_EQ(windowMessages().entryRequestTag, 4);
+    EXPECT_TRUE(view.called("CloseEntryWindows"));  // the entry panel folds first
 }
 
 TEST_F(WorkspacesTest, SummaryIsRefusedInStudentMealMode) {

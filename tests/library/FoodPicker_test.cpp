@@ -29,8 +29,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
         ASSERT_TRUE(RebuildWorkingFoodTable(dm.DBTable_SWCF));
-        windowMessages().pickTarget = 0;
-        windowMessages().entryRequestTag = 0;
     }
 
     // A library dish with one ingredient row (empty, or 番茄 with amount and price).
@@ -68,8 +66,7 @@ TEST_F(FoodPickerTest, IngredientFillsTheEmptyRowThenAppends) {
     libraryDish(false);
     FoodPicker p(FoodPicker::Ingredient, dm, host);
     p.Show();
-    windowMessages().pickTarget = 2;
-    p.Pick("番茄");
+    EXPECT_TRUE(p.Pick("番茄")) << "said as an entered ingredient";
     DbTable& s = dm.DBTable_CyBaseS;
     ASSERT_EQ(s.RecordCount(), 1);
     s.First();
@@ -77,7 +74,6 @@ TEST_F(FoodPickerTest, IngredientFillsTheEmptyRowThenAppends) {
     EXPECT_EQ(s.FieldByName("BH").asString(), "0403001");
     EXPECT_EQ(s.FieldByName("类别3").asString(), "蔬菜类");
     EXPECT_EQ(s.FieldByName("类别").asString(), "3");
-    EXPECT_EQ(windowMessages().entryRequestTag, 10);
     p.Pick("鸡蛋(白皮)");
     EXPECT_EQ(s.RecordCount(), 2);
     s.Last();
@@ -89,8 +85,8 @@ TEST_F(FoodPickerTest, ReplacedIngredientIsComputedAtOnce) {
     libraryDish(true);
     FoodPicker p(FoodPicker::General, dm, host);
     p.Show();
-    windowMessages().pickTarget = 2;
-    windowMessages().entryRequestTag = 1;  // the dish library asked to replace the current row
+    p.setTarget(PickTarget::LibraryDish);
+    p.setReplaceRow(true);  // the dish library asked to replace the current row
     dm.DBTable_CyBaseS.First();
     p.Pick("黄瓜");
     DbTable& s = dm.DBTable_CyBaseS;
@@ -106,8 +102,8 @@ TEST_F(FoodPickerTest, ReplacedIngredientIsComputedAtOnce) {
 TEST_F(FoodPickerTest, DishSheetTarget) {
     FoodPicker p(FoodPicker::General, dm, host);
     p.Show();
-    windowMessages().pickTarget = 3;
-    p.Pick("番茄");  // no sheet table open
+    p.setTarget(PickTarget::DishSheet);
+    EXPECT_FALSE(p.Pick("番茄"));  // no sheet table open
     EXPECT_TRUE(sp.showedText("菜肴库编辑库没有初始化"));
     applyLayout(dm.DBTable_CYPE, CYPrintEditTable());
     dm.DBTable_CYPE.setFolder("Working/");
@@ -126,7 +122,6 @@ TEST_F(FoodPickerTest, RecentFoodsStayAt101Rows) {
     libraryDish(false);
     FoodPicker p(FoodPicker::Ingredient, dm, host);
     p.Show();
-    windowMessages().pickTarget = 2;
     QStringList foods;
     for (const QVariant& v : dm.DBTable_SWCF.columnValues("食物名称")) foods << v.toString();
     ASSERT_GE(foods.size(), 150);

@@ -62,7 +62,6 @@ protected:
         shownDay().currentTab = 0;
         shownDay().currentMeal = "早餐";
         shownDay().entryMode = DishMode;
-        windowMessages().pickTarget = 0;
         host.dishes = &dishes;
         addFoods({
             {"01", "小麦粉", "谷类及制品", "小麦", "谷类"},
@@ -233,7 +232,6 @@ TEST_F(FoodEntryTest, EnteringIntoAnEmptyDayCreatesHeaderThenRow) {
     EXPECT_EQ(dayFoods.FieldByName("餐别").asString(), "早餐");
     EXPECT_EQ(dayFoods.FieldByName("关联").asString(), "早餐早餐食谱");
     EXPECT_TRUE(dayFoods.FieldByName("用量").isNull());
-    EXPECT_EQ(windowMessages().entryRequestTag, 10);
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     EXPECT_EQ(quickList(1), QStringList({"小麦粉"}));
     EXPECT_EQ(ReadSaveAlter(0), 1);
@@ -275,8 +273,8 @@ TEST_F(FoodEntryTest, StoredListKeepsTheLatest101) {
     QList<Food> many;
     for (int i = 0; i < 150; ++i) many.append({"9", QString("食物%1").arg(i), "油脂类", "植物油", "油"});
     addFoods(many);
-    windowMessages().pickTarget = 1;  // quick-list picks: no day rows needed for this
     FoodEntry& e = open();
+    e.setTarget(PickTarget::QuickList);  // quick-list picks: no day rows needed for this
     for (int i = 0; i < 150; ++i) e.EnterFood(QString("食物%1").arg(i));
     const QStringList stored = storedRecent();
     ASSERT_EQ(stored.size(), kRecentFoodsStored);
@@ -292,8 +290,8 @@ TEST_F(FoodEntryTest, StoredListKeepsTheLatest101) {
 
 TEST_F(FoodEntryTest, QuickListPickWarnsAboutDuplicatesAndWritesNoRow) {
     folder.write("SdbFile/QLr1.txt", toGbk(u"黄豆\r\n"));
-    windowMessages().pickTarget = 1;
     FoodEntry& e = open();
+    e.setTarget(PickTarget::QuickList);
     e.EnterFood("黄豆");
     EXPECT_EQ(prompts.texts(), QStringList({"“黄豆”在[谷薯豆类]中已经存在！"}));
     e.EnterFood("萝卜");
@@ -302,7 +300,6 @@ TEST_F(FoodEntryTest, QuickListPickWarnsAboutDuplicatesAndWritesNoRow) {
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_EQ(storedRecent(), QStringList({"萝卜", "黄豆"}));
     e.FormClose();
-    EXPECT_EQ(windowMessages().pickTarget, 0);
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
 }
 

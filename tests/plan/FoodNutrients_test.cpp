@@ -214,8 +214,12 @@ TEST(MatchNamesByInitials, Patterns) {
 struct NutrientRecordingView : FoodNutrientsView, RecalcView {
     int refreshes = 0, pickLists = 0, options = 0, defaults = 0;
     QList<int> added;
+    PickListRequest pickList{PickDishes, PickLibraryDishIntoMeal};  // the last one asked
     void RefreshResultPages() override { ++refreshes; }
-    void ShowPickList() override { ++pickLists; }
+    void ShowPickList(const PickListRequest& r) override {
+        ++pickLists;
+        pickList = r;
+    }
     void AddListedFood(int target) override { added << target; }
     void OpenOptionsDialog() override { ++options; }
     void ApplyDefaultSettings() override { ++defaults; }
@@ -452,7 +456,6 @@ TEST_F(ModuleFixture, SearchFindsSpecialCharactersLiterally) {
         EXPECT_EQ(module.DBTable_CX.FieldByName(QStringLiteral("Name")).asString(),
                   QString::fromUtf8(c.found));
         EXPECT_EQ(view.added, QList<int>{1});
-        EXPECT_EQ(windowMessages().pickListTarget, 1);
     }
     EXPECT_FALSE(SearchFoodsByName(QStringLiteral("*"), 0));
     ASSERT_EQ(prompts.shown.size(), 1);
@@ -465,8 +468,8 @@ TEST_F(ModuleFixture, TypedInitialsListSeveralFoods) {
     EXPECT_FALSE(SearchFoodByText(QString()));
     EXPECT_TRUE(SearchFoodByText(QStringLiteral("hsy")));
     EXPECT_EQ(view.pickLists, 1);
-    EXPECT_EQ(windowMessages().pickListKind, 1);
-    EXPECT_EQ(windowMessages().pickListTarget, 0);
+    EXPECT_EQ(view.pickList.kind, PickFoods);
+    EXPECT_EQ(view.pickList.target, PickIntoDay);
     ASSERT_EQ(module.DBTable_CX.RecordCount(), 2);
     // One initials match enters the food at once; a Chinese fragment searches names.
     EXPECT_TRUE(SearchFoodByText(QStringLiteral("mf")));

@@ -111,13 +111,11 @@ TEST_F(PlanGridsTest, TypedNameRefusedOnAllDayRemovesTheRow) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name").size(), before);
     EXPECT_EQ(shownDay().currentMeal, "早餐");
 
-    // The Enter after a recomputation does nothing and is used up.
+    // The Enter that committed an amount does nothing.
     prompts.shown.clear();
-    windowMessages().ignoreNextEnter = true;
     dm->HoldAmountRecalc();
-    EXPECT_FALSE(FoodGridEnter(0, "大米"));
+    EXPECT_FALSE(FoodGridEnter(0, "大米", true));
     EXPECT_TRUE(prompts.shown.isEmpty());
-    EXPECT_FALSE(windowMessages().ignoreNextEnter);
     EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
 
     // The category view refuses and goes back to breakfast.

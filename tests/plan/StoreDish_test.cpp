@@ -266,8 +266,12 @@ TEST_F(StoreDishTest, UnopenableLibraryIsReported) {
 
 struct PickListView : FoodNutrientsView {
     int pickLists = 0;
+    PickListRequest pickList;  // the last one asked
     void RefreshResultPages() override {}
-    void ShowPickList() override { ++pickLists; }
+    void ShowPickList(const PickListRequest& r) override {
+        ++pickLists;
+        pickList = r;
+    }
     void AddListedFood(int) override {}
 };
 
@@ -337,7 +341,8 @@ TEST_F(StoreDishTest, StoredDishIsOfferedForATypedDishName) {
     FindLibraryDish("红烧", found, focus);
     EXPECT_TRUE(found.isEmpty());
     EXPECT_EQ(view.pickLists, 1);
-    EXPECT_EQ(windowMessages().pickListKind, 2);
+    EXPECT_EQ(view.pickList.kind, PickDishes);
+    EXPECT_EQ(view.pickList.target, PickLibraryDishIntoMeal);
     EXPECT_EQ(column(cx, "Name"), QStringList({"红烧鸡块", "红烧鸡块'_%"}));
     // By initials both names match, and the first is part of the second:
     // each dish is still listed once.

@@ -94,7 +94,7 @@ TEST_F(ProgramSetupTest, EditOfBothFoodPickersOpensTheFoodLibraryEditor) {
             picker->setWindowFlag(Qt::Window);
             picker->show();
         } else {
-            picker = OpenGeneralFoodPicker(w.get(), *planFoodEntryHost(), 1);
+            picker = OpenGeneralFoodPicker(w.get(), *planFoodEntryHost(), PickTarget::QuickList);
         }
         ASSERT_NE(picker, nullptr);
         settle();

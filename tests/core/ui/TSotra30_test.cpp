@@ -532,14 +532,11 @@ TEST_F(MainWindowTest, KeysAndRequests) {
     w->DBGrid1->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), w->DBGrid1);
-    // A pending fold request runs at the next event.
+    // The folded entry panel gives the result area, status bar and name buttons back.
     w->Panel_SWLR->show();
     w->StatusBarPro1->hide();
     for (QTableView* g : {w->DBGrid1, w->DBGrid_M}) g->setProperty("ellipsisColumn0", false);
-    windowMessages().entryRequestTag = 4;
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_EQ(windowMessages().entryRequestTag, 0);
+    w->FoldEntryPanel();
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
     EXPECT_TRUE(w->StatusBarPro1->isVisible());
     for (QTableView* g : {w->DBGrid1, w->DBGrid_M})

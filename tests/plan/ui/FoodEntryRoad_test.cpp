@@ -199,7 +199,6 @@ TEST_F(FoodEntryRoadTest, FoodFoundEnteredAndAmountTypedShowsInGridAndPages) {
     openFoodEntry();
     const int tab = shownDay().currentTab;
     searchAndEnter(QStringLiteral("燕麦"), food);
-    EXPECT_EQ(windowMessages().entryRequestTag, 10);
 
     // The new row waits for its amount in the focused editor of column 1.
     const int row = gridRow(food);

@@ -236,11 +236,9 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         dm.DBTable_CX.Append();
         dm.DBTable_CX.FieldByName("Name").setAsString(dishA);
         dm.DBTable_CX.Post();
-        windowMessages().pickListTarget = 2;
-        windowMessages().pickListKind = 2;
         ModalDriver<TForm_SwList> missing(
             w.get(), [](TForm_SwList& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Return); });
-        planUi()->ShowPickList();
+        planUi()->ShowPickList({PickDishes, PickLibraryDishIntoMeal});
         settle();
         ASSERT_TRUE(missing.seen());
         EXPECT_EQ(sp.texts(), QStringList{"数据文件打开失败，或丢失"});
@@ -280,15 +278,13 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
             dm.DBTable_CX.FieldByName("Name").setAsString(name);
             dm.DBTable_CX.Post();
         }
-        windowMessages().pickListTarget = 2;
-        windowMessages().pickListKind = 2;
         QString caption;
         ModalDriver<TForm_SwList> pick(w.get(), [&](TForm_SwList& f) {
             caption = f.windowTitle();
             QTest::keyClick(f.DBGrid1, Qt::Key_Down);
             QTest::mouseClick(f.fcImageBtn1, Qt::LeftButton);
         });
-        planUi()->ShowPickList();
+        planUi()->ShowPickList({PickDishes, PickLibraryDishIntoMeal});
         settle();
         ASSERT_TRUE(pick.seen());
         EXPECT_EQ(caption, "选择菜肴");

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/BusyMarks.h"
+#include "library/ui/TForm_SWIn.h"
 #include "plan/ui/EntryRoadFixture.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYQSwlr.h"
@@ -104,6 +105,8 @@ TEST_F(QuickEntryRoadTest, DockedListsEnterFoodsOneAfterAnother) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(docked(), nullptr);
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
+    EXPECT_TRUE(w->StatusBarPro1->isVisible());
+    EXPECT_TRUE(w->DBGrid1->property("ellipsisColumn0").toBool());
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     ASSERT_NO_FATAL_FAILURE(openDocked());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
@@ -217,7 +220,6 @@ TEST_F(QuickEntryRoadTest, ModalWindowWithContinuousEntryEntersThreeFoodsInARow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(modal(), nullptr);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 4);
-    EXPECT_EQ(windowMessages().pickTarget, 0);
 
     // Escape closes it without entering anything.
     planUi()->showQuickEntry();
@@ -237,9 +239,9 @@ TEST_F(QuickEntryRoadTest, AddOpensTheFoodPickerAndRefillsTheGrid) {
     ASSERT_NO_FATAL_FAILURE(openDocked());
     docked()->findChild<QAction*>(QStringLiteral("N_AddSW"))->trigger();
     settle();
-    auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* picker = qobject_cast<TForm_SWIn*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(windowMessages().pickTarget, 1);
+    EXPECT_EQ(picker->picker().target(), PickTarget::QuickList);
     // A name written meanwhile shows once the picker is closed.
     tf.write("SdbFile/QLr8.txt", toGbk(u"新名称\r\n"));
     picker->close();
@@ -339,13 +341,11 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
     s.Post();
     const int dayRows = dm.DBTable_CY0.RecordCount();
 
-    windowMessages().entryRequestTag = 1;
-    TForm_QSwlr* f = OpenQuickEntryDialog(w.get(), *planFoodEntryHost());
+    TForm_QSwlr* f = OpenQuickEntryDialog(w.get(), *planFoodEntryHost(), QuickEntryPlace::LibraryRow);
     settle();
     ASSERT_NO_FATAL_FAILURE(pick(f->StringGrid1, 2, QStringLiteral("番茄")));
     QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
     settle();
-    windowMessages().entryRequestTag = 0;
 
     ASSERT_EQ(s.RecordCount(), 1);
     s.First();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -87,8 +89,6 @@ protected:
         rs.shown.currentTab = 0;
         rs.shown.currentMeal = QStringLiteral("早餐");
         rs.shown.entryMode = DishMode;
-        rs.messages.pickTarget = 0;
-        rs.messages.entryRequestTag = 0;
         ASSERT_TRUE(OpenDayTables("Working/", "Sotra0"));
 
         // The food grid shows the name and then the amount.
@@ -336,7 +336,6 @@ TEST_F(FoodWindowTest, EnterIntoEmptyDayThenAmountComputesRow) {
     EXPECT_EQ(rows.FieldByName("餐别").asString(), "早餐");
     EXPECT_EQ(rows.FieldByName("关联").asString(), dishes.FieldByName("关联").asString());
     EXPECT_TRUE(rows.FieldByName("用量").isNull());
-    EXPECT_EQ(windowMessages().entryRequestTag, 10);
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     // The main window was asked for the meal check, the dish grid and the amount focus.
     EXPECT_EQ(host.calls, QStringList({"check", "dishGrid", "focus"}));
@@ -396,7 +395,6 @@ TEST_F(FoodWindowTest, FoodGoneFromTableWritesNoRow) {
     EXPECT_EQ(dayFoodRows(), 0);
     EXPECT_TRUE(sp.shown.isEmpty());
     // The amount focus and the change mark still happen, as do the recent foods.
-    EXPECT_EQ(windowMessages().entryRequestTag, 10);
     EXPECT_EQ(storedRecent().first(), "豆腐'干");
 }
 
@@ -417,12 +415,10 @@ TEST_F(FoodWindowTest, RefusedMealCheckWritesNothing) {
 // 编辑 (the editor opens, the panel folds, the window stays) is driven in the
 // real window by EntryCommands_test and FoodLibraryRoad_test.
 TEST_F(FoodWindowTest, CloseButtonRequestsFoldAndFreesWindow) {
-    windowMessages().pickTarget = 1;
-    windowMessages().entryRequestTag = 0;
+    QSignalSpy fold(form.data(), &TForm_YYSWIn::foldRequested);
     form->fcImageBtn2->click();
-    EXPECT_EQ(windowMessages().entryRequestTag, 4);
+    EXPECT_EQ(fold.count(), 1);
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
-    EXPECT_EQ(windowMessages().pickTarget, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
 }

@@ -244,7 +244,7 @@ TEST_F(DishSheetRoad, PrintsTheMarkedDishesTheExtraFoodAndTheNote) {
     ASSERT_NE(picker, nullptr) << shown();
     ASSERT_TRUE(picker->isVisible());
     EXPECT_FALSE(picker->isModal()) << "the picker leaves the editor usable";
-    EXPECT_EQ(windowMessages().pickTarget, 3);
+    EXPECT_EQ(picker->picker().target(), PickTarget::DishSheet);
     picker->Edit1->setText(QStringLiteral("牛奶"));
     QTest::mouseClick(picker->SpeedButton_CZ, Qt::LeftButton);
     settle();
@@ -365,14 +365,13 @@ TEST_F(DishSheetRoad, ClosingTheLibraryClosesTheEditorAndItsPicker) {
     settle();
     QPointer<TForm_SWIn> picker = s->findChild<TForm_SWIn*>();
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(windowMessages().pickTarget, 3);
+    EXPECT_EQ(picker->picker().target(), PickTarget::DishSheet);
     QTest::mouseClick(library()->SpeedButton5, Qt::LeftButton);
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(library(), nullptr);
     EXPECT_TRUE(s.isNull());
     EXPECT_TRUE(picker.isNull());
-    EXPECT_EQ(windowMessages().pickTarget, 0);
     EXPECT_FALSE(dm.DBTable_CYPE.Active());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
