@@ -1,4 +1,5 @@
 #include "core/DietDataFiles.h"
+#include "core/FieldKeys.h"
 #include "core/backup.h"
 
 #include <sys/stat.h>
@@ -191,13 +192,13 @@ bool hasField(const DbFieldList& layout, const QString& name, bool numeric) {
 // Whether an unpacked table has the fields the loading reads.
 bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
     if (lowerName.endsWith(QLatin1String("_m.dat"))) {
-        return hasField(layout, QStringLiteral("饭菜名称"), false) && hasField(layout, QStringLiteral("餐别"), false) &&
-               hasField(layout, QStringLiteral("用量"), true) && hasField(layout, QStringLiteral("关联"), false);
+        return hasField(layout, Field::DishName, false) && hasField(layout, Field::Meal, false) &&
+               hasField(layout, Field::Amount, true) && hasField(layout, Field::Link, false);
     }
     if (lowerName.endsWith(QLatin1String("_s.dat"))) {
-        for (const char* f : {"BH", "Name", "类别", "餐别", "关联"})
-            if (!hasField(layout, QString::fromUtf8(f), false)) return false;
-        if (!hasField(layout, QStringLiteral("用量"), true)) return false;
+        for (const FieldKey f : {Field::Code, Field::Name, Field::Category, Field::Meal, Field::Link})
+            if (!hasField(layout, f, false)) return false;
+        if (!hasField(layout, Field::Amount, true)) return false;
         const int last = dbFieldIndex(layout, QStringLiteral("Y38")) >= 0 ? 38 : 28;
         for (int n = 1; n <= last; ++n)
             if (!hasField(layout, nutrientFieldName(n), true)) return false;
@@ -310,7 +311,7 @@ bool DayHoldsFoods(int n) {
         t.setFolder(workingFolder());
         t.setTableName(QFileInfo(path).fileName());
         t.Open();
-        t.setFilter(DbFilter::NotEqual(QStringLiteral("Name"), QVariant()));
+        t.setFilter(DbFilter::NotEqual(Field::Name, QVariant()));
         return t.RecordCount() > 0;
     } catch (const DbError&) {
         return true;

@@ -237,6 +237,27 @@ const RoundingTable& DayExcelTotalRounding() {
     return t;
 }
 
+const RoundingTable& DishTotalRounding() {
+    static const RoundingTable t{HalfRule::EvenWholeAwayDecimals, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {21, 0}, {22, 0}, {24, 0}, {10, 2}, {11, 2},
+                                  {12, 2}, {13, 2}, {14, 2}, {15, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
+    return t;
+}
+
+const RoundingTable& DishIntoDayRounding() {
+    static const RoundingTable t{HalfRule::AwayOnDecimalText, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {21, 0}, {22, 0}, {24, 0}, {10, 2}, {11, 2},
+                                  {12, 2}, {13, 2}, {14, 2}, {15, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
+    return t;
+}
+
+const RoundingTable& FoodRowRounding() {
+    static const RoundingTable t{HalfRule::AwayOnDecimalText, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2},
+                                  {14, 2}, {15, 2}, {19, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
+    return t;
+}
+
 double RoundByRule(const RoundingRule& rule, double x) {
     if (rule.decimals < 0) return x;
     return RoundByTable(RoundingTable{rule.half, rule.decimals, {}}, 0, x);

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/FieldKeys.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
@@ -272,12 +273,12 @@ void InstallHelpUi(TSotra30& w, PlanUi& plan) {
         }
         TDataModule1* dm = DataModule1();
         const bool hasFood = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
-                             !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+                             !dm->DBTable_CY0.FieldByName(Field::Name).asString().isEmpty();
         if (!hasFood) {
             prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
             return;
         }
-        const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
+        const QVariant amount = dm->DBTable_CY0.FieldByName(Field::Amount).value();
         const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
         std::optional<double> value;
         if (plan.runCalculator) {

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "core/BusyMarks.h"
+#include "core/FieldKeys.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
@@ -64,15 +65,6 @@
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-const QString kName = QStringLiteral("Name");
-const QString kFood = QStringLiteral("原料名称");
-
-QString fieldText(DbTable& t, const QString& field) {
-    if (!t.Active() || (t.IsEmpty() && t.State() != DbState::Insert)) return {};
-    DbField* f = t.FindField(field);
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 // Nutrient columns of the panel: Y02..Y29, then Y01.
 QList<int> panelNutrients() {
@@ -250,7 +242,7 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                    [this](int page) { PageControl1Change(page); });
     left->addWidget(PageControl1);
     DBGrid1 = named(new GridView(this), "DBGrid1");
-    dm_.DataSource_M.setColumns({kName});
+    dm_.DataSource_M.setColumns({Field::Name});
     dm_.DataSource_M.setHeaderData(0, Qt::Horizontal, QStringLiteral("菜肴名称"));
     DBGrid1->setModel(&dm_.DataSource_M);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -286,7 +278,7 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     auto* mid = new QHBoxLayout;
     auto* ingredients = new QVBoxLayout;
     DBGrid2 = named(new GridView(this), "DBGrid2");
-    dm_.DataSource_S.setColumns({kFood, QStringLiteral("用量"), QStringLiteral("单价")});
+    dm_.DataSource_S.setColumns({Field::Ingredient, Field::Amount, Field::UnitPrice});
     dm_.DataSource_S.setHeaderData(0, Qt::Horizontal, QStringLiteral("主料名称"));
     dm_.DataSource_S.setHeaderData(1, Qt::Horizontal, QStringLiteral("用量(克)"));
     dm_.DataSource_S.setHeaderData(2, Qt::Horizontal, QStringLiteral("净料单价(元/千克)"));
@@ -691,14 +683,14 @@ QString controlText(QWidget* w) {
 }  // namespace
 
 QList<std::pair<QWidget*, QString>> TForm_CYBase::textControls() const {
-    return {{DBRichEdit1, QStringLiteral("做法")},
-            {DBRichEdit2, QStringLiteral("Field_特点")},
-            {DBEdit2, QStringLiteral("口味")},
-            {DBRichEdit3, QStringLiteral("性味")},
-            {DBRichEdit5, QStringLiteral("Field_功效")},
-            {DBEdit_Y, QStringLiteral("宜")},
-            {DBEdit_J, QStringLiteral("忌")},
-            {DBRichEdit4, QStringLiteral("Field_辅料")}};
+    return {{DBRichEdit1, Field::Method},
+            {DBRichEdit2, Field::FeaturesLine},
+            {DBEdit2, Field::Taste},
+            {DBRichEdit3, Field::Nature},
+            {DBRichEdit5, Field::EffectLine},
+            {DBEdit_Y, Field::Suits},
+            {DBEdit_J, Field::Avoid},
+            {DBRichEdit4, Field::AuxiliaryLine}};
 }
 
 void TForm_CYBase::limitTexts() {
@@ -723,7 +715,7 @@ void TForm_CYBase::limitTexts() {
 
 void TForm_CYBase::loadTexts() {
     DbTable& t = dm_.DBTable_CyBaseT;
-    const bool dish = !fieldText(dm_.DBTable_CyBaseM, kLink).isEmpty();
+    const bool dish = !fieldText(dm_.DBTable_CyBaseM, Field::Link).isEmpty();
     limitTexts();
     for (const auto& [w, field] : textControls()) {
         GbkTextLimit::of(w)->setText(t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
@@ -750,7 +742,7 @@ void TForm_CYBase::setTextFieldColour(QWidget* field, bool underPointer) {
 
 void TForm_CYBase::CommitTextEdit() {
     DbTable& t = dm_.DBTable_CyBaseT;
-    const QString link = fieldText(dm_.DBTable_CyBaseM, kLink);
+    const QString link = fieldText(dm_.DBTable_CyBaseM, Field::Link);
     if (!t.Active() || link.isEmpty()) return;
     const auto controls = textControls();
     bool changed = false;
@@ -761,7 +753,7 @@ void TForm_CYBase::CommitTextEdit() {
         t.Append();
     else
         t.Edit();
-    t.FieldByName(kLink).setAsString(link);
+    t.FieldByName(Field::Link).setAsString(link);
     for (const auto& [w, field] : controls)
         if (DbField* f = t.FindField(field)) {
             const QString v = controlText(w);
@@ -934,15 +926,15 @@ void TForm_CYBase::RefreshDishView() {
     DbTable& m = dm_.DBTable_CyBaseM;
     showingDish_ = true;
     FilterDishDetails(dm_);
-    const QString name = fieldText(m, kName);
+    const QString name = fieldText(m, Field::Name);
     if (!name.isEmpty()) {
-        DbField* total = m.FindField(QStringLiteral("总量"));
+        DbField* total = m.FindField(Field::Total);
         if (total && total->optFloat().value_or(0) == 0) {
             RecalcDishIngredients(dm_);
         }
     }
     DBEdit_Name->setText(name);
-    const QString cat = fieldText(m, QStringLiteral("类别"));
+    const QString cat = fieldText(m, Field::Category);
     bool ok = false;
     const int c = cat.toInt(&ok);
     Label1_LB->setText(ok && c >= 0 && c < categories_.size() ? categories_[c] : QString());
@@ -958,7 +950,7 @@ void TForm_CYBase::RefreshDishView() {
 
 void TForm_CYBase::ShowDishPerStandardWeight() {
     DbTable& m = dm_.DBTable_CyBaseM;
-    DBText_ZL->setText(fieldText(m, QStringLiteral("总量")));
+    DBText_ZL->setText(fieldText(m, Field::Total));
     const QList<int> nutrients = panelNutrients();
     const bool any = m.Active() && !m.IsEmpty();
     const auto values = any ? DishPerStandardWeight(m, standardWeight_, energyUnit_)
@@ -980,8 +972,8 @@ void TForm_CYBase::ShowDishPerStandardWeight() {
 void TForm_CYBase::showCost() {
     DbTable& m = dm_.DBTable_CyBaseM;
     const QSignalBlocker block(DBEdit_mlv);
-    DBEdit_mlv->setText(fieldText(m, QStringLiteral("毛利率")));
-    Label_SJ->setText(fieldText(m, QStringLiteral("售价")));
+    DBEdit_mlv->setText(fieldText(m, Field::Margin));
+    Label_SJ->setText(fieldText(m, Field::SalePrice));
 }
 
 // --- Dishes ------------------------------------------------------------------------------
@@ -995,8 +987,8 @@ void TForm_CYBase::FlatButton1_AddClick() {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);
     FilterDishCategory(rs.shown.currentDishCategory);
-    dm_.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, QString()));
-    dm_.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, QString()));
+    dm_.DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, QString()));
+    dm_.DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, QString()));
     AppendDishRow();
     MarkDishLibraryChanged();
     newDishPending_ = true;
@@ -1046,9 +1038,9 @@ void TForm_CYBase::ConfirmDishName() {
     // A typed name is the user's: the data module links or refuses it, even
     // when an open or a recompute left the name guard set.
     rs.messages.dishNameGuard = 0;
-    if (!typed.isEmpty() && typed != fieldText(m, kName)) {
+    if (!typed.isEmpty() && typed != fieldText(m, Field::Name)) {
         if (m.State() == DbState::Browse) m.Edit();
-        m.FieldByName(kName).setAsString(typed);  // the data module's name handler runs
+        m.FieldByName(Field::Name).setAsString(typed);  // the data module's name handler runs
     }
     if (rs.messages.dishRenameRefused == 1) {
         rs.messages.dishRenameRefused = 0;
@@ -1057,7 +1049,7 @@ void TForm_CYBase::ConfirmDishName() {
         ShowCategoryStatus();
         return;
     }
-    if (fieldText(m, kName).isEmpty()) {
+    if (fieldText(m, Field::Name).isEmpty()) {
         if (m.State() != DbState::Browse) m.Cancel();
         prompter().info(QString(), QStringLiteral("菜肴名称不能为空！"));
         DBGrid1->setFocus();
@@ -1088,7 +1080,7 @@ void TForm_CYBase::FlatButton1_XGClick() {
 void TForm_CYBase::DeleteDish(bool ask) {
     DbTable& m = dm_.DBTable_CyBaseM;
     if (!m.Active()) return;
-    const QString name = fieldText(m, kName);
+    const QString name = fieldText(m, Field::Name);
     if (name.isEmpty()) {
         if (m.State() == DbState::Insert)
             m.Cancel();
@@ -1163,17 +1155,17 @@ void TForm_CYBase::SpeedButton1Click() {
 
 void TForm_CYBase::DBEdit_mlvChange() {
     DbTable& m = dm_.DBTable_CyBaseM;
-    if (!m.Active() || m.IsEmpty() || fieldText(m, kName).isEmpty()) return;
+    if (!m.Active() || m.IsEmpty() || fieldText(m, Field::Name).isEmpty()) return;
     bool ok = false;
     const int margin = DBEdit_mlv->text().trimmed().toInt(&ok);
     m.Edit();
     if (ok)
-        m.FieldByName(QStringLiteral("毛利率")).setAsInteger(margin);
+        m.FieldByName(Field::Margin).setAsInteger(margin);
     else
-        m.FieldByName(QStringLiteral("毛利率")).clear();
+        m.FieldByName(Field::Margin).clear();
     m.Post();
     if (RecalcDishPrice(dm_)) MarkDishLibraryChanged();
-    Label_SJ->setText(fieldText(m, QStringLiteral("售价")));
+    Label_SJ->setText(fieldText(m, Field::SalePrice));
 }
 
 // --- Ingredients -------------------------------------------------------------------------
@@ -1189,7 +1181,7 @@ void TForm_CYBase::FlatButton2_Add2Click() {
 void TForm_CYBase::showDockedPicker(bool quick) {
     RunState& rs = runState();
     rs.messages.pickTarget = 2;
-    if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) {
+    if (fieldText(dm_.DBTable_CyBaseM, Field::Name).isEmpty()) {
         prompter().warn(QString(), QStringLiteral("菜肴名称不能为空\r先要在左框中添加菜肴名称。"));
         return;
     }
@@ -1279,7 +1271,7 @@ void TForm_CYBase::ingredientEditorClosed(int column) {
         showCost();
     } else if (column == 2) {
         MarkDishLibraryChanged();
-        if (fieldText(s, QStringLiteral("单价")).size() && fieldText(s, QStringLiteral("用量")).size())
+        if (fieldText(s, Field::UnitPrice).size() && fieldText(s, Field::Amount).size())
             RecalcDishPrice(dm_);
         showCost();
         if (row + 1 < s.RecordCount()) {
@@ -1308,12 +1300,12 @@ void TForm_CYBase::OpenQuickEntryForRow() {
 void TForm_CYBase::OpenAmountCalculator() {
     DbTable& s = dm_.DBTable_CyBaseS;
     const int row = s.currentRow();
-    if (row < 0 || fieldText(s, kFood).isEmpty()) {
+    if (row < 0 || fieldText(s, Field::Ingredient).isEmpty()) {
         prompter().warn(QString(), QStringLiteral(" 请先录入食物名称！"));
         if (row >= 0) DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 0));
         return;
     }
-    auto* calc = new RxCalculator(s.FieldByName(QStringLiteral("用量")).optFloat().value_or(0), this);
+    auto* calc = new RxCalculator(s.FieldByName(Field::Amount).optFloat().value_or(0), this);
     calc->setAttribute(Qt::WA_DeleteOnClose);
     calc->setWindowModality(Qt::ApplicationModal);
     connectCommand(calc, &QDialog::accepted, this, [this, calc, row] {
@@ -1321,7 +1313,7 @@ void TForm_CYBase::OpenAmountCalculator() {
         if (row >= t.RecordCount()) return;
         t.setRecNo(row + 1);
         t.Edit();
-        t.FieldByName(QStringLiteral("用量")).setAsFloat(RoundToDecimals(1, calc->value()));
+        t.FieldByName(Field::Amount).setAsFloat(RoundToDecimals(1, calc->value()));
         t.Post();
         RecalcIngredientRow(dm_);
         ShowDishPerStandardWeight();
@@ -1351,7 +1343,7 @@ void TForm_CYBase::FlatButton2_XGClick() {
 void TForm_CYBase::DeleteIngredient(bool ask) {
     DbTable& s = dm_.DBTable_CyBaseS;
     if (!s.Active()) return;
-    const QString food = fieldText(s, kFood);
+    const QString food = fieldText(s, Field::Ingredient);
     if (food.isEmpty()) {
         if (s.State() == DbState::Insert)
             s.Cancel();
@@ -1423,8 +1415,8 @@ void TForm_CYBase::RecomputeLibraryClick() {
 // --- Menu states ---------------------------------------------------------------------------
 
 void TForm_CYBase::updateMenuStates() {
-    const QString name = fieldText(dm_.DBTable_CyBaseM, kName);
-    const QString food = fieldText(dm_.DBTable_CyBaseS, kFood);
+    const QString name = fieldText(dm_.DBTable_CyBaseM, Field::Name);
+    const QString food = fieldText(dm_.DBTable_CyBaseS, Field::Ingredient);
     auto action = [this](const char* n) { return findChild<QAction*>(QLatin1String(n)); };
     static const char* const editing[] = {"N_LBEdit",    "N_LBSave", "N_TxtSave", "N3_Out",       "N_AddCY",
                                           "N1_Save",     "N1_XG",    "N1_CX",     "N1_YDD",       "N1_Delete",
@@ -1495,7 +1487,7 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
         if (!DBGrid2->indexAt(at).isValid()) {
             // Below the rows: a new ingredient row, its food cell open.
             runCommand([&] {
-                if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
+                if (fieldText(dm_.DBTable_CyBaseM, Field::Name).isEmpty()) return;
                 rs.messages.pickTarget = 2;
                 DbTable& s = dm_.DBTable_CyBaseS;
                 if (s.State() != DbState::Insert) s.Append();
@@ -1826,7 +1818,7 @@ void TForm_CYBase::TooButton_N3Click() {
 void TForm_CYBase::ShowTextWindow(int number) {
     // The text window reads the posted row: this window's own edit goes first.
     CommitTextEdit();
-    if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
+    if (fieldText(dm_.DBTable_CyBaseM, Field::Name).isEmpty()) return;
     if (RunTextWindow(number, this)) MarkDishLibraryChanged();
     loadTexts();
 }

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "library/DishLibraryDialogs.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
@@ -59,7 +60,7 @@ void TForm_RenCYLB::FormActivate() {
     TDataModule1* d = DataModule1();
     DbTable* m = d ? &d->DBTable_CyBaseM : nullptr;
     const QString name =
-        m && m->Active() && !m->IsEmpty() ? m->FieldByName(QStringLiteral("Name")).asString() : QString();
+        m && m->Active() && !m->IsEmpty() ? m->FieldByName(Field::Name).asString() : QString();
     if (name.isEmpty()) return;
     Label_LBName->setText(name);
     Label1->setText(QStringLiteral("移动至下面类别中："));

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
@@ -159,9 +160,9 @@ void OpenMoveFoodWindow(QTableView* foodGrid, QWidget* parent) {
     std::optional<QString> leaveOut;
     DbTable& dishes = d->DBTable_MCY0;
     if (shownDay().entryMode == DishMode && dishes.Active() && !dishes.IsEmpty()) {
-        const QString link = dishes.FieldByName(QStringLiteral("关联")).asString();
-        leaveOut = link.isEmpty() ? dishes.FieldByName(QStringLiteral("餐别")).asString() +
-                                        dishes.FieldByName(QStringLiteral("饭菜名称")).asString()
+        const QString link = dishes.FieldByName(Field::Link).asString();
+        leaveOut = link.isEmpty() ? dishes.FieldByName(Field::Meal).asString() +
+                                        dishes.FieldByName(Field::DishName).asString()
                                   : link;
     }
     TForm_SwMove form(*food, leaveOut, parent);

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/FieldKeys.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "library/ui/TForm_SWIn.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kAmount = QStringLiteral("用量");
 
 // The name column's editor with its ellipsis: the food picker for this row.
 class SheetNameDelegate : public QStyledItemDelegate {
@@ -189,7 +188,7 @@ QWidget* TForm_CYKXPrint::buildExtraPage() {
 
     DBGrid_CYM = named(new GridView(page), "DBGrid_CYM");
     DbTableModel& model = dm_.DataSou_CYPE;
-    model.setColumns({kName, kAmount});
+    model.setColumns({Field::Name, Field::Amount});
     model.setHeaderData(0, Qt::Horizontal, QStringLiteral("附加食物名称"));
     model.setHeaderData(1, Qt::Horizontal, QStringLiteral("用量(g)"));
     DBGrid_CYM->setModel(&model);
