@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -415,18 +414,8 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     r.folder = std::make_unique<QTemporaryDir>(tempFolder() + QStringLiteral("open-XXXXXX"));
     const QString unpackSub = QStringLiteral("Temp_/") + QFileInfo(r.folder->path()).fileName() + u'/';
     bool refused = false;
-    QSet<QString> seen;
     const auto savedHook = archive.OnRestoreFile;
-    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
-        const QString name = QFileInfo(target).fileName();
-        const QStringList parts = SplitStoredPath(sender.CurrentFile());
-        if (parts.contains(QStringLiteral("..")) || !IsDataFileEntryName(name) || seen.contains(name.toLower())) {
-            refused = true;
-            doRestore = false;
-            return;
-        }
-        seen.insert(name.toLower());
-    };
+    RestoreOnlyAcceptedEntries(archive, IsDataFileEntryName, refused);
     // The archive's own box speaks English; the caller says it in Chinese.
     QuietArchiveErrors quiet(archive);
     // A received file inflates only as far as a real one could.

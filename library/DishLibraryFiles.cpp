@@ -19,6 +19,7 @@
 #include "core/OldLayouts.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/Unit_Pub_archive.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -211,17 +212,7 @@ bool unpackLibrary(const QString& file, const QString& folder) {
     archive.OnNeedDisk = [](TBackupFile&, quint16, bool& cont) { cont = false; };
     archive.setRestoreLimits(kMaxDishLibraryBytes, kMaxDishLibraryBytes);
     bool refused = false;
-    QSet<QString> seen;
-    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
-        const QString name = QFileInfo(target).fileName().toLower();
-        if (SplitStoredPath(sender.CurrentFile()).contains(QStringLiteral("..")) || !acceptedEntry(name) ||
-            seen.contains(name)) {
-            refused = true;
-            doRestore = false;
-            return;
-        }
-        seen.insert(name);
-    };
+    RestoreOnlyAcceptedEntries(archive, acceptedEntry, refused);
     if (!archive.RestoreArchive(file, folder) || refused || archive.LimitReached()) return false;
     const QFileInfoList files =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);

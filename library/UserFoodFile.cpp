@@ -15,6 +15,7 @@
 #include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/Unit_Pub_archive.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
@@ -227,17 +228,7 @@ StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out) {
     archive.OnError = [](TBackupFile&, int, const QString&) {};
     archive.OnNeedDisk = [](TBackupFile&, quint16, bool& cont) { cont = false; };
     bool refused = false;
-    QSet<QString> seen;
-    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
-        const QString name = QFileInfo(target).fileName().toLower();
-        if (SplitStoredPath(sender.CurrentFile()).contains(QStringLiteral("..")) || !acceptedEntry(name) ||
-            seen.contains(name)) {
-            refused = true;
-            doRestore = false;
-            return;
-        }
-        seen.insert(name);
-    };
+    RestoreOnlyAcceptedEntries(archive, acceptedEntry, refused);
     archive.OnProgress = [&](TBackupFile& sender, const QString&, int, bool& cont) {
         if (sender.WrittenSize() > kMaxUserFoodFileBytes) {
             refused = true;

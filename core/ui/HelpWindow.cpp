@@ -8,13 +8,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/FieldKeys.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_OnlineService.h"
@@ -31,14 +30,6 @@
 namespace {
 
 QPointer<THelpWindow> g_help;
-
-QString decodePage(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError()) return s;
-    QStringDecoder gb("GB18030");
-    return gb.isValid() ? QString(gb.decode(bytes)) : s;
-}
 
 }  // namespace
 
@@ -124,7 +115,7 @@ void THelpWindow::showTopic(const QString& local) {
         return;
     }
     topic_ = local.startsWith(u'/') ? local : u'/' + local;
-    TextBrowser_Topic->setHtml(decodePage(*page));
+    TextBrowser_Topic->setHtml(DecodeHelpText(*page));
     for (int i = 0; i < ListBox_Index->count(); ++i)
         if (ListBox_Index->item(i)->data(Qt::UserRole).toString() == topic_) {
             ListBox_Index->setCurrentRow(i);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDoubleValidator>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,8 +25,8 @@
 #include <QVBoxLayout>
 
 #include "core/BusyMarks.h"
-#include "core/FieldKeys.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
@@ -59,6 +58,7 @@
 #include "platform/ui/Command.h"
 #include "platform/ui/GbkTextLimit.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumberDelegate.h"
 #include "platform/ui/Widgets.h"
 #include "reports/ui/ReportsUi.h"
 #include "reports/ui/WorkbookExport.h"
@@ -118,35 +118,6 @@ public:
 
 private:
     std::function<void(const QString&)> typed_;
-    std::function<void()> button_;
-};
-
-// Amounts and prices: a line editor that takes plain numbers.
-class NumberDelegate : public QStyledItemDelegate {
-public:
-    // `button`: the cell's edit button (none when empty).
-    NumberDelegate(std::function<void()> button, QObject* parent)
-        : QStyledItemDelegate(parent), button_(std::move(button)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        if (button_) AddCellEditButton(e, parent, button_);
-        auto* v = new QDoubleValidator(0, 1e9, 3, e);
-        v->setLocale(QLocale::c());
-        v->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(v);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        return e;
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-            const QString t = e->text().trimmed();
-            model->setData(index, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)),
-                           Qt::EditRole);
-        }
-    }
-
-private:
     std::function<void()> button_;
 };
 

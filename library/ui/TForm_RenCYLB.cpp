@@ -31,13 +31,7 @@ TForm_RenCYLB::TForm_RenCYLB(QWidget* parent) : QDialog(parent) {
     grid_ = new QGridLayout(RadioGroup1);
     group_ = new QButtonGroup(this);
     layout->addWidget(RadioGroup1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
     resize(320, 300);
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });

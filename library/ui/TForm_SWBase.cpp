@@ -322,14 +322,7 @@ void TForm_SWBase::buildMenus(QWidget* barWidget) {
         return a;
     };
     auto tool = [&](const char* name, const QString& caption, QMenu* menu) {
-        auto* b = named(new QToolButton(barWidget), name);
-        b->setText(caption);
-        if (menu) {
-            b->setMenu(menu);
-            b->setPopupMode(QToolButton::InstantPopup);
-        }
-        bar->addWidget(b);
-        return b;
+        return AddToolButton(bar, barWidget, name, caption, menu);
     };
     PopupMenu_File = named(new QMenu(this), "PopupMenu_File");
     command(PopupMenu_File, "N1_New", s("新建"), [this] {

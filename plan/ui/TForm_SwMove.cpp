@@ -46,14 +46,8 @@ TForm_SwMove::TForm_SwMove(const MoveFoodSource& food, const std::optional<QStri
     Label_LB = new QLabel(this);
     Label_LB->setObjectName(QStringLiteral("Label_LB"));
     layout->addWidget(Label_LB);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
     fcImageBtn1->setEnabled(false);
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
     resize(300, 380);
 
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TForm_SwMove::TreeView1Click);
