@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -510,33 +511,32 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
         return result;
     }
 
+    // The dishes and the ingredients: copied in, then of a version this program reads.
+    auto importDishTable = [&](const QString& name, bool ingredients, DbFieldList& layout,
+                               const char* failure) -> std::optional<DishTableVersion> {
+        if (importTable(unpacked, name, checked, layout) != Import::Ok) {
+            prompter().warn(QString(), s(failure));
+            return std::nullopt;
+        }
+        const DishTableVersion v = ClassifyDishTable(layout, ingredients);
+        if (v == DishTableVersion::TooOld) {
+            prompter().info(QString(), kTooOld);
+            return std::nullopt;
+        }
+        if (v == DishTableVersion::Invalid) {
+            prompter().warn(QString(), s(failure));
+            return std::nullopt;
+        }
+        return v;
+    };
     DbFieldList mLayout, sLayout, tLayout;
-    if (importTable(unpacked, QStringLiteral("CYBaseM.dat"), checked, mLayout) != Import::Ok) {
-        prompter().warn(QString(), s("_TempM 临时库打开失败"));
-        return result;
-    }
-    const DishTableVersion mVersion = ClassifyDishTable(mLayout, false);
-    if (mVersion == DishTableVersion::TooOld) {
-        prompter().info(QString(), kTooOld);
-        return result;
-    }
-    if (mVersion == DishTableVersion::Invalid) {
-        prompter().warn(QString(), s("_TempM 临时库打开失败"));
-        return result;
-    }
-    if (importTable(unpacked, QStringLiteral("CYBaseS.dat"), checked, sLayout) != Import::Ok) {
-        prompter().warn(QString(), s("_TempS 临时库打开失败"));
-        return result;
-    }
-    const DishTableVersion sVersion = ClassifyDishTable(sLayout, true);
-    if (sVersion == DishTableVersion::TooOld) {
-        prompter().info(QString(), kTooOld);
-        return result;
-    }
-    if (sVersion == DishTableVersion::Invalid) {
-        prompter().warn(QString(), s("_TempS 临时库打开失败"));
-        return result;
-    }
+    const std::optional<DishTableVersion> mRead =
+        importDishTable(QStringLiteral("CYBaseM.dat"), false, mLayout, "_TempM 临时库打开失败");
+    if (!mRead) return result;
+    const std::optional<DishTableVersion> sRead =
+        importDishTable(QStringLiteral("CYBaseS.dat"), true, sLayout, "_TempS 临时库打开失败");
+    if (!sRead) return result;
+    const DishTableVersion mVersion = *mRead, sVersion = *sRead;
     const Import tImport = importTable(unpacked, QStringLiteral("CYBaseT.dat"), checked, tLayout);
     bool tValid = true;
     const bool tConvert = tImport == Import::Ok && TextTableNeedsConversion(tLayout, tValid);
