@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Workspaces.h"
 #include "core/ui/HelpWindow.h"
@@ -56,12 +57,12 @@ void InstallHelpLinks(TSotra30& w, PlanUi& plan) {
         }
         TDataModule1* dm = DataModule1();
         const bool hasFood = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
-                             !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+                             !dm->DBTable_CY0.FieldByName(Field::Name).asString().isEmpty();
         if (!hasFood) {
             prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
             return;
         }
-        const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
+        const QVariant amount = dm->DBTable_CY0.FieldByName(Field::Amount).value();
         const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
         std::optional<double> value;
         if (plan.runCalculator) {

@@ -1,5 +1,6 @@
 #include "core/DataModule.h"
 
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
@@ -32,11 +33,6 @@ DataModuleView* g_view = nullptr;
 
 const QString kInfoTitle = QStringLiteral("提示");
 
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f ? f->asString() : QString();
-}
-
 void setField(DbTable& t, const QString& field, const QVariant& v) {
     t.FieldByName(field).setValue(v);
 }
@@ -44,12 +40,6 @@ void setField(DbTable& t, const QString& field, const QVariant& v) {
 void editRow(DbTable& t) {
     if (t.State() != DbState::Edit && t.State() != DbState::Insert) t.Edit();
 }
-
-// Enables the workspace controls again however the scope is left.
-struct ControlsOff {
-    ControlsOff() { dataModuleView().DisableWorkspaceControls(); }
-    ~ControlsOff() { dataModuleView().EnableWorkspaceControls(); }
-};
 
 QString weightUnit(TDataModule1& dm) {
     if (dm.RequireWeightUnit) return dm.RequireWeightUnit();
@@ -104,16 +94,16 @@ void TDataModule1::DataModuleCreate() {
     applyLayout(DBTable_CYPE, CYPrintEditTable());
 
     // Persistent fields with change handlers.
-    DBTable_CY0.FieldByName(QStringLiteral("用量")).OnChange = [this](DbField& f) {
+    DBTable_CY0.FieldByName(Field::Amount).OnChange = [this](DbField& f) {
         FloatField_YL0Change(f);
     };
-    DBTable_OldCY0.FieldByName(QStringLiteral("用量")).OnChange = [this](DbField& f) {
+    DBTable_OldCY0.FieldByName(Field::Amount).OnChange = [this](DbField& f) {
         FloatField_YL0Change(f);
     };
-    DBTable_MCY0.FieldByName(QStringLiteral("饭菜名称")).OnChange = [this](DbField& f) {
+    DBTable_MCY0.FieldByName(Field::DishName).OnChange = [this](DbField& f) {
         DBTable_MCY0NameChange(f);
     };
-    DBTable_CyBaseM.FieldByName(QStringLiteral("Name")).OnChange = [this](DbField& f) {
+    DBTable_CyBaseM.FieldByName(Field::Name).OnChange = [this](DbField& f) {
         DBTable_CyBaseMNameChange(f);
     };
 
@@ -196,22 +186,22 @@ void TDataModule1::DBTable_MCY0AfterScroll(DbTable& t) {
     else
         ResumeResultRefresh();
     if (rs.shown.entryMode != DishMode || rs.shown.leftPage == 1) return;
-    if (!text(t, QStringLiteral("餐别")).isEmpty()) rs.shown.currentDishRecNo = t.RecNo();
-    DBTable_CY0.setFilter(DbFilter::Equal(QStringLiteral("关联"), text(t, QStringLiteral("关联"))));
+    if (!fieldText(t, Field::Meal).isEmpty()) rs.shown.currentDishRecNo = t.RecNo();
+    DBTable_CY0.setFilter(DbFilter::Equal(Field::Link, fieldText(t, Field::Link)));
     dataModuleView().SetDishGridEditOptions();
 }
 
 void TDataModule1::DBTable_MCY7AfterScroll(DbTable& t) {
     const RunState& rs = runState();
     if (rs.shown.leftPage != 0 || rs.shown.entryMode != DishMode || isBusy(BusyMark::SummaryBuilding)) return;
-    const QString link = text(t, QStringLiteral("关联"));
+    const QString link = fieldText(t, Field::Link);
     // Summary food rows without a dish carry a single blank as their link.
     DBTable_CY7.setFilter(
-        DbFilter::Equal(QStringLiteral("关联"), link.isEmpty() ? QStringLiteral(" ") : link));
+        DbFilter::Equal(Field::Link, link.isEmpty() ? QStringLiteral(" ") : link));
 }
 
 void TDataModule1::DBTable_MCY0AfterPost(DbTable& t) {
-    if (t.RecordCount() > 0 && text(t, QStringLiteral("饭菜名称")).isEmpty()) t.Delete();
+    if (t.RecordCount() > 0 && fieldText(t, Field::DishName).isEmpty()) t.Delete();
 }
 
 void TDataModule1::DBTable_MCY0NameChange(DbField& field) {
@@ -227,28 +217,27 @@ void TDataModule1::DBTable_MCY0NameChange(DbField& field) {
         DbTable& dish = DBTable_MCY0;
         DbTable& food = DBTable_CY0;
         const QString current = GetCurrentMeal();
-        QString oldKey = text(dish, QStringLiteral("关联"));
+        QString oldKey = fieldText(dish, Field::Link);
         if (oldKey.isEmpty()) oldKey = current + name;
-        QString meal = text(dish, QStringLiteral("餐别"));
+        QString meal = fieldText(dish, Field::Meal);
         if (meal.isEmpty()) meal = current;
         const QString newKey = meal + name;
-        const QString kLink = QStringLiteral("关联"), kMeal = QStringLiteral("餐别");
         if (food.Active()) {
             if (oldKey != newKey) {
                 // Each rewritten row stops matching the old key, so this ends.
-                while (food.Locate(kLink, oldKey)) {
+                while (food.Locate(Field::Link, oldKey)) {
                     food.Edit();
-                    setField(food, kLink, newKey);
-                    setField(food, kMeal, meal);
+                    setField(food, Field::Link, newKey);
+                    setField(food, Field::Meal, meal);
                     food.Post();
                 }
             } else {
                 // Same key: only the meal can change; one pass, no rescans.
                 food.First();
                 while (!food.Eof()) {
-                    if (text(food, kLink) == oldKey && text(food, kMeal) != meal) {
+                    if (fieldText(food, Field::Link) == oldKey && fieldText(food, Field::Meal) != meal) {
                         food.Edit();
-                        setField(food, kMeal, meal);
+                        setField(food, Field::Meal, meal);
                         food.Post();
                     }
                     food.Next();
@@ -256,13 +245,13 @@ void TDataModule1::DBTable_MCY0NameChange(DbField& field) {
             }
         }
         editRow(dish);
-        setField(dish, kMeal, meal);
-        setField(dish, kLink, newKey);
+        setField(dish, Field::Meal, meal);
+        setField(dish, Field::Link, newKey);
         dish.Post();
 
         RestoreMealFilters(0, 0);
         dish.First();
-        if (!dish.Locate(kLink, newKey)) dish.Last();
+        if (!dish.Locate(Field::Link, newKey)) dish.Last();
     }
     applyMarkDayChanged();
 }
@@ -281,15 +270,15 @@ void TDataModule1::Page_AddCY(int mode) {
             std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
             DbTable& food = DBTable_CY0;
             editRow(food);
-            setField(food, QStringLiteral("BH"), text(DBTable_CX, QStringLiteral("BH")));
-            setField(food, QStringLiteral("Name"), text(DBTable_CX, QStringLiteral("Name")));
-            setField(food, QStringLiteral("类别"), text(DBTable_CX, QStringLiteral("类别3")));
-            if (text(food, QStringLiteral("餐别")).isEmpty())
-                setField(food, QStringLiteral("餐别"), GetCurrentMeal());
-            if (text(food, QStringLiteral("关联")).isEmpty())
-                setField(food, QStringLiteral("关联"), text(DBTable_MCY0, QStringLiteral("关联")));
+            setField(food, Field::Code, fieldText(DBTable_CX, Field::Code));
+            setField(food, Field::Name, fieldText(DBTable_CX, Field::Name));
+            setField(food, Field::Category, fieldText(DBTable_CX, Field::Group3));
+            if (fieldText(food, Field::Meal).isEmpty())
+                setField(food, Field::Meal, GetCurrentMeal());
+            if (fieldText(food, Field::Link).isEmpty())
+                setField(food, Field::Link, fieldText(DBTable_MCY0, Field::Link));
             food.Post();
-            if (food.FieldByName(QStringLiteral("用量")).optFloat() && RecalcCurrentFood &&
+            if (food.FieldByName(Field::Amount).optFloat() && RecalcCurrentFood &&
                 !RecalcCurrentFood(u))
                 food.Last();
             if (AddFoodToQuickList) AddFoodToQuickList();
@@ -307,11 +296,11 @@ void TDataModule1::Page_AddCY(int mode) {
         s.Append();
     else
         editRow(s);
-    setField(s, QStringLiteral("BH"), text(DBTable_CX, QStringLiteral("BH")));
-    setField(s, QStringLiteral("原料名称"), text(DBTable_CX, QStringLiteral("Name")));
-    setField(s, QStringLiteral("类别3"), text(DBTable_CX, QStringLiteral("类别3")));
-    setField(s, QStringLiteral("类别"), QString::number(rs.shown.currentDishCategory));
-    setField(s, QStringLiteral("关联"), text(DBTable_CyBaseM, QStringLiteral("关联")));
+    setField(s, Field::Code, fieldText(DBTable_CX, Field::Code));
+    setField(s, Field::Ingredient, fieldText(DBTable_CX, Field::Name));
+    setField(s, Field::Group3, fieldText(DBTable_CX, Field::Group3));
+    setField(s, Field::Category, QString::number(rs.shown.currentDishCategory));
+    setField(s, Field::Link, fieldText(DBTable_CyBaseM, Field::Link));
     s.Post();
     RecalcDishTotals();
 }
@@ -319,35 +308,8 @@ void TDataModule1::Page_AddCY(int mode) {
 // ---------------------------------------------------------------------------
 // Library dish totals
 
-int TDataModule1::NutrientRoundingClass(int nutrient) {
-    switch (nutrient) {
-        case 2:
-        case 7:
-        case 8:
-        case 20:
-        case 21:
-        case 22:
-        case 24:
-            return 0;
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        case 28:
-        case 29:
-        case 30:
-        case 33:
-            return 2;
-        default:
-            return 1;
-    }
-}
-
 double TDataModule1::RoundNutrient(int nutrient, double value) {
-    const int d = NutrientRoundingClass(nutrient);
-    return d == 0 ? RoundHalfEven(value) : RoundToDecimals(d, value);
+    return RoundByTable(DishTotalRounding(), nutrient, value);
 }
 
 QString TDataModule1::DishPriceText(double cost, int margin) {
@@ -359,12 +321,12 @@ QString TDataModule1::DishPriceText(double cost, int margin) {
 
 void TDataModule1::AccumulateIngredientRow(std::array<double, 38>& sums, double& amount, double& cost) {
     DbTable& s = DBTable_CyBaseS;
-    if (text(s, QStringLiteral("BH")).isEmpty() || text(s, QStringLiteral("原料名称")).isEmpty()) return;
+    if (fieldText(s, Field::Code).isEmpty() || fieldText(s, Field::Ingredient).isEmpty()) return;
     for (int i = 0; i < 38 && i + 3 < s.FieldCount(); ++i)
         if (const auto v = s.Fields(i + 3).optFloat()) sums[size_t(i)] += *v;
-    const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat();
+    const auto qty = s.FieldByName(Field::Amount).optFloat();
     if (qty) amount += *qty;
-    DbField* priceField = s.FindField(QStringLiteral("单价"));
+    DbField* priceField = s.FindField(Field::UnitPrice);
     const auto price = priceField ? priceField->optFloat() : std::nullopt;
     if (qty && price) cost += *qty * *price;
 }
@@ -392,10 +354,10 @@ void TDataModule1::WriteDishTotals(const std::array<double, 38>& sums, double am
     // Without a dish row there is nothing to total (Edit would append one).
     if (!m.IsEmpty()) {
         editRow(m);
-        setField(m, QStringLiteral("总量"), amount);
+        setField(m, Field::Total, amount);
         // No margin, no price: an empty margin box never stands beside a price.
-        DbField& margin = m.FieldByName(QStringLiteral("毛利率"));
-        setField(m, QStringLiteral("售价"),
+        DbField& margin = m.FieldByName(Field::Margin);
+        setField(m, Field::SalePrice,
                  margin.isNull() ? QString() : DishPriceText(cost, int(margin.asInteger())));
         for (int i = 0; i < 38 && i + 3 < m.FieldCount(); ++i)
             m.Fields(i + 3).setValue(RoundNutrient(i + 1, sums[size_t(i)]));
@@ -410,7 +372,7 @@ bool TDataModule1::DishNameExists(QString& name, int category) {
     if (name.isEmpty()) return false;
     int found = -1;
     for (int n = 0; n <= 15 && found < 0; ++n) {
-        DBTable_CyBaseS.setFilter(DbFilter::Equal(QStringLiteral("关联"), QString::number(n) + name));
+        DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, QString::number(n) + name));
         if (DBTable_CyBaseS.RecordCount() > 0) found = n;
     }
     name = CategoryCaptionOf(QString::number(found >= 0 ? found : category));
@@ -418,19 +380,18 @@ bool TDataModule1::DishNameExists(QString& name, int category) {
 }
 
 bool TDataModule1::RelinkDishRows(DbTable& master, DbTable& detail, int newCategory) {
-    const QString kLink = QStringLiteral("关联");
-    const QString dishName = text(master, QStringLiteral("Name"));
-    QString key = text(master, kLink);
+    const QString dishName = fieldText(master, Field::Name);
+    QString key = fieldText(master, Field::Link);
     if (key.isEmpty()) key = QString::number(shownDay().currentDishCategory) + dishName;
     const QString newKey = QString::number(newCategory) + dishName;
     // Scanning the rows of the old key: each rewrite takes the row out of the view.
     auto relink = [&](DbTable& t, bool withCategory) {
-        t.setFilter(DbFilter::Equal(kLink, key));
+        t.setFilter(DbFilter::Equal(Field::Link, key));
         if (key == newKey) {
             if (!withCategory) return;
             for (t.First(); !t.Eof(); t.Next()) {
                 t.Edit();
-                setField(t, QStringLiteral("类别"), QString::number(newCategory));
+                setField(t, Field::Category, QString::number(newCategory));
                 t.Post();
             }
             return;
@@ -438,8 +399,8 @@ bool TDataModule1::RelinkDishRows(DbTable& master, DbTable& detail, int newCateg
         while (!t.IsEmpty()) {
             t.First();
             t.Edit();
-            setField(t, kLink, newKey);
-            if (withCategory) setField(t, QStringLiteral("类别"), QString::number(newCategory));
+            setField(t, Field::Link, newKey);
+            if (withCategory) setField(t, Field::Category, QString::number(newCategory));
             t.Post();
         }
     };
@@ -453,9 +414,8 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
     if (rs.messages.dishNameGuard != 0) return;
     const int c = rs.shown.currentDishCategory;
     DbTable& m = DBTable_CyBaseM;
-    const QString kLink = QStringLiteral("关联");
     rs.messages.dishRenameRefused = 0;
-    QString name = text(m, QStringLiteral("Name"));
+    QString name = fieldText(m, Field::Name);
     if (DishNameExists(name, c)) {
         // A refused name changes nothing, so the library keeps whatever
         // change state it had: marking it unchanged would let the window
@@ -467,18 +427,18 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
             MsgIcon::Information, MbOk, MbOk);
         m.Cancel();
     } else {
-        const QString category = text(m, QStringLiteral("类别"));
+        const QString category = fieldText(m, Field::Category);
         if (!category.isEmpty()) rs.shown.currentDishCategory = category.toInt();
         const int cat = rs.shown.currentDishCategory;
         RelinkDishRows(m, DBTable_CyBaseS, cat);
         editRow(m);
-        const QString newKey = QString::number(cat) + text(m, QStringLiteral("Name"));
-        setField(m, kLink, newKey);
-        setField(m, QStringLiteral("类别"), QString::number(cat));
+        const QString newKey = QString::number(cat) + fieldText(m, Field::Name);
+        setField(m, Field::Link, newKey);
+        setField(m, Field::Category, QString::number(cat));
         // A new dish starts at 45 %; a renamed one keeps the margin its price was made with.
-        if (m.FieldByName(QStringLiteral("毛利率")).isNull()) setField(m, QStringLiteral("毛利率"), 45);
-        DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, newKey));
-        DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, newKey));
+        if (m.FieldByName(Field::Margin).isNull()) setField(m, Field::Margin, 45);
+        DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, newKey));
+        DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, newKey));
         rs.messages.dishNameState = 0;
     }
 }
@@ -490,7 +450,7 @@ bool TDataModule1::FindPersonByName(const QString& name) {
     DbTable& t = DBTable_Ry;
     if (!t.Active()) return false;
     for (t.First(); !t.Eof(); t.Next())
-        if (text(t, QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0) return true;
+        if (fieldText(t, Field::Name).compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

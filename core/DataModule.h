@@ -59,6 +59,16 @@ DataModuleView& dataModuleView();
 // Registers v (not owned); nullptr restores the silent one.
 void setDataModuleView(DataModuleView* v);
 
+// The workspace grids and entry controls off for the scope, back on however
+// it is left (a bulk change of the shown rows).
+class ControlsOff {
+public:
+    ControlsOff() { dataModuleView().DisableWorkspaceControls(); }
+    ~ControlsOff() { dataModuleView().EnableWorkspaceControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+};
+
 class TDataModule1 : public QObject {
     Q_OBJECT
 public:
@@ -170,7 +180,6 @@ public:
     // Whole-number totals of a library dish (Y02, Y07, Y08, Y20..Y22, Y24),
     // two decimals (Y10..Y15, Y28..Y30, Y33), one decimal otherwise; nutrient
     // number 1..38.
-    static int NutrientRoundingClass(int nutrient);  // 0, 1 or 2 decimals
     static double RoundNutrient(int nutrient, double value);
     // "售价" of a dish: R(cost / 1000 / (1 - margin / 100) * 100) / 100 as
     // shortest text; empty when the margin is 100 % or more (no price exists).

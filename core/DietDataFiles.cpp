@@ -1,4 +1,5 @@
 #include "core/DietDataFiles.h"
+#include "core/FieldKeys.h"
 #include "core/backup.h"
 
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -206,13 +206,13 @@ bool hasField(const DbFieldList& layout, const QString& name, bool numeric) {
 // Whether an unpacked table has the fields the loading reads.
 bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
     if (lowerName.endsWith(QLatin1String("_m.dat"))) {
-        return hasField(layout, QStringLiteral("饭菜名称"), false) && hasField(layout, QStringLiteral("餐别"), false) &&
-               hasField(layout, QStringLiteral("用量"), true) && hasField(layout, QStringLiteral("关联"), false);
+        return hasField(layout, Field::DishName, false) && hasField(layout, Field::Meal, false) &&
+               hasField(layout, Field::Amount, true) && hasField(layout, Field::Link, false);
     }
     if (lowerName.endsWith(QLatin1String("_s.dat"))) {
-        for (const char* f : {"BH", "Name", "类别", "餐别", "关联"})
-            if (!hasField(layout, QString::fromUtf8(f), false)) return false;
-        if (!hasField(layout, QStringLiteral("用量"), true)) return false;
+        for (const FieldKey f : {Field::Code, Field::Name, Field::Category, Field::Meal, Field::Link})
+            if (!hasField(layout, f, false)) return false;
+        if (!hasField(layout, Field::Amount, true)) return false;
         const int last = dbFieldIndex(layout, QStringLiteral("Y38")) >= 0 ? 38 : 28;
         for (int n = 1; n <= last; ++n)
             if (!hasField(layout, nutrientFieldName(n), true)) return false;
@@ -325,7 +325,7 @@ bool DayHoldsFoods(int n) {
         t.setFolder(workingFolder());
         t.setTableName(QFileInfo(path).fileName());
         t.Open();
-        t.setFilter(DbFilter::NotEqual(QStringLiteral("Name"), QVariant()));
+        t.setFilter(DbFilter::NotEqual(Field::Name, QVariant()));
         return t.RecordCount() > 0;
     } catch (const DbError&) {
         return true;
@@ -429,18 +429,8 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     r.folder = std::make_unique<QTemporaryDir>(tempFolder() + QStringLiteral("open-XXXXXX"));
     const QString unpackSub = QStringLiteral("Temp_/") + QFileInfo(r.folder->path()).fileName() + u'/';
     bool refused = false;
-    QSet<QString> seen;
     const auto savedHook = archive.OnRestoreFile;
-    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
-        const QString name = QFileInfo(target).fileName();
-        const QStringList parts = SplitStoredPath(sender.CurrentFile());
-        if (parts.contains(QStringLiteral("..")) || !IsDataFileEntryName(name) || seen.contains(name.toLower())) {
-            refused = true;
-            doRestore = false;
-            return;
-        }
-        seen.insert(name.toLower());
-    };
+    RestoreOnlyAcceptedEntries(archive, IsDataFileEntryName, refused);
     // The archive's own box speaks English; the caller says it in Chinese.
     QuietArchiveErrors quiet(archive);
     // A received file inflates only as far as a real one could.

@@ -8,16 +8,16 @@
 
 #include "core/RunState.h"
 
-namespace {
-
-QString decodeText(const QByteArray& bytes) {
+QString DecodeHelpText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8.decode(bytes);
     if (!utf8.hasError()) return s;
-    // Sitemaps written by other tools are often in the Chinese code page.
+    // Sitemaps and pages written by other tools are often in the Chinese code page.
     QStringDecoder gb("GB18030");
     return gb.isValid() ? QString(gb.decode(bytes)) : s;
 }
+
+namespace {
 
 // The entities a sitemap value may hold: the named four and numeric ones.
 QString unescape(const QString& s) {
@@ -88,7 +88,7 @@ QList<HelpIndexEntry> ParseSitemap(const QByteArray& html, int limit) {
         QStringLiteral("<param\\s+name\\s*=\\s*\"([^\"]*)\"\\s+value\\s*=\\s*\"([^\"]*)\"[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     QList<HelpIndexEntry> out;
-    const QString text = decodeText(html);
+    const QString text = DecodeHelpText(html);
     // Objects are cut out with plain searches: an unclosed OBJECT ends the
     // scan instead of making every later one search to the end again.
     qsizetype at = 0;

@@ -9,6 +9,9 @@
 
 struct chmFile;
 
+// A text of the help file: UTF-8, else the Chinese code page (GB18030).
+QString DecodeHelpText(const QByteArray& bytes);
+
 struct HelpIndexEntry {
     QString keyword;
     QString local;  // object path inside the file, "/t01.html"

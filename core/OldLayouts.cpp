@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -235,20 +236,20 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     src.First();
     while (!src.Eof()) {
         dst.Append();
-        for (const char* f : {"BH", "Name", "用量"}) {
-            const QString name = QString::fromUtf8(f);
+        for (const FieldKey f : {Field::Code, Field::Name, Field::Amount}) {
+            const QString name = f;
             if (DbField* s = src.FindField(name)) setIfPresent(dst, name, s->value());
         }
         for (int old = 1; old <= 28; ++old) {
             if (DbField* s = src.FindField(nutrientFieldName(old)))
                 setIfPresent(dst, nutrientFieldName(OldNutrientTarget(old)), s->value());
         }
-        if (DbField* s = src.FindField(QStringLiteral("类别"))) setIfPresent(dst, QStringLiteral("类别"), s->value());
-        if (DbField* s = src.FindField(QStringLiteral("餐别"))) {
+        if (DbField* s = src.FindField(Field::Category)) setIfPresent(dst, Field::Category, s->value());
+        if (DbField* s = src.FindField(Field::Meal)) {
             const QVariant v = s->value();
-            if (!v.isNull()) dst.FieldByName(QStringLiteral("餐别")).setAsString(CurrentMealName(v.toString()));
+            if (!v.isNull()) dst.FieldByName(Field::Meal).setAsString(CurrentMealName(v.toString()));
         }
-        if (DbField* s = src.FindField(QStringLiteral("关联"))) setIfPresent(dst, QStringLiteral("关联"), s->value());
+        if (DbField* s = src.FindField(Field::Link)) setIfPresent(dst, Field::Link, s->value());
         dst.Post();
         src.Next();
     }
@@ -305,8 +306,8 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
                 src.First();
                 while (!src.Eof()) {
                     // Rows without a food or a meal belong nowhere.
-                    if (!src.FieldByName(QStringLiteral("Name")).asString().isEmpty() &&
-                        !src.FieldByName(QStringLiteral("餐别")).asString().isEmpty()) {
+                    if (!src.FieldByName(Field::Name).asString().isEmpty() &&
+                        !src.FieldByName(Field::Meal).asString().isEmpty()) {
                         dst.Append();
                         CopyFieldsByPosition(src, dst, 44);
                         dst.Post();
@@ -340,10 +341,8 @@ bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
     if (dbSession().isOpen(dishTarget) || dbSession().isOpen(foodTarget)) return false;
     // What the row copy would change: dishes keep their four fields with
     // today's meal name; foods without a name or a meal go.
-    const QString meal = QStringLiteral("餐别");
-    const QString mark = QStringLiteral("BJi");
-    const DbFilter dishFix = DbFilter::Equal(meal, QStringLiteral("加餐")) || DbFilter::NotEqual(mark, QVariant());
-    const DbFilter foodFix = DbFilter::Equal(QStringLiteral("Name"), QVariant()) || DbFilter::Equal(meal, QVariant());
+    const DbFilter dishFix = DbFilter::Equal(Field::Meal, QStringLiteral("加餐")) || DbFilter::NotEqual(Field::DishMark, QVariant());
+    const DbFilter foodFix = DbFilter::Equal(Field::Name, QVariant()) || DbFilter::Equal(Field::Meal, QVariant());
     // Asked of the files first: a day saved by this version needs no fix-up,
     // and then no component is opened on its tables.
     DbFileRows dishRows, foodRows;
@@ -364,8 +363,8 @@ bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
             for (int left = dishes.RecordCount(); left > 0 && !dishes.IsEmpty(); --left) {
                 dishes.First();
                 dishes.Edit();
-                dishes.FieldByName(meal).setAsString(CurrentMealName(dishes.FieldByName(meal).asString()));
-                dishes.FieldByName(mark).setValue(QVariant());
+                dishes.FieldByName(Field::Meal).setAsString(CurrentMealName(dishes.FieldByName(Field::Meal).asString()));
+                dishes.FieldByName(Field::DishMark).setValue(QVariant());
                 dishes.Post();
             }
             bulk.commit();

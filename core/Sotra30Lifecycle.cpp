@@ -5,6 +5,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
@@ -57,7 +58,7 @@ bool OpenPersonTable() {
     if (!OpenTableAt(dm->DBTable_Ry, QStringLiteral("SdbFile/"), QStringLiteral("RyRNI.dat"), false))
         return false;
     const QString row = programConfig().labelMode() ? QStringLiteral("Yybq") : QStringLiteral("Names");
-    if (dm->DBTable_Ry.FindField(QStringLiteral("Name")) && !dm->FindPersonByName(row))
+    if (dm->DBTable_Ry.FindField(Field::Name) && !dm->FindPersonByName(row))
         dm->DBTable_Ry.First();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "core/TableLayouts.h"
 
+#include "core/FieldKeys.h"
+
 namespace {
 
 void addNutrients(DbFieldList& f, int first, int last) {
@@ -14,32 +16,32 @@ QStringList namesOf(const DbFieldList& f, int count) {
 
 TableLayout dishTable(int mealSize) {
     TableLayout t;
-    t.fields << dbString(QStringLiteral("饭菜名称"), 20) << dbString(QStringLiteral("餐别"), mealSize)
-             << dbFloat(QStringLiteral("用量")) << dbString(QStringLiteral("关联"), 60)
-             << dbString(QStringLiteral("BJi"), 2);
+    t.fields << dbString(Field::DishName, 20) << dbString(Field::Meal, mealSize)
+             << dbFloat(Field::Amount) << dbString(Field::Link, 60)
+             << dbString(Field::DishMark, 2);
     t.exposed = namesOf(t.fields, 4);
     return t;
 }
 
 DbFieldList cyBaseS(int nameSize, int categorySize) {
     DbFieldList f;
-    f << dbString(QStringLiteral("BH"), 8) << dbString(QStringLiteral("原料名称"), nameSize)
-      << dbFloat(QStringLiteral("用量"));
+    f << dbString(Field::Code, 8) << dbString(Field::Ingredient, nameSize)
+      << dbFloat(Field::Amount);
     addNutrients(f, 1, 38);
-    f << dbFloat(QStringLiteral("单价")) << dbString(QStringLiteral("关联"), 60)
-      << dbString(QStringLiteral("类别3"), 18) << dbString(QStringLiteral("类别"), categorySize);
+    f << dbFloat(Field::UnitPrice) << dbString(Field::Link, 60)
+      << dbString(Field::Group3, 18) << dbString(Field::Category, categorySize);
     return f;
 }
 
 DbFieldList cyBaseTConversion(bool withPicture, int labelSize) {
     DbFieldList f;
-    f << dbString(QStringLiteral("关联"), 60) << dbString(QStringLiteral("Field_辅料"), 200)
-      << dbString(QStringLiteral("口味"), 30) << dbString(QStringLiteral("Field_特点"), 200)
-      << dbMemo(QStringLiteral("做法")) << dbString(QStringLiteral("性味"), 50) << dbMemo(QStringLiteral("功效"))
-      << dbString(QStringLiteral("Field_功效"), 100) << dbString(QStringLiteral("宜"), 100)
-      << dbString(QStringLiteral("忌"), 100);
-    if (withPicture) f << dbGraphic(QStringLiteral("Picture"));
-    f << dbString(QStringLiteral("标签"), labelSize);
+    f << dbString(Field::Link, 60) << dbString(Field::AuxiliaryLine, 200)
+      << dbString(Field::Taste, 30) << dbString(Field::FeaturesLine, 200)
+      << dbMemo(Field::Method) << dbString(Field::Nature, 50) << dbMemo(Field::Effect)
+      << dbString(Field::EffectLine, 100) << dbString(Field::Suits, 100)
+      << dbString(Field::Avoid, 100);
+    if (withPicture) f << dbGraphic(Field::Picture);
+    f << dbString(Field::Label, labelSize);
     return f;
 }
 
@@ -55,11 +57,11 @@ QString nutrientFieldName(int n) { return QStringLiteral("Y%1").arg(n, 2, 10, QL
 const TableLayout& WorkspaceFoodTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("BH"), 8) << dbString(QStringLiteral("Name"), 40)
-                 << dbFloat(QStringLiteral("用量"));
+        l.fields << dbString(Field::Code, 8) << dbString(Field::Name, 40)
+                 << dbFloat(Field::Amount);
         addNutrients(l.fields, 1, 38);
-        l.fields << dbString(QStringLiteral("类别"), 22) << dbString(QStringLiteral("餐别"), 30)
-                 << dbString(QStringLiteral("关联"), 60);
+        l.fields << dbString(Field::Category, 22) << dbString(Field::Meal, 30)
+                 << dbString(Field::Link, 60);
         l.exposed = namesOf(l.fields, int(l.fields.size()));
         return l;
     }();
@@ -79,12 +81,12 @@ const TableLayout& WorkspaceDishStagingTable() {
 const TableLayout& FoodCompositionTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("编号"), 8) << dbString(QStringLiteral("食物名称"), 40)
-                 << dbString(QStringLiteral("SBS"), 4);
+        l.fields << dbString(Field::FoodCode, 8) << dbString(Field::FoodName, 40)
+                 << dbString(Field::EdiblePart, 4);
         addNutrients(l.fields, 29, 66);
-        l.fields << dbString(QStringLiteral("类别1"), 18) << dbString(QStringLiteral("类别2"), 16)
-                 << dbString(QStringLiteral("类别3"), 10) << dbString(QStringLiteral("别名"), 50)
-                 << dbString(QStringLiteral("COMP"), 30);
+        l.fields << dbString(Field::Group1, 18) << dbString(Field::Group2, 16)
+                 << dbString(Field::Group3, 10) << dbString(Field::Alias, 50)
+                 << dbString(Field::Comp, 30);
         l.exposed = namesOf(l.fields, int(l.fields.size()));
         return l;
     }();
@@ -94,12 +96,12 @@ const TableLayout& FoodCompositionTable() {
 const TableLayout& FoodEditorTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("编号"), 8) << dbString(QStringLiteral("食物名称"), 30)
-                 << dbString(QStringLiteral("SBS"), 4);
+        l.fields << dbString(Field::FoodCode, 8) << dbString(Field::FoodName, 30)
+                 << dbString(Field::EdiblePart, 4);
         addNutrients(l.fields, 29, 66);
-        l.fields << dbString(QStringLiteral("类别1"), 18) << dbString(QStringLiteral("类别2"), 16)
-                 << dbString(QStringLiteral("类别3"), 10) << dbString(QStringLiteral("产地"), 10)
-                 << dbString(QStringLiteral("COMP"), 30) << dbString(QStringLiteral("Bji"), 3);
+        l.fields << dbString(Field::Group1, 18) << dbString(Field::Group2, 16)
+                 << dbString(Field::Group3, 10) << dbString(Field::Origin, 10)
+                 << dbString(Field::Comp, 30) << dbString(Field::EditorMark, 3);
         return l;
     }();
     return t;
@@ -108,10 +110,10 @@ const TableLayout& FoodEditorTable() {
 const TableLayout& ListCxTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("BH"), 8) << dbString(QStringLiteral("Name"), 40)
-                 << dbString(QStringLiteral("类别1"), 18) << dbString(QStringLiteral("类别2"), 16)
-                 << dbString(QStringLiteral("类别3"), 10) << dbFloat(QStringLiteral("MaxYY"))
-                 << dbFloat(QStringLiteral("MinYY")) << dbString(QStringLiteral("类别"), 16);
+        l.fields << dbString(Field::Code, 8) << dbString(Field::Name, 40)
+                 << dbString(Field::Group1, 18) << dbString(Field::Group2, 16)
+                 << dbString(Field::Group3, 10) << dbFloat(Field::MaxNutrient)
+                 << dbFloat(Field::MinNutrient) << dbString(Field::Category, 16);
         l.exposed = namesOf(l.fields, 7);
         return l;
     }();
@@ -121,30 +123,30 @@ const TableLayout& ListCxTable() {
 const TableLayout& UserCYNameTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("Name"), 20) << dbString(QStringLiteral("类别"), 2)
-                 << dbFloat(QStringLiteral("总量")) << dbString(QStringLiteral("Bj"), 4);
+        l.fields << dbString(Field::Name, 20) << dbString(Field::Category, 2)
+                 << dbFloat(Field::Total) << dbString(Field::ListMark, 4);
         return l;
     }();
     return t;
 }
 
 const TableLayout& FoodrankTable() {
-    static const TableLayout t{{dbString(QStringLiteral("SWName"), 40), dbString(QStringLiteral("分类3"), 18)}, {}};
+    static const TableLayout t{{dbString(Field::RankFood, 40), dbString(Field::RankGroup3, 18)}, {}};
     return t;
 }
 
 const TableLayout& SwlbLastTable() {
-    static const TableLayout t{{dbString(QStringLiteral("类别1"), 30), dbString(QStringLiteral("类别2"), 30)}, {}};
+    static const TableLayout t{{dbString(Field::Group1, 30), dbString(Field::Group2, 30)}, {}};
     return t;
 }
 
 const TableLayout& CYPrintEditTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("Name"), 40) << dbFloat(QStringLiteral("用量"))
-                 << dbString(QStringLiteral("类别"), 30) << dbString(QStringLiteral("关联"), 60);
+        l.fields << dbString(Field::Name, 40) << dbFloat(Field::Amount)
+                 << dbString(Field::Category, 30) << dbString(Field::Link, 60);
         addNutrients(l.fields, 1, 28);
-        l.exposed << QStringLiteral("Name") << QStringLiteral("用量");
+        l.exposed << Field::Name << Field::Amount;
         for (int n = 1; n <= 27; ++n) l.exposed << nutrientFieldName(n);
         return l;
     }();
@@ -154,12 +156,12 @@ const TableLayout& CYPrintEditTable() {
 const TableLayout& CYBaseMTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("Name"), 30) << dbString(QStringLiteral("类别"), 2)
-                 << dbString(QStringLiteral("关联"), 60);
+        l.fields << dbString(Field::Name, 30) << dbString(Field::Category, 2)
+                 << dbString(Field::Link, 60);
         addNutrients(l.fields, 1, 38);
-        l.fields << dbFloat(QStringLiteral("总量")) << dbInteger(QStringLiteral("毛利率"))
-                 << dbString(QStringLiteral("售价"), 8) << dbString(QStringLiteral("PrintBJ"), 2)
-                 << dbString(QStringLiteral("CxBJ"), 2);
+        l.fields << dbFloat(Field::Total) << dbInteger(Field::Margin)
+                 << dbString(Field::SalePrice, 8) << dbString(Field::PrintMark, 2)
+                 << dbString(Field::SearchMark, 2);
         l.exposed = namesOf(l.fields, int(l.fields.size()));
         return l;
     }();
@@ -179,13 +181,13 @@ const TableLayout& CYBaseSShippedTable() {
 const TableLayout& CYBaseTTable() {
     static const TableLayout t = [] {
         TableLayout l;
-        l.fields << dbString(QStringLiteral("关联"), 60) << dbMemo(QStringLiteral("辅料"))
-                 << dbString(QStringLiteral("Field_辅料"), 200) << dbString(QStringLiteral("口味"), 30)
-                 << dbMemo(QStringLiteral("特点")) << dbString(QStringLiteral("Field_特点"), 200)
-                 << dbMemo(QStringLiteral("做法")) << dbString(QStringLiteral("Field_做法"), 250)
-                 << dbString(QStringLiteral("性味"), 50) << dbMemo(QStringLiteral("功效"))
-                 << dbString(QStringLiteral("Field_功效"), 100) << dbString(QStringLiteral("宜"), 100)
-                 << dbString(QStringLiteral("忌"), 100) << dbGraphic(QStringLiteral("Picture"));
+        l.fields << dbString(Field::Link, 60) << dbMemo(Field::Auxiliary)
+                 << dbString(Field::AuxiliaryLine, 200) << dbString(Field::Taste, 30)
+                 << dbMemo(Field::Features) << dbString(Field::FeaturesLine, 200)
+                 << dbMemo(Field::Method) << dbString(Field::MethodLine, 250)
+                 << dbString(Field::Nature, 50) << dbMemo(Field::Effect)
+                 << dbString(Field::EffectLine, 100) << dbString(Field::Suits, 100)
+                 << dbString(Field::Avoid, 100) << dbGraphic(Field::Picture);
         return l;
     }();
     return t;

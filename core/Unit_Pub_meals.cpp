@@ -7,6 +7,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-const QString kMeal = QStringLiteral("餐别");
-const QString kDishName = QStringLiteral("饭菜名称");
 
 TDataModule1& dm() {
     return *DataModule1();
-}
-
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f ? f->asString() : QString();
 }
 
 void goTo(DbTable& t, int recNo) {
@@ -104,7 +97,7 @@ QString GetCurrentMeal() {
 
 void FilterFoodsByDish() {
     if (shownDay().entryMode == DishMode)
-        dm().DBTable_CY0.setFilter(DbFilter::Equal(kLink, text(dm().DBTable_MCY0, kLink)));
+        dm().DBTable_CY0.setFilter(DbFilter::Equal(Field::Link, fieldText(dm().DBTable_MCY0, Field::Link)));
 }
 
 void RestoreMealFilters(int dishRecNo, int foodRecNo) {
@@ -114,32 +107,32 @@ void RestoreMealFilters(int dishRecNo, int foodRecNo) {
     const bool dishMode = rs.shown.entryMode == DishMode;
     if (m != kAllDay) {
         if (rs.shown.onSummary()) {
-            d.DBTable_MCY7.setFilter(DbFilter::Equal(kMeal, m));
+            d.DBTable_MCY7.setFilter(DbFilter::Equal(Field::Meal, m));
             goTo(d.DBTable_MCY7, dishRecNo);
             return;
         }
-        d.DBTable_MCY0.setFilter(DbFilter::Equal(kMeal, m));
+        d.DBTable_MCY0.setFilter(DbFilter::Equal(Field::Meal, m));
         goTo(d.DBTable_MCY0, dishRecNo);
-        d.DBTable_CY0.setFilter(dishMode ? DbFilter::Equal(kLink, text(d.DBTable_MCY0, kLink))
-                                         : DbFilter::Equal(kMeal, m));
+        d.DBTable_CY0.setFilter(dishMode ? DbFilter::Equal(Field::Link, fieldText(d.DBTable_MCY0, Field::Link))
+                                         : DbFilter::Equal(Field::Meal, m));
         goTo(d.DBTable_CY0, foodRecNo);
         return;
     }
     if (rs.shown.onSummary()) {
-        d.DBTable_CY7.setFilter(DbFilter::Equal(kLink, text(d.DBTable_MCY7, kLink)));
+        d.DBTable_CY7.setFilter(DbFilter::Equal(Field::Link, fieldText(d.DBTable_MCY7, Field::Link)));
         goTo(d.DBTable_CY7, foodRecNo);
         return;
     }
     if (!dishMode) {
         ClearDayFilters();
         // The whole day in list mode shows no dish rows.
-        d.DBTable_MCY0.setFilter(DbFilter::Equal(kMeal, kAllDay));
+        d.DBTable_MCY0.setFilter(DbFilter::Equal(Field::Meal, kAllDay));
         goTo(d.DBTable_MCY0, dishRecNo);
         goTo(d.DBTable_CY0, foodRecNo);
         return;
     }
     goTo(d.DBTable_MCY0, dishRecNo);
-    d.DBTable_CY0.setFilter(DbFilter::Equal(kLink, text(d.DBTable_MCY0, kLink)));
+    d.DBTable_CY0.setFilter(DbFilter::Equal(Field::Link, fieldText(d.DBTable_MCY0, Field::Link)));
     goTo(d.DBTable_CY0, foodRecNo);
 }
 
@@ -165,7 +158,7 @@ WholeDayScope::~WholeDayScope() { RestoreMealFilters(dishRecNo_, foodRecNo_); }
 
 void FilterFoodsByMeal(const QString& meal) {
     DbTable& t = shownDay().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
-    t.setFilter(DbFilter::Equal(kMeal, meal));
+    t.setFilter(DbFilter::Equal(Field::Meal, meal));
 }
 
 bool CountDishName(const QString& name, int& count) {
@@ -174,7 +167,7 @@ bool CountDishName(const QString& name, int& count) {
     dataModuleView().DisableWorkspaceControls();
     std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
     // Read through the view without moving the cursor (no scroll events).
-    const int field = t.FieldNames().indexOf(kDishName);
+    const int field = t.FieldNames().indexOf(Field::DishName);
     bool any = false;
     const int rows = t.RecordCount();
     for (int i = 0; i < rows && field >= 0; ++i) {
@@ -192,7 +185,7 @@ bool CountDishName(const QString& name, int& count) {
 void AppendMealDishHeader() {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    if (!text(d.DBTable_CY0, kMeal).isEmpty()) return;
+    if (!fieldText(d.DBTable_CY0, Field::Meal).isEmpty()) return;
     const QString meal = GetCurrentMeal();
     QString name = meal + QStringLiteral("食谱");
     HoldDishRenameForEntry();
@@ -203,9 +196,9 @@ void AppendMealDishHeader() {
     }
     DbTable& dish = d.DBTable_MCY0;
     dish.Append();
-    dish.FieldByName(kMeal).setValue(meal);
-    dish.FieldByName(kLink).setValue(meal + name);
-    dish.FieldByName(kDishName).setValue(name);
+    dish.FieldByName(Field::Meal).setValue(meal);
+    dish.FieldByName(Field::Link).setValue(meal + name);
+    dish.FieldByName(Field::DishName).setValue(name);
     dish.Post();
 }
 
@@ -226,8 +219,8 @@ void CopyIngredientToDay(const QString& link, const QString& dayLink, double fac
     TDataModule1& d = dm();
     DbTable& s = d.DBTable_CyBaseS;
     DbTable& food = d.DBTable_CY0;
-    if (text(s, kLink) != link) return;
-    food.FieldByName(QStringLiteral("BH")).setValue(QStringLiteral("*"));
+    if (fieldText(s, Field::Link) != link) return;
+    food.FieldByName(Field::Code).setValue(QStringLiteral("*"));
     const int last = std::min({40, s.FieldCount() - 1, food.FieldCount() - 1});
     for (int p = 1; p <= last; ++p) {
         const QVariant v = s.Fields(p).value();
@@ -238,15 +231,15 @@ void CopyIngredientToDay(const QString& link, const QString& dayLink, double fac
         }
         const double x = factor * s.Fields(p).asFloat();
         // Position 2 is the amount; 3..40 the nutrients Y01..Y38.
-        const int decimals = p == 2 ? 1 : TDataModule1::NutrientRoundingClass(p - 2);
-        food.Fields(p).setValue(RoundToDecimals(decimals, x) / (p == 2 ? gramsPerUnit : 1));
+        const double rounded = p == 2 ? RoundToDecimals(1, x) : RoundByTable(DishIntoDayRounding(), p - 2, x);
+        food.Fields(p).setValue(rounded / (p == 2 ? gramsPerUnit : 1));
     }
     // The library keeps grams; the day counts in its own weight unit.
-    if (const auto qty = s.FieldByName(QStringLiteral("用量")).optFloat())
-        food.FieldByName(QStringLiteral("用量")).setValue(RoundToDecimals(1, factor * *qty) / gramsPerUnit);
-    food.FieldByName(kLink).setValue(dayLink);
-    food.FieldByName(QStringLiteral("类别")).setValue(text(s, QStringLiteral("类别3")));
-    food.FieldByName(kMeal).setValue(GetCurrentMeal());
+    if (const auto qty = s.FieldByName(Field::Amount).optFloat())
+        food.FieldByName(Field::Amount).setValue(RoundToDecimals(1, factor * *qty) / gramsPerUnit);
+    food.FieldByName(Field::Link).setValue(dayLink);
+    food.FieldByName(Field::Category).setValue(fieldText(s, Field::Group3));
+    food.FieldByName(Field::Meal).setValue(GetCurrentMeal());
 }
 
 namespace {
@@ -254,13 +247,13 @@ namespace {
 // entry mode does (dish mode: the current dish's foods).
 void relinkFoods(DbTable& food, const QString& from, const QString& to, const QString& meal) {
     const DbFilter shown = food.filter();
-    food.setFilter(DbFilter::Equal(kLink, from));
+    food.setFilter(DbFilter::Equal(Field::Link, from));
     // Each rewritten row leaves the view.
     for (int n = food.RecordCount(); n > 0 && !food.IsEmpty(); --n) {
         food.First();
         food.Edit();
-        food.FieldByName(kLink).setValue(to);
-        food.FieldByName(kMeal).setValue(meal);
+        food.FieldByName(Field::Link).setValue(to);
+        food.FieldByName(Field::Meal).setValue(meal);
         food.Post();
     }
     if (shownDay().entryMode == DishMode)
@@ -315,23 +308,23 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     }
     for (lib.First(); !lib.Eof(); lib.Next()) {
         if (bar) bar->step();
-        if (text(lib, QStringLiteral("Name")) != dishName) continue;
+        if (fieldText(lib, Field::Name) != dishName) continue;
         found = true;
-        link = text(lib, kLink);
-        total = lib.FieldByName(QStringLiteral("总量")).asFloat();
+        link = fieldText(lib, Field::Link);
+        total = lib.FieldByName(Field::Total).asFloat();
         dayLink = meal + dishName;
         food.Last();
         if (mode == QLatin1String("1")) {
-            replacedLink = text(dish, kLink);
+            replacedLink = fieldText(dish, Field::Link);
             dish.Edit();
-        } else if (text(dish, kDishName).isEmpty()) {
+        } else if (fieldText(dish, Field::DishName).isEmpty()) {
             dish.Edit();
         } else {
             dish.Append();
         }
-        dish.FieldByName(kMeal).setValue(meal);
-        dish.FieldByName(kLink).setValue(dayLink);
-        dish.FieldByName(kDishName).setValue(dishName);
+        dish.FieldByName(Field::Meal).setValue(meal);
+        dish.FieldByName(Field::Link).setValue(dayLink);
+        dish.FieldByName(Field::DishName).setValue(dishName);
         break;
     }
     if (dish.State() == DbState::Edit || dish.State() == DbState::Insert) dish.Post();
@@ -354,13 +347,13 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     }
 
     const int gramsPerUnit = std::max(1, WeightUnitFactor(ReadWeightUnitName(CurrentDayIniPath())));
-    ingredients.setFilter(DbFilter::Equal(kLink, link));
+    ingredients.setFilter(DbFilter::Equal(Field::Link, link));
     if (bar) bar->setMaximum(ingredients.RecordCount());
     amountOff.emplace(BusyMark::AmountRecalcOff);
     // An empty link would match ingredients that belong to no dish.
     const bool copy = found && !link.isEmpty();
     for (ingredients.First(); copy && !ingredients.Eof(); ingredients.Next()) {
-        if (text(food, QStringLiteral("Name")).isEmpty())
+        if (fieldText(food, Field::Name).isEmpty())
             food.Edit();
         else
             food.Append();
@@ -375,8 +368,8 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     resumeHeldMarks();
 
     if (mode == QLatin1String("2")) {
-        dish.setFilter(DbFilter::Equal(kMeal, meal));
-        food.setFilter(DbFilter::Equal(kLink, text(dish, kLink)));
+        dish.setFilter(DbFilter::Equal(Field::Meal, meal));
+        food.setFilter(DbFilter::Equal(Field::Link, fieldText(dish, Field::Link)));
         dish.Last();
     }
     if (ReadSaveMode().mode == 1)
@@ -428,9 +421,9 @@ void OpenCyWorkTables() {
     }
     for (DbTable* t : tables) tryOpen(*t);
     try {
-        const QString link = text(d.DBTable_CyBaseM, kLink);
-        d.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, link));
-        d.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, link));
+        const QString link = fieldText(d.DBTable_CyBaseM, Field::Link);
+        d.DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, link));
+        d.DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, link));
     } catch (const DbError&) {
     }
     FilterDishCategory(shownDay().currentDishCategory);
@@ -520,7 +513,7 @@ bool EmptyTempS(const QString& folder, const QString& name) {
 void FilterDishCategory(int c) {
     DbTable& t = dm().DBTable_CyBaseM;
     if (c < 16)
-        t.setFilter(DbFilter::Equal(QStringLiteral("类别"), QString::number(c)));
+        t.setFilter(DbFilter::Equal(Field::Category, QString::number(c)));
     else
         t.clearFilter();
 }
@@ -569,7 +562,7 @@ void CopyMealDishesToSave(const QString& meal, DbTable& dishTable, DbTable& food
         d.DBSave_MCY.Append();
         CopyFieldsByPosition(dishTable, d.DBSave_MCY, 4);
         d.DBSave_MCY.Post();
-        foodTable.setFilter(DbFilter::Equal(kLink, text(dishTable, kLink)));
+        foodTable.setFilter(DbFilter::Equal(Field::Link, fieldText(dishTable, Field::Link)));
         for (foodTable.First(); !foodTable.Eof(); foodTable.Next()) {
             d.DBSave_CY.Append();
             CopyFieldsByPosition(foodTable, d.DBSave_CY, 44);
@@ -581,7 +574,7 @@ void CopyMealDishesToSave(const QString& meal, DbTable& dishTable, DbTable& food
 }
 
 void CopyMealFoodsToSave(const QString& meal, DbTable& table) {
-    table.setFilter(DbFilter::Equal(kMeal, meal));
+    table.setFilter(DbFilter::Equal(Field::Meal, meal));
     AppendRowsByPosition(table, dm().DBSave_CY, 44);
 }
 

@@ -175,6 +175,33 @@ const RoundingTable& DayExcelTotalRounding() {
     return t;
 }
 
+namespace {
+
+// A library dish's nutrients not at one decimal, for its totals and for its
+// rows entered into a day (the two differ in how a whole half goes).
+const std::vector<std::pair<int, int>> kDishPlaces{{2, 0},  {7, 0},  {8, 0},  {20, 0}, {21, 0}, {22, 0},
+                                                   {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2}, {14, 2},
+                                                   {15, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}};
+
+}  // namespace
+
+const RoundingTable& DishTotalRounding() {
+    static const RoundingTable t{HalfRule::EvenWholeAwayDecimals, 1, kDishPlaces};
+    return t;
+}
+
+const RoundingTable& DishIntoDayRounding() {
+    static const RoundingTable t{HalfRule::AwayOnDecimalText, 1, kDishPlaces};
+    return t;
+}
+
+const RoundingTable& FoodRowRounding() {
+    static const RoundingTable t{HalfRule::AwayOnDecimalText, 1,
+                                 {{2, 0}, {7, 0}, {8, 0}, {20, 0}, {24, 0}, {10, 2}, {11, 2}, {12, 2}, {13, 2},
+                                  {14, 2}, {15, 2}, {19, 2}, {28, 2}, {29, 2}, {30, 2}, {33, 2}}};
+    return t;
+}
+
 double RoundByRule(const RoundingRule& rule, double x) {
     if (rule.decimals < 0) return x;
     return RoundByTable(RoundingTable{rule.half, rule.decimals, {}}, 0, x);

@@ -98,6 +98,22 @@ const RoundingTable& DishPerStandardWeightRounding();
 // the others; whole numbers halves to even, decimals halves away from zero.
 const RoundingTable& DayExcelTotalRounding();
 
+// A library dish's totals, the sums of its ingredients, by nutrient number:
+// whole numbers for 2, 7, 8, 20, 21, 22, 24; two decimals for 10–15, 28–30,
+// 33; one for the others; whole numbers halves to even, decimals halves away
+// from zero.
+const RoundingTable& DishTotalRounding();
+
+// A library dish's ingredients entered into a day, by nutrient number: the
+// places of DishTotalRounding, every place halves away from zero.
+const RoundingTable& DishIntoDayRounding();
+
+// A food row's values as the day computes them, by nutrient number: whole
+// numbers for 2, 7, 8, 20, 24; two decimals for 10–15, 19, 28–30, 33; one for
+// the others; halves away from zero (a whole number below 0.5 is 0; energy and
+// the carbohydrate correction have rules of their own on top).
+const RoundingTable& FoodRowRounding();
+
 // One column's rule, for uses that keep their table as a list of rules; it
 // goes through RoundByTable.
 struct RoundingRule {

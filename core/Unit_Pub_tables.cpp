@@ -1,5 +1,6 @@
 #include "core/Unit_Pub_tables.h"
 
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "platform/DbTable.h"
@@ -46,9 +47,9 @@ QString LookupSwlbLast(DbTable& table, const QString& key) {
     QString result;
     if (OpenTableAt(table, QStringLiteral("SdbFile/"), QStringLiteral("SWLBLast.Dat"), false)) {
         try {
-            table.setFilter(DbFilter::Equal(QStringLiteral("类别1"), key));
+            table.setFilter(DbFilter::Equal(Field::Group1, key));
             table.First();
-            if (!table.Eof()) result = table.FieldByName(QStringLiteral("类别2")).asString();
+            if (!table.Eof()) result = table.FieldByName(Field::Group2).asString();
         } catch (const DbError&) {
             result.clear();
         }

@@ -152,11 +152,6 @@ const QStringList& sixMeals() {
     return m;
 }
 
-struct ControlsOff {
-    ControlsOff() { view().DisableWorkspaceControls(); }
-    ~ControlsOff() { view().EnableWorkspaceControls(); }
-};
-
 // Busy marks of a bulk rewrite of the shown workspace, cleared however the
 // scope is left.
 struct RewriteMarks {

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/FieldKeys.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_tables.h"
 #include "platform/DbTable.h"
@@ -32,8 +33,8 @@ void SoybeanFactors::set(const QString& name, const QString& factorText) {
 
 SoybeanFactors SoybeanFactors::FromTable(DbTable& table) {
     SoybeanFactors f;
-    DbField& name = table.FieldByName(QStringLiteral("类别1"));
-    DbField& factor = table.FieldByName(QStringLiteral("类别2"));
+    DbField& name = table.FieldByName(Field::Group1);
+    DbField& factor = table.FieldByName(Field::Group2);
     for (table.First(); !table.Eof(); table.Next())
         if (!name.isNull()) f.set(name.asString(), factor.asString());
     return f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/FieldKeys.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
@@ -55,8 +56,8 @@ void AddFoodSourceRow(FoodSourceSums& sums, bool summary, const QVariant& amount
 FoodSourceSums SumFoodSourceRows(DbTable& rows, bool summary) {
     FoodSourceSums sums;
     if (!rows.Active()) return sums;
-    const int amount = rows.FieldByName(QStringLiteral("用量")).index();
-    const int category = rows.FieldByName(QStringLiteral("类别")).index();
+    const int amount = rows.FieldByName(Field::Amount).index();
+    const int category = rows.FieldByName(Field::Category).index();
     std::array<int, kFoodSourceCount> columns{};
     for (int i = 0; i < kFoodSourceCount; ++i)
         columns[size_t(i)] = rows.FieldByName(nutrientFieldName(FoodSourceNutrients()[size_t(i)].n)).index();

@@ -5,6 +5,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -106,7 +107,7 @@ ReferenceSet ReadReferenceSet(DbTable& ry, bool labelMode) {
     if (!ry.Active()) return {};
     try {
         ry.clearFilter();
-        if (!ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode))) return {};
+        if (!ry.Locate(Field::Name, ReferencePersonKey(labelMode))) return {};
         return ReadReferenceValues(ry);
     } catch (const DbError&) {
         return {};
@@ -158,8 +159,8 @@ MeasuredNutrients MeasuredNutrientsOfRows(DbTable& rows, DbTable& foods, const Q
         if (wanted[size_t(i)]) ++missing;
     }
     if (missing == 0 || !rows.Active() || !foods.Active()) return found;
-    const int nameField = rows.FieldByName(QStringLiteral("Name")).index();
-    const int categoryField = rows.FieldByName(QStringLiteral("类别")).index();
+    const int nameField = rows.FieldByName(Field::Name).index();
+    const int categoryField = rows.FieldByName(Field::Category).index();
     QSet<QString> seen;
     const int n = rows.RecordCount();
     for (int r = 0; r < n && missing > 0; ++r) {

@@ -1,5 +1,6 @@
 #include "evaluation/IntakeVsReference.h"
 
+#include "core/FieldKeys.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/DayReference.h"
@@ -129,7 +130,7 @@ bool locatePerson(DbTable& ry, bool labelMode) {
     if (!ry.Active()) return false;
     try {
         ry.clearFilter();
-        return ry.Locate(QStringLiteral("Name"), ReferencePersonKey(labelMode));
+        return ry.Locate(Field::Name, ReferencePersonKey(labelMode));
     } catch (const DbError&) {
         return false;
     }

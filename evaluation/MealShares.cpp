@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/DayReference.h"
@@ -149,7 +150,6 @@ MealSharesPages ComputeWorkspaceMealShares(const IntakeResults& r) {
 
 bool HasAllMainMeals(DbTable& dishes, DbSession* session) {
     if (!dishes.Active()) return false;
-    const QString meal = QStringLiteral("餐别");
     QVariantList meals;
     if (dishes.Filtered()) {
         // A second component on the file reads every row and leaves the
@@ -158,9 +158,9 @@ bool HasAllMainMeals(DbTable& dishes, DbSession* session) {
         all.setFolder(dishes.folder());
         all.setTableName(dishes.tableName());
         all.Open();
-        meals = all.columnValues(meal);
+        meals = all.columnValues(Field::Meal);
     } else {
-        meals = dishes.columnValues(meal);
+        meals = dishes.columnValues(Field::Meal);
     }
     bool found[3] = {};
     for (const QVariant& v : meals) {

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
@@ -472,7 +473,7 @@ PersonSaveResult SavePersonIntakes(DbTable& ry, const PersonState& p, const QStr
 std::optional<std::array<QString, kReferenceBoxes>> LoadStoredIntakes(DbTable& ry) {
     if (!ry.Active()) return std::nullopt;
     for (ry.First(); !ry.Eof(); ry.Next()) {
-        if (ry.FieldByName(QStringLiteral("Name")).asString().trimmed() != QLatin1String("Names")) continue;
+        if (ry.FieldByName(Field::Name).asString().trimmed() != QLatin1String("Names")) continue;
         std::array<QString, kReferenceBoxes> b;
         for (int n = 1; n <= kReferenceBoxes && 15 + n - 1 < ry.FieldCount(); ++n)
             b[n - 1] = FloatToText(ry.Fields(15 + n - 1).asFloat());

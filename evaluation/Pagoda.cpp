@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
@@ -80,7 +81,7 @@ EdiblePartLookup WorkingFoodEdibleParts() {
     return [](const QString& name) -> std::optional<QString> {
         TDataModule1* dm = DataModule1();
         if (!dm || !dm->DBTable_SWCF.Active() || !LocateFood(name)) return std::nullopt;
-        return dm->DBTable_SWCF.FieldByName(QStringLiteral("SBS")).asString();
+        return dm->DBTable_SWCF.FieldByName(Field::EdiblePart).asString();
     };
 }
 
@@ -105,9 +106,9 @@ bool SumFoodGroupRows(DbTable& rows, const FoodGroupBasis& basis, const SoybeanF
         }
     } restore{rows, filter, recNo};
 
-    const int amountField = rows.FieldByName(s(u"用量")).index();
-    const int kindField = rows.FieldByName(s(u"类别")).index();
-    const int nameField = rows.FieldByName(QStringLiteral("Name")).index();
+    const int amountField = rows.FieldByName(Field::Amount).index();
+    const int kindField = rows.FieldByName(Field::Category).index();
+    const int nameField = rows.FieldByName(Field::Name).index();
     bool complete = true;
     const int n = rows.RecordCount();
     for (int r = 0; r < n; ++r) {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/Unit_Pub_numbers.h"
 #include "library/DishLibrary.h"
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
 constexpr int kFirstNutrient = 2;  // Y02 ..
 constexpr int kLastNutrient = 29;  // .. Y29 in columns 4..31
 constexpr int kNutrientColumns = kLastNutrient - kFirstNutrient + 1;
@@ -69,9 +69,9 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
     {
         Reader r(dm, dm.DBTable_CyBaseS, {});
         DbTable& s = r.t;
-        DbField& link = s.FieldByName(kLink);
-        DbField& food = s.FieldByName(QStringLiteral("原料名称"));
-        DbField& amount = s.FieldByName(QStringLiteral("用量"));
+        DbField& link = s.FieldByName(Field::Link);
+        DbField& food = s.FieldByName(Field::Ingredient);
+        DbField& amount = s.FieldByName(Field::Amount);
         std::array<DbField*, kNutrientColumns> y{};
         for (int k = 0; k < kNutrientColumns; ++k) y[size_t(k)] = &s.FieldByName(yName(k + kFirstNutrient));
         for (s.First(); !s.Eof(); s.Next()) {
@@ -91,9 +91,9 @@ Workbook BuildDishExcelWorkbook(TDataModule1& dm, const QStringList& nutrientTit
     // allocation instead of a growing copy of a large sheet.
     sh.cells.reserve(size_t(ingredientRows + 2 * qsizetype(m.RecordCount())) * 31 + size_t(m.RecordCount()) +
                      31);
-    DbField& name = m.FieldByName(QStringLiteral("Name"));
-    DbField& link = m.FieldByName(kLink);
-    DbField& total = m.FieldByName(QStringLiteral("总量"));
+    DbField& name = m.FieldByName(Field::Name);
+    DbField& link = m.FieldByName(Field::Link);
+    DbField& total = m.FieldByName(Field::Total);
     std::array<DbField*, kNutrientColumns> y{};
     for (int k = 0; k < kNutrientColumns; ++k) y[size_t(k)] = &m.FieldByName(yName(k + kFirstNutrient));
     const RoundingTable& per100g = DishExcelPer100gRounding();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
@@ -19,15 +20,6 @@
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-const QString kFood = QStringLiteral("原料名称");
-const QString kAmount = QStringLiteral("用量");
-const QString kPrice = QStringLiteral("单价");
-
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 void post(DbTable& t) {
     if (t.Active() && (t.State() == DbState::Edit || t.State() == DbState::Insert)) t.Post();
@@ -97,7 +89,7 @@ std::array<std::optional<QString>, 38> DishPerStandardWeight(DbTable& dishes, in
                                                              const QString& energyUnit) {
     std::array<std::optional<QString>, 38> out{};
     if (!dishes.Active() || dishes.IsEmpty()) return out;
-    DbField* totalField = dishes.FindField(QStringLiteral("总量"));
+    DbField* totalField = dishes.FindField(Field::Total);
     const std::optional<double> total = totalField ? totalField->optFloat() : std::nullopt;
     if (!total) return out;
     for (int n = 1; n <= 38; ++n) {
@@ -179,31 +171,31 @@ bool RecalcDishPrice(TDataModule1& dm) {
     double cost = 0;
     const int rec = s.RecNo();
     for (s.First(); !s.Eof(); s.Next()) {
-        DbField* price = s.FindField(kPrice);
+        DbField* price = s.FindField(Field::UnitPrice);
         const auto p = price ? price->optFloat() : std::nullopt;
-        const auto a = s.FieldByName(kAmount).optFloat();
+        const auto a = s.FieldByName(Field::Amount).optFloat();
         if (p && a) cost += *p * *a;
     }
     if (rec >= 1) s.setRecNo(rec);
-    DbField& margin = m.FieldByName(QStringLiteral("毛利率"));
+    DbField& margin = m.FieldByName(Field::Margin);
     m.Edit();
-    m.FieldByName(QStringLiteral("售价"))
+    m.FieldByName(Field::SalePrice)
         .setAsString(margin.isNull() ? QString() : WindowDishPriceText(cost, int(margin.asInteger())));
     m.Post();
     return true;
 }
 
 void FilterDishDetails(TDataModule1& dm) {
-    const QString link = dm.DBTable_CyBaseM.Active() ? text(dm.DBTable_CyBaseM, kLink) : QString();
+    const QString link = dm.DBTable_CyBaseM.Active() ? fieldText(dm.DBTable_CyBaseM, Field::Link) : QString();
     for (DbTable* t : {&dm.DBTable_CyBaseS, &dm.DBTable_CyBaseT})
-        if (t->Active()) t->setFilter(DbFilter::Equal(kLink, link));
+        if (t->Active()) t->setFilter(DbFilter::Equal(Field::Link, link));
 }
 
 void PostOrCancelPendingRows(TDataModule1& dm) {
     DbTable& s = dm.DBTable_CyBaseS;
     if (s.Active() && s.State() != DbState::Browse && s.State() != DbState::Inactive) {
         // A row without a food is nothing the user entered: it goes.
-        if (text(s, kFood).isEmpty())
+        if (fieldText(s, Field::Ingredient).isEmpty())
             s.Cancel();
         else
             s.Post();
@@ -218,18 +210,18 @@ namespace {
 // `withTotals` (the whole-library walk totals each dish once, after its rows).
 bool recalcRow(TDataModule1& dm, const NutrientSettings& settings, bool withTotals) {
     DbTable& s = dm.DBTable_CyBaseS;
-    if (text(s, QStringLiteral("BH")).isEmpty() || text(s, kFood).isEmpty()) {
+    if (fieldText(s, Field::Code).isEmpty() || fieldText(s, Field::Ingredient).isEmpty()) {
         prompter().info(QString(), QStringLiteral("未输入配料名称"));
         return false;
     }
     bool ok = false;
     const bool ran = runCommand([&] {
         MarkDishLibraryChanged();
-        const double amount = s.FieldByName(kAmount).optFloat().value_or(0);
-        const QString food = text(s, kFood);
+        const double amount = s.FieldByName(Field::Amount).optFloat().value_or(0);
+        const QString food = fieldText(s, Field::Ingredient);
         if (!LocateFood(food)) {
             prompter().info(QString(), QStringLiteral("此食物名称有误，或不存在！\r\r菜肴名称：") +
-                                           text(dm.DBTable_CyBaseM, QStringLiteral("Name")) +
+                                           fieldText(dm.DBTable_CyBaseM, Field::Name) +
                                            QStringLiteral("\r") + QStringLiteral("食物名称：") + food +
                                            QStringLiteral("\r") + QStringLiteral("\r") +
                                            QStringLiteral("请改正食物名称，重新输入。"));
@@ -256,8 +248,8 @@ void RecalcDishIngredients(TDataModule1& dm) {
     const int rec = s.RecNo();
     const NutrientSettings settings = ReadNutrientSettings();
     for (s.First(); !s.Eof(); s.Next()) {
-        if (!LocateFood(text(s, kFood))) continue;
-        ComputeFoodNutrients(1, LibraryIngredient, s.FieldByName(kAmount).optFloat().value_or(0), s,
+        if (!LocateFood(fieldText(s, Field::Ingredient))) continue;
+        ComputeFoodNutrients(1, LibraryIngredient, s.FieldByName(Field::Amount).optFloat().value_or(0), s,
                              dm.DBTable_SWCF, settings);
     }
     if (rec >= 1) s.setRecNo(rec);
@@ -265,25 +257,25 @@ void RecalcDishIngredients(TDataModule1& dm) {
 
 void LinkDishTextRow(TDataModule1& dm, bool newDish) {
     DbTable& t = dm.DBTable_CyBaseT;
-    const QString link = text(dm.DBTable_CyBaseM, kLink);
+    const QString link = fieldText(dm.DBTable_CyBaseM, Field::Link);
     if (!t.Active() || link.isEmpty()) return;
     if (newDish || t.IsEmpty())
         t.Append();
     else
         t.Edit();
-    t.FieldByName(kLink).setAsString(link);
+    t.FieldByName(Field::Link).setAsString(link);
     t.Post();
-    t.setFilter(DbFilter::Equal(kLink, link));
+    t.setFilter(DbFilter::Equal(Field::Link, link));
 }
 
 void DeleteDishRows(TDataModule1& dm) {
     DbTable& m = dm.DBTable_CyBaseM;
     DbTable& s = dm.DBTable_CyBaseS;
     DbTable& t = dm.DBTable_CyBaseT;
-    const QString link = text(m, kLink);
+    const QString link = fieldText(m, Field::Link);
     if (s.Active()) {
         if (s.State() != DbState::Browse) s.Cancel();
-        s.setFilter(DbFilter::Equal(kLink, link));
+        s.setFilter(DbFilter::Equal(Field::Link, link));
         while (!s.IsEmpty()) {
             s.First();
             s.Delete();
@@ -291,7 +283,7 @@ void DeleteDishRows(TDataModule1& dm) {
     }
     if (t.Active()) {
         if (t.State() != DbState::Browse) t.Cancel();
-        t.setFilter(DbFilter::Equal(kLink, link));
+        t.setFilter(DbFilter::Equal(Field::Link, link));
         while (!t.IsEmpty()) {
             t.First();
             t.Delete();
@@ -343,19 +335,19 @@ RecomputeRun RecomputeWholeLibrary(TDataModule1& dm, const std::function<void(in
     QHash<QString, std::vector<int>> rowsOf;  // link -> record numbers, ascending
     if (start <= run.dishes) {
         s.clearFilter();
-        const QVariantList links = s.columnValues(kLink);
+        const QVariantList links = s.columnValues(Field::Link);
         for (int i = 0; i < int(links.size()); ++i)
             rowsOf[links[i].isNull() ? QString() : links[i].toString()].push_back(i + 1);
     }
     const std::vector<int> noRows;
     // Leaves the ingredient table showing the dish's rows, at its `at`-th row.
     auto showDish = [&](int at) {
-        s.setFilter(DbFilter::Equal(kLink, text(m, kLink)));
+        s.setFilter(DbFilter::Equal(Field::Link, fieldText(m, Field::Link)));
         if (at >= 1) s.setRecNo(at);
     };
     for (int rec = start; rec <= run.dishes; ++rec) {
         m.setRecNo(rec);
-        const auto found = rowsOf.constFind(text(m, kLink));
+        const auto found = rowsOf.constFind(fieldText(m, Field::Link));
         const std::vector<int>& rows = found == rowsOf.constEnd() ? noRows : *found;
         // The totals once, from the rows as recomputed: what totalling after
         // every row left after the last one.

@@ -1,6 +1,7 @@
 #include "library/DishLibraryCommands.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
@@ -11,20 +12,6 @@
 #include "platform/DbTable.h"
 
 namespace {
-
-const QString kLink = QStringLiteral("关联");
-const QString kName = QStringLiteral("Name");
-const QString kFood = QStringLiteral("原料名称");
-const QString kAmount = QStringLiteral("用量");
-const QString kPrice = QStringLiteral("单价");
-const QString kMargin = QStringLiteral("毛利率");
-
-// The field's text in the current row; empty for no row (a row being inserted counts).
-QString rowText(DbTable& t, const QString& field) {
-    if (!t.Active() || (t.IsEmpty() && t.State() != DbState::Insert)) return {};
-    DbField* f = t.FindField(field);
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 void cancelPending(DbTable& t) {
     if (t.State() != DbState::Browse) t.Cancel();
@@ -42,11 +29,11 @@ void dropUnnamedRow(DbTable& t) {
 }  // namespace
 
 QString CurrentDishName(TDataModule1& dm) {
-    return rowText(dm.DBTable_CyBaseM, kName);
+    return fieldText(dm.DBTable_CyBaseM, Field::Name);
 }
 
 QString CurrentIngredientFood(TDataModule1& dm) {
-    return rowText(dm.DBTable_CyBaseS, kFood);
+    return fieldText(dm.DBTable_CyBaseS, Field::Ingredient);
 }
 
 // --- Dishes -------------------------------------------------------------------------
@@ -59,8 +46,8 @@ bool StartNewDish(TDataModule1& dm, int category) {
     if (!NewDishRefusal(category).isEmpty()) return false;
     PostOrCancelPendingRows(dm);
     FilterDishCategory(category);
-    dm.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, QString()));
-    dm.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, QString()));
+    dm.DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, QString()));
+    dm.DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, QString()));
     MarkDishLibraryChanged();
     return true;
 }
@@ -80,9 +67,9 @@ DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newD
         return {DishNameOutcome::Unfit, DishNameRefusedText()};
     }
     rs.messages.dishNameGuard = 0;
-    if (!typed.isEmpty() && typed != rowText(m, kName)) {
+    if (!typed.isEmpty() && typed != fieldText(m, Field::Name)) {
         if (m.State() == DbState::Browse) m.Edit();
-        m.FieldByName(kName).setAsString(typed);  // the data module's name handler runs
+        m.FieldByName(Field::Name).setAsString(typed);  // the data module's name handler runs
     }
     if (rs.messages.dishRenameRefused == 1) {
         // The handler said why.
@@ -90,7 +77,7 @@ DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newD
         cancelPending(m);
         return {DishNameOutcome::Duplicate, {}};
     }
-    if (rowText(m, kName).isEmpty()) {
+    if (fieldText(m, Field::Name).isEmpty()) {
         cancelPending(m);
         return {DishNameOutcome::Empty, QStringLiteral("菜肴名称不能为空！")};
     }
@@ -103,7 +90,7 @@ DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newD
 void DeleteCurrentDish(TDataModule1& dm) {
     DbTable& m = dm.DBTable_CyBaseM;
     if (!m.Active()) return;
-    if (rowText(m, kName).isEmpty())
+    if (fieldText(m, Field::Name).isEmpty())
         dropUnnamedRow(m);
     else
         DeleteDishRows(dm);
@@ -129,17 +116,17 @@ void ClearWorkingDishLibrary(TDataModule1& dm) {
 
 std::optional<QString> SetDishMargin(TDataModule1& dm, const QString& typed) {
     DbTable& m = dm.DBTable_CyBaseM;
-    if (!m.Active() || m.IsEmpty() || rowText(m, kName).isEmpty()) return std::nullopt;
+    if (!m.Active() || m.IsEmpty() || fieldText(m, Field::Name).isEmpty()) return std::nullopt;
     bool ok = false;
     const int margin = typed.trimmed().toInt(&ok);
     m.Edit();
     if (ok)
-        m.FieldByName(kMargin).setAsInteger(margin);
+        m.FieldByName(Field::Margin).setAsInteger(margin);
     else
-        m.FieldByName(kMargin).clear();
+        m.FieldByName(Field::Margin).clear();
     m.Post();
     if (RecalcDishPrice(dm)) MarkDishLibraryChanged();
-    return rowText(m, QStringLiteral("售价"));
+    return fieldText(m, Field::SalePrice);
 }
 
 // --- Ingredient rows -------------------------------------------------------------------
@@ -157,7 +144,7 @@ bool SearchIngredient(TDataModule1& dm, int row, const QString& text) {
 bool IngredientPriceEntered(TDataModule1& dm, int row) {
     DbTable& s = dm.DBTable_CyBaseS;
     MarkDishLibraryChanged();
-    if (!rowText(s, kPrice).isEmpty() && !rowText(s, kAmount).isEmpty()) RecalcDishPrice(dm);
+    if (!fieldText(s, Field::UnitPrice).isEmpty() && !fieldText(s, Field::Amount).isEmpty()) RecalcDishPrice(dm);
     if (row + 1 < s.RecordCount()) return false;
     s.Append();
     return true;
@@ -168,7 +155,7 @@ bool SetIngredientAmount(TDataModule1& dm, int row, double grams) {
     if (row < 0 || row >= s.RecordCount()) return false;
     s.setRecNo(row + 1);
     s.Edit();
-    s.FieldByName(kAmount).setAsFloat(RoundToDecimals(1, grams));
+    s.FieldByName(Field::Amount).setAsFloat(RoundToDecimals(1, grams));
     s.Post();
     RecalcIngredientRow(dm);
     return true;
@@ -182,7 +169,7 @@ void AppendIngredientRow(TDataModule1& dm) {
 void DeleteCurrentIngredient(TDataModule1& dm) {
     DbTable& s = dm.DBTable_CyBaseS;
     if (!s.Active()) return;
-    if (rowText(s, kFood).isEmpty()) {
+    if (fieldText(s, Field::Ingredient).isEmpty()) {
         dropUnnamedRow(s);
     } else {
         if (s.State() != DbState::Browse) s.Post();
@@ -196,17 +183,17 @@ void DeleteCurrentIngredient(TDataModule1& dm) {
 
 bool StoreDishTexts(TDataModule1& dm, const DishTextValues& texts) {
     DbTable& t = dm.DBTable_CyBaseT;
-    const QString link = rowText(dm.DBTable_CyBaseM, kLink);
+    const QString link = fieldText(dm.DBTable_CyBaseM, Field::Link);
     if (!t.Active() || link.isEmpty()) return false;
     bool changed = false;
     for (const auto& [field, text] : texts)
-        if (t.FindField(field) && text != rowText(t, field)) changed = true;
+        if (t.FindField(field) && text != fieldText(t, field)) changed = true;
     if (!changed) return false;
     if (t.IsEmpty())
         t.Append();
     else
         t.Edit();
-    t.FieldByName(kLink).setAsString(link);
+    t.FieldByName(Field::Link).setAsString(link);
     for (const auto& [field, text] : texts)
         if (DbField* f = t.FindField(field)) f->setValue(text.isEmpty() ? QVariant() : QVariant(text));
     t.Post();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
@@ -26,19 +27,9 @@
 namespace {
 
 const QString kTitle = QStringLiteral("提示");
-const QString kLink = QStringLiteral("关联");
-const QString kCategory = QStringLiteral("类别");
-const QString kName = QStringLiteral("Name");
 const QString kCaption = QStringLiteral("Caption");
-const QString kMark = QStringLiteral("CxBJ");
 
 TDataModule1& dm() { return *DataModule1(); }
-
-QString text(DbTable& t, const QString& field) {
-    if (!t.Active() || t.IsEmpty()) return {};
-    DbField* f = t.FindField(field);
-    return f ? f->asString() : QString();
-}
 
 QString workingCategoryFile() {
     return FindPathNoCase(programConfig().programFolder, QStringLiteral("Working/CyButton.lbs"));
@@ -121,7 +112,7 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
     DbTable& m = d.DBTable_CyBaseM;
     DbTable& s = d.DBTable_CyBaseS;
     DbTable& t = d.DBTable_CyBaseT;
-    const QString name = text(m, kName);
+    const QString name = fieldText(m, Field::Name);
     if (name.isEmpty()) return MoveDishOutcome::NoDish;
     const int n = CategoryIndexOf(caption);
     if (n < 0) return MoveDishOutcome::NoCategory;
@@ -130,7 +121,7 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
     // search view the two differ, and a move onto the same key would
     // rewrite rows without ever taking them out of the old key.
     bool ok = false;
-    int own = text(m, kCategory).trimmed().toInt(&ok);
+    int own = fieldText(m, Field::Category).trimmed().toInt(&ok);
     if (!ok) own = shownDay().currentDishCategory;
     if (n == own) {
         prompter().message(kTitle, QStringLiteral("菜肴不能移动至同类别中"), MsgIcon::Information, MbOk, MbOk);
@@ -142,11 +133,11 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
         LibraryFile dishes(m, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
         LibraryFile ingredients(s, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
         LibraryFile texts(t, CYBaseTTable(), QStringLiteral("CYBaseT.dat"));
-        const DbFilter sameDish = DbFilter::Equal(kLink, newKey) ||
-                                  (DbFilter::Equal(kCategory, QString::number(n)) && DbFilter::Equal(kName, name));
+        const DbFilter sameDish = DbFilter::Equal(Field::Link, newKey) ||
+                                  (DbFilter::Equal(Field::Category, QString::number(n)) && DbFilter::Equal(Field::Name, name));
         if (anyRowBut(dishes.t, sameDish, currentId(m)) ||
-            anyRowBut(ingredients.t, DbFilter::Equal(kLink, newKey), -1) ||
-            anyRowBut(texts.t, DbFilter::Equal(kLink, newKey), -1)) {
+            anyRowBut(ingredients.t, DbFilter::Equal(Field::Link, newKey), -1) ||
+            anyRowBut(texts.t, DbFilter::Equal(Field::Link, newKey), -1)) {
             duplicateMessage(caption);
             return MoveDishOutcome::Duplicate;
         }
@@ -162,8 +153,8 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
         d.RelinkDishRows(m, s, n);
         DbBulkWrite bm(m);
         m.Edit();
-        m.FieldByName(kCategory).setValue(QString::number(n));
-        m.FieldByName(kLink).setValue(newKey);
+        m.FieldByName(Field::Category).setValue(QString::number(n));
+        m.FieldByName(Field::Link).setValue(newKey);
         m.Post();
         if (bs) bs->commit();
         if (bt) bt->commit();
@@ -198,7 +189,7 @@ CategoryBoxes DefaultCategoryBoxes() {
 
 bool CategoryHasDishes(int number) {
     LibraryFile dishes(dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
-    return anyRowBut(dishes.t, DbFilter::Equal(kCategory, QString::number(number)), -1);
+    return anyRowBut(dishes.t, DbFilter::Equal(Field::Category, QString::number(number)), -1);
 }
 
 namespace {
@@ -342,11 +333,11 @@ bool StoreStandardWeightText(const QString& text) {
 
 QString DishTextField(int number) {
     switch (number) {
-    case 1: return QStringLiteral("做法");
-    case 2: return QStringLiteral("Field_特点");
-    case 3: return QStringLiteral("性味");
-    case 4: return QStringLiteral("Field_辅料");
-    case 5: return QStringLiteral("Field_功效");
+    case 1: return Field::Method;
+    case 2: return Field::FeaturesLine;
+    case 3: return Field::Nature;
+    case 4: return Field::AuxiliaryLine;
+    case 5: return Field::EffectLine;
     default: return {};
     }
 }
@@ -355,9 +346,9 @@ QString DishTextTitle(int number) {
     switch (number) {
     case 1: return QStringLiteral("菜肴做法");
     case 2: return QStringLiteral("菜肴特点");
-    case 3: return QStringLiteral("性味");
+    case 3: return Field::Nature;
     case 4: return QStringLiteral("辅料名称");
-    case 5: return QStringLiteral("功效");
+    case 5: return Field::Effect;
     default: return {};
     }
 }
@@ -373,7 +364,7 @@ QString unixLines(QString s) {
 QString ReadDishText(int number) {
     const QString field = DishTextField(number);
     if (field.isEmpty()) return {};
-    return unixLines(text(dm().DBTable_CyBaseT, field));
+    return unixLines(fieldText(dm().DBTable_CyBaseT, field));
 }
 
 bool SaveDishText(int number, const QString& value) {
@@ -384,10 +375,10 @@ bool SaveDishText(int number, const QString& value) {
     CancelOnError cancel{&t};
     if (t.IsEmpty()) {
         // Edit would append a row without a key: it would belong to no dish.
-        const QString key = text(d.DBTable_CyBaseM, kLink);
+        const QString key = fieldText(d.DBTable_CyBaseM, Field::Link);
         if (key.isEmpty()) return false;
         t.Append();
-        t.FieldByName(kLink).setValue(key);
+        t.FieldByName(Field::Link).setValue(key);
     } else {
         t.Edit();
     }
@@ -424,12 +415,12 @@ bool MarkDishesByName(const QString& needle, ProgressSink* bar) {
     CancelOnError cancel{&p};
     DbBulkWrite bulk(p);
     for (p.First(); !p.Eof(); p.Next()) {
-        const bool hit = p.FieldByName(kName).asString().contains(needle);
+        const bool hit = p.FieldByName(Field::Name).asString().contains(needle);
         any = any || hit;
         const QString mark = hit ? QStringLiteral("*") : QString();
-        if (p.FieldByName(kMark).asString() != mark) {
+        if (p.FieldByName(Field::SearchMark).asString() != mark) {
             p.Edit();
-            p.FieldByName(kMark).setValue(mark);
+            p.FieldByName(Field::SearchMark).setValue(mark);
             p.Post();
         }
         if (bar) bar->step();
@@ -444,7 +435,7 @@ DishSearchOutcome SearchDishes(const QString& needle, ProgressSink* bar) {
         return DishSearchOutcome::EmptyText;
     }
     if (MarkDishesByName(needle, bar)) {
-        dm().DBTable_CyBaseM.setFilter(DbFilter::Equal(kMark, QStringLiteral("*")));
+        dm().DBTable_CyBaseM.setFilter(DbFilter::Equal(Field::SearchMark, QStringLiteral("*")));
         return DishSearchOutcome::Found;
     }
     if (bar) bar->setVisible(false);
@@ -455,7 +446,7 @@ DishSearchOutcome SearchDishes(const QString& needle, ProgressSink* bar) {
 
 bool ShowsSearchHits(const DbTable& dishes) {
     const DbFilter::Node* n = dishes.filter().root();
-    return n && n->kind == DbFilter::Kind::Equal && n->field == kMark;
+    return n && n->kind == DbFilter::Kind::Equal && n->field == Field::SearchMark;
 }
 
 QString SearchStatusText(int count) {
@@ -464,7 +455,7 @@ QString SearchStatusText(int count) {
 
 void FilterDishDetailsToCurrent() {
     TDataModule1& d = dm();
-    const QString key = text(d.DBTable_CyBaseM, kLink);
+    const QString key = fieldText(d.DBTable_CyBaseM, Field::Link);
     for (DbTable* t : {&d.DBTable_CyBaseS, &d.DBTable_CyBaseT})
-        if (t->Active()) t->setFilter(DbFilter::Equal(kLink, key));
+        if (t->Active()) t->setFilter(DbFilter::Equal(Field::Link, key));
 }

@@ -9,15 +9,18 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/OldLayouts.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/Unit_Pub_archive.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -38,10 +41,6 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString kTemp = QStringLiteral("Temp_/");
 const QString kWorking = QStringLiteral("Working/");
 const QString kCYLib = QStringLiteral("CYLib/");
-const QString kLink = QStringLiteral("关联");
-const QString kName = QStringLiteral("Name");
-const QString kCategory = QStringLiteral("类别");
-const QString kFoodName = QStringLiteral("原料名称");
 const QString kCategoryFile = QStringLiteral("CyButton.lbs");
 const QString kOldCategoryFile = QStringLiteral("CyLBID.lbs");
 // A category file is a few hundred bytes.
@@ -214,17 +213,7 @@ bool unpackLibrary(const QString& file, const QString& folder) {
     archive.OnNeedDisk = [](TBackupFile&, quint16, bool& cont) { cont = false; };
     archive.setRestoreLimits(kMaxDishLibraryBytes, kMaxDishLibraryBytes);
     bool refused = false;
-    QSet<QString> seen;
-    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
-        const QString name = QFileInfo(target).fileName().toLower();
-        if (SplitStoredPath(sender.CurrentFile()).contains(QStringLiteral("..")) || !acceptedEntry(name) ||
-            seen.contains(name)) {
-            refused = true;
-            doRestore = false;
-            return;
-        }
-        seen.insert(name);
-    };
+    RestoreOnlyAcceptedEntries(archive, acceptedEntry, refused);
     if (!archive.RestoreArchive(file, folder) || refused || archive.LimitReached()) return false;
     const QFileInfoList files =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -289,9 +278,9 @@ QString shownName(const QString& name) {
 // The first dish name of the received tables, or dish of a link key, that is
 // not one line of text; empty when every one fits.
 QString unfitDishName(const QString& checked, bool withTexts) {
-    QList<QPair<QString, QStringList>> tables{{QStringLiteral("CYBaseM.dat"), {kName, kLink}},
-                                              {QStringLiteral("CYBaseS.dat"), {kLink}}};
-    if (withTexts) tables.append({QStringLiteral("CYBaseT.dat"), {kLink}});
+    QList<QPair<QString, QStringList>> tables{{QStringLiteral("CYBaseM.dat"), {Field::Name, Field::Link}},
+                                              {QStringLiteral("CYBaseS.dat"), {Field::Link}}};
+    if (withTexts) tables.append({QStringLiteral("CYBaseT.dat"), {Field::Link}});
     DbTable t;
     for (const auto& [table, fields] : tables) {
         openAt(t, checked, table);
@@ -301,7 +290,7 @@ QString unfitDishName(const QString& checked, bool withTexts) {
                 QString name = v.toString();
                 if (DishNameFits(name)) continue;
                 // A link key is the category number followed by the name.
-                if (field == kLink) {
+                if (field == Field::Link) {
                     qsizetype digits = 0;
                     while (digits < name.size() && name[digits].isDigit()) ++digits;
                     name.remove(0, digits);
@@ -333,15 +322,15 @@ void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink
     for (int row = 0; row < n; ++row) {
         const std::vector<QVariant>& values = src.rowValues(row);
         if (progress) progress->setPosition(row + 1);
-        const int nameAt = src.FindField(kName)->index();
+        const int nameAt = src.FindField(Field::Name)->index();
         if (values[size_t(nameAt)].toString().isEmpty()) continue;
         dst.Append();
         if (v == DishTableVersion::Current) {
             same.copy(values, dst);
         } else {
-            for (const char* f : {"Name", "类别", "关联", "毛利率", "售价", "PrintBJ"})
-                if (DbField* from = src.FindField(s(f)); from && !values[size_t(from->index())].isNull())
-                    dst.FieldByName(s(f)).setValue(values[size_t(from->index())]);
+            for (const FieldKey f : {Field::Name, Field::Category, Field::Link, Field::Margin, Field::SalePrice, Field::PrintMark})
+                if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
+                    dst.FieldByName(f).setValue(values[size_t(from->index())]);
             copyOldNutrients(src, values, dst);
         }
         dst.Post();
@@ -357,9 +346,9 @@ void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
         const std::vector<QVariant>& values = src.rowValues(row);
         if (progress) progress->setPosition(row + 1);
         dst.Append();
-        for (const char* f : {"BH", "原料名称", "用量", "单价", "关联", "类别3", "类别"})
-            if (DbField* from = src.FindField(s(f)); from && !values[size_t(from->index())].isNull())
-                dst.FieldByName(s(f)).setValue(values[size_t(from->index())]);
+        for (const FieldKey f : {Field::Code, Field::Ingredient, Field::Amount, Field::UnitPrice, Field::Link, Field::Group3, Field::Category})
+            if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
+                dst.FieldByName(f).setValue(values[size_t(from->index())]);
         copyOldNutrients(src, values, dst);
         dst.Post();
     }
@@ -368,9 +357,9 @@ void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
 
 void convertTexts(DbTable& src, DbTable& dst, ProgressSink* progress) {
     static const QList<QPair<QString, QString>> map{
-        {s("关联"), s("关联")}, {s("Field_辅料"), s("辅料")}, {s("口味"), s("口味")},
-        {s("Field_特点"), s("特点")}, {s("做法"), s("做法")}, {s("性味"), s("性味")},
-        {s("Field_功效"), s("补益功效")}, {s("宜"), s("宜")}, {s("忌"), s("忌")}, {s("标签"), s("标签")}};
+        {Field::Link, Field::Link}, {Field::AuxiliaryLine, Field::Auxiliary}, {Field::Taste, Field::Taste},
+        {Field::FeaturesLine, Field::Features}, {Field::Method, Field::Method}, {Field::Nature, Field::Nature},
+        {Field::EffectLine, s("补益功效")}, {Field::Suits, Field::Suits}, {Field::Avoid, Field::Avoid}, {Field::Label, Field::Label}};
     DbBulkWrite bulk(dst);
     const int n = src.RecordCount();
     if (progress) progress->setMaximum(n);
@@ -387,13 +376,13 @@ void convertTexts(DbTable& src, DbTable& dst, ProgressSink* progress) {
 }
 
 bool ingredientLayoutFits(const DbFieldList& l, DishTableVersion v) {
-    for (const char* f : {"BH", "原料名称", "关联", "类别3", "类别"})
-        if (!textOrAbsent(l, s(f))) return false;
-    if (!isText(l, kFoodName) || !isText(l, kLink)) return false;
+    for (const FieldKey f : {Field::Code, Field::Ingredient, Field::Link, Field::Group3, Field::Category})
+        if (!textOrAbsent(l, f)) return false;
+    if (!isText(l, Field::Ingredient) || !isText(l, Field::Link)) return false;
     if (v == DishTableVersion::Current)
-        for (const char* f : {"BH", "类别3", "类别"})
-            if (!isText(l, s(f))) return false;
-    return numberOrAbsent(l, s("用量")) && numberOrAbsent(l, s("单价"));
+        for (const FieldKey f : {Field::Code, Field::Group3, Field::Category})
+            if (!isText(l, f)) return false;
+    return numberOrAbsent(l, Field::Amount) && numberOrAbsent(l, Field::UnitPrice);
 }
 
 }  // namespace
@@ -424,23 +413,23 @@ DishTableVersion ClassifyDishTable(const DbFieldList& l, bool isIngredient) {
     const bool y38 = dbFieldIndex(l, QStringLiteral("y38")) >= 0;
     if (!y28) {
         // Too old only when it is a table of that kind at all.
-        const bool kind = isIngredient ? isText(l, kFoodName) : isText(l, kName);
-        return kind && isText(l, kLink) ? DishTableVersion::TooOld : DishTableVersion::Invalid;
+        const bool kind = isIngredient ? isText(l, Field::Ingredient) : isText(l, Field::Name);
+        return kind && isText(l, Field::Link) ? DishTableVersion::TooOld : DishTableVersion::Invalid;
     }
     const DishTableVersion v = y38 ? DishTableVersion::Current : DishTableVersion::Old28;
     for (int k = 1; k <= (y38 ? 38 : 28); ++k)
         if (!isNumber(l, nutrientFieldName(k))) return DishTableVersion::Invalid;
     if (isIngredient) return ingredientLayoutFits(l, v) ? v : DishTableVersion::Invalid;
-    if (!isText(l, kName) || !isText(l, kLink) || !isText(l, kCategory)) return DishTableVersion::Invalid;
-    if (!numberOrAbsent(l, s("总量")) || !numberOrAbsent(l, s("毛利率")) || !textOrAbsent(l, s("售价")) ||
-        !textOrAbsent(l, QStringLiteral("PrintBJ")) || !textOrAbsent(l, QStringLiteral("CxBJ")))
+    if (!isText(l, Field::Name) || !isText(l, Field::Link) || !isText(l, Field::Category)) return DishTableVersion::Invalid;
+    if (!numberOrAbsent(l, Field::Total) || !numberOrAbsent(l, Field::Margin) || !textOrAbsent(l, Field::SalePrice) ||
+        !textOrAbsent(l, Field::PrintMark) || !textOrAbsent(l, Field::SearchMark))
         return DishTableVersion::Invalid;
     return v;
 }
 
 bool TextTableNeedsConversion(const DbFieldList& l, bool& valid) {
-    valid = isText(l, kLink);
-    return dbFieldIndex(l, s("Field_辅料")) < 0;
+    valid = isText(l, Field::Link);
+    return dbFieldIndex(l, Field::AuxiliaryLine) < 0;
 }
 
 const QList<QPair<QString, QString>>& OldDishColumnMap() {
@@ -482,9 +471,9 @@ bool OpenAppendLibraryTables() {
         d.DBTable_CyBaseT.setFolder(kWorking);
         d.DBTable_CyBaseT.setTableName(QStringLiteral("TempCYBaseT.Dat"));
         if (d.DBTable_CyBaseT.Exists()) d.DBTable_CyBaseT.Open();
-        const QString link = d.DBTable_CyBaseM.FieldByName(kLink).asString();
-        d.DBTable_CyBaseS.setFilter(DbFilter::Equal(kLink, link));
-        if (d.DBTable_CyBaseT.Active()) d.DBTable_CyBaseT.setFilter(DbFilter::Equal(kLink, link));
+        const QString link = d.DBTable_CyBaseM.FieldByName(Field::Link).asString();
+        d.DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, link));
+        if (d.DBTable_CyBaseT.Active()) d.DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, link));
     } catch (const DbError&) {
         prompter().warn(QString(), s("数据文件打开失败，或丢失"));
         return false;
@@ -522,33 +511,32 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
         return result;
     }
 
+    // The dishes and the ingredients: copied in, then of a version this program reads.
+    auto importDishTable = [&](const QString& name, bool ingredients, DbFieldList& layout,
+                               const char* failure) -> std::optional<DishTableVersion> {
+        if (importTable(unpacked, name, checked, layout) != Import::Ok) {
+            prompter().warn(QString(), s(failure));
+            return std::nullopt;
+        }
+        const DishTableVersion v = ClassifyDishTable(layout, ingredients);
+        if (v == DishTableVersion::TooOld) {
+            prompter().info(QString(), kTooOld);
+            return std::nullopt;
+        }
+        if (v == DishTableVersion::Invalid) {
+            prompter().warn(QString(), s(failure));
+            return std::nullopt;
+        }
+        return v;
+    };
     DbFieldList mLayout, sLayout, tLayout;
-    if (importTable(unpacked, QStringLiteral("CYBaseM.dat"), checked, mLayout) != Import::Ok) {
-        prompter().warn(QString(), s("_TempM 临时库打开失败"));
-        return result;
-    }
-    const DishTableVersion mVersion = ClassifyDishTable(mLayout, false);
-    if (mVersion == DishTableVersion::TooOld) {
-        prompter().info(QString(), kTooOld);
-        return result;
-    }
-    if (mVersion == DishTableVersion::Invalid) {
-        prompter().warn(QString(), s("_TempM 临时库打开失败"));
-        return result;
-    }
-    if (importTable(unpacked, QStringLiteral("CYBaseS.dat"), checked, sLayout) != Import::Ok) {
-        prompter().warn(QString(), s("_TempS 临时库打开失败"));
-        return result;
-    }
-    const DishTableVersion sVersion = ClassifyDishTable(sLayout, true);
-    if (sVersion == DishTableVersion::TooOld) {
-        prompter().info(QString(), kTooOld);
-        return result;
-    }
-    if (sVersion == DishTableVersion::Invalid) {
-        prompter().warn(QString(), s("_TempS 临时库打开失败"));
-        return result;
-    }
+    const std::optional<DishTableVersion> mRead =
+        importDishTable(QStringLiteral("CYBaseM.dat"), false, mLayout, "_TempM 临时库打开失败");
+    if (!mRead) return result;
+    const std::optional<DishTableVersion> sRead =
+        importDishTable(QStringLiteral("CYBaseS.dat"), true, sLayout, "_TempS 临时库打开失败");
+    if (!sRead) return result;
+    const DishTableVersion mVersion = *mRead, sVersion = *sRead;
     const Import tImport = importTable(unpacked, QStringLiteral("CYBaseT.dat"), checked, tLayout);
     bool tValid = true;
     const bool tConvert = tImport == Import::Ok && TextTableNeedsConversion(tLayout, tValid);
@@ -689,7 +677,7 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress) {
     }
     for (m.First(); !m.Eof(); m.Next()) {
         if (progress) progress->setPosition(m.RecNo());
-        const QString category = m.FieldByName(kCategory).asString().trimmed();
+        const QString category = m.FieldByName(Field::Category).asString().trimmed();
         bool number = false;
         const int c = category.toInt(&number);
         if ((number && c >= 0 && c <= 15) || category.isEmpty()) continue;
@@ -697,8 +685,8 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress) {
         if (p < 0) continue;
         if (!d.RelinkDishRows(m, ingredients, p)) break;
         m.Edit();
-        m.FieldByName(kCategory).setAsString(QString::number(p));
-        m.FieldByName(kLink).setAsString(QString::number(p) + m.FieldByName(kName).asString());
+        m.FieldByName(Field::Category).setAsString(QString::number(p));
+        m.FieldByName(Field::Link).setAsString(QString::number(p) + m.FieldByName(Field::Name).asString());
         m.Post();
         changed = true;
     }
@@ -729,13 +717,13 @@ struct Stager {
 
     bool StageDishForSave(int row) {
         const std::vector<QVariant> dish = m.rowValues(row);
-        const QString name = dish[size_t(m.FieldByName(kName).index())].toString();
-        const QString link = dish[size_t(m.FieldByName(kLink).index())].toString();
+        const QString name = dish[size_t(m.FieldByName(Field::Name).index())].toString();
+        const QString link = dish[size_t(m.FieldByName(Field::Link).index())].toString();
         if (name.isEmpty() || link.isEmpty()) return false;
         if (tIn && tOut)
             for (int t : textsByLink.value(link)) CopyDishTextFields(tIn->rowValues(t));
         bool any = false;
-        const int foodAt = sIn.FieldByName(kFoodName).index();
+        const int foodAt = sIn.FieldByName(Field::Ingredient).index();
         for (int i : ingredientsByLink.value(link)) {
             const std::vector<QVariant>& v = sIn.rowValues(i);
             if (v[size_t(foodAt)].toString().isEmpty()) continue;
@@ -750,10 +738,10 @@ struct Stager {
         mOut.Post();
         if (names) {
             names->Append();
-            names->FieldByName(kName).setValue(dish[size_t(m.FieldByName(kName).index())]);
-            names->FieldByName(kCategory).setValue(dish[size_t(m.FieldByName(kCategory).index())]);
-            if (DbField* total = m.FindField(s("总量")))
-                names->FieldByName(s("总量")).setValue(dish[size_t(total->index())]);
+            names->FieldByName(Field::Name).setValue(dish[size_t(m.FieldByName(Field::Name).index())]);
+            names->FieldByName(Field::Category).setValue(dish[size_t(m.FieldByName(Field::Category).index())]);
+            if (DbField* total = m.FindField(Field::Total))
+                names->FieldByName(Field::Total).setValue(dish[size_t(total->index())]);
             names->Post();
         }
         return true;
@@ -762,9 +750,9 @@ struct Stager {
     // The text fields a saved library keeps.
     void CopyDishTextFields(const std::vector<QVariant>& v) {
         tOut->Append();
-        for (const char* f : {"关联", "Field_辅料", "口味", "Field_特点", "做法", "性味", "功效", "Field_功效", "宜", "忌"}) {
-            DbField* from = tIn->FindField(s(f));
-            DbField* to = tOut->FindField(s(f));
+        for (const FieldKey f : {Field::Link, Field::AuxiliaryLine, Field::Taste, Field::FeaturesLine, Field::Method, Field::Nature, Field::Effect, Field::EffectLine, Field::Suits, Field::Avoid}) {
+            DbField* from = tIn->FindField(f);
+            DbField* to = tOut->FindField(f);
             if (from && to && !v[size_t(from->index())].isNull()) to->setValue(v[size_t(from->index())]);
         }
         tOut->Post();
@@ -773,7 +761,7 @@ struct Stager {
 
 QHash<QString, QList<int>> rowsByLink(DbTable& t) {
     QHash<QString, QList<int>> out;
-    const QVariantList links = t.columnValues(kLink);
+    const QVariantList links = t.columnValues(Field::Link);
     for (int i = 0; i < links.size(); ++i) {
         const QString l = links[i].toString();
         if (!l.isEmpty()) out[l].append(i);
@@ -999,7 +987,7 @@ MergeAppendResult MergeAppendCategory(int appendCategory, const QString& targetC
     DbSession* session = &d.DBISAMSession1;
     DbTable m(nullptr, session), sIn(nullptr, session), tIn(nullptr, session);
     openAt(m, kWorking, QStringLiteral("TempCYBaseM.Dat"));
-    if (appendCategory < 16) m.setFilter(DbFilter::Equal(kCategory, QString::number(appendCategory)));
+    if (appendCategory < 16) m.setFilter(DbFilter::Equal(Field::Category, QString::number(appendCategory)));
     openAt(sIn, kWorking, QStringLiteral("TempCYBaseS.Dat"));
     tIn.setFolder(kWorking);
     tIn.setTableName(QStringLiteral("TempCYBaseT.Dat"));
@@ -1019,9 +1007,9 @@ MergeAppendResult MergeAppendCategory(int appendCategory, const QString& targetC
     }
     openAt(mOut, kWorking, QStringLiteral("CYBaseM.Dat"));
     const QString number = QString::number(n);
-    mOut.setFilter(DbFilter::Equal(kCategory, number));
+    mOut.setFilter(DbFilter::Equal(Field::Category, number));
     QSet<QString> names;
-    for (const QVariant& v : mOut.columnValues(kName)) names.insert(v.toString());
+    for (const QVariant& v : mOut.columnValues(Field::Name)) names.insert(v.toString());
     mOut.clearFilter();
 
     const QHash<QString, QList<int>> ingredients = rowsByLink(sIn);
@@ -1029,8 +1017,8 @@ MergeAppendResult MergeAppendCategory(int appendCategory, const QString& targetC
     const ColumnMap mMap(m, mOut, {QStringLiteral("cxbj")}), sMap(sIn, sOut);
     std::unique_ptr<ColumnMap> tMap;
     if (tIn.Active()) tMap = std::make_unique<ColumnMap>(tIn, tOut);
-    const int nameAt = m.FieldByName(kName).index(), linkAt = m.FieldByName(kLink).index();
-    const int foodAt = sIn.FieldByName(kFoodName).index();
+    const int nameAt = m.FieldByName(Field::Name).index(), linkAt = m.FieldByName(Field::Link).index();
+    const int foodAt = sIn.FieldByName(Field::Ingredient).index();
 
     DbBulkWrite bm(mOut), bs(sOut);
     std::unique_ptr<DbBulkWrite> bt;
@@ -1061,21 +1049,21 @@ MergeAppendResult MergeAppendCategory(int appendCategory, const QString& targetC
             if (v[size_t(foodAt)].toString().isEmpty()) continue;
             sOut.Append();
             sMap.copy(v, sOut);
-            sOut.FieldByName(kLink).setAsString(newLink);
-            sOut.FieldByName(kCategory).setAsString(number);
+            sOut.FieldByName(Field::Link).setAsString(newLink);
+            sOut.FieldByName(Field::Category).setAsString(number);
             sOut.Post();
         }
         if (tMap && !texts.value(link).isEmpty()) {
             tOut.Append();
             tMap->copy(tIn.rowValues(texts.value(link).first()), tOut);
-            tOut.FieldByName(kLink).setAsString(newLink);
+            tOut.FieldByName(Field::Link).setAsString(newLink);
             tOut.Post();
         }
         if (name.isEmpty()) continue;
         mOut.Append();
         mMap.copy(dish, mOut);
-        mOut.FieldByName(kLink).setAsString(newLink);
-        mOut.FieldByName(kCategory).setAsString(number);
+        mOut.FieldByName(Field::Link).setAsString(newLink);
+        mOut.FieldByName(Field::Category).setAsString(number);
         mOut.Post();
         // A second dish of that name in the same source category would share the link key.
         names.insert(name);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
@@ -15,8 +16,6 @@
 namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-const QString kName = QStringLiteral("食物名称");
-const QString kCode = QStringLiteral("编号");
 
 }  // namespace
 
@@ -72,8 +71,8 @@ QString FormatNutrientValue(const QVariant& value) {
 }
 
 int FoodGridColumnOfField(const QString& field) {
-    if (field == kName) return 0;
-    if (field.compare(QStringLiteral("SBS"), Qt::CaseInsensitive) == 0) return 1;
+    if (field == Field::FoodName) return 0;
+    if (field.compare(Field::EdiblePart, Qt::CaseInsensitive) == 0) return 1;
     if (field.size() == 3 && field[0].toUpper() == u'Y') {
         bool ok = false;
         const int n = field.mid(1).toInt(&ok);
@@ -136,7 +135,7 @@ bool FoodLibraryEditor::RowEditable() {
     if (!table_.Active()) return false;
     if (table_.State() == DbState::Insert) return true;
     if (table_.IsEmpty()) return false;
-    DbField& code = table_.FieldByName(kCode);
+    DbField& code = table_.FieldByName(Field::FoodCode);
     return code.isNull() || code.asString() == kUserFoodCode;
 }
 
@@ -149,31 +148,31 @@ bool FoodLibraryEditor::BeginEdit() {
 
 void FoodLibraryEditor::InitNewRow() {
     if (defaultsOff) return;
-    table_.FieldByName(kCode).setAsString(kUserFoodCode);
-    table_.FieldByName(QStringLiteral("SBS")).setAsString(QStringLiteral("100"));
+    table_.FieldByName(Field::FoodCode).setAsString(kUserFoodCode);
+    table_.FieldByName(Field::EdiblePart).setAsString(QStringLiteral("100"));
     QString group;
     if (node_ && node_->level == 0) {
         group = node_->text;
-        table_.FieldByName(s("类别2")).setAsString(SubGroupsOf(group).value(0));
+        table_.FieldByName(Field::Group2).setAsString(SubGroupsOf(group).value(0));
     } else if (node_) {
         group = currentGroup_;
-        table_.FieldByName(s("类别2")).setAsString(node_->text);
+        table_.FieldByName(Field::Group2).setAsString(node_->text);
     }
-    table_.FieldByName(s("类别1")).setAsString(group);
+    table_.FieldByName(Field::Group1).setAsString(group);
     // The group's default sub-group replaces the one taken from the tree.
     if (const FoodGroupDefault* d = FoodGroupDefaultOf(group)) {
-        table_.FieldByName(s("类别2")).setAsString(d->subGroup);
-        table_.FieldByName(s("类别3")).setAsString(d->pagoda);
+        table_.FieldByName(Field::Group2).setAsString(d->subGroup);
+        table_.FieldByName(Field::Group3).setAsString(d->pagoda);
     }
     for (int i = 3; i <= 40; ++i) table_.Fields(i).setAsFloat(0);
 }
 
 void FoodLibraryEditor::SetGroup(const QString& group) {
     if (!BeginEdit()) return;
-    table_.FieldByName(s("类别1")).setAsString(group);
+    table_.FieldByName(Field::Group1).setAsString(group);
     if (const FoodGroupDefault* d = FoodGroupDefaultOf(group)) {
-        table_.FieldByName(s("类别2")).setAsString(d->subGroup);
-        table_.FieldByName(s("类别3")).setAsString(d->pagoda);
+        table_.FieldByName(Field::Group2).setAsString(d->subGroup);
+        table_.FieldByName(Field::Group3).setAsString(d->pagoda);
     }
 }
 
@@ -193,7 +192,7 @@ void FoodLibraryEditor::AddNewFood() {
     defaultsOff = false;
     PostPending();
     table_.Last();
-    if (!table_.IsEmpty() && table_.FieldByName(kName).isNull() && RowEditable()) {
+    if (!table_.IsEmpty() && table_.FieldByName(Field::FoodName).isNull() && RowEditable()) {
         table_.Edit();
     } else {
         table_.Append();
@@ -206,13 +205,13 @@ bool FoodLibraryEditor::CopyFoodAsUserFood() {
     if (!table_.Active()) return false;
     if (table_.State() != DbState::Browse) table_.Cancel();
     if (table_.IsEmpty()) return false;
-    const QString name = table_.FieldByName(kName).asString();
+    const QString name = table_.FieldByName(Field::FoodName).asString();
     const QString copy = QStringLiteral("*") + name;
     DbTable probe(nullptr, &dm_.DBISAMSession1);
     probe.setFolder(QFileInfo(table_.filePath()).absolutePath());
     probe.setTableName(QFileInfo(table_.filePath()).fileName());
     probe.Open();
-    if (probe.Locate(kName, copy)) {
+    if (probe.Locate(Field::FoodName, copy)) {
         prompter().choose(s("操作提示"), s("  “") + name + s("”已存在，不能重复录入"), MsgIcon::Information,
                           {s("确定")}, 0);
         return false;
@@ -223,11 +222,11 @@ bool FoodLibraryEditor::CopyFoodAsUserFood() {
     table_.Append();
     for (int i = 0; i < values.size(); ++i) {
         const QString f = table_.Fields(i).name();
-        if (f == kCode || f == kName || f == QLatin1String("Bji")) continue;
+        if (f == Field::FoodCode || f == Field::FoodName || f == Field::EditorMark) continue;
         if (!values[i].isNull()) table_.Fields(i).setValue(values[i]);
     }
-    table_.FieldByName(kCode).setAsString(kUserFoodCode);
-    table_.FieldByName(kName).setAsString(copy);
+    table_.FieldByName(Field::FoodCode).setAsString(kUserFoodCode);
+    table_.FieldByName(Field::FoodName).setAsString(copy);
     table_.Post();
     changed_ = true;
     return true;
@@ -258,10 +257,10 @@ int FoodLibraryEditor::FindFoodByName(const QString& text) {
     // itself, which lasts until the next search or tree click. The node
     // last shown stays: a food added now still takes its group.
     // A renamed food is also found by the name it had (稻米 finds 大米).
-    DbFilter match = DbFilter::Contains(kName, text);
+    DbFilter match = DbFilter::Contains(Field::FoodName, text);
     for (const auto& [former, current] : FoodRenames())
-        if (former.contains(text)) match = match || DbFilter::Equal(kName, current);
-    table_.setFilter(match && DbFilter::NotEqual(kName, QVariant()));
+        if (former.contains(text)) match = match || DbFilter::Equal(Field::FoodName, current);
+    table_.setFilter(match && DbFilter::NotEqual(Field::FoodName, QVariant()));
     table_.First();
     const int hits = table_.RecordCount();
     if (hits == 0) prompter().info(QString(), s("没有此食物"));
@@ -332,7 +331,7 @@ bool FoodLibraryEditor::NewFile() {
         s("操作提示"), s("  此操作会清除用户自己录入的食物，但软件自带的食物不会被清除。\r\r  要继续进行吗？"),
         MsgIcon::Question, {s("继续新建"), s("取消")}, 0);
     if (answer != 0 || !SaveFoodFileAs(false)) return false;
-    table_.setFilter(DbFilter::Equal(kCode, kUserFoodCode));
+    table_.setFilter(DbFilter::Equal(Field::FoodCode, kUserFoodCode));
     {
         DbBulkWrite bulk(table_);
         while (!table_.IsEmpty()) {

@@ -1,6 +1,7 @@
 #include "library/FoodPicker.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "plan/FoodNutrients.h"
 #include "plan/FoodTableLoad.h"
 #include "platform/DbTable.h"
@@ -11,13 +12,12 @@
 namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-const QString kName = QStringLiteral("食物名称");
 
 }  // namespace
 
 bool EnterIngredient(DbTable& foods, DbTable& dishes, DbTable& ingredients, bool replace,
                      const std::function<void()>& recalcTotals) {
-    const QString ingredientName = s("原料名称");
+    const QString ingredientName = Field::Ingredient;
     if (replace && !ingredients.IsEmpty()) {
         ingredients.Edit();
     } else if (ingredients.RecordCount() == 1) {
@@ -29,17 +29,17 @@ bool EnterIngredient(DbTable& foods, DbTable& dishes, DbTable& ingredients, bool
     } else {
         ingredients.Append();
     }
-    const bool found = !foods.IsEmpty() && !foods.FieldByName(kName).isNull();
+    const bool found = !foods.IsEmpty() && !foods.FieldByName(Field::FoodName).isNull();
     if (found) {
-        ingredients.FieldByName(QStringLiteral("BH")).setValue(foods.FieldByName(s("编号")).value());
-        ingredients.FieldByName(ingredientName).setValue(foods.FieldByName(kName).value());
-        ingredients.FieldByName(s("关联")).setValue(dishes.FieldByName(s("关联")).value());
-        ingredients.FieldByName(s("类别3")).setValue(foods.FieldByName(s("类别3")).value());
-        ingredients.FieldByName(s("类别")).setAsString(dishes.FieldByName(s("类别")).asString());
+        ingredients.FieldByName(Field::Code).setValue(foods.FieldByName(Field::FoodCode).value());
+        ingredients.FieldByName(ingredientName).setValue(foods.FieldByName(Field::FoodName).value());
+        ingredients.FieldByName(Field::Link).setValue(dishes.FieldByName(Field::Link).value());
+        ingredients.FieldByName(Field::Group3).setValue(foods.FieldByName(Field::Group3).value());
+        ingredients.FieldByName(Field::Category).setAsString(dishes.FieldByName(Field::Category).asString());
     }
     // A replaced food keeps its amount and price: the row is computed at once.
-    DbField& amount = ingredients.FieldByName(s("用量"));
-    if (found && !amount.isNull() && !ingredients.FieldByName(s("单价")).isNull()) {
+    DbField& amount = ingredients.FieldByName(Field::Amount);
+    if (found && !amount.isNull() && !ingredients.FieldByName(Field::UnitPrice).isNull()) {
         if (ComputeFoodNutrients(1, 2, amount.asFloat(), ingredients) && recalcTotals) recalcTotals();
     }
     if (ingredients.State() != DbState::Browse) ingredients.Post();
@@ -51,9 +51,9 @@ bool EnterSheetFood(DbTable& foods, DbTable& sheet) {
         prompter().info(QString(), s("菜肴库编辑库没有初始化"));
         return false;
     }
-    if (foods.IsEmpty() || foods.FieldByName(kName).isNull()) return false;
+    if (foods.IsEmpty() || foods.FieldByName(Field::FoodName).isNull()) return false;
     sheet.Edit();
-    sheet.FieldByName(QStringLiteral("Name")).setAsString(foods.FieldByName(kName).asString());
+    sheet.FieldByName(Field::Name).setAsString(foods.FieldByName(Field::FoodName).asString());
     sheet.Post();
     return true;
 }
@@ -104,7 +104,7 @@ bool FoodPicker::Pick(const QString& name) {
     }
     bool entered = false;
     DbTable& foods = dm_.DBTable_SWCF;
-    foods.setFilter(DbFilter::Equal(kName, name));
+    foods.setFilter(DbFilter::Equal(Field::FoodName, name));
     foods.First();
     PromoteRecentFood(recent_, name);
     ReleaseDishRenameHold();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FieldKeys.h"
 #include "core/Unit_Pub_numbers.h"
 #include "plan/FoodRenames.h"
 #include "platform/DbTable.h"
@@ -9,8 +10,6 @@
 namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-const QString kName = QStringLiteral("食物名称");
-const QString kGroup = QStringLiteral("类别1");
 const QString kNone = QStringLiteral(" \uFF0D");
 
 // Leaves the table unfiltered whatever happens.
@@ -35,10 +34,10 @@ bool ListFoods(DbTable& foods, const QString& t, QStringList& out) {
     Unfiltered u{foods};
     const bool category = FoodQueryCategories().contains(t);
     if (category)
-        foods.setFilter(DbFilter::Equal(kGroup, t));
+        foods.setFilter(DbFilter::Equal(Field::Group1, t));
     else
         foods.clearFilter();
-    for (const QVariant& v : foods.columnValues(kName)) {
+    for (const QVariant& v : foods.columnValues(Field::FoodName)) {
         if (v.isNull()) continue;
         const QString name = v.toString();
         if (category || t == s("全部") || name.contains(t) || FormerFoodName(name).contains(t)) out << name;
@@ -49,9 +48,9 @@ bool ListFoods(DbTable& foods, const QString& t, QStringList& out) {
 FoodValueTexts FoodValues(DbTable& foods, const QString& name) {
     FoodValueTexts r;
     foods.clearFilter();
-    if (!foods.Locate(kName, name)) return r;
+    if (!foods.Locate(Field::FoodName, name)) return r;
     r.found = true;
-    DbField& part = foods.FieldByName(QStringLiteral("SBS"));
+    DbField& part = foods.FieldByName(Field::EdiblePart);
     if (!part.isNull()) {
         bool ok = false;
         const double v = TextToFloat(part.asString(), &ok);
@@ -85,8 +84,8 @@ Ranking RankFoodsByNutrient(DbTable& foods, int field, const QString& category, 
     if (all)
         foods.clearFilter();
     else
-        foods.setFilter(DbFilter::Equal(kGroup, category));
-    const QVariantList names = foods.columnValues(kName);
+        foods.setFilter(DbFilter::Equal(Field::Group1, category));
+    const QVariantList names = foods.columnValues(Field::FoodName);
     const QVariantList values = foods.columnValues(foods.Fields(field).name());
     for (int i = 0; i < names.size(); ++i) {
         if (names[i].isNull() || values[i].isNull()) continue;
@@ -181,7 +180,7 @@ std::array<QString, 52> ReferencePanels(DbTable& dris, const ReferenceGroup& g) 
 QList<double> QueryFoodValues(DbTable& foods, const QString& food, const QList<int>& fields) {
     QList<double> out;
     foods.clearFilter();
-    if (!foods.Locate(kName, food)) return out;
+    if (!foods.Locate(Field::FoodName, food)) return out;
     for (int f : fields) out << NutrientValueOrZero(foods.Fields(f).asFloat());
     return out;
 }
@@ -191,10 +190,10 @@ QStringList SimilarFoods(DbTable& foods, const QString& food, const QString& cat
     QStringList out;
     if (category.isEmpty() || fields.size() != values.size()) return out;
     Unfiltered u{foods};
-    foods.setFilter(DbFilter::Equal(kGroup, category));
+    foods.setFilter(DbFilter::Equal(Field::Group1, category));
     const double g = percent / 100.0;
     for (foods.First(); !foods.Eof(); foods.Next()) {
-        const QString name = foods.FieldByName(kName).asString();
+        const QString name = foods.FieldByName(Field::FoodName).asString();
         if (name == food) continue;
         bool all = true;
         for (int i = 0; i < fields.size() && all; ++i) {

@@ -12,8 +12,10 @@
 #include <optional>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
+#include "core/Unit_Pub_archive.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
@@ -115,8 +117,8 @@ bool hasControl(QStringView text) {
     return false;
 }
 
-void copyTexts(DbTable& src, DbTable& dst, std::initializer_list<const char*> names) {
-    for (const char* n : names) dst.FieldByName(s(n)).setAsString(src.FieldByName(s(n)).asString());
+void copyTexts(DbTable& src, DbTable& dst, std::initializer_list<FieldKey> names) {
+    for (const FieldKey n : names) dst.FieldByName(n).setAsString(src.FieldByName(n).asString());
 }
 
 QString builtInArchive() {
@@ -179,11 +181,11 @@ bool RememberUserFoodFile(const QString& path) {
 // --- Layouts ------------------------------------------------------------------------
 
 FoodFileLayout ClassifyFoodLayout(const DbFieldList& layout) {
-    for (const char* f : {"编号", "食物名称", "SBS", "类别1", "类别2", "类别3"})
-        if (!hasText(layout, s(f))) return FoodFileLayout::Invalid;
+    for (const FieldKey f : {Field::FoodCode, Field::FoodName, Field::EdiblePart, Field::Group1, Field::Group2, Field::Group3})
+        if (!hasText(layout, f)) return FoodFileLayout::Invalid;
     if (dbFieldIndex(layout, QStringLiteral("y01")) < 0)
         return numbersAt(layout, 3, 40) ? FoodFileLayout::Current : FoodFileLayout::Invalid;
-    const bool taste = dbFieldIndex(layout, s("性味")) >= 0;
+    const bool taste = dbFieldIndex(layout, Field::Nature) >= 0;
     const bool y56 = dbFieldIndex(layout, QStringLiteral("Y56")) >= 0;
     if (!taste && y56) return FoodFileLayout::Incompatible;
     for (const auto& m : OldFoodColumnMap())
@@ -226,17 +228,7 @@ StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out) {
     archive.OnError = [](TBackupFile&, int, const QString&) {};
     archive.OnNeedDisk = [](TBackupFile&, quint16, bool& cont) { cont = false; };
     bool refused = false;
-    QSet<QString> seen;
-    archive.OnRestoreFile = [&](TBackupFile& sender, QString& target, int, bool& doRestore) {
-        const QString name = QFileInfo(target).fileName().toLower();
-        if (SplitStoredPath(sender.CurrentFile()).contains(QStringLiteral("..")) || !acceptedEntry(name) ||
-            seen.contains(name)) {
-            refused = true;
-            doRestore = false;
-            return;
-        }
-        seen.insert(name);
-    };
+    RestoreOnlyAcceptedEntries(archive, acceptedEntry, refused);
     archive.OnProgress = [&](TBackupFile& sender, const QString&, int, bool& cont) {
         if (sender.WrittenSize() > kMaxUserFoodFileBytes) {
             refused = true;
@@ -274,16 +266,16 @@ StageResult StageUserFoodFile(const QString& file, StagedUserFoods& out) {
 QStringList ListFoodNames(DbTable& table) {
     table.clearFilter();
     QStringList names;
-    for (const QVariant& v : table.columnValues(s("食物名称"))) names << v.toString();
+    for (const QVariant& v : table.columnValues(Field::FoodName)) names << v.toString();
     return names;
 }
 
 bool UserFoodsFit(DbTable& source, FoodFileLayout layout) {
     for (source.First(); !source.Eof(); source.Next()) {
-        if (source.FieldByName(s("食物名称")).isNull()) continue;  // merged as an empty row
-        for (const char* text : {"编号", "食物名称", "类别1", "类别2", "类别3"})
-            if (!FoodNameFits(source.FieldByName(s(text)).asString())) return false;
-        if (!EdiblePartFits(source.FieldByName(QStringLiteral("SBS")).asString())) return false;
+        if (source.FieldByName(Field::FoodName).isNull()) continue;  // merged as an empty row
+        for (const FieldKey text : {Field::FoodCode, Field::FoodName, Field::Group1, Field::Group2, Field::Group3})
+            if (!FoodNameFits(source.FieldByName(text).asString())) return false;
+        if (!EdiblePartFits(source.FieldByName(Field::EdiblePart).asString())) return false;
         const FoodValues v = valuesOf(source, layout);
         for (int n = 1; n <= 38; ++n)
             if (v[size_t(n - 1)] && !FoodValueFits(n, *v[size_t(n - 1)])) return false;
@@ -305,7 +297,7 @@ MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, Foo
     bool skipAll = false, noWarnings = false, toldIncompatible = false;
     DbBulkWrite bulk(target);
     for (source.First(); !source.Eof(); source.Next()) {
-        DbField& nameField = source.FieldByName(s("食物名称"));
+        DbField& nameField = source.FieldByName(Field::FoodName);
         const QString name = nameField.asString();
         if (!names.contains(name)) {
             ++r.appended;
@@ -329,7 +321,7 @@ MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, Foo
 
         target.Append();
         if (!nameField.isNull()) {
-            copyTexts(source, target, {"编号", "食物名称", "SBS"});
+            copyTexts(source, target, {Field::FoodCode, Field::FoodName, Field::EdiblePart});
             if (layout == FoodFileLayout::Incompatible) {
                 // Every row of such a file is alike: one message says it.
                 if (!toldIncompatible) prompter().warn(QString(), s("此版本数据不兼容，请与客服联系解决。"));
@@ -338,7 +330,7 @@ MergeResult MergeFoodTable(DbTable& source, DbTable& target, MergeMode mode, Foo
             const FoodValues v = valuesOf(source, layout);
             for (int n = 1; n <= 38; ++n)
                 if (v[size_t(n - 1)]) target.Fields(2 + n).setAsFloat(*v[size_t(n - 1)]);
-            copyTexts(source, target, {"类别1", "类别2", "类别3"});
+            copyTexts(source, target, {Field::Group1, Field::Group2, Field::Group3});
         }
         target.Post();
     }
@@ -353,10 +345,10 @@ int CopyFoodRows(DbTable& source, DbTable& target) {
     DbBulkWrite bulk(target);
     for (source.First(); !source.Eof(); source.Next()) {
         target.Append();
-        if (!source.FieldByName(s("食物名称")).isNull()) {
-            copyTexts(source, target, {"编号", "食物名称", "SBS"});
+        if (!source.FieldByName(Field::FoodName).isNull()) {
+            copyTexts(source, target, {Field::FoodCode, Field::FoodName, Field::EdiblePart});
             copyByPosition(source, 3, target, 3, 38);
-            copyTexts(source, target, {"类别1", "类别2", "类别3"});
+            copyTexts(source, target, {Field::Group1, Field::Group2, Field::Group3});
         }
         target.Post();
         ++n;
@@ -434,7 +426,7 @@ OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFo
     source.setTableName(QFileInfo(staged.table).fileName());
     source.Open();
     if (QFileInfo(staged.table).fileName().toLower() == kOldUserFoodTableFile)
-        source.setFilter(DbFilter::Equal(s("编号"), kUserFoodCode));
+        source.setFilter(DbFilter::Equal(Field::FoodCode, kUserFoodCode));
     if (!UserFoodsFit(source, staged.layout)) {
         source.Close();
         prompter().error(QString(), kDataError);
@@ -466,7 +458,7 @@ bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
         foods.setFolder(QFileInfo(foodTable).absolutePath());
         foods.setTableName(QFileInfo(foodTable).fileName());
         foods.Open();
-        foods.setFilter(DbFilter::Equal(s("编号"), kUserFoodCode));
+        foods.setFilter(DbFilter::Equal(Field::FoodCode, kUserFoodCode));
         CopyFoodRows(foods, t);
     }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "plan/DaySums.h"
@@ -59,8 +60,8 @@ AmountEntry EnterAmount(TDataModule1& day, int row, const QVariant& amount, cons
     bool named = false;
     try {
         rows.Edit();
-        setWithoutHandler(rows.FieldByName(QStringLiteral("用量")), amount);
-        named = !rows.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+        setWithoutHandler(rows.FieldByName(Field::Amount), amount);
+        named = !rows.FieldByName(Field::Name).asString().isEmpty();
         if (named) out.computed = computeRow(day, rows);
         if (rows.State() != DbState::Browse) rows.Post();
     } catch (...) {

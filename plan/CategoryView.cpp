@@ -1,6 +1,7 @@
 #include "plan/CategoryView.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -9,14 +10,6 @@
 
 namespace {
 
-const QString kCategory = QStringLiteral("类别");
-const QString kLink = QStringLiteral("关联");
-const QString kAmount = QStringLiteral("用量");
-
-struct ControlsOff {
-    ControlsOff() { workspaceView().DisableWorkspaceControls(); }
-    ~ControlsOff() { workspaceView().EnableWorkspaceControls(); }
-};
 
 // The dish rename handler must not react to the marker writes.
 struct DishHandlersOff {
@@ -28,7 +21,7 @@ struct DishHandlersOff {
 QStringList CollectCategories(DbTable& foods) {
     QStringList names;
     if (!foods.Active()) return names;
-    for (const QVariant& v : foods.columnValues(kCategory)) {
+    for (const QVariant& v : foods.columnValues(Field::Category)) {
         if (names.size() >= kMaxCollectedCategories) break;
         if (v.isNull()) continue;
         const QString c = v.toString();
@@ -51,7 +44,7 @@ void CollectFoodCategories() {
 void FilterByCategory(const QString& category) {
     RunState& rs = runState();
     TDataModule1& d = *DataModule1();
-    const DbFilter byCategory = DbFilter::Equal(kCategory, category);
+    const DbFilter byCategory = DbFilter::Equal(Field::Category, category);
     if (rs.shown.onSummary()) {
         d.DBTable_CY7.setFilter(byCategory);
         return;
@@ -61,24 +54,24 @@ void FilterByCategory(const QString& category) {
     if (rs.shown.entryMode != DishMode) return;
     DbTable& dishes = d.DBTable_MCY0;
     QStringList links;
-    for (const QVariant& v : foods.columnValues(kLink))
+    for (const QVariant& v : foods.columnValues(Field::Link))
         if (!v.isNull() && !links.contains(v.toString())) links << v.toString();
     DishHandlersOff off;
     dishes.clearFilter();
     {
         DbBulkWrite write(dishes);
         for (dishes.First(); !dishes.Eof(); dishes.Next()) {
-            const QString link = dishes.FieldByName(kLink).asString();
+            const QString link = dishes.FieldByName(Field::Link).asString();
             const double mark = links.contains(link) ? 1.0 : 0.0;
-            const std::optional<double> now = dishes.FieldByName(kAmount).optFloat();
+            const std::optional<double> now = dishes.FieldByName(Field::Amount).optFloat();
             if (now && *now == mark) continue;
             dishes.Edit();
-            dishes.FieldByName(kAmount).setAsFloat(mark);
+            dishes.FieldByName(Field::Amount).setAsFloat(mark);
             dishes.Post();
         }
         write.commit();
     }
-    dishes.setFilter(DbFilter::Equal(kAmount, 1.0));
+    dishes.setFilter(DbFilter::Equal(Field::Amount, 1.0));
     dishes.First();
     // Moving through the dishes outside the category page re-filters the
     // foods by dish; the category holds.

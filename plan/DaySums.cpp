@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
@@ -29,10 +30,10 @@ constexpr int kColumnCount = 4 + 38;
 const std::array<QString, kColumnCount>& columnNames() {
     static const std::array<QString, kColumnCount> names = [] {
         std::array<QString, kColumnCount> n;
-        n[0] = QStringLiteral("Name");
-        n[1] = QStringLiteral("用量");
-        n[2] = QStringLiteral("类别");
-        n[3] = QStringLiteral("餐别");
+        n[0] = Field::Name;
+        n[1] = Field::Amount;
+        n[2] = Field::Category;
+        n[3] = Field::Meal;
         for (int k = 0; k < 38; ++k) n[size_t(4 + k)] = nutrientFieldName(k + 1);
         return n;
     }();
@@ -198,7 +199,7 @@ RowPart partOf(const Row& row, bool gross, const FoodLookup& lookup) {
     }
     if (!lookup.foods || !lookup.names || !LocateFood(*lookup.foods, *lookup.names, row.name)) return p;
     bool ok = false;
-    const int sbs = lookup.foods->FieldByName(QStringLiteral("SBS")).asString().trimmed().toInt(&ok);
+    const int sbs = lookup.foods->FieldByName(Field::EdiblePart).asString().trimmed().toInt(&ok);
     p.weight = ok ? amount * sbs / 100 : amount;
     return p;
 }

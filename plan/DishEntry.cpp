@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kCategory = QStringLiteral("类别");
-const QString kTotal = QStringLiteral("总量");
 
 void warnYes(const QString& text) {
     prompter().message(QString(), text, MsgIcon::Warning, MbYes, MbYes);
@@ -107,12 +105,12 @@ QStringList DishEntry::ButtonDBAppend(int c) {
     if (!nameTableOpen()) return names;
     DbTable& t = dm_.DBTable_CYName;
     if (c >= 0 && c < 16)
-        t.setFilter(DbFilter::Equal(kCategory, QString::number(c)));
+        t.setFilter(DbFilter::Equal(Field::Category, QString::number(c)));
     else
         t.clearFilter();
     if (dm_.DBTable_CyBaseM.Active()) FilterDishCategory(c >= 0 && c < 16 ? c : 16);
     for (t.First(); !t.Eof(); t.Next()) {
-        const QString n = t.FieldByName(kName).asString();
+        const QString n = t.FieldByName(Field::Name).asString();
         if (!n.isEmpty()) names << n;
     }
     return names;
@@ -130,7 +128,7 @@ QStringList DishEntry::FindDish(const QString& text) {
         DbTable& t = dm_.DBTable_CYName;
         t.clearFilter();
         for (t.First(); !t.Eof(); t.Next()) {
-            const QString n = t.FieldByName(kName).asString();
+            const QString n = t.FieldByName(Field::Name).asString();
             if (!n.isEmpty() && n.contains(text)) hits << n;
         }
     }
@@ -152,7 +150,7 @@ std::array<std::optional<QString>, 4> DishEntry::ShowDishNutrients() {
     DbTable& m = dm_.DBTable_CyBaseM;
     if (!m.Active() || m.IsEmpty()) return {};
     const int cyzl = ReadOptionInteger(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100);
-    return DishNutrientTexts(m.FieldByName(kTotal).optFloat(), dishValues(m), cyzl);
+    return DishNutrientTexts(m.FieldByName(Field::Total).optFloat(), dishValues(m), cyzl);
 }
 
 std::array<std::optional<QString>, 4> DishEntry::StoredDishNutrients() {
@@ -167,10 +165,10 @@ void DishEntry::SelectDish(const QString& name) {
     actualTotal_ = 0;
     if (!name.isEmpty() && nameTableOpen()) {
         DbTable& t = dm_.DBTable_CYName;
-        t.setFilter(DbFilter::Equal(kName, name));
-        if (dm_.DBTable_CyBaseM.Active()) dm_.DBTable_CyBaseM.setFilter(DbFilter::Equal(kName, name));
+        t.setFilter(DbFilter::Equal(Field::Name, name));
+        if (dm_.DBTable_CyBaseM.Active()) dm_.DBTable_CyBaseM.setFilter(DbFilter::Equal(Field::Name, name));
         if (!t.IsEmpty())
-            if (const auto v = t.FieldByName(kTotal).optFloat()) actualTotal_ = *v;
+            if (const auto v = t.FieldByName(Field::Total).optFloat()) actualTotal_ = *v;
     }
     if (name != selected_) setTotal_ = DefaultSetTotal();
     selected_ = name;

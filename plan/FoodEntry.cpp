@@ -2,6 +2,7 @@
 
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
@@ -16,8 +17,6 @@ namespace {
 
 const QString kWarning = QStringLiteral("警告");
 const QString kInformation = QStringLiteral("提示");
-const QString kNameField = QStringLiteral("食物名称");
-const QString kSwName = QStringLiteral("SWName");
 
 QStringList split(const char16_t* list) {
     return QString::fromUtf16(list).split(u'|');
@@ -75,7 +74,7 @@ QList<FoodTreeNode> FoodCategoryNodes() {
 }
 
 DbFilter FoodCategoryFilter(const FoodTreeNode& node) {
-    return DbFilter::Equal(node.level == 0 ? QStringLiteral("类别1") : QStringLiteral("类别2"), node.text);
+    return DbFilter::Equal(node.level == 0 ? Field::Group1 : Field::Group2, node.text);
 }
 
 // --- Recently entered foods ------------------------------------------------------
@@ -123,7 +122,7 @@ bool LoadRecentFoods(DbTable& table, QStringList& out) {
     if (!openFoodrank(table, false)) return false;
     try {
         table.clearFilter();
-        for (table.First(); !table.Eof(); table.Next()) out << table.FieldByName(kSwName).asString();
+        for (table.First(); !table.Eof(); table.Next()) out << table.FieldByName(Field::RankFood).asString();
     } catch (const DbError&) {
         out.clear();
         table.Close();
@@ -140,7 +139,7 @@ bool StoreRecentFoods(DbTable& table, const QStringList& list) {
         DbBulkWrite bulk(table);
         for (int i = 0; i < list.size() && i < kRecentFoodsStored; ++i) {
             table.Append();
-            table.FieldByName(kSwName).setAsString(list[i]);
+            table.FieldByName(Field::RankFood).setAsString(list[i]);
             table.Post();
         }
         bulk.commit();
@@ -223,7 +222,7 @@ QStringList FoodEntry::collectNames() {
     QStringList names;
     DbTable& foods = *t_.foods;
     for (foods.First(); !foods.Eof(); foods.Next()) {
-        const DbField& f = foods.FieldByName(kNameField);
+        const DbField& f = foods.FieldByName(Field::FoodName);
         if (!f.isNull()) names << f.asString();
     }
     return names;
@@ -274,16 +273,16 @@ bool FoodEntry::EnterClick(int row) {
 void FoodEntry::EnterFood(const QString& name) {
     RunState& rs = runState();
     DbTable& foods = *t_.foods;
-    foods.setFilter(DbFilter::Equal(kNameField, name));
+    foods.setFilter(DbFilter::Equal(Field::FoodName, name));
     foods.First();
     // When no food has that name every field reads as null.
     const bool found = !foods.Eof();
     const auto field = [&](const QString& f) { return found ? foods.FieldByName(f).value() : QVariant(); };
-    const QVariant code = field(QStringLiteral("编号"));
-    const QVariant foodName = field(kNameField);
-    const QVariant kind3 = field(QStringLiteral("类别3"));
-    const QString kind1 = field(QStringLiteral("类别1")).toString();
-    const QString kind2 = field(QStringLiteral("类别2")).toString();
+    const QVariant code = field(Field::FoodCode);
+    const QVariant foodName = field(Field::FoodName);
+    const QVariant kind3 = field(Field::Group3);
+    const QString kind1 = field(Field::Group1).toString();
+    const QString kind2 = field(Field::Group2).toString();
     // Lookups by record number (LocateFood) expect the table unfiltered.
     foods.clearFilter();
 
@@ -342,23 +341,23 @@ void PutFoodIntoDay(DbTable& dayFoods, DbTable& dishes, const QVariant& code, co
     try {
         // A row in edit that holds a food keeps it; an unnamed one (the
         // grid's new empty row) takes the picked food.
-        if (dayFoods.State() != DbState::Browse && !dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+        if (dayFoods.State() != DbState::Browse && !dayFoods.FieldByName(Field::Name).isNull())
             dayFoods.Post();
         if (dayFoods.State() == DbState::Browse) {
             dayFoods.Last();
-            if (!dayFoods.IsEmpty() && dayFoods.FieldByName(QStringLiteral("Name")).isNull())
+            if (!dayFoods.IsEmpty() && dayFoods.FieldByName(Field::Name).isNull())
                 dayFoods.Edit();
             else
                 dayFoods.Append();
         }
-        dayFoods.FieldByName(QStringLiteral("BH")).setValue(code);
-        dayFoods.FieldByName(QStringLiteral("Name")).setValue(name);
-        dayFoods.FieldByName(QStringLiteral("类别")).setValue(kind3);
+        dayFoods.FieldByName(Field::Code).setValue(code);
+        dayFoods.FieldByName(Field::Name).setValue(name);
+        dayFoods.FieldByName(Field::Category).setValue(kind3);
         const bool hasDish = !dishes.IsEmpty();
-        dayFoods.FieldByName(QStringLiteral("餐别"))
-            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("餐别")).value() : QVariant());
-        dayFoods.FieldByName(QStringLiteral("关联"))
-            .setValue(hasDish ? dishes.FieldByName(QStringLiteral("关联")).value() : QVariant());
+        dayFoods.FieldByName(Field::Meal)
+            .setValue(hasDish ? dishes.FieldByName(Field::Meal).value() : QVariant());
+        dayFoods.FieldByName(Field::Link)
+            .setValue(hasDish ? dishes.FieldByName(Field::Link).value() : QVariant());
         dayFoods.Post();
     } catch (const DbError&) {
         // No half-written row stays behind; the caller reports the error.

@@ -9,6 +9,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
@@ -25,7 +26,6 @@ namespace {
 
 FoodNutrientsView* g_view = nullptr;
 
-const QString kFoodName = QStringLiteral("食物名称");
 const QString kGross = QStringLiteral("毛重");
 
 // Food fields Y29..Y66 and row fields Y01..Y38, k = 0..37.
@@ -56,36 +56,16 @@ DbField& fieldAt(DbTable& t, int pos, const QString& name) {
     return t.FieldByName(name);
 }
 
-// Nutrient index k (0-based) of the fields the rounding classes name.
-enum class RoundClass { One, Two, Whole, Energy, Carbohydrate };
 constexpr int kEnergy = 1, kProtein = 2, kFat = 3, kCarbohydrate = 4, kFibre = 5;
 
-RoundClass roundClassOf(int k) {
-    switch (k + 29) {
-        case 30:
-            return RoundClass::Energy;
-        case 33:
-            return RoundClass::Carbohydrate;
-        case 35:
-        case 36:
-        case 48:
-        case 52:
-            return RoundClass::Whole;
-        case 38:
-        case 39:
-        case 40:
-        case 41:
-        case 42:
-        case 43:
-        case 47:
-        case 56:
-        case 57:
-        case 58:
-        case 61:
-            return RoundClass::Two;
-        default:
-            return RoundClass::One;
-    }
+// Decimals of nutrient index k (0-based), by FoodRowRounding, looked up once.
+const std::array<int, kNutrientCount>& rowDecimals() {
+    static const std::array<int, kNutrientCount> d = [] {
+        std::array<int, kNutrientCount> a{};
+        for (int k = 0; k < kNutrientCount; ++k) a[size_t(k)] = FoodRowRounding().decimalsOf(k + 1);
+        return a;
+    }();
+    return d;
 }
 
 // RoundToDecimals without its decimal text where the answer cannot depend on
@@ -212,8 +192,7 @@ NutrientResult ComputeNutrientValues(const FoodContent& food, double amount, int
             return r;
         }
         double v = base(*f);
-        const RoundClass cls = roundClassOf(k);
-        if (cls == RoundClass::Energy) {
+        if (k == kEnergy) {
             if (v > 0) kcalPerDiner = roundWhole(v / diners);
             if (unit == QLatin1String("Mj"))
                 v = v * 4.184 / 1000;
@@ -227,30 +206,18 @@ NutrientResult ComputeNutrientValues(const FoodContent& food, double amount, int
         v = v / diners;
         if (k == kProtein) protein = v;
         if (k == kFat) fat = v;
-        switch (cls) {
-            case RoundClass::Whole:
-                v = roundWhole(v);
-                break;
-            case RoundClass::Two:
-                v = roundTo(2, v);
-                break;
-            case RoundClass::Carbohydrate:
-                if (s.carbCorrection) {
-                    v = (kcalPerDiner - (protein * 4 + fat * 9)) / 4;
-                    if (v < 0) {
-                        v = 0;
-                    } else {
-                        const std::optional<double>& fibreContent = food.content[kFibre];
-                        const double fibre = fibreContent ? base(*fibreContent) / diners : 0.0;
-                        v = std::max(v, fibre);
-                    }
-                }
-                v = roundTo(1, v);
-                break;
-            default:
-                v = roundTo(1, v);
-                break;
+        if (k == kCarbohydrate && s.carbCorrection) {
+            v = (kcalPerDiner - (protein * 4 + fat * 9)) / 4;
+            if (v < 0) {
+                v = 0;
+            } else {
+                const std::optional<double>& fibreContent = food.content[kFibre];
+                const double fibre = fibreContent ? base(*fibreContent) / diners : 0.0;
+                v = std::max(v, fibre);
+            }
         }
+        const int d = rowDecimals()[size_t(k)];
+        v = d == 0 ? roundWhole(v) : roundTo(d, v);
         r.values[size_t(k)] = v;
     }
     static_assert(kCarbohydrate > kFat && kCarbohydrate > kProtein && kCarbohydrate > kEnergy,
@@ -263,7 +230,7 @@ FoodContent ReadFoodContent(DbTable& foods) {
     const auto& names = foodFieldNames();
     for (int k = 0; k < kNutrientCount; ++k)
         food.content[size_t(k)] = fieldAt(foods, 3 + k, names[size_t(k)]).optFloat();
-    food.sbs = fieldAt(foods, 2, QStringLiteral("SBS")).asString();
+    food.sbs = fieldAt(foods, 2, Field::EdiblePart).asString();
     return food;
 }
 
@@ -322,10 +289,10 @@ bool RecalcFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, 
 
 bool ComputeFoodRow(DbTable& rows, DbTable& foods, const QStringList& foodNames, int factor,
                     const NutrientSettings& settings) {
-    DbField& amountField = fieldAt(rows, 2, QStringLiteral("用量"));
+    DbField& amountField = fieldAt(rows, 2, Field::Amount);
     if (amountField.isNull()) return false;
     const double amount = amountField.asFloat();
-    const QString name = fieldAt(rows, 1, QStringLiteral("Name")).asString();
+    const QString name = fieldAt(rows, 1, Field::Name).asString();
     if (!LocateFood(foods, foodNames, name)) {
         showInfo(QStringLiteral("没有“") + name + QStringLiteral(" ”的食物成分数据！无法进行营养计算。") +
                  u'\r' + u'\r' + QStringLiteral("原因是: 该食物在食物成分库中已经改名或被删除。") + u'\r');
@@ -360,10 +327,10 @@ bool locateExact(DbTable& foods, const QStringList& names, const QString& name) 
     const auto it = index.constFind(name.toCaseFolded());
     if (it == index.constEnd()) return false;
     foods.setRecNo(it.value() + 1);
-    if (foods.FieldByName(kFoodName).asString() == name) return true;
+    if (foods.FieldByName(Field::FoodName).asString() == name) return true;
     // The list no longer matches the table (a nameless record, another
     // spelling first): look the exact name up in the table itself.
-    return foods.Locate(kFoodName, name);
+    return foods.Locate(Field::FoodName, name);
 }
 }  // namespace
 
@@ -406,7 +373,7 @@ void LoadFoodNames(const QString& tableFile) {
     } catch (const DbError&) {
         return;  // an empty list; later lookups report the missing foods
     }
-    for (const QVariant& name : foods.columnValues(kFoodName))
+    for (const QVariant& name : foods.columnValues(Field::FoodName))
         if (!name.isNull()) list << name.toString();
 }
 
@@ -424,7 +391,7 @@ void LoadDishNames() {
         dishes.setFolder(info.absolutePath() + u'/');
         dishes.setTableName(info.fileName());
         dishes.Open();
-        DbField& name = dishes.FieldByName(QStringLiteral("Name"));
+        DbField& name = dishes.FieldByName(Field::Name);
         for (dishes.First(); !dishes.Eof(); dishes.Next())
             if (!name.isNull()) rs.names.DishNameList << name.asString();
     } catch (...) {
@@ -491,11 +458,11 @@ namespace {
 // typed initials match names that contain one another, 苹果 and 苹果(去皮)).
 int appendFoodsContaining(DbTable& foods, DbTable& list, const QString& text, QSet<QString>* listed) {
     if (foods.Filtered()) foods.clearFilter();
-    DbField& code = foods.FieldByName(QStringLiteral("编号"));
-    DbField& name = foods.FieldByName(kFoodName);
-    DbField& c1 = foods.FieldByName(QStringLiteral("类别1"));
-    DbField& c2 = foods.FieldByName(QStringLiteral("类别2"));
-    DbField& c3 = foods.FieldByName(QStringLiteral("类别3"));
+    DbField& code = foods.FieldByName(Field::FoodCode);
+    DbField& name = foods.FieldByName(Field::FoodName);
+    DbField& c1 = foods.FieldByName(Field::Group1);
+    DbField& c2 = foods.FieldByName(Field::Group2);
+    DbField& c3 = foods.FieldByName(Field::Group3);
     int hits = 0;
     DbBulkWrite tx(list);
     for (foods.First(); !foods.Eof(); foods.Next()) {
@@ -508,11 +475,11 @@ int appendFoodsContaining(DbTable& foods, DbTable& list, const QString& text, QS
             listed->insert(n);
         }
         list.Append();
-        list.FieldByName(QStringLiteral("BH")).setValue(code.value());
-        list.FieldByName(QStringLiteral("Name")).setAsString(n);
-        list.FieldByName(QStringLiteral("类别1")).setValue(c1.value());
-        list.FieldByName(QStringLiteral("类别2")).setValue(c2.value());
-        list.FieldByName(QStringLiteral("类别3")).setValue(c3.value());
+        list.FieldByName(Field::Code).setValue(code.value());
+        list.FieldByName(Field::Name).setAsString(n);
+        list.FieldByName(Field::Group1).setValue(c1.value());
+        list.FieldByName(Field::Group2).setValue(c2.value());
+        list.FieldByName(Field::Group3).setValue(c3.value());
         list.Post();
         ++hits;
     }

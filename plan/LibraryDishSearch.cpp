@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -34,15 +35,15 @@ int appendDishesContaining(const QString& text, QSet<QString>* listed = nullptr)
     int hits = 0;
     DbBulkWrite tx(list);
     for (lib.First(); !lib.Eof(); lib.Next()) {
-        const QString n = lib.FieldByName(QStringLiteral("Name")).asString();
+        const QString n = lib.FieldByName(Field::Name).asString();
         if (!n.contains(text)) continue;
         if (listed) {
             if (listed->contains(n)) continue;
             listed->insert(n);
         }
         list.Append();
-        list.FieldByName(QStringLiteral("Name")).setAsString(n);
-        list.FieldByName(QStringLiteral("类别1")).setValue(lib.FieldByName(QStringLiteral("类别")).value());
+        list.FieldByName(Field::Name).setAsString(n);
+        list.FieldByName(Field::Group1).setValue(lib.FieldByName(Field::Category).value());
         list.Post();
         ++hits;
     }
@@ -57,7 +58,7 @@ bool SearchLibraryDishes(const QString& text, QString& found, bool& focus) {
     DbTable& list = dm().DBTable_CX;
     if (list.Active() && list.RecordCount() == 1) {
         list.First();
-        found = list.FieldByName(QStringLiteral("Name")).asString();
+        found = list.FieldByName(Field::Name).asString();
     } else if (list.Active() && list.RecordCount() > 1) {
         showPickList();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Workspaces.h"
 #include "plan/PlanGrids.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-const QString kMeal = QStringLiteral("餐别");
 
 // A second component on the file of `t`: reading or writing through it
 // leaves the filter, the row and the state of `t` alone (it still sees the
@@ -42,9 +41,9 @@ QList<MoveTreeMeal> BuildMoveTree(DbTable& dishes, const std::optional<QString>&
     for (int i = 0; i < MoveTreeMeals().size(); ++i) tree.append({MoveTreeMeals()[i], std::min(i, 3), {}});
     DbTable all(nullptr, sessionOf());
     openBeside(dishes, all);
-    DbField& name = all.FieldByName(QStringLiteral("饭菜名称"));
-    DbField& meal = all.FieldByName(kMeal);
-    DbField& link = all.FieldByName(kLink);
+    DbField& name = all.FieldByName(Field::DishName);
+    DbField& meal = all.FieldByName(Field::Meal);
+    DbField& link = all.FieldByName(Field::Link);
     for (all.First(); !all.Eof(); all.Next()) {
         if (name.isNull()) continue;
         const qsizetype at = MoveTreeMeals().indexOf(meal.asString());
@@ -64,11 +63,11 @@ std::optional<MoveFoodSource> MoveFoodAt(DbTable& foods, int viewRow) {
     const std::vector<qint64> before = foods.viewIds();
     if (viewRow < 0 || viewRow >= int(before.size())) return std::nullopt;
     const qint64 id = before[size_t(viewRow)];
-    if (foods.State() == DbState::Insert && foods.FieldByName(QStringLiteral("Name")).asString().isEmpty())
+    if (foods.State() == DbState::Insert && foods.FieldByName(Field::Name).asString().isEmpty())
         foods.Cancel();
     if (foods.State() != DbState::Browse) foods.Post();
-    const QVariant name = foods.valueById(id, foods.FieldByName(QStringLiteral("Name")).index());
-    const QVariant meal = foods.valueById(id, foods.FieldByName(kMeal).index());
+    const QVariant name = foods.valueById(id, foods.FieldByName(Field::Name).index());
+    const QVariant meal = foods.valueById(id, foods.FieldByName(Field::Meal).index());
     if (name.isNull() && meal.isNull()) return std::nullopt;
     return MoveFoodSource{id, name.toString(), meal.toString()};
 }
@@ -90,8 +89,8 @@ MoveFoodResult MoveFoodToDish(DbTable& foods, const MoveFoodSource& food, const 
         if (it == ids.end()) return MoveFoodResult::Gone;
         row.setRecNo(int(it - ids.begin()) + 1);
         row.Edit();
-        row.FieldByName(kLink).setAsString(target.link);
-        row.FieldByName(kMeal).setAsString(targetMeal);
+        row.FieldByName(Field::Link).setAsString(target.link);
+        row.FieldByName(Field::Meal).setAsString(targetMeal);
         try {
             row.Post();
         } catch (...) {

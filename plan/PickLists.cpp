@@ -1,6 +1,7 @@
 #include "plan/PickLists.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -49,7 +50,7 @@ bool EnterPickedRow(DbTable& list, int recNo, PickListTarget target) {
     TDataModule1* d = DataModule1();
     if (!d || !list.Active() || recNo < 1 || recNo > list.RecordCount()) return false;
     list.setRecNo(recNo);
-    const QString name = list.FieldByName(QStringLiteral("Name")).asString();
+    const QString name = list.FieldByName(Field::Name).asString();
     if (target == PickLibraryDishIntoMeal && !libraryTablesOpen(*d)) return false;
 
     int dishRec = 0, foodRec = 0;

@@ -5,6 +5,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
@@ -24,9 +25,6 @@ void resumeRefresh() {
     if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
 }
 
-const QString kLink = QStringLiteral("关联");
-const QString kMeal = QStringLiteral("餐别");
-const QString kDishName = QStringLiteral("饭菜名称");
 const QString kBreakfast = QStringLiteral("早餐");
 const QString kTipTitle = QStringLiteral("操作提示");
 
@@ -50,12 +48,6 @@ DbTable& shownFoods() {
     return shownDay().onSummary() ? dm().DBTable_CY7 : dm().DBTable_CY0;
 }
 
-QString text(DbTable& t, const QString& field) {
-    if (!t.Active() || t.IsEmpty()) return {};
-    DbField* f = t.FindField(field);
-    return f ? f->asString() : QString();
-}
-
 void postIfEditing(DbTable& t) {
     if (t.Active() && (t.State() == DbState::Edit || t.State() == DbState::Insert)) t.Post();
 }
@@ -63,12 +55,6 @@ void postIfEditing(DbTable& t) {
 bool confirm(const QString& question) {
     return prompter().message(kTipTitle, question, MsgIcon::Question, MbYes | MbNo, MbNo) == MbYes;
 }
-
-// The grids stay off for the scope, however it is left.
-struct ControlsOff {
-    ControlsOff() { workspaceView().DisableWorkspaceControls(); }
-    ~ControlsOff() { workspaceView().EnableWorkspaceControls(); }
-};
 
 // Category-view refusal shared by the grid actions that edit.
 const QString kCategoryViewWarning =
@@ -145,7 +131,7 @@ void SelectMeal(const QString& meal) {
 void ChooseMeal(const QString& meal) {
     SelectMeal(meal);
     DbTable& dishes = shownDishes();
-    if (dishes.Active()) dishes.setFilter(DbFilter::Equal(kMeal, meal));
+    if (dishes.Active()) dishes.setFilter(DbFilter::Equal(Field::Meal, meal));
 }
 
 void ChooseAllDay() {
@@ -162,7 +148,7 @@ void ChooseAllDay() {
 bool CheckMealForEntry() {
     RunState& rs = runState();
     if (rs.shown.currentMeal != kAllDay) return true;
-    if (!text(dm().DBTable_CY0, kMeal).isEmpty()) return true;
+    if (!dm().DBTable_CY0.IsEmpty() && !fieldText(dm().DBTable_CY0, Field::Meal).isEmpty()) return true;
     prompter().message(kTipTitle,
                        QStringLiteral("不能在餐别为“全日”时，录入食物或菜肴。\r请点击左边三餐按钮，选择餐别"
                                       "（默认: 早餐）。"),
@@ -214,7 +200,7 @@ bool DeleteCurrentDish() {
     DbTable& dishes = d.DBTable_MCY0;
     DbTable& foods = d.DBTable_CY0;
     if (!dishes.Active() || dishes.IsEmpty()) return false;
-    if (!confirm(QStringLiteral("确定删除“") + text(dishes, kDishName) + QStringLiteral("”吗？")))
+    if (!confirm(QStringLiteral("确定删除“") + fieldText(dishes, Field::DishName) + QStringLiteral("”吗？")))
         return false;
 
     ControlsOff off;
@@ -224,10 +210,10 @@ bool DeleteCurrentDish() {
         // The dish-scroll and rename handlers must not refilter while rows go.
         const BusyScope refreshOff(BusyMark::ResultRefresh);
         postIfEditing(dishes);
-        const QString link = text(dishes, kLink);
+        const QString link = fieldText(dishes, Field::Link);
         foods.clearFilter();
         // An empty link matches the rows without one.
-        foods.setFilter(DbFilter::Equal(kLink, link));
+        foods.setFilter(DbFilter::Equal(Field::Link, link));
         {
             DbBulkWrite bulk(foods);
             while (!foods.IsEmpty()) {
@@ -244,8 +230,8 @@ bool DeleteCurrentDish() {
     workspaceView().CollectFoodCategories();
     workspaceView().RefreshResultPages(1, 0);
     // The foods follow the dish that is now current.
-    const QString next = text(dishes, kLink);
-    if (!next.isEmpty()) foods.setFilter(DbFilter::Equal(kLink, next));
+    const QString next = fieldText(dishes, Field::Link);
+    if (!next.isEmpty()) foods.setFilter(DbFilter::Equal(Field::Link, next));
     RestoreRecordPositions(dishRec, foodRec);
     return true;
 }
@@ -261,7 +247,7 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
     if (!rs.shown.onSummary() && foods.Active() && !foods.IsEmpty()) {
         bool go = true;
         if (ask) {
-            const QString name = text(foods, QStringLiteral("Name"));
+            const QString name = fieldText(foods, Field::Name);
             go = confirm(name.isEmpty() ? QStringLiteral("要删除当前记录吗？")
                                         : QStringLiteral("确定删除“") + shownName + QStringLiteral("”吗？"));
         }
@@ -298,31 +284,31 @@ bool MoveCurrentDishToMeal(const QString& target) {
     ControlsOff off;
     int dishRec = 0, foodRec = 0;
     SaveRecordPositions(dishRec, foodRec);
-    const QString name = text(dishes, kDishName);
-    const QString link = text(dishes, kLink);
+    const QString name = fieldText(dishes, Field::DishName);
+    const QString link = fieldText(dishes, Field::Link);
     const QString newLink = target + name;
     {
         // The rename handler would relink the rows a second time.
         const BusyScope renameOff(BusyMark::DishRenameOff);
         const BusyScope refreshOff(BusyMark::ResultRefresh);
         foods.clearFilter();
-        foods.setFilter(DbFilter::Equal(kLink, link));
+        foods.setFilter(DbFilter::Equal(Field::Link, link));
         {
             // Each post takes the row out of this view.
             DbBulkWrite bulk(foods);
             while (!foods.IsEmpty()) {
                 foods.First();
                 foods.Edit();
-                foods.FieldByName(kMeal).setAsString(target);
-                foods.FieldByName(kLink).setAsString(newLink);
+                foods.FieldByName(Field::Meal).setAsString(target);
+                foods.FieldByName(Field::Link).setAsString(newLink);
                 foods.Post();
             }
             bulk.commit();
         }
         foods.clearFilter();
         dishes.Edit();
-        dishes.FieldByName(kMeal).setAsString(target);
-        dishes.FieldByName(kLink).setAsString(newLink);
+        dishes.FieldByName(Field::Meal).setAsString(target);
+        dishes.FieldByName(Field::Link).setAsString(newLink);
         dishes.Post();
     }
     workspaceView().RefreshResultPages(ResultDays(), 0);
@@ -400,7 +386,7 @@ bool FoodGridEnter(int column, const QString& typedName, bool afterAmount) {
             // The refused typed row goes.
             if (foods.State() == DbState::Insert || foods.State() == DbState::Edit)
                 foods.Cancel();
-            else if (!foods.IsEmpty() && text(foods, kMeal).isEmpty())
+            else if (!foods.IsEmpty() && fieldText(foods, Field::Meal).isEmpty())
                 foods.Delete();
         }
     }

@@ -7,6 +7,7 @@
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "plan/FoodEntry.h"
@@ -44,37 +45,32 @@ bool WriteQuickList(int k, const QStringList& lines) {
 
 namespace {
 
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f && !f->isNull() ? f->asString() : QString();
-}
-
 // The library dish ingredient row for the modal window opened from the dish library.
 bool enterIngredient(TDataModule1& dm) {
     DbTable& foods = dm.DBTable_SWCF;
     DbTable& s = dm.DBTable_CyBaseS;
     DbTable& m = dm.DBTable_CyBaseM;
-    const QVariant code = foods.FieldByName(QStringLiteral("编号")).value();
-    const QVariant foodName = foods.FieldByName(QStringLiteral("食物名称")).value();
-    const QVariant kind3 = foods.FieldByName(QStringLiteral("类别3")).value();
+    const QVariant code = foods.FieldByName(Field::FoodCode).value();
+    const QVariant foodName = foods.FieldByName(Field::FoodName).value();
+    const QVariant kind3 = foods.FieldByName(Field::Group3).value();
     try {
         if (s.IsEmpty())
             s.Append();
         else
             s.Edit();
-        s.FieldByName(QStringLiteral("BH")).setValue(code);
-        s.FieldByName(QStringLiteral("原料名称")).setValue(foodName);
-        s.FieldByName(QStringLiteral("类别3")).setValue(kind3);
-        s.FieldByName(QStringLiteral("关联")).setValue(m.FieldByName(QStringLiteral("关联")).value());
-        s.FieldByName(QStringLiteral("类别")).setValue(m.FieldByName(QStringLiteral("类别")).value());
+        s.FieldByName(Field::Code).setValue(code);
+        s.FieldByName(Field::Ingredient).setValue(foodName);
+        s.FieldByName(Field::Group3).setValue(kind3);
+        s.FieldByName(Field::Link).setValue(m.FieldByName(Field::Link).value());
+        s.FieldByName(Field::Category).setValue(m.FieldByName(Field::Category).value());
         s.Post();
     } catch (const DbError&) {
         if (s.State() != DbState::Browse) s.Cancel();
         throw;
     }
-    const auto amount = s.FieldByName(QStringLiteral("用量")).optFloat();
-    DbField* price = s.FindField(QStringLiteral("单价"));
-    if (amount && price && price->optFloat() && LocateFood(text(s, QStringLiteral("原料名称")))) {
+    const auto amount = s.FieldByName(Field::Amount).optFloat();
+    DbField* price = s.FindField(Field::UnitPrice);
+    if (amount && price && price->optFloat() && LocateFood(fieldText(s, Field::Ingredient))) {
         ComputeFoodNutrients(1, LibraryIngredient, *amount, s);
         dm.RecalcDishTotals();
     }
@@ -162,8 +158,8 @@ QList<int> AddPickedFoodToQuickLists() {
     TDataModule1* dm = DataModule1();
     if (!dm || !dm->DBTable_CX.Active() || dm->DBTable_CX.IsEmpty()) return {};
     DbTable& cx = dm->DBTable_CX;
-    return AddToQuickLists(text(cx, QStringLiteral("Name")), text(cx, QStringLiteral("类别1")),
-                           text(cx, QStringLiteral("类别2")));
+    return AddToQuickLists(fieldText(cx, Field::Name), fieldText(cx, Field::Group1),
+                           fieldText(cx, Field::Group2));
 }
 
 QuickDeleteResult DeleteQuickListName(int k, int row, const QString& name) {
@@ -189,8 +185,8 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     if (place == QuickEntryPlace::LibraryRow) return enterIngredient(*dm);
 
     DbTable& foods = dm->DBTable_SWCF;
-    const QVariant code = foods.FieldByName(QStringLiteral("编号")).value();
-    const QVariant kind3 = foods.FieldByName(QStringLiteral("类别3")).value();
+    const QVariant code = foods.FieldByName(Field::FoodCode).value();
+    const QVariant kind3 = foods.FieldByName(Field::Group3).value();
     DbTable& dishes = dm->DBTable_MCY0;
     DbTable& dayFoods = dm->DBTable_CY0;
     ReleaseDishRenameHold();

@@ -2,6 +2,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
@@ -47,7 +48,7 @@ namespace {
 // The row's amount from `fromFactor` into `toFactor` grams per unit, left in
 // the edit buffer for the recompute to post (the amount's own recompute off).
 void convertAmount(DbTable& rows, int fromFactor, int toFactor) {
-    DbField& amount = rows.FieldByName(QStringLiteral("用量"));
+    DbField& amount = rows.FieldByName(Field::Amount);
     if (amount.isNull()) return;
     const BusyScope quiet(BusyMark::AmountRecalcOff);
     rows.Edit();

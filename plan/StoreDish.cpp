@@ -1,6 +1,7 @@
 #include "plan/StoreDish.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -53,10 +54,10 @@ LibraryDish ComputeLibraryDish(DbTable& planFoods, DbTable& foods, const QString
     const int keep = planFoods.RecNo();
     for (planFoods.First(); !planFoods.Eof(); planFoods.Next()) {
         LibraryIngredientRow row;
-        row.code = planFoods.FieldByName(QStringLiteral("BH")).asString();
-        row.name = planFoods.FieldByName(QStringLiteral("Name")).asString();
-        row.foodKind = planFoods.FieldByName(QStringLiteral("类别")).asString();
-        const std::optional<double> amount = planFoods.FieldByName(QStringLiteral("用量")).optFloat();
+        row.code = planFoods.FieldByName(Field::Code).asString();
+        row.name = planFoods.FieldByName(Field::Name).asString();
+        row.foodKind = planFoods.FieldByName(Field::Category).asString();
+        const std::optional<double> amount = planFoods.FieldByName(Field::Amount).optFloat();
         if (amount) {
             if (!LocateFood(foods, foodNames, row.name)) {
                 dish.outcome = StoreDishOutcome::UnknownFood;
@@ -93,7 +94,7 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
     const QString title = QStringLiteral("运行提示");
     if (rs.shown.onSummary() || !dishes.Active() || dishes.IsEmpty()) return StoreDishOutcome::NoDish;
     if (dishes.State() != DbState::Browse) dishes.Post();
-    const QString name = dishes.FieldByName(QStringLiteral("饭菜名称")).asString().trimmed();
+    const QString name = dishes.FieldByName(Field::DishName).asString().trimmed();
     if (name.isEmpty()) return StoreDishOutcome::NoDish;
 
     const int number = CategoryIndexOf(categoryCaption);
@@ -145,8 +146,8 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
     DbTable& s = d.DBTable_CyBaseS;
     try {
         m.clearFilter();
-        if (m.Locate(DbFilter::Equal(QStringLiteral("Name"), name))) {
-            const QString caption = CategoryCaptionOf(m.FieldByName(QStringLiteral("类别")).asString());
+        if (m.Locate(DbFilter::Equal(Field::Name, name))) {
+            const QString caption = CategoryCaptionOf(m.FieldByName(Field::Category).asString());
             closeLibrary();
             prompter().message(title,
                                QStringLiteral("在“") + caption +
@@ -163,31 +164,31 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
             // All three files or none.
             DbBulkWrite mWrite(m), sWrite(s), nWrite(names);
             m.Append();
-            m.FieldByName(QStringLiteral("Name")).setAsString(name);
-            m.FieldByName(QStringLiteral("类别")).setAsString(numberText);
-            m.FieldByName(QStringLiteral("关联")).setAsString(link);
+            m.FieldByName(Field::Name).setAsString(name);
+            m.FieldByName(Field::Category).setAsString(numberText);
+            m.FieldByName(Field::Link).setAsString(link);
             for (int k = 0; k < kNutrientCount; ++k)
                 m.FieldByName(nutrientFieldName(k + 1)).setAsFloat(dish.sums[size_t(k)]);
-            m.FieldByName(QStringLiteral("总量")).setAsFloat(dish.total);
-            m.FieldByName(QStringLiteral("毛利率")).setAsInteger(45);
+            m.FieldByName(Field::Total).setAsFloat(dish.total);
+            m.FieldByName(Field::Margin).setAsInteger(45);
             m.Post();
             for (const LibraryIngredientRow& row : dish.rows) {
                 s.Append();
-                s.FieldByName(QStringLiteral("BH")).setAsString(row.code);
-                s.FieldByName(QStringLiteral("原料名称")).setAsString(row.name);
-                if (!row.grams.isNull()) s.FieldByName(QStringLiteral("用量")).setValue(row.grams);
+                s.FieldByName(Field::Code).setAsString(row.code);
+                s.FieldByName(Field::Ingredient).setAsString(row.name);
+                if (!row.grams.isNull()) s.FieldByName(Field::Amount).setValue(row.grams);
                 if (row.values)
                     for (int k = 0; k < kNutrientCount; ++k)
                         s.FieldByName(nutrientFieldName(k + 1)).setAsFloat((*row.values)[size_t(k)]);
-                s.FieldByName(QStringLiteral("类别")).setAsString(numberText);
-                s.FieldByName(QStringLiteral("类别3")).setAsString(row.foodKind);
-                s.FieldByName(QStringLiteral("关联")).setAsString(link);
+                s.FieldByName(Field::Category).setAsString(numberText);
+                s.FieldByName(Field::Group3).setAsString(row.foodKind);
+                s.FieldByName(Field::Link).setAsString(link);
                 s.Post();
             }
             names.Append();
-            names.FieldByName(QStringLiteral("Name")).setAsString(name);
-            names.FieldByName(QStringLiteral("类别")).setAsString(numberText);
-            names.FieldByName(QStringLiteral("总量")).setAsFloat(dish.total);
+            names.FieldByName(Field::Name).setAsString(name);
+            names.FieldByName(Field::Category).setAsString(numberText);
+            names.FieldByName(Field::Total).setAsFloat(dish.total);
             names.Post();
             mWrite.commit();
             sWrite.commit();

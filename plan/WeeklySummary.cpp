@@ -7,6 +7,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
@@ -249,11 +250,11 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
         if (result.mergedDays == 0) {
             first = values;
             foodFields = dayFoods.FieldCount();
-            amountField = dayFoods.FieldByName(s(u"用量")).index();
+            amountField = dayFoods.FieldByName(Field::Amount).index();
             firstNutrient = dayFoods.FieldByName(QStringLiteral("Y01")).index();
-            nameField = dayFoods.FieldByName(QStringLiteral("Name")).index();
-            mealField = dayFoods.FieldByName(s(u"餐别")).index();
-            kindField = dayFoods.FieldByName(s(u"类别")).index();
+            nameField = dayFoods.FieldByName(Field::Name).index();
+            mealField = dayFoods.FieldByName(Field::Meal).index();
+            kindField = dayFoods.FieldByName(Field::Category).index();
             // The first merged day's unit: the settings check makes the others equal.
             if (first.weightUnit.isEmpty())
                 prompter().message(kInfoTitle,

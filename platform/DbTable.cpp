@@ -974,6 +974,11 @@ DbField* DbTable::FindField(const QString& name) {
     return nullptr;
 }
 
+QString fieldText(DbTable& t, const QString& field) {
+    DbField* f = t.FindField(field);
+    return f ? f->asString() : QString();
+}
+
 DbField& DbTable::FieldByName(const QString& name) {
     DbField* f = FindField(name);
     if (!f) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, name));

@@ -273,6 +273,10 @@ private:
     sqlite3_stmt* updateSt_ = nullptr;
 };
 
+// The text of `field` in the current row (the edit buffer while editing):
+// empty when the table is closed, has no current row or no such field.
+QString fieldText(DbTable& t, const QString& field);
+
 // Runs the writes of its scope in one transaction on the table's file:
 // committed at the end of the scope, rolled back when left by an exception.
 class DbBulkWrite {

@@ -1,6 +1,7 @@
 #include "reports/DayExcel.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
@@ -465,19 +466,19 @@ DayExport GatherDayExport(const QStringList& foodColumnTitles, const QString& ta
         DbTable& dishes = d.summary ? dm->DBTable_MCY7 : dm->DBTable_MCY0;
         DbTable& foods = d.summary ? dm->DBTable_CY7 : dm->DBTable_CY0;
         if (dishes.Active()) {
-            const int name = dishes.FieldByName(QStringLiteral("饭菜名称")).index();
-            const int meal = dishes.FieldByName(QStringLiteral("餐别")).index();
-            const int link = dishes.FieldByName(QStringLiteral("关联")).index();
+            const int name = dishes.FieldByName(Field::DishName).index();
+            const int meal = dishes.FieldByName(Field::Meal).index();
+            const int link = dishes.FieldByName(Field::Link).index();
             eachRow(dishes, &dm->DBISAMSession1, [&](DbTable& t, int r) {
                 const std::vector<QVariant>& v = t.rowValues(r);
                 d.dishes.push_back({v[size_t(name)].toString(), v[size_t(meal)].toString(), v[size_t(link)].toString()});
             });
         }
         if (foods.Active()) {
-            const int name = foods.FieldByName(QStringLiteral("Name")).index();
-            const int amount = foods.FieldByName(QStringLiteral("用量")).index();
-            const int meal = foods.FieldByName(QStringLiteral("餐别")).index();
-            const int link = foods.FieldByName(QStringLiteral("关联")).index();
+            const int name = foods.FieldByName(Field::Name).index();
+            const int amount = foods.FieldByName(Field::Amount).index();
+            const int meal = foods.FieldByName(Field::Meal).index();
+            const int link = foods.FieldByName(Field::Link).index();
             std::array<int, 38> y{};
             for (int n = 1; n <= 38; ++n)
                 y[size_t(n - 1)] = foods.FieldByName(QStringLiteral("Y%1").arg(n, 2, 10, QChar(u'0'))).index();

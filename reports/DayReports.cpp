@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
@@ -35,7 +36,7 @@ namespace {
 // 用量 and the nutrients the report lists, by field.
 const std::array<QString, kIntakeReportValues>& intakeFields() {
     static const std::array<QString, kIntakeReportValues> f{
-        QStringLiteral("用量"), QStringLiteral("Y02"), QStringLiteral("Y03"), QStringLiteral("Y04"),
+        Field::Amount, QStringLiteral("Y02"), QStringLiteral("Y03"), QStringLiteral("Y04"),
         QStringLiteral("Y05"),  QStringLiteral("Y08"), QStringLiteral("Y12"), QStringLiteral("Y13"),
         QStringLiteral("Y16"),  QStringLiteral("Y20"), QStringLiteral("Y26"), QStringLiteral("Y28")};
     return f;
@@ -49,8 +50,8 @@ constexpr std::array<int, kIntakeReportValues - 1> kTotalNutrients{2, 3, 4, 5, 8
 std::vector<IntakeReportRow> IntakeReportRows(DbTable& rows) {
     std::vector<IntakeReportRow> out;
     if (!rows.Active()) return out;
-    const int name = rows.FieldByName(QStringLiteral("Name")).index();
-    const int meal = rows.FieldByName(QStringLiteral("餐别")).index();
+    const int name = rows.FieldByName(Field::Name).index();
+    const int meal = rows.FieldByName(Field::Meal).index();
     std::array<int, kIntakeReportValues> cols{};
     for (int i = 0; i < kIntakeReportValues; ++i) cols[size_t(i)] = rows.FieldByName(intakeFields()[size_t(i)]).index();
     const int n = rows.RecordCount();

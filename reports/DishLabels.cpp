@@ -1,6 +1,7 @@
 #include "reports/DishLabels.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
@@ -14,10 +15,6 @@
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kCategory = QStringLiteral("类别");
-const QString kMark = QStringLiteral("PrintBJ");
-const QString kLink = QStringLiteral("关联");
 const QString kMarked = QStringLiteral("*");
 
 TDataModule1& dm() { return *DataModule1(); }
@@ -25,19 +22,14 @@ TDataModule1& dm() { return *DataModule1(); }
 
 LibraryFile dishFile() { return {dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat")}; }
 
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f ? f->asString() : QString();
-}
-
-bool isMarked(DbTable& t) { return text(t, kMark) == kMarked; }
+bool isMarked(DbTable& t) { return fieldText(t, Field::PrintMark) == kMarked; }
 
 // Writes the mark of the current row when it differs.
 void putMark(DbTable& t, bool marked) {
     const QString want = marked ? kMarked : QString();
-    if (text(t, kMark) == want) return;
+    if (fieldText(t, Field::PrintMark) == want) return;
     t.Edit();
-    t.FieldByName(kMark).setAsString(want);
+    t.FieldByName(Field::PrintMark).setAsString(want);
     t.Post();
 }
 
@@ -113,9 +105,9 @@ QList<LabelDish> CategoryDishes(int category) {
     LibraryFile f = dishFile();
     DbTable& t = f.t;
     if (!t.Active()) return out;
-    t.setFilter(DbFilter::Equal(kCategory, QString::number(category)));
+    t.setFilter(DbFilter::Equal(Field::Category, QString::number(category)));
     for (t.First(); !t.Eof(); t.Next()) {
-        const QString name = text(t, kName);
+        const QString name = fieldText(t, Field::Name);
         if (!name.isEmpty()) out.append({name, isMarked(t)});
     }
     return out;
@@ -127,7 +119,7 @@ QList<LabelDish> FindLabelDishes(const QString& needle) {
     DbTable& t = f.t;
     if (!t.Active()) return out;
     for (t.First(); !t.Eof(); t.Next()) {
-        const QString name = text(t, kName);
+        const QString name = fieldText(t, Field::Name);
         if (!name.isEmpty() && name.contains(needle, Qt::CaseSensitive)) out.append({name, false});
     }
     return out;
@@ -138,20 +130,20 @@ QStringList MarkedDishNames() {
     LibraryFile f = dishFile();
     DbTable& t = f.t;
     if (!t.Active()) return out;
-    t.setFilter(DbFilter::Equal(kMark, kMarked));
-    for (t.First(); !t.Eof(); t.Next()) out << text(t, kName);
+    t.setFilter(DbFilter::Equal(Field::PrintMark, kMarked));
+    for (t.First(); !t.Eof(); t.Next()) out << fieldText(t, Field::Name);
     return out;
 }
 
 void SetPrintMark(const QString& name, bool marked) {
     changeMarks([&](DbTable& t) {
-        if (text(t, kName) == name) putMark(t, marked);
+        if (fieldText(t, Field::Name) == name) putMark(t, marked);
     });
 }
 
 void MarkDishesNamed(const QStringList& names) {
     changeMarks([&](DbTable& t) {
-        if (names.contains(text(t, kName))) putMark(t, true);
+        if (names.contains(fieldText(t, Field::Name))) putMark(t, true);
     });
 }
 
@@ -162,9 +154,9 @@ void ClearPrintMarks() {
 std::optional<int> DishCategory(const QString& name) {
     LibraryFile f = dishFile();
     DbTable& t = f.t;
-    if (!t.Active() || !t.Locate(kName, name)) return std::nullopt;
+    if (!t.Active() || !t.Locate(Field::Name, name)) return std::nullopt;
     bool ok = false;
-    const int c = text(t, kCategory).toInt(&ok);
+    const int c = fieldText(t, Field::Category).toInt(&ok);
     return ok ? std::optional<int>(c) : std::nullopt;
 }
 
@@ -198,26 +190,26 @@ std::optional<std::vector<LabelCard>> MarkedLabelCards(const LabelSettings& s,
     LibraryFile texts{dm().DBTable_CyBaseT, CYBaseTTable(), QStringLiteral("CYBaseT.dat")};
     DbTable& m = dishes.t;
     if (!m.Active()) return cards;
-    m.setFilter(DbFilter::Equal(kMark, kMarked));
+    m.setFilter(DbFilter::Equal(Field::PrintMark, kMarked));
     const int count = m.RecordCount();
     if (progress && !progress(0, count)) return std::nullopt;
     int done = 0;
     for (m.First(); !m.Eof(); m.Next()) {
         LabelCard c;
-        c.name = text(m, kName);
-        const QString link = text(m, kLink);
+        c.name = fieldText(m, Field::Name);
+        const QString link = fieldText(m, Field::Link);
         if (ingredients.t.Active()) {
-            ingredients.t.setFilter(DbFilter::Equal(kLink, link));
+            ingredients.t.setFilter(DbFilter::Equal(Field::Link, link));
             ingredients.t.First();
-            if (!ingredients.t.Eof()) c.mainIngredient = text(ingredients.t, QStringLiteral("原料名称"));
+            if (!ingredients.t.Eof()) c.mainIngredient = fieldText(ingredients.t, Field::Ingredient);
         }
         if (texts.t.Active()) {
-            texts.t.setFilter(DbFilter::Equal(kLink, link));
+            texts.t.setFilter(DbFilter::Equal(Field::Link, link));
             texts.t.First();
             if (!texts.t.Eof()) {
-                c.taste = text(texts.t, QStringLiteral("口味"));
-                c.auxiliary = text(texts.t, QStringLiteral("Field_辅料"));
-                c.features = text(texts.t, QStringLiteral("Field_特点"));
+                c.taste = fieldText(texts.t, Field::Taste);
+                c.auxiliary = fieldText(texts.t, Field::AuxiliaryLine);
+                c.features = fieldText(texts.t, Field::FeaturesLine);
             }
         }
         std::array<std::optional<double>, 4> v;
@@ -225,7 +217,7 @@ std::optional<std::vector<LabelCard>> MarkedLabelCards(const LabelSettings& s,
             DbField* f = m.FindField(QStringLiteral("Y%1").arg(i + 2, 2, 10, QLatin1Char('0')));
             v[size_t(i)] = f ? f->optFloat() : std::nullopt;
         }
-        DbField* total = m.FindField(QStringLiteral("总量"));
+        DbField* total = m.FindField(Field::Total);
         c.values = FillNutrientTexts(v, total ? total->optFloat() : std::nullopt, s.totalMode, s.setTotal);
         cards.push_back(std::move(c));
         if (progress && !progress(++done, count)) return std::nullopt;

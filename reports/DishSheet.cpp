@@ -4,6 +4,7 @@
 #include <QDate>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
@@ -15,10 +16,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("CYBasePrintEdit");
-const QString kName = QStringLiteral("Name");
-const QString kMark = QStringLiteral("PrintBJ");
-const QString kCategory = QStringLiteral("类别");
-const QString kAmount = QStringLiteral("用量");
 const QString kMarked = QStringLiteral("*");
 
 int margin(const char* key) {
@@ -27,20 +24,15 @@ int margin(const char* key) {
     return ok && v >= kSheetMarginMin && v <= kSheetMarginMax ? v : 10;
 }
 
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f && !f->isNull() ? f->asString() : QString();
-}
-
 SheetLine lineOf(DbTable& t, const QString& nameField, const QString& amountField, const QString& rightField) {
     SheetLine l;
-    l.name = text(t, nameField);
-    if (!amountField.isEmpty()) l.amount = text(t, amountField);
-    l.energy = text(t, QStringLiteral("Y02"));
-    l.protein = text(t, QStringLiteral("Y03"));
-    l.fat = text(t, QStringLiteral("Y04"));
-    l.carbohydrate = text(t, QStringLiteral("Y05"));
-    l.right = text(t, rightField);
+    l.name = fieldText(t, nameField);
+    if (!amountField.isEmpty()) l.amount = fieldText(t, amountField);
+    l.energy = fieldText(t, QStringLiteral("Y02"));
+    l.protein = fieldText(t, QStringLiteral("Y03"));
+    l.fat = fieldText(t, QStringLiteral("Y04"));
+    l.carbohydrate = fieldText(t, QStringLiteral("Y05"));
+    l.right = fieldText(t, rightField);
     return l;
 }
 
@@ -166,10 +158,10 @@ QList<ListedDish> DishSheetEditor::DishesOfCategory(int category) {
     if (category < 0) return out;
     const Closer closer{*dishes_};
     openDishes();
-    dishes_->setFilter(DbFilter::Equal(kCategory, QString::number(category)));
+    dishes_->setFilter(DbFilter::Equal(Field::Category, QString::number(category)));
     for (dishes_->First(); !dishes_->Eof(); dishes_->Next()) {
-        const QString name = text(*dishes_, kName);
-        if (!name.isEmpty()) out.append({name, text(*dishes_, kMark) == kMarked});
+        const QString name = fieldText(*dishes_, Field::Name);
+        if (!name.isEmpty()) out.append({name, fieldText(*dishes_, Field::PrintMark) == kMarked});
     }
     return out;
 }
@@ -178,13 +170,13 @@ void DishSheetEditor::UpdatePrintMarks(const QString& name, bool checked) {
     if (name.isEmpty()) return;
     const Closer closer{*dishes_};
     openDishes();
-    dishes_->setFilter(DbFilter::Equal(kName, name));
+    dishes_->setFilter(DbFilter::Equal(Field::Name, name));
     const QString mark = checked ? kMarked : QString();
     DbBulkWrite bulk(*dishes_);
     for (dishes_->First(); !dishes_->Eof(); dishes_->Next()) {
-        if (text(*dishes_, kMark) == mark) continue;
+        if (fieldText(*dishes_, Field::PrintMark) == mark) continue;
         dishes_->Edit();
-        dishes_->FieldByName(kMark).setAsString(mark);
+        dishes_->FieldByName(Field::PrintMark).setAsString(mark);
         dishes_->Post();
     }
     bulk.commit();
@@ -194,20 +186,20 @@ QStringList DishSheetEditor::MarkedDishNames() {
     QStringList out;
     const Closer closer{*dishes_};
     openDishes();
-    dishes_->setFilter(DbFilter::Equal(kMark, kMarked));
-    for (dishes_->First(); !dishes_->Eof(); dishes_->Next()) out << text(*dishes_, kName);
+    dishes_->setFilter(DbFilter::Equal(Field::PrintMark, kMarked));
+    for (dishes_->First(); !dishes_->Eof(); dishes_->Next()) out << fieldText(*dishes_, Field::Name);
     return out;
 }
 
 void DishSheetEditor::ClearPrintMarks() {
     const Closer closer{*dishes_};
     openDishes();
-    dishes_->setFilter(DbFilter::Equal(kMark, kMarked));
+    dishes_->setFilter(DbFilter::Equal(Field::PrintMark, kMarked));
     DbBulkWrite bulk(*dishes_);
     // The filter drops each row once it is cleared.
     for (dishes_->First(); !dishes_->IsEmpty(); dishes_->First()) {
         dishes_->Edit();
-        dishes_->FieldByName(kMark).setAsString(QString());
+        dishes_->FieldByName(Field::PrintMark).setAsString(QString());
         dishes_->Post();
     }
     bulk.commit();
@@ -217,13 +209,13 @@ bool DishSheetEditor::EnterExtraFoodAmount() {
     DbTable& sheet = dm_.DBTable_CYPE;
     if (!sheet.Active() || sheet.IsEmpty()) return false;
     if (sheet.State() != DbState::Browse) sheet.Post();
-    const QString name = text(sheet, kName).trimmed();
+    const QString name = fieldText(sheet, Field::Name).trimmed();
     if (name.isEmpty()) {
         prompter().warn(QString(), QStringLiteral("请输入食物名称"));
         return false;
     }
     if (!dm_.DBTable_SWCF.Active() || !LocateFood(name)) return false;
-    return ComputeFoodNutrients(1, DishSheetRow, sheet.FieldByName(kAmount).asFloat(), sheet);
+    return ComputeFoodNutrients(1, DishSheetRow, sheet.FieldByName(Field::Amount).asFloat(), sheet);
 }
 
 DishSheetContent DishSheetEditor::Content(const DishSheetSettings& o, const QString& noteText) {
@@ -236,9 +228,9 @@ DishSheetContent DishSheetEditor::Content(const DishSheetSettings& o, const QStr
     const QString right = RightColumnField(o.selector);
     const Closer closer{*dishes_};
     openDishes();
-    dishes_->setFilter(DbFilter::Equal(kMark, kMarked));
+    dishes_->setFilter(DbFilter::Equal(Field::PrintMark, kMarked));
     for (dishes_->First(); !dishes_->Eof(); dishes_->Next())
-        c.dishes << lineOf(*dishes_, kName, QString(), right);
+        c.dishes << lineOf(*dishes_, Field::Name, QString(), right);
     c.extraFoods = o.extraFoods;
     if (o.extraFoods) {
         DbTable& sheet = dm_.DBTable_CYPE;
@@ -249,7 +241,7 @@ DishSheetContent DishSheetEditor::Content(const DishSheetSettings& o, const QStr
             SheetLine l;
             if (r <= count) {
                 sheet.setRecNo(r);
-                if (!text(sheet, kName).isEmpty()) l = lineOf(sheet, kName, kAmount, right);
+                if (!fieldText(sheet, Field::Name).isEmpty()) l = lineOf(sheet, Field::Name, Field::Amount, right);
             }
             c.extra << l;
         }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
@@ -278,7 +279,7 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
                     ok = false;
                     break;
                 }
-                p.category = foods.FieldByName(QStringLiteral("类别3")).asString();
+                p.category = foods.FieldByName(Field::Group3).asString();
                 const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount,
                                                                list.unitFactor, MenuFoodRow, settings);
                 ok = r.ok;
@@ -299,22 +300,22 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
                 const QString link = item.meal + QStringLiteral("食谱");
                 if (item.heading) {
                     dishes.Append();
-                    dishes.FieldByName(QStringLiteral("饭菜名称")).setAsString(link);
-                    dishes.FieldByName(QStringLiteral("餐别")).setAsString(item.meal);
-                    dishes.FieldByName(QStringLiteral("关联")).setAsString(link);
+                    dishes.FieldByName(Field::DishName).setAsString(link);
+                    dishes.FieldByName(Field::Meal).setAsString(item.meal);
+                    dishes.FieldByName(Field::Link).setAsString(link);
                     dishes.Post();
                     continue;
                 }
                 rows.Append();
-                rows.FieldByName(QStringLiteral("Name")).setAsString(item.name);
-                rows.FieldByName(QStringLiteral("餐别")).setAsString(item.meal);
-                rows.FieldByName(QStringLiteral("关联")).setAsString(link);
+                rows.FieldByName(Field::Name).setAsString(item.name);
+                rows.FieldByName(Field::Meal).setAsString(item.meal);
+                rows.FieldByName(Field::Link).setAsString(link);
                 if (item.amount)
-                    rows.FieldByName(QStringLiteral("用量"))
+                    rows.FieldByName(Field::Amount)
                         .setAsFloat(ConvertWeightAmount(*item.amount, list.unitFactor, unitFactor));
                 const PreparedFood& p = prepared[i];
                 if (p.known) {
-                    rows.FieldByName(QStringLiteral("类别")).setAsString(p.category);
+                    rows.FieldByName(Field::Category).setAsString(p.category);
                     for (int k = 0; k < kNutrientCount; ++k)
                         rows.FieldByName(fieldName(k)).setAsFloat(p.values[size_t(k)]);
                 }

@@ -12,6 +12,7 @@
 
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
+#include "core/FieldKeys.h"
 #include "core/OldLayouts.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
@@ -100,7 +101,7 @@ QString firstDishName(int n) {
     m.setTableName(programConfig().workspacePrefix() + QString::number(n) + QStringLiteral("_M.dat"));
     m.Open();
     m.First();
-    return m.IsEmpty() ? QString() : m.FieldByName(QStringLiteral("饭菜名称")).asString();
+    return m.IsEmpty() ? QString() : m.FieldByName(Field::DishName).asString();
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ QString firstDishName(int n) {
 const TableLayout& MenuDayTable() {
     static const TableLayout t = [] {
         DbFieldList f;
-        f << dbString(QStringLiteral("BH"), 20) << dbString(QStringLiteral("季节"), 4)
+        f << dbString(Field::Code, 20) << dbString(QStringLiteral("季节"), 4)
           << dbString(QStringLiteral("餐型"), 6);
         for (int i = 1; i <= 5; ++i) f << dbString(QStringLiteral("主食%1").arg(i), 10);
         for (int i = 1; i <= 30; ++i) f << dbString(QStringLiteral("副食%1").arg(i), 10);
@@ -121,7 +122,7 @@ const TableLayout& MenuDayTable() {
         TableLayout l = layoutOf(f);
         // The component's fields: BH, 主食1..5, 副食1..30, 能量..锰, 性别, 年龄段.
         l.exposed.clear();
-        l.exposed << QStringLiteral("BH");
+        l.exposed << Field::Code;
         for (int i = 1; i <= 5; ++i) l.exposed << QStringLiteral("主食%1").arg(i);
         for (int i = 1; i <= 30; ++i) l.exposed << QStringLiteral("副食%1").arg(i);
         for (const char16_t* n : kNutrientFields) l.exposed << QString::fromUtf16(n);
@@ -134,10 +135,10 @@ const TableLayout& MenuDayTable() {
 const TableLayout& MenuDishTable() {
     static const TableLayout t = [] {
         DbFieldList f;
-        f << dbString(QStringLiteral("编号"), 20) << dbString(QStringLiteral("名称"), 20)
+        f << dbString(Field::FoodCode, 20) << dbString(QStringLiteral("名称"), 20)
           << dbString(QStringLiteral("季节"), 5);
         addNutrientFields(f);
-        f << dbString(QStringLiteral("关联"), 30) << dbString(QStringLiteral("BJs"), 2);
+        f << dbString(Field::Link, 30) << dbString(Field::TransferMark, 2);
         return layoutOf(f);
     }();
     return t;
@@ -145,17 +146,17 @@ const TableLayout& MenuDishTable() {
 
 const TableLayout& MenuIngredientTable() {
     static const TableLayout t = layoutOf(DbFieldList{
-        dbString(QStringLiteral("关联"), 50), dbString(QStringLiteral("原料名称"), 40), dbFloat(QStringLiteral("用量")),
+        dbString(Field::Link, 50), dbString(Field::Ingredient, 40), dbFloat(Field::Amount),
         dbString(QStringLiteral("单位"), 8), dbString(QStringLiteral("原料简称"), 30)});
     return t;
 }
 
 const TableLayout& MenuFoodNameTable() {
     static const TableLayout t = layoutOf(DbFieldList{
-        dbString(QStringLiteral("编号"), 8), dbString(QStringLiteral("食物名称"), 30),
+        dbString(Field::FoodCode, 8), dbString(Field::FoodName, 30),
         dbString(QStringLiteral("SwName"), 20), dbString(QStringLiteral("NameBIG5"), 20),
-        dbString(QStringLiteral("性味"), 30), dbString(QStringLiteral("禁忌"), 30), dbString(QStringLiteral("类别3"), 10),
-        dbString(QStringLiteral("Bji"), 3)});
+        dbString(Field::Nature, 30), dbString(QStringLiteral("禁忌"), 30), dbString(Field::Group3, 10),
+        dbString(Field::EditorMark, 3)});
     return t;
 }
 
@@ -384,13 +385,13 @@ bool MenuTransfer::Begin(bool emptyTables) {
     // ClearFoodMarks, and the names for the look-ups of the run.
     DbTable& names = *foodNames_;
     for (names.First(); !names.Eof(); names.Next()) {
-        const QString food = names.FieldByName(QStringLiteral("食物名称")).asString();
+        const QString food = names.FieldByName(Field::FoodName).asString();
         if (!foodNameRows_.contains(food))
             foodNameRows_.insert(food, {names.FieldByName(QStringLiteral("SwName")).asString(),
-                                    names.FieldByName(QStringLiteral("类别3")).asString()});
-        if (!names.FieldByName(QStringLiteral("Bji")).isNull()) {
+                                    names.FieldByName(Field::Group3).asString()});
+        if (!names.FieldByName(Field::EditorMark).isNull()) {
             names.Edit();
-            names.FieldByName(QStringLiteral("Bji")).clear();
+            names.FieldByName(Field::EditorMark).clear();
             names.Post();
         }
     }
@@ -462,15 +463,15 @@ void MenuTransfer::ExportDay(int n, const QString& bh) {
     s.Open();
     QHash<QString, int> dishOfLink;
     for (m.First(); !m.Eof(); m.Next()) {
-        Dish d{m.FieldByName(QStringLiteral("饭菜名称")).asString(), m.FieldByName(QStringLiteral("餐别")).asString(),
-               m.FieldByName(QStringLiteral("关联")).asString(), {}};
+        Dish d{m.FieldByName(Field::DishName).asString(), m.FieldByName(Field::Meal).asString(),
+               m.FieldByName(Field::Link).asString(), {}};
         if (!dishOfLink.contains(d.link)) dishOfLink.insert(d.link, int(day.dishes.size()));
         day.dishes << d;
     }
-    const int nameField = s.FieldByName(QStringLiteral("Name")).index();
-    const int amountField = s.FieldByName(QStringLiteral("用量")).index();
-    const int mealField = s.FieldByName(QStringLiteral("餐别")).index();
-    const int linkField = s.FieldByName(QStringLiteral("关联")).index();
+    const int nameField = s.FieldByName(Field::Name).index();
+    const int amountField = s.FieldByName(Field::Amount).index();
+    const int mealField = s.FieldByName(Field::Meal).index();
+    const int linkField = s.FieldByName(Field::Link).index();
     const int y01 = s.FieldByName(QStringLiteral("Y01")).index();
     const int rows = s.RecordCount();
     for (int r = 0; r < rows; ++r) {
@@ -516,7 +517,7 @@ bool MenuTransfer::checkDuplicate(const QString& bh, const Day& day) {
     const double protein = numberOf(p).value_or(0), fat = numberOf(f).value_or(0);
     DbTable& t = *foodId_;
     for (t.First(); !t.Eof(); t.Next()) {
-        if (t.FieldByName(QStringLiteral("BH")).asString() == bh) {
+        if (t.FieldByName(Field::Code).asString() == bh) {
             addError(bh + QStringLiteral(" --文件名称重复，不能录入"));
             return true;
         }
@@ -558,7 +559,7 @@ bool MenuTransfer::copyMealDishes(const QString& bh, const Day& day) {
         // The key links ingredients to their dish: a cut key would link them
         // to another dish or to none.
         if (toGbk(bh + dish.name).size() > MenuDishTable().fields[dbFieldIndex(MenuDishTable().fields,
-                                                                                QStringLiteral("关联"))].size) {
+                                                                                Field::Link)].size) {
             addError(bh + QStringLiteral("-- 源主库“") + dish.name +
                      QStringLiteral("” 文件名与菜肴名称合计超过30个字节，不能拷贝"));
             all = false;
@@ -594,9 +595,9 @@ void MenuTransfer::copyDish(const QString& bh, const Day& day, const Dish& dish,
             sums[size_t(k)] += map[size_t(k)].wholeRows ? RoundHalfEven(v) : v;
         }
         s.Append();
-        s.FieldByName(QStringLiteral("关联")).setAsString(link);
-        s.FieldByName(QStringLiteral("原料名称")).setAsString(f.name);
-        s.FieldByName(QStringLiteral("用量")).setValue(f.amount);
+        s.FieldByName(Field::Link).setAsString(link);
+        s.FieldByName(Field::Ingredient).setAsString(f.name);
+        s.FieldByName(Field::Amount).setValue(f.amount);
         s.FieldByName(QStringLiteral("单位")).setAsString(QStringLiteral("克"));
         const QString shortName = shortFoodNameOf(f.name);
         if (!shortName.isEmpty()) s.FieldByName(QStringLiteral("原料简称")).setAsString(shortName);
@@ -604,9 +605,9 @@ void MenuTransfer::copyDish(const QString& bh, const Day& day, const Dish& dish,
     }
     DbTable& m = *dishes_[size_t(meal)];
     m.Append();
-    m.FieldByName(QStringLiteral("编号")).setAsString(bh);
+    m.FieldByName(Field::FoodCode).setAsString(bh);
     m.FieldByName(QStringLiteral("名称")).setAsString(dish.name);
-    m.FieldByName(QStringLiteral("关联")).setAsString(link);
+    m.FieldByName(Field::Link).setAsString(link);
     for (int k = 0; k < kMenuNutrients; ++k) {
         const double v = RoundByRule(map[size_t(k)].dishTotal, sums[size_t(k)]);
         DbField& field = m.FieldByName(QString::fromUtf16(map[size_t(k)].field));
@@ -621,7 +622,7 @@ void MenuTransfer::copyDish(const QString& bh, const Day& day, const Dish& dish,
 void MenuTransfer::writeDayRow(const QString& bh, const Day& day) {
     DbTable& t = *foodId_;
     t.Append();
-    t.FieldByName(QStringLiteral("BH")).setAsString(bh);
+    t.FieldByName(Field::Code).setAsString(bh);
     QString staple = QStringLiteral("通常");
     for (const Dish& dish : day.dishes)
         if (const QString kind = StapleKindOf(dish.name); !kind.isEmpty()) staple = kind;  // the last one wins
@@ -662,7 +663,7 @@ QString MenuTransfer::sideFoodNameOf(const QString& food) {
     if (!t.IsEmpty()) {
         t.Last();
         t.Edit();
-        t.FieldByName(QStringLiteral("Bji")).setAsString(QStringLiteral("*"));
+        t.FieldByName(Field::EditorMark).setAsString(QStringLiteral("*"));
         t.Post();
     }
     t.clearFilter();
@@ -720,7 +721,7 @@ bool Workspace0HasUnsavedFoods() {
         t.setFolder(working);
         t.setTableName(QFileInfo(path).fileName());
         t.Open();
-        t.setFilter(DbFilter::NotEqual(QStringLiteral("Name"), QVariant()));
+        t.setFilter(DbFilter::NotEqual(Field::Name, QVariant()));
         return t.RecordCount() > 0;
     } catch (const DbError&) {
         return true;  // unreadable: better asked once too often

@@ -1,6 +1,7 @@
 #include "reports/RecipePrintout.h"
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
 #include "library/LibraryFile.h"
@@ -8,12 +9,6 @@
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-
-QString text(DbTable& t, const QString& field) {
-    DbField* f = t.FindField(field);
-    return f ? f->asString() : QString();
-}
 
 // An empty number prints as 0.
 QString number(DbTable& t, const QString& field) {
@@ -38,22 +33,22 @@ constexpr NutrientCaption kNutrients[14] = {
 std::optional<RecipeData> CurrentRecipe(TDataModule1& dm) {
     DbTable& m = dm.DBTable_CyBaseM;
     if (!m.Active() || m.IsEmpty() || m.State() == DbState::Insert) return std::nullopt;
-    const QString link = text(m, kLink);
+    const QString link = fieldText(m, Field::Link);
     if (link.isEmpty()) return std::nullopt;
     // A second component on the ingredient file: the window's view and row stay.
     LibraryFile f(dm.DBTable_CyBaseS, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
     DbTable& s = f.t;
     if (!s.Active()) return std::nullopt;
-    s.setFilter(DbFilter::Equal(kLink, link));
+    s.setFilter(DbFilter::Equal(Field::Link, link));
     RecipeData r;
     for (s.First(); !s.Eof(); s.Next())
-        r.rows.append({text(s, QStringLiteral("原料名称")), text(s, QStringLiteral("用量")), text(s, QStringLiteral("单价"))});
+        r.rows.append({fieldText(s, Field::Ingredient), fieldText(s, Field::Amount), fieldText(s, Field::UnitPrice)});
     if (r.rows.isEmpty()) return std::nullopt;
-    r.name = text(m, QStringLiteral("Name"));
-    DbField* margin = m.FindField(QStringLiteral("毛利率"));
+    r.name = fieldText(m, Field::Name);
+    DbField* margin = m.FindField(Field::Margin);
     r.margin = QString::number(margin ? margin->asInteger() : 0) + QStringLiteral("(％)");
-    r.price = text(m, QStringLiteral("售价")) + QStringLiteral("(元)");
-    r.total = number(m, QStringLiteral("总量")) + QStringLiteral("(克)");
+    r.price = fieldText(m, Field::SalePrice) + QStringLiteral("(元)");
+    r.total = number(m, Field::Total) + QStringLiteral("(克)");
     for (size_t i = 0; i < 14; ++i)
         r.nutrients[i] = {QString::fromUtf8(kNutrients[i].caption), number(m, QLatin1String(kNutrients[i].field))};
     return r;

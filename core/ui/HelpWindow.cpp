@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,14 +24,6 @@
 namespace {
 
 QPointer<THelpWindow> g_help;
-
-QString decodePage(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError()) return s;
-    QStringDecoder gb("GB18030");
-    return gb.isValid() ? QString(gb.decode(bytes)) : s;
-}
 
 }  // namespace
 
@@ -118,7 +109,7 @@ void THelpWindow::showTopic(const QString& local) {
         return;
     }
     topic_ = local.startsWith(u'/') ? local : u'/' + local;
-    TextBrowser_Topic->setHtml(decodePage(*page));
+    TextBrowser_Topic->setHtml(DecodeHelpText(*page));
     for (int i = 0; i < ListBox_Index->count(); ++i)
         if (ListBox_Index->item(i)->data(Qt::UserRole).toString() == topic_) {
             ListBox_Index->setCurrentRow(i);

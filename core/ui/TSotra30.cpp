@@ -253,14 +253,7 @@ void TSotra30::buildActions() {
 
     // Tool bar.
     auto tool = [bar](const char* name, const QString& caption, QMenu* menu) {
-        auto* b = named(new QToolButton(bar), name);
-        b->setText(caption);
-        if (menu) {
-            b->setMenu(menu);
-            b->setPopupMode(QToolButton::InstantPopup);
-        }
-        bar->addWidget(b);
-        return b;
+        return AddToolButton(bar, bar, name, caption, menu);
     };
     tool("ToolButton_File", QStringLiteral("文件"), PopupMenu_File);
     tool("ToolButton_SZ", QStringLiteral("设置"), PopupMenu_sz)->setToolTip(QStringLiteral("计算设置"));

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Sotra30Frame.h"
 #include "core/Unit_Pub_files.h"
@@ -541,7 +542,7 @@ void TSotra30::SwitchToDishMode() {
     TDataModule1* dm = DataModule1();
     if (meal != kAllDayText) {
         if (dm && dm->DBTable_MCY0.Active())
-            dm->DBTable_MCY0.setFilter(DbFilter::Equal(QStringLiteral("餐别"), meal));
+            dm->DBTable_MCY0.setFilter(DbFilter::Equal(Field::Meal, meal));
         if (dm && dm->DBTable_CY0.Active()) FilterFoodsByDish();
         const QString button = MealButtonName(meal);
         if (!button.isEmpty()) PressButton(button);

@@ -186,6 +186,17 @@ void PagodaView::layOut(bool expanded) {
     Panel84->setFixedSize(x + 1, g.top + 2 * g.row - 1);
 }
 
+QList<BarChartSeries> PagodaChartSeries(const PagodaPage& page) {
+    const QColor adviceColour = ColorFromBgr(kPagodaAdviceColour);
+    BarChartSeries intake{QStringLiteral("平衡膳食宝塔"), QColor(), {}, true};
+    BarChartSeries advice{QStringLiteral("建议每日摄入量"), adviceColour, {}, false};
+    for (const PagodaBarPair& b : page.bars) {
+        intake.bars.append({b.label, b.intake, b.color});
+        advice.bars.append({QString(), b.advice, adviceColour});
+    }
+    return {intake, advice};
+}
+
 void PagodaView::showPage(const PagodaPage& page) {
     for (int k = 1; k <= kPagodaRows; ++k) {
         const size_t i = size_t(k - 1);
@@ -197,14 +208,7 @@ void PagodaView::showPage(const PagodaPage& page) {
 
     // BarSeries2, the intake by kind in the pagoda's colours with its values;
     // BarSeries3, the advice, unlabelled.
-    const QColor adviceColour = ColorFromBgr(kPagodaAdviceColour);
-    BarChartSeries intake{QStringLiteral("平衡膳食宝塔"), QColor(), {}, true};
-    BarChartSeries advice{QStringLiteral("建议每日摄入量"), adviceColour, {}, false};
-    for (const PagodaBarPair& b : page.bars) {
-        intake.bars.append({b.label, b.intake, b.color});
-        advice.bars.append({QString(), b.advice, adviceColour});
-    }
-    Chart3->setSeries({intake, advice});
+    Chart3->setSeries(PagodaChartSeries(page));
 }
 
 void PagodaView::clearCells() {

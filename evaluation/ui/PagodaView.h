@@ -12,10 +12,15 @@
 #include "evaluation/Pagoda.h"
 
 class BarChart;
+struct BarChartSeries;
 class QAbstractButton;
 class QLabel;
 class QWidget;
 class TSotra30;
+
+// The chart's two series: the intake by kind in the pagoda's colours with its
+// values, and the advice, unlabelled (the page's chart and the printed one).
+QList<BarChartSeries> PagodaChartSeries(const PagodaPage& page);
 
 class PagodaView : public QObject {
     Q_OBJECT

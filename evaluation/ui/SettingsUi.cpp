@@ -52,13 +52,6 @@ void reportWrite(bool ok, const QString& file) {
                            MsgIcon::Critical, MbOk, MbOk);
 }
 
-// The window's grids off while rows change, back on whatever happens.
-struct WorkspaceControlsOff {
-    TSotra30& w;
-    explicit WorkspaceControlsOff(TSotra30& win) : w(win) { w.DisableWorkspaceControls(); }
-    ~WorkspaceControlsOff() { w.EnableWorkspaceControls(); }
-};
-
 // The main window's button of a meal pressed and the meal chosen ("全日" presses none).
 void restoreMeal(TSotra30& w, const QString& meal) {
     if (meal.isEmpty() || meal == kAllDay) return;
@@ -178,7 +171,7 @@ void TForm_Option_Zlsx::ok() {
     changeTag = 1;
     const SettingsSnapshot before = TakeSettingsSnapshot();
     {
-        WorkspaceControlsOff off(w_);
+        ControlsOff off;
         ClearDayFilters();
         ReopenCurrentDay();
         const SaveModeStatus mode = ReadSaveMode();

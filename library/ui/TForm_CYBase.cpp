@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDoubleValidator>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +26,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
@@ -59,21 +59,13 @@
 #include "platform/ui/Command.h"
 #include "platform/ui/GbkTextLimit.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumberDelegate.h"
 #include "platform/ui/Widgets.h"
 #include "reports/ui/ReportsUi.h"
 #include "reports/ui/WorkbookExport.h"
 
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-const QString kName = QStringLiteral("Name");
-const QString kFood = QStringLiteral("原料名称");
-
-QString fieldText(DbTable& t, const QString& field) {
-    if (!t.Active() || (t.IsEmpty() && t.State() != DbState::Insert)) return {};
-    DbField* f = t.FindField(field);
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 // Nutrient columns of the panel: Y02..Y29, then Y01.
 QList<int> panelNutrients() {
@@ -127,35 +119,6 @@ public:
 
 private:
     std::function<void(const QString&)> typed_;
-    std::function<void()> button_;
-};
-
-// Amounts and prices: a line editor that takes plain numbers.
-class NumberDelegate : public QStyledItemDelegate {
-public:
-    // `button`: the cell's edit button (none when empty).
-    NumberDelegate(std::function<void()> button, QObject* parent)
-        : QStyledItemDelegate(parent), button_(std::move(button)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        if (button_) AddCellEditButton(e, parent, button_);
-        auto* v = new QDoubleValidator(0, 1e9, 3, e);
-        v->setLocale(QLocale::c());
-        v->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(v);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        return e;
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-            const QString t = e->text().trimmed();
-            model->setData(index, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)),
-                           Qt::EditRole);
-        }
-    }
-
-private:
     std::function<void()> button_;
 };
 
@@ -251,7 +214,7 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                    [this](int page) { PageControl1Change(page); });
     left->addWidget(PageControl1);
     DBGrid1 = named(new GridView(this), "DBGrid1");
-    dm_.DataSource_M.setColumns({kName});
+    dm_.DataSource_M.setColumns({Field::Name});
     dm_.DataSource_M.setHeaderData(0, Qt::Horizontal, QStringLiteral("菜肴名称"));
     DBGrid1->setModel(&dm_.DataSource_M);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -287,7 +250,7 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     auto* mid = new QHBoxLayout;
     auto* ingredients = new QVBoxLayout;
     DBGrid2 = named(new GridView(this), "DBGrid2");
-    dm_.DataSource_S.setColumns({kFood, QStringLiteral("用量"), QStringLiteral("单价")});
+    dm_.DataSource_S.setColumns({Field::Ingredient, Field::Amount, Field::UnitPrice});
     dm_.DataSource_S.setHeaderData(0, Qt::Horizontal, QStringLiteral("主料名称"));
     dm_.DataSource_S.setHeaderData(1, Qt::Horizontal, QStringLiteral("用量(克)"));
     dm_.DataSource_S.setHeaderData(2, Qt::Horizontal, QStringLiteral("净料单价(元/千克)"));
@@ -692,14 +655,14 @@ QString controlText(QWidget* w) {
 }  // namespace
 
 QList<std::pair<QWidget*, QString>> TForm_CYBase::textControls() const {
-    return {{DBRichEdit1, QStringLiteral("做法")},
-            {DBRichEdit2, QStringLiteral("Field_特点")},
-            {DBEdit2, QStringLiteral("口味")},
-            {DBRichEdit3, QStringLiteral("性味")},
-            {DBRichEdit5, QStringLiteral("Field_功效")},
-            {DBEdit_Y, QStringLiteral("宜")},
-            {DBEdit_J, QStringLiteral("忌")},
-            {DBRichEdit4, QStringLiteral("Field_辅料")}};
+    return {{DBRichEdit1, Field::Method},
+            {DBRichEdit2, Field::FeaturesLine},
+            {DBEdit2, Field::Taste},
+            {DBRichEdit3, Field::Nature},
+            {DBRichEdit5, Field::EffectLine},
+            {DBEdit_Y, Field::Suits},
+            {DBEdit_J, Field::Avoid},
+            {DBRichEdit4, Field::AuxiliaryLine}};
 }
 
 void TForm_CYBase::limitTexts() {
@@ -724,7 +687,7 @@ void TForm_CYBase::limitTexts() {
 
 void TForm_CYBase::loadTexts() {
     DbTable& t = dm_.DBTable_CyBaseT;
-    const bool dish = !fieldText(dm_.DBTable_CyBaseM, kLink).isEmpty();
+    const bool dish = !fieldText(dm_.DBTable_CyBaseM, Field::Link).isEmpty();
     limitTexts();
     for (const auto& [w, field] : textControls()) {
         GbkTextLimit::of(w)->setText(t.Active() && t.FindField(field) ? fieldText(t, field) : QString());
@@ -915,15 +878,15 @@ void TForm_CYBase::RefreshDishView() {
     DbTable& m = dm_.DBTable_CyBaseM;
     showingDish_ = true;
     FilterDishDetails(dm_);
-    const QString name = fieldText(m, kName);
+    const QString name = fieldText(m, Field::Name);
     if (!name.isEmpty()) {
-        DbField* total = m.FindField(QStringLiteral("总量"));
+        DbField* total = m.FindField(Field::Total);
         if (total && total->optFloat().value_or(0) == 0) {
             RecalcDishIngredients(dm_);
         }
     }
     DBEdit_Name->setText(name);
-    const QString cat = fieldText(m, QStringLiteral("类别"));
+    const QString cat = fieldText(m, Field::Category);
     bool ok = false;
     const int c = cat.toInt(&ok);
     Label1_LB->setText(ok && c >= 0 && c < categories_.size() ? categories_[c] : QString());
@@ -939,7 +902,7 @@ void TForm_CYBase::RefreshDishView() {
 
 void TForm_CYBase::ShowDishPerStandardWeight() {
     DbTable& m = dm_.DBTable_CyBaseM;
-    DBText_ZL->setText(fieldText(m, QStringLiteral("总量")));
+    DBText_ZL->setText(fieldText(m, Field::Total));
     const QList<int> nutrients = panelNutrients();
     const bool any = m.Active() && !m.IsEmpty();
     const auto values = any ? DishPerStandardWeight(m, standardWeight_, energyUnit_)
@@ -961,8 +924,8 @@ void TForm_CYBase::ShowDishPerStandardWeight() {
 void TForm_CYBase::showCost() {
     DbTable& m = dm_.DBTable_CyBaseM;
     const QSignalBlocker block(DBEdit_mlv);
-    DBEdit_mlv->setText(fieldText(m, QStringLiteral("毛利率")));
-    Label_SJ->setText(fieldText(m, QStringLiteral("售价")));
+    DBEdit_mlv->setText(fieldText(m, Field::Margin));
+    Label_SJ->setText(fieldText(m, Field::SalePrice));
 }
 
 // --- Dishes ------------------------------------------------------------------------------
@@ -1116,7 +1079,7 @@ void TForm_CYBase::FlatButton2_Add2Click() {
 }
 
 void TForm_CYBase::showDockedPicker(bool quick) {
-    if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) {
+    if (fieldText(dm_.DBTable_CyBaseM, Field::Name).isEmpty()) {
         prompter().warn(QString(), QStringLiteral("菜肴名称不能为空\r先要在左框中添加菜肴名称。"));
         return;
     }
@@ -1249,12 +1212,12 @@ void TForm_CYBase::OpenQuickEntryForRow() {
 void TForm_CYBase::OpenAmountCalculator() {
     DbTable& s = dm_.DBTable_CyBaseS;
     const int row = s.currentRow();
-    if (row < 0 || fieldText(s, kFood).isEmpty()) {
+    if (row < 0 || fieldText(s, Field::Ingredient).isEmpty()) {
         prompter().warn(QString(), QStringLiteral(" 请先录入食物名称！"));
         if (row >= 0) DBGrid2->setCurrentIndex(dm_.DataSource_S.index(row, 0));
         return;
     }
-    auto* calc = new RxCalculator(s.FieldByName(QStringLiteral("用量")).optFloat().value_or(0), this);
+    auto* calc = new RxCalculator(s.FieldByName(Field::Amount).optFloat().value_or(0), this);
     calc->setAttribute(Qt::WA_DeleteOnClose);
     calc->setWindowModality(Qt::ApplicationModal);
     connectCommand(calc, &QDialog::accepted, this, [this, calc, row] {
@@ -1342,8 +1305,8 @@ void TForm_CYBase::RecomputeLibraryClick() {
 // --- Menu states ---------------------------------------------------------------------------
 
 void TForm_CYBase::updateMenuStates() {
-    const QString name = fieldText(dm_.DBTable_CyBaseM, kName);
-    const QString food = fieldText(dm_.DBTable_CyBaseS, kFood);
+    const QString name = fieldText(dm_.DBTable_CyBaseM, Field::Name);
+    const QString food = fieldText(dm_.DBTable_CyBaseS, Field::Ingredient);
     auto action = [this](const char* n) { return findChild<QAction*>(QLatin1String(n)); };
     static const char* const editing[] = {"N_LBEdit",    "N_LBSave", "N_TxtSave", "N3_Out",       "N_AddCY",
                                           "N1_Save",     "N1_XG",    "N1_CX",     "N1_YDD",       "N1_Delete",
@@ -1395,7 +1358,7 @@ bool TForm_CYBase::eventFilter(QObject* watched, QEvent* event) {
         if (!DBGrid2->indexAt(at).isValid()) {
             // Below the rows: a new ingredient row, its food cell open.
             runCommand([&] {
-                if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
+                if (fieldText(dm_.DBTable_CyBaseM, Field::Name).isEmpty()) return;
                 AppendIngredientRow(dm_);
                 const QModelIndex i = dm_.DataSource_S.index(dm_.DataSource_S.rowCount() - 1, 0);
                 DBGrid2->setCurrentIndex(i);
@@ -1722,7 +1685,7 @@ void TForm_CYBase::TooButton_N3Click() {
 void TForm_CYBase::ShowTextWindow(int number) {
     // The text window reads the posted row: this window's own edit goes first.
     CommitTextEdit();
-    if (fieldText(dm_.DBTable_CyBaseM, kName).isEmpty()) return;
+    if (fieldText(dm_.DBTable_CyBaseM, Field::Name).isEmpty()) return;
     if (RunTextWindow(number, this)) MarkDishLibraryChanged();
     loadTexts();
 }

@@ -29,14 +29,9 @@ TForm_EditCyLB::TForm_EditCyLB(QWidget* parent) : QDialog(parent) {
         connectCommand(FlatEdit[size_t(k)], &QLineEdit::returnPressed, this, [this, k] { FlatEdit0KeyPress(k); });
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
     SpeedButton1 = NewPushButton(this, QStringLiteral("恢复默认类别"), "SpeedButton1");
-    buttons->addWidget(SpeedButton1);
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
+    QHBoxLayout* buttons = NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del);
+    buttons->insertWidget(0, SpeedButton1);
     layout->addLayout(buttons);
 
     connectCommand(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });

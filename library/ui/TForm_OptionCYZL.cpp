@@ -26,13 +26,7 @@ TForm_OptionCYZL::TForm_OptionCYZL(QWidget* parent) : QDialog(parent) {
     row->addWidget(Label1);
     row->addWidget(CalcEdit1, 1);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
     connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { reject(); });

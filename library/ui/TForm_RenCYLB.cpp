@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "library/DishLibraryDialogs.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/Widgets.h"
@@ -30,13 +31,7 @@ TForm_RenCYLB::TForm_RenCYLB(QWidget* parent) : QDialog(parent) {
     grid_ = new QGridLayout(RadioGroup1);
     group_ = new QButtonGroup(this);
     layout->addWidget(RadioGroup1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
     resize(320, 300);
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
@@ -59,7 +54,7 @@ void TForm_RenCYLB::FormActivate() {
     TDataModule1* d = DataModule1();
     DbTable* m = d ? &d->DBTable_CyBaseM : nullptr;
     const QString name =
-        m && m->Active() && !m->IsEmpty() ? m->FieldByName(QStringLiteral("Name")).asString() : QString();
+        m && m->Active() && !m->IsEmpty() ? m->FieldByName(Field::Name).asString() : QString();
     if (name.isEmpty()) return;
     Label_LBName->setText(name);
     Label1->setText(QStringLiteral("移动至下面类别中："));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "core/FieldKeys.h"
 #include "core/ui/HelpWindow.h"
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,7 +52,7 @@ const QStringList& valueCaptions() {
     return c;
 }
 
-QString fieldOfBox(int i) { return i == 0 ? QStringLiteral("SBS") : QStringLiteral("Y%1").arg(28 + i); }
+QString fieldOfBox(int i) { return i == 0 ? Field::EdiblePart.name() : QStringLiteral("Y%1").arg(28 + i); }
 
 QColor bgr(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
@@ -159,7 +160,7 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     DBGrid1 = named(new QTableView(right), "DBGrid1");
     model_ = new FoodGridModel(&editor_->table(), this);
     model_->setReadOnly(true);
-    QStringList columns{s("食物名称"), QStringLiteral("SBS")};
+    QStringList columns{Field::FoodName, Field::EdiblePart};
     for (int n = 29; n <= 66; ++n) columns << QStringLiteral("Y%1").arg(n);
     model_->setColumns(columns);
     for (int c = 0; c < columns.size(); ++c)
@@ -284,7 +285,7 @@ void TForm_SWBase::buildEditPanel(QWidget* parent) {
 
     connectCommand(DBEdit_Name, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!editor_->BeginEdit()) return showRow();
-        DbField& name = editor_->table().FieldByName(s("食物名称"));
+        DbField& name = editor_->table().FieldByName(Field::FoodName);
         if (!FoodNameFits(text)) {
             // A pasted or composed line break or control would split the lists.
             DBEdit_Name->setText(name.asString());
@@ -321,14 +322,7 @@ void TForm_SWBase::buildMenus(QWidget* barWidget) {
         return a;
     };
     auto tool = [&](const char* name, const QString& caption, QMenu* menu) {
-        auto* b = named(new QToolButton(barWidget), name);
-        b->setText(caption);
-        if (menu) {
-            b->setMenu(menu);
-            b->setPopupMode(QToolButton::InstantPopup);
-        }
-        bar->addWidget(b);
-        return b;
+        return AddToolButton(bar, barWidget, name, caption, menu);
     };
     PopupMenu_File = named(new QMenu(this), "PopupMenu_File");
     command(PopupMenu_File, "N1_New", s("新建"), [this] {
@@ -436,19 +430,19 @@ void TForm_SWBase::showRow() {
     const bool editable = editor_->RowEditable();
     const bool row = t.Active() && (!t.IsEmpty() || t.State() == DbState::Insert);
     auto text = [&](const QString& f) { return row ? t.FieldByName(f).asString() : QString(); };
-    const QString name = text(s("食物名称"));
+    const QString name = text(Field::FoodName);
     Label_Title->setText(s("食物名称：") + name);
     Label_Rec->setText(s("食物分类：%1/%2").arg(t.Active() ? t.RecNo() : 0).arg(t.Active() ? t.RecordCount() : 0));
     DBEdit_Name->setText(name);
     DBEdit_Name->setReadOnly(!editable);
-    DBComboBox1->setCurrentIndex(DBComboBox1->findText(text(s("类别1"))));
+    DBComboBox1->setCurrentIndex(DBComboBox1->findText(text(Field::Group1)));
     DBComboBox2->clear();
-    DBComboBox2->addItems(SubGroupsOf(text(s("类别1"))));
-    DBComboBox2->setCurrentIndex(DBComboBox2->findText(text(s("类别2"))));
+    DBComboBox2->addItems(SubGroupsOf(text(Field::Group1)));
+    DBComboBox2->setCurrentIndex(DBComboBox2->findText(text(Field::Group2)));
     // A stored pagoda group the list does not offer stays shown (and kept).
     DBComboBox3->clear();
     DBComboBox3->addItems(PagodaGroupItems());
-    const QString pagoda = text(s("类别3"));
+    const QString pagoda = text(Field::Group3);
     if (!pagoda.isEmpty() && DBComboBox3->findText(pagoda) < 0) DBComboBox3->addItem(pagoda);
     DBComboBox3->setCurrentIndex(DBComboBox3->findText(pagoda));
     for (QComboBox* b : {DBComboBox1, DBComboBox2, DBComboBox3}) b->setEnabled(editable);
@@ -561,7 +555,7 @@ void TForm_SWBase::SButton_PostClick() {
 
 void TForm_SWBase::SButton_DelClick() {
     if (!editor_->RowEditable()) return;
-    const QString name = editor_->table().FieldByName(s("食物名称")).asString();
+    const QString name = editor_->table().FieldByName(Field::FoodName).asString();
     if (!prompter().askYesNo(QString(), s("要删除“") + name + s("”吗？"))) return;
     editor_->DeleteFood();
     AfterScroll();

@@ -27,13 +27,7 @@ TForm_SWCX::TForm_SWCX(QWidget* parent) : QDialog(parent) {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
     layout->addWidget(ProgressBar1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
     resize(300, 120);
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });

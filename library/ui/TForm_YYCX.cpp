@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/FieldKeys.h"
 #include "core/ui/HelpWindow.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -632,10 +633,10 @@ void TForm_YYCX::SearchQueryFood() {
     foods.clearFilter();
     QStringList hits;
     for (foods.First(); !foods.Eof(); foods.Next()) {
-        const QString name = foods.FieldByName(s("食物名称")).asString();
+        const QString name = foods.FieldByName(Field::FoodName).asString();
         if (!name.isEmpty() && name.contains(t)) {
             hits << name;
-            hitCategories_ << foods.FieldByName(s("类别1")).asString();
+            hitCategories_ << foods.FieldByName(Field::Group1).asString();
         }
     }
     Label_Xs1->setText(hits.size() > 1 ? s("选择包含“") + t + s("”的食物：") : s("选择食物名称:"));

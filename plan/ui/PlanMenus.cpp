@@ -9,6 +9,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
@@ -146,8 +147,8 @@ void PlanMenus::dishPopup() {
     DbTable& dishes = dm->DBTable_MCY0;
     const bool empty = !dishes.Active() || dishes.IsEmpty();
     EnableDishMenuItems(!empty);
-    const QString name = empty ? QString() : dishes.FieldByName(QStringLiteral("饭菜名称")).asString();
-    const QString dishMeal = empty ? QString() : dishes.FieldByName(QStringLiteral("餐别")).asString();
+    const QString name = empty ? QString() : dishes.FieldByName(Field::DishName).asString();
+    const QString dishMeal = empty ? QString() : dishes.FieldByName(Field::Meal).asString();
     if (!name.isEmpty()) {
         if (QAction* a = w_.menuItem(QStringLiteral("N1_Del")))
             a->setText(QStringLiteral("删除“") + name + QStringLiteral("”"));
@@ -185,7 +186,7 @@ void PlanMenus::foodPopup() {
     }
     DbTable& foods = dm->DBTable_CY0;
     const bool empty = !foods.Active() || foods.IsEmpty();
-    const QString name = empty ? QString() : foods.FieldByName(QStringLiteral("Name")).asString();
+    const QString name = empty ? QString() : foods.FieldByName(Field::Name).asString();
     if (QAction* a = w_.menuItem(QStringLiteral("N2_Del")))
         a->setText(name.isEmpty() ? QStringLiteral("删除当前一条记录")
                                   : QStringLiteral("删除 \"") + name + QStringLiteral("\""));
@@ -275,7 +276,7 @@ void PlanMenus::PopupMenu_jsPopup() {
     DbTable& foods = rs.shown.onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
     const bool noDishes = !dishes.Active() || dishes.IsEmpty();
     const bool noFoods = !foods.Active() || foods.IsEmpty();
-    const QString name = noDishes ? QString() : dishes.FieldByName(QStringLiteral("饭菜名称")).asString();
+    const QString name = noDishes ? QString() : dishes.FieldByName(Field::DishName).asString();
     if (!name.isEmpty()) {
         setText("N2_AllDelete", rs.shown.onSummary() ? QStringLiteral("删除 “汇总” 全部食物")
                                                : QStringLiteral("删除 “周") + WeekdayChar(true, 0) +

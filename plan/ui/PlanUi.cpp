@@ -27,6 +27,7 @@
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
@@ -53,14 +54,13 @@ namespace {
 
 PlanUi* g_planUi = nullptr;
 
-const QString kAmountField = QStringLiteral("用量");
 
 // Food grid: name, amount, energy and the macronutrients, meal. Dish grid:
 // name and meal. Only name and amount are typed into.
 const QStringList& foodColumns() {
-    static const QStringList c = {QStringLiteral("Name"), kAmountField,          QStringLiteral("Y02"),
+    static const QStringList c = {Field::Name, Field::Amount,          QStringLiteral("Y02"),
                                   QStringLiteral("Y03"),  QStringLiteral("Y04"), QStringLiteral("Y05"),
-                                  QStringLiteral("餐别")};
+                                  Field::Meal};
     return c;
 }
 const QStringList& foodTitles() {
@@ -355,7 +355,7 @@ void PlanUi::buildGrids() {
     // entry, whatever the grid is bound to first.
     dm->DataSource_CY7.setReadOnly(true);
     for (DbTableModel* m : {&dm->DataSource_MCY0, &dm->DataSource_MCY7}) {
-        m->setColumns({QStringLiteral("饭菜名称"), QStringLiteral("餐别")});
+        m->setColumns({Field::DishName, Field::Meal});
         m->setHeaderData(0, Qt::Horizontal, QStringLiteral("菜肴名称"));
         m->setHeaderData(1, Qt::Horizontal, QStringLiteral("餐别"));
         m->setColumnReadOnly(1, true);
@@ -558,8 +558,8 @@ void PlanUi::openEntryWindow(int kind) {
     if (!dm) return;
     rs.shown.currentDishRecNo = dm->DBTable_MCY0.RecNo();
     DbTable& source = rs.shown.entryMode == DishMode ? dm->DBTable_MCY0 : dm->DBTable_CY0;
-    const QString rowMeal = source.Active() && !source.IsEmpty() && source.FindField(QStringLiteral("餐别"))
-                                ? source.FieldByName(QStringLiteral("餐别")).asString()
+    const QString rowMeal = source.Active() && !source.IsEmpty() && source.FindField(Field::Meal)
+                                ? source.FieldByName(Field::Meal).asString()
                                 : QString();
     if (!rowMeal.isEmpty()) {
         rs.shown.currentMeal = rowMeal;
@@ -671,7 +671,7 @@ void PlanUi::DeleteDishClick() {
 void PlanUi::DeleteFoodClick(bool ask) {
     TDataModule1* dm = DataModule1();
     const QString name = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty()
-                             ? dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString()
+                             ? dm->DBTable_CY0.FieldByName(Field::Name).asString()
                              : QString();
     ::DeleteCurrentFood(ask, name);
 }
@@ -736,7 +736,7 @@ void PlanUi::DishNameEntered() {
     DbTable& dishes = dm->DBTable_MCY0;
     if (!dishes.Active()) return;
     const bool hasRow = !dishes.IsEmpty() || dishes.State() == DbState::Insert;
-    const QString name = hasRow ? dishes.FieldByName(QStringLiteral("饭菜名称")).asString() : QString();
+    const QString name = hasRow ? dishes.FieldByName(Field::DishName).asString() : QString();
     dm->currentDishName = name;
     // The data module's events rewrite the links or drop an unnamed row.
     if (dishes.State() == DbState::Edit || dishes.State() == DbState::Insert) dishes.Post();
@@ -783,7 +783,7 @@ void PlanUi::N52Click() {
 void PlanUi::fcImageBtn7Click() {
     TDataModule1* dm = DataModule1();
     const bool named = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty() &&
-                       !dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty();
+                       !dm->DBTable_CY0.FieldByName(Field::Name).asString().isEmpty();
     // A row without a name goes without a question.
     DeleteFoodClick(named);
 }
@@ -818,14 +818,14 @@ std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
     } else if (column == 1) {
         TDataModule1* dm = DataModule1();
         const QString name = dm && dm->DBTable_CY0.Active() && !dm->DBTable_CY0.IsEmpty()
-                                 ? dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString()
+                                 ? dm->DBTable_CY0.FieldByName(Field::Name).asString()
                                  : QString();
         if (name.isEmpty()) {
             prompter().message(title, QStringLiteral(" 要先录入食物名称！"), MsgIcon::Warning, MbOk, MbOk);
             QMetaObject::invokeMethod(
                 this, [this] { w_.SelectFoodGridColumn(0); }, Qt::QueuedConnection);
         } else if (!quickEntryUsed_) {
-            const QVariant amount = dm->DBTable_CY0.FieldByName(QStringLiteral("用量")).value();
+            const QVariant amount = dm->DBTable_CY0.FieldByName(Field::Amount).value();
             const double start = amount.isValid() && !amount.isNull() ? amount.toDouble() : 0;
             std::optional<double> v;
             if (runCalculator) {
@@ -909,7 +909,7 @@ void PlanUi::typedNameEntered(const QString& typed) {
     DbTable& foods = dm->DBTable_CY0;
     if (foods.State() == DbState::Browse) {
         foods.Last();
-        if (foods.IsEmpty() || !foods.FieldByName(QStringLiteral("Name")).asString().isEmpty())
+        if (foods.IsEmpty() || !foods.FieldByName(Field::Name).asString().isEmpty())
             foods.Append();
     }
     editTableRow(w_.DBGrid1, foods, 0);

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
 #include "plan/PickLists.h"
@@ -27,7 +28,7 @@ TForm_SwList::TForm_SwList(DbTable& list, const PickListRequest& request, QWidge
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     model_ = new DbTableModel(&list_, this);
-    model_->setColumns({QStringLiteral("Name")});
+    model_->setColumns({Field::Name});
     model_->setReadOnly(true);
     model_->setHeaderData(0, Qt::Horizontal, QStringLiteral("食物名称"));
     DBGrid1->setModel(model_);
@@ -40,13 +41,7 @@ TForm_SwList::TForm_SwList(DbTable& list, const PickListRequest& request, QWidge
     DBGrid1->viewport()->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("录入"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del, QStringLiteral("录入")));
     resize(320, 360);
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
@@ -45,14 +46,8 @@ TForm_SwMove::TForm_SwMove(const MoveFoodSource& food, const std::optional<QStri
     Label_LB = new QLabel(this);
     Label_LB->setObjectName(QStringLiteral("Label_LB"));
     layout->addWidget(Label_LB);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
     fcImageBtn1->setEnabled(false);
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
     resize(300, 380);
 
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TForm_SwMove::TreeView1Click);
@@ -159,9 +154,9 @@ void OpenMoveFoodWindow(QTableView* foodGrid, QWidget* parent) {
     std::optional<QString> leaveOut;
     DbTable& dishes = d->DBTable_MCY0;
     if (shownDay().entryMode == DishMode && dishes.Active() && !dishes.IsEmpty()) {
-        const QString link = dishes.FieldByName(QStringLiteral("关联")).asString();
-        leaveOut = link.isEmpty() ? dishes.FieldByName(QStringLiteral("餐别")).asString() +
-                                        dishes.FieldByName(QStringLiteral("饭菜名称")).asString()
+        const QString link = dishes.FieldByName(Field::Link).asString();
+        leaveOut = link.isEmpty() ? dishes.FieldByName(Field::Meal).asString() +
+                                        dishes.FieldByName(Field::DishName).asString()
                                   : link;
     }
     TForm_SwMove form(*food, leaveOut, parent);

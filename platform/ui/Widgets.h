@@ -2,12 +2,14 @@
 // Small makers of named widgets: tests and the other parts find controls
 // by their objectName.
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QPalette>
 #include <QString>
 #include <QTabBar>
+#include <QToolButton>
 
 template <class W>
 W* named(W* w, const char* name) {
@@ -27,6 +29,19 @@ inline QPushButton* NewPushButton(QWidget* parent, const QString& text, const ch
     return b;
 }
 
+// A dialog's closing row: its OK button (fcImageBtn1, "确定" unless another
+// text is given) and "放弃" (fcImageBtn_Del), at the right.
+inline QHBoxLayout* NewOkCancelRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel,
+                                   const QString& okText = QStringLiteral("确定")) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ok = NewPushButton(dialog, okText, "fcImageBtn1");
+    cancel = NewPushButton(dialog, QStringLiteral("放弃"), "fcImageBtn_Del");
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 // "PopupMenu1", opened by a right click on the grid.
 inline QMenu* NewGridPopupMenu(QAbstractItemView* grid, QWidget* owner) {
     auto* menu = named(new QMenu(owner), "PopupMenu1");
@@ -34,6 +49,20 @@ inline QMenu* NewGridPopupMenu(QAbstractItemView* grid, QWidget* owner) {
     QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
                      [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     return menu;
+}
+
+// A named tool button with `caption` added to `bar` (a tool bar or a layout);
+// with a menu, a press opens it.
+template <class Bar>
+QToolButton* AddToolButton(Bar* bar, QWidget* parent, const char* name, const QString& caption, QMenu* menu) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(caption);
+    if (menu) {
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+    }
+    bar->addWidget(b);
+    return b;
 }
 
 inline QAction* AddMenuAction(QMenu* menu, const QString& text, const char* name) {

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,20 +21,20 @@
 #include <QVBoxLayout>
 
 #include "core/DataModule.h"
+#include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "library/ui/TForm_SWIn.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbTableModel.h"
 #include "platform/ui/Command.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumberDelegate.h"
 #include "platform/ui/Widgets.h"
 #include "reports/DishSheetReport.h"
 #include "reports/ReportPrinter.h"
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kAmount = QStringLiteral("用量");
 
 // The name column's editor with its ellipsis: the food picker for this row.
 class SheetNameDelegate : public QStyledItemDelegate {
@@ -51,28 +50,6 @@ public:
 
 private:
     std::function<void()> button_;
-};
-
-// The amount: plain numbers.
-class SheetAmountDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        auto* v = new QDoubleValidator(0, 1e9, 3, e);
-        v->setLocale(QLocale::c());
-        v->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(v);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        return e;
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-            const QString t = e->text().trimmed();
-            model->setData(index, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)), Qt::EditRole);
-        }
-    }
 };
 
 QSpinBox* marginBox(QWidget* parent, const char* name) {
@@ -189,7 +166,7 @@ QWidget* TForm_CYKXPrint::buildExtraPage() {
 
     DBGrid_CYM = named(new GridView(page), "DBGrid_CYM");
     DbTableModel& model = dm_.DataSou_CYPE;
-    model.setColumns({kName, kAmount});
+    model.setColumns({Field::Name, Field::Amount});
     model.setHeaderData(0, Qt::Horizontal, QStringLiteral("附加食物名称"));
     model.setHeaderData(1, Qt::Horizontal, QStringLiteral("用量(g)"));
     DBGrid_CYM->setModel(&model);
@@ -200,7 +177,7 @@ QWidget* TForm_CYKXPrint::buildExtraPage() {
     DBGrid_CYM->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     DBGrid_CYM->setItemDelegateForColumn(
         0, new SheetNameDelegate([this] { DBGrid_CYMEditButtonClick(); }, DBGrid_CYM));
-    auto* amount = new SheetAmountDelegate(DBGrid_CYM);
+    auto* amount = new NumberDelegate({}, DBGrid_CYM);
     DBGrid_CYM->setItemDelegateForColumn(1, amount);
     DBGrid_CYM->installEventFilter(this);
     l->addWidget(DBGrid_CYM, 1);

@@ -151,14 +151,7 @@ QImage RenderPagodaChart(const PagodaPage& page) {
     chart.setTitle(QStringLiteral("各类食物摄入量与平衡膳食宝塔的比较"));
     chart.setAxisTitle(QStringLiteral("(克)"));
     chart.setLegendShown(true);
-    const QColor adviceColour = ColorFromBgr(kPagodaAdviceColour);
-    BarChartSeries intake{QStringLiteral("平衡膳食宝塔"), QColor(), {}, true};
-    BarChartSeries advice{QStringLiteral("建议每日摄入量"), adviceColour, {}, false};
-    for (const PagodaBarPair& b : page.bars) {
-        intake.bars.append({b.label, b.intake, b.color});
-        advice.bars.append({QString(), b.advice, adviceColour});
-    }
-    chart.setSeries({intake, advice});
+    chart.setSeries(PagodaChartSeries(page));
     return chart.renderImage(QSize(kChartWidthPx, 660));
 }
 

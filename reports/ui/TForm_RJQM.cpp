@@ -44,13 +44,7 @@ TForm_RJQM::TForm_RJQM(QWidget* parent) : QDialog(parent) {
     Notebook_QM->addWidget(QM2);
     layout->addWidget(Notebook_QM);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fcImageBtn1 = NewPushButton(this, QStringLiteral("确定"), "fcImageBtn1");
-    fcImageBtn_Del = NewPushButton(this, QStringLiteral("放弃"), "fcImageBtn_Del");
-    buttons->addWidget(fcImageBtn1);
-    buttons->addWidget(fcImageBtn_Del);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, fcImageBtn1, fcImageBtn_Del));
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { SaveSignatureFromPage(); });
     connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { reject(); });

@@ -53,4 +53,37 @@ TEST(DishExcelPer100gRounding, ClassesOfTheNutrientColumns) {
             << "Y" << c.nutrient << " " << c.x;
 }
 
+// The tables that look alike differ where the outputs do: which nutrients are
+// whole or keep two decimals, and how a whole half goes.
+TEST(NamedRoundingTables, EachOutputByItsOwnTable) {
+    const RoundingTable& total = DishTotalRounding();
+    const RoundingTable& intoDay = DishIntoDayRounding();
+    const RoundingTable& foodRow = FoodRowRounding();
+    struct Case {
+        const char* what;
+        const RoundingTable& table;
+        int nutrient;
+        double x;
+        const char* want;
+    } cases[] = {
+        {"dish total: whole, halves to even", total, 2, 2.5, "2"},
+        {"dish total: 21 and 22 whole", total, 21, 7.5, "8"},
+        {"dish total: 22", total, 22, 6.5, "6"},
+        {"dish total: 10-15 two decimals", total, 15, 0.125, "0.13"},
+        {"dish total: 19 one decimal", total, 19, 0.125, "0.1"},
+        {"dish total: 28-30, 33 two decimals", total, 33, 1.005, "1.01"},
+        {"dish total: others one decimal", total, 1, 1.25, "1.3"},
+        {"into a day: whole halves away", intoDay, 2, 2.5, "3"},
+        {"into a day: 21 whole", intoDay, 21, 0.5, "1"},
+        {"into a day: 12 two decimals", intoDay, 12, 2.675, "2.68"},
+        {"into a day: 38 one decimal", intoDay, 38, 7.04, "7"},
+        {"food row: 21 one decimal", foodRow, 21, 7.45, "7.5"},
+        {"food row: 19 two decimals", foodRow, 19, 0.125, "0.13"},
+        {"food row: 24 whole", foodRow, 24, 3.5, "4"},
+        {"food row: 5 one decimal", foodRow, 5, 10.04, "10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundedTextByTable(c.table, c.nutrient, c.x), QString::fromUtf8(c.want)) << c.what;
+}
+
 }  // namespace
