@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "platform/WriteFailure.h"
+#include "reports/ReportFonts.h"
 #include "reports/Signature.h"
 
 // --- Fonts ---------------------------------------------------------------------------
@@ -45,14 +46,22 @@ QFont fontOf(const QStringList& families, double points, bool bold) {
 QFont reportFont(const QString& family, double points, bool bold) {
     // Every name the report forms use is a Chinese system face; all of them
     // become the simplified-Chinese sans face behind DejaVu, which holds the
-    // digits and Latin letters (text extracts as typed, never a Japanese face).
+    // digits and Latin letters (never a Japanese face). The copy of that face
+    // comes first so text extracts as typed; the installed face stays behind
+    // it for the look-alikes the copy leaves out.
     Q_UNUSED(family);
-    return fontOf({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}, points, bold);
+    QStringList families{QStringLiteral("DejaVu Sans")};
+    if (ensureReportCjkFamily(false)) families << QString::fromUtf8(kReportSansFamily);
+    families << QStringLiteral("Noto Sans CJK SC");
+    return fontOf(families, points, bold);
 }
 
 QFont reportSerifFont(double points, bool bold) {
     if (!familyInstalled(QStringLiteral("Noto Serif CJK SC"))) return reportFont(QString(), points, bold);
-    return fontOf({QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")}, points, bold);
+    QStringList families{QStringLiteral("DejaVu Serif")};
+    if (ensureReportCjkFamily(true)) families << QString::fromUtf8(kReportSerifFamily);
+    families << QStringLiteral("Noto Serif CJK SC");
+    return fontOf(families, points, bold);
 }
 
 // --- Items ---------------------------------------------------------------------------

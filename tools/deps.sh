@@ -9,7 +9,7 @@ PKGS=(build-essential cmake ninja-build pkg-config lld
       qt6-translations-l10n desktop-file-utils libglib2.0-bin
       libchm-dev fp-utils-3.2.2
       libcurl4-openssl-dev python3-pyftpdlib
-      libxlsxwriter-dev libminizip-dev libfreexl-dev
+      libxlsxwriter-dev libminizip-dev libfreexl-dev libfontconfig-dev
       poppler-utils python3-openpyxl libreoffice-calc-nogui)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -31,6 +31,8 @@ struct PdfImage {
 // `layout` the columns of a line stay in their order (pdftotext -layout).
 // An empty string and a failure message in `error` when the tool failed.
 QString pdfText(const QString& path, bool layout = true, QString* error = nullptr);
+// The text exactly as a reader copies it out (pdftotext -layout), not normalised.
+QString pdfTextAsExtracted(const QString& path, QString* error = nullptr);
 // The text page by page, normalised.
 QStringList pdfPageTexts(const QString& path, bool layout = true, QString* error = nullptr);
 
@@ -38,10 +40,9 @@ PdfInfo pdfInfo(const QString& path);
 std::vector<PdfFont> pdfFonts(const QString& path, QString* error = nullptr);
 std::vector<PdfImage> pdfImages(const QString& path, QString* error = nullptr);
 
-// What a reader of extracted text compares: NFKC (full-width forms and the
-// Kangxi radicals become the plain characters), the CJK radical supplement
-// code points a font's reverse map can give turned into their ideographs,
-// and every wave dash (～, 〜) written as "~".
+// What a reader of extracted text compares: NFKC (full-width forms become the
+// plain characters) outside the CJK radicals, which stay as they are: text
+// must extract as typed, never as the radical that shares an ideograph's glyph.
 QString normalizePdfText(const QString& text);
 
 // How often `needle` (normalised like the text) occurs in `text`.

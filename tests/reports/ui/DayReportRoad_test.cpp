@@ -1,6 +1,7 @@
 // "打印" and "打印预览" of the main window: the options form and the intake
 // report of a filled day, previewed and printed to PDF, read back.
 #include <QGroupBox>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 #include "plan/ui/SettingsSteps.h"
 #include "reports/DishSheet.h"
 #include "reports/DayReports.h"
+#include "reports/Report.h"
 #include "reports/Signature.h"
 #include "reports/ui/TForm_Print.h"
 #include "support/PdfProbe.h"
@@ -180,6 +182,50 @@ TEST_F(DayReportRoad, PrintTakesTheTypedDateAndWritesThePdf) {
     EXPECT_FALSE(f->RadioButton4->isVisibleTo(f));
     EXPECT_TRUE(f->RadioButton2->isVisibleTo(f));
     form()->close();
+}
+
+// Text copied out of a printed day report reads as it was typed: the CJK
+// faces draw 一 and the radical ⼀ (食 and ⻝) with one glyph, and the PDF
+// must name the ideograph. Written as the print job writes it and as the
+// printer dialog's PDF file gets it.
+TEST_F(DayReportRoad, PrintedTextCopiesOutAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(fillDay());
+    const QString signature = QStringLiteral("一人民食堂营养室");
+    ASSERT_TRUE(StoreSignature(signature));
+    w->menuItem("N_Pring1")->trigger();
+    settle();
+    TForm_Print* f = form();
+    ASSERT_NE(f, nullptr);
+    f->Edit1->setText("2026年1月5日");
+    printer.printTo = tf.path("day.pdf");
+    QTest::mouseClick(f->RxSpeedButton2, Qt::LeftButton);
+    settle();
+    const ScriptedReportPrinter::Job* job = printer.last("print");
+    ASSERT_NE(job, nullptr) << shown();
+    f->close();
+
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(tf.path("printer.pdf"));
+    paper.setFullPage(true);
+    ASSERT_GT(renderReport(job->report, paper), 0);
+
+    for (const QString& pdf : {tf.path("day.pdf"), tf.path("printer.pdf")}) {
+        QString err;
+        const QString text = pdfTextAsExtracted(pdf, &err);
+        ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+        QStringList lines = text.split('\n');
+        lines.removeAll(QString());
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+        ASSERT_FALSE(lines.isEmpty()) << pdf.toStdString();
+        EXPECT_EQ(lines.last().trimmed().toStdString(), signature.toStdString()) << pdf.toStdString();
+        for (const char* typed : {"牛奶", "燕麦片", "大白菜", "用餐日期：2026年1月5日", "食物名称", "营养素汇总"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(typed))) << typed << "\n" << text.toStdString();
+        QString lookalikes;
+        for (char32_t c : text.toUcs4())
+            if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3400 && c <= 0x4DBF)) lookalikes += QString::fromUcs4(&c, 1);
+        EXPECT_TRUE(lookalikes.isEmpty()) << lookalikes.toStdString();
+    }
 }
 
 TEST_F(DayReportRoad, PercentReportShowsPageOnesPercentsAndItsChart) {

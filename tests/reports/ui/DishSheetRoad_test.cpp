@@ -341,7 +341,7 @@ TEST_F(DishSheetRoad, PrintsTheMarkedDishesTheExtraFoodAndTheNote) {
         EXPECT_TRUE(f.embedded) << f.name.toStdString();
         EXPECT_FALSE(f.name.contains("JP", Qt::CaseInsensitive)) << f.name.toStdString();
         dejavu |= f.name.startsWith("DejaVuSans");
-        cjk |= f.name.contains("NotoSansCJKsc", Qt::CaseInsensitive) || f.name.contains("Noto Sans CJK SC");
+        cjk |= f.name.startsWith("SotraSansCJKsc");   // the report copy of Noto Sans CJK SC
     }
     EXPECT_TRUE(dejavu && cjk);
 

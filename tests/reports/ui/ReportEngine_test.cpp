@@ -317,11 +317,13 @@ TEST_F(ReportEngineTest, SignatureFooterIsReadWhenTheReportIsBuilt) {
     EXPECT_TRUE(reportSignature().isEmpty());
 }
 
-TEST(PdfTextNormalising, RadicalsWidthFormsAndWaveDashes) {
+TEST(PdfTextNormalising, WidthFormsFoldAndRadicalsStayApart) {
+    // A radical extracted for an ideograph must never compare equal to it.
     const QString radicals = QString::fromUcs4(U"\u2EDD\u2ED3\u2F00\u2EE5");
-    EXPECT_EQ(normalizePdfText(radicals), "食长一鱼");
+    EXPECT_EQ(normalizePdfText(radicals).toStdString(), radicals.toStdString());
+    EXPECT_EQ(countIn(radicals, "食长一鱼"), 0);
     EXPECT_EQ(normalizePdfText("１２３％（ｇ）"), "123%(g)");
-    EXPECT_EQ(normalizePdfText("1～3"), normalizePdfText("1〜3"));
+    EXPECT_EQ(normalizePdfText("1～3"), "1~3");
 }
 
 }  // namespace
