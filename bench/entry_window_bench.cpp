@@ -1,8 +1,12 @@
 // One amount typed into the food grid of the real main window, as a user
 // does: the amount cell of a breakfast row, the number, Enter, and the
 // events that follow (the row recomputed, the next row, the result pages).
-// The day holds 60 or 6,000 food rows over its six meals, the rows of the
-// shown meal in the grid. Target: under 3 ms at 60 rows, growing linearly.
+// The day holds 60, 600 or 6,000 food rows over its six meals, the rows of
+// the shown meal in the grid. Target: under 1.5 ms at 60 rows, painted.
+// Reference, timed in the same run and alternated with the entry iteration
+// by iteration: the same keys typed into a bare table view (a plain item
+// model holding the grid's rows and columns as text) in a window of the
+// same size; reference_ms and ratio are medians of the pairs.
 // grid_resets counts the resets of the two grids' models per entry (goal: 0),
 // paints the widgets painted per entry (SOTRA_BENCH_PAINTS=1 lists them with
 // the pixels each painted).
@@ -16,11 +20,14 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -71,12 +78,61 @@ struct EntryWindow : DayWindow {
     }
 };
 
+// The reference: a bare table view with the grid's rows as plain text.
+struct BareGrid {
+    QWidget window;
+    QTableView* view = nullptr;
+    QStandardItemModel model;
+
+    explicit BareGrid(const QAbstractItemModel& grid) {
+        model.setRowCount(grid.rowCount());
+        model.setColumnCount(grid.columnCount());
+        for (int c = 0; c < grid.columnCount(); ++c)
+            model.setHeaderData(c, Qt::Horizontal, grid.headerData(c, Qt::Horizontal));
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 0; c < grid.columnCount(); ++c)
+                model.setData(model.index(r, c), grid.index(r, c).data());
+        view = new QTableView(&window);
+        view->setModel(&model);
+        view->resize(1280, 400);
+        window.resize(1280, 1000);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // The same keys as EntryWindow::enterAmount; its window stays inactive
+    // (the program's keeps the focus), so the editor is found in the view.
+    [[gnu::noinline]] bool enterAmount(int row, const QString& amount) {
+        const QModelIndex idx = model.index(row, 1);
+        view->setFocus();
+        view->setCurrentIndex(idx);
+        view->edit(idx);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        if (!editor) return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, amount);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        return true;
+    }
+};
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 struct PaintCounter : QObject {
     int paints = 0;
     QHash<QString, int> byName;
     QHash<QString, qint64> area;  // painted pixels
+    QWidget* ignored = nullptr;  // the reference's window
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
+        if (e->type() == QEvent::Paint &&
+            !(ignored && o->isWidgetType() && static_cast<QWidget*>(o)->window() == ignored)) {
             ++paints;
             const QString key = QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName()
                 + (o->parent() ? u'<' + o->parent()->objectName() : QString());
@@ -101,21 +157,41 @@ void BM_AmountEnteredInWindow(benchmark::State& state) {
     int resets = 0;
     for (QTableView* g : {win.w->DBGrid1, win.w->DBGrid_M})
         QObject::connect(g->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    BareGrid bare(*win.w->DBGrid1->model());
+    if (!state.range(1)) bare.window.setUpdatesEnabled(false);
+    win.w->activateWindow();
     // Widgets painted per entry (what the painted runs pay for).
     PaintCounter paints;
+    paints.ignored = &bare.window;
     QApplication::instance()->installEventFilter(&paints);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> entries, references;
     int i = 0;
     for (auto _ : state) {
-        if (!win.enterAmount(2, QString::number(100 + (i++ % 50)))) {
+        const QString amount = QString::number(100 + (i++ % 50));
+        state.PauseTiming();
+        const auto r0 = Clock::now();
+        const bool referenceTyped = bare.enterAmount(2, amount);
+        references.push_back(ms(Clock::now() - r0));
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        if (!referenceTyped || !win.enterAmount(2, amount)) {
             state.SkipWithError("no cell editor");
             break;
         }
+        entries.push_back(ms(Clock::now() - t0));
     }
     const QString shown = win.w->DBGrid1->model()->index(2, 1).data().toString();
     if (shown.isEmpty()) state.SkipWithError("the amount did not reach the row");
     const double n = double(std::max<qint64>(1, state.iterations()));
     state.counters["grid_resets"] = double(resets) / n;
     state.counters["paints"] = double(paints.paints) / n;
+    const double entry = medianOf(entries), reference = medianOf(references);
+    state.counters["entry_ms"] = entry;
+    state.counters["reference_ms"] = reference;
+    state.counters["ratio"] = reference > 0 ? entry / reference : 0;
+    state.counters["target_ms"] = 1.5;
     if (qEnvironmentVariableIsSet("SOTRA_BENCH_PAINTS"))
         for (auto it = paints.byName.cbegin(); it != paints.byName.cend(); ++it)
             if (it.value() >= state.iterations()) qInfo("%s %.1f %.0f px", qPrintable(it.key()), it.value() / n,

@@ -188,7 +188,8 @@ bool WriteSummarySettings(const QString& iniPath, int days, int persons, const D
         if (first.energyUnit.compare(energyUnits[i], Qt::CaseInsensitive) == 0) energyNo = i;
 
     IniFile ini(iniPath);
-    bool ok = true;
+    // Some twenty-five keys: one replacement of the file, not one each.
+    bool ok = ini.beginChanges();
     auto put = [&](const char16_t* section, const char16_t* key, const QString& value) {
         ok = ini.writeString(s(section), s(key), value) && ok;
     };
@@ -209,7 +210,7 @@ bool WriteSummarySettings(const QString& iniPath, int days, int persons, const D
     put(u"重量属性", u"Name", first.weightKind);
     for (int g = 0; g < kFoodGroupCount; ++g)
         put(kGroupSection, kGroupKeys[g], FloatToText(groups[size_t(g)]));
-    return ok;
+    return ini.saveChanges() && ok;
 }
 
 WeeklySummaryResult BuildSummary(int /*days*/) {

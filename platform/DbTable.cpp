@@ -369,20 +369,13 @@ void DbTable::Open() {
     fields_ = std::move(next);
 
     conn_ = conn;
-    const QByteArray list = selectList();
-    selectRangeSql_ = "SELECT id, " + list + " FROM sotra_rows WHERE id>=? AND id<=? ORDER BY id";
-    insertSql_ = "INSERT INTO sotra_rows(" + list + ") VALUES(";
-    updateSql_ = "UPDATE sotra_rows SET ";
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        insertSql_ += i ? ",?" : "?";
-        updateSql_ += (i ? "," : "") + col(fields_[i]->column_) + "=?";
-    }
-    insertSql_ += ')';
-    updateSql_ += " WHERE id=?";
+    selectRangeSql_ = "SELECT id, " + selectList() + " FROM sotra_rows WHERE id>=? AND id<=? ORDER BY id";
+    // The write statements wait for the first post: most opens only read
+    // (a summary, a report, a look at a day), and compiling a statement of
+    // some forty columns costs more than reading a day's rows.
+    insertSt_ = updateSt_ = nullptr;
     try {
         rangeSt_ = conn_->statement(selectRangeSql_);
-        insertSt_ = conn_->statement(insertSql_);
-        updateSt_ = conn_->statement(updateSql_);
         compileFilter();
     } catch (...) {
         conn_.reset();
@@ -420,6 +413,23 @@ void DbTable::Close() {
 
 void DbTable::requireActive() const {
     if (!Active()) throw DbError(QStringLiteral("%1: table is not open").arg(tableName_));
+}
+
+sqlite3_stmt* DbTable::writeStatement(bool insert) {
+    sqlite3_stmt*& st = insert ? insertSt_ : updateSt_;
+    if (st) return st;
+    QByteArray sql;
+    if (insert) {
+        sql = "INSERT INTO sotra_rows(" + selectList() + ") VALUES(";
+        for (size_t i = 0; i < fields_.size(); ++i) sql += i ? ",?" : "?";
+        sql += ')';
+    } else {
+        sql = "UPDATE sotra_rows SET ";
+        for (size_t i = 0; i < fields_.size(); ++i) sql += (i ? "," : "") + col(fields_[i]->column_) + "=?";
+        sql += " WHERE id=?";
+    }
+    st = conn_->statement(sql);
+    return st;
 }
 
 QByteArray DbTable::selectList() const {
@@ -1054,6 +1064,8 @@ void DbTable::Post() {
     if (ChangingRows() || (state_ != DbState::Edit && state_ != DbState::Insert)) return;
     if (BeforePost) BeforePost(*this);
     sync();
+    // Compiled before anything changes: a failure leaves the row being edited.
+    sqlite3_stmt* write = writeStatement(state_ == DbState::Insert);
     // A grid told of the new row moves its current row before the post is
     // done; its handler must not post the same buffer again.
     std::optional<RowChangeMark> mark(std::in_place, *this);
@@ -1061,7 +1073,7 @@ void DbTable::Post() {
     if (state_ == DbState::Insert) {
         qint64 id;
         {
-            DbStmt st(*conn_, insertSt_);
+            DbStmt st(*conn_, write);
             for (int i = 0; i < n; ++i) st.bind(i + 1, buf_[size_t(i)]);
             st.step();
             id = sqlite3_last_insert_rowid(conn_->handle());
@@ -1088,7 +1100,7 @@ void DbTable::Post() {
         }
     } else {
         {
-            DbStmt st(*conn_, updateSt_);
+            DbStmt st(*conn_, write);
             for (int i = 0; i < n; ++i) st.bind(i + 1, buf_[size_t(i)]);
             st.bindId(n + 1, bufId_);
             st.step();

@@ -235,6 +235,8 @@ private:
     void compileFilter();
     int indexOfId(qint64 id) const;
     QByteArray selectList() const;
+    // The insert or update statement of the exposed fields, compiled at its first use.
+    sqlite3_stmt* writeStatement(bool insert);
     void resetCursorState();
     void emitReset(const std::function<void()>& change);
 
@@ -266,8 +268,8 @@ private:
     int insertRow_ = -1;  // grid row of the row being inserted
 
     QHash<qint64, RowPtr> cache_;  // rows read ahead, cleared on any change
-    QByteArray selectRangeSql_, insertSql_, updateSql_, memberSql_;
-    // Prepared once per open; owned by the connection.
+    QByteArray selectRangeSql_, memberSql_;
+    // Prepared once per open (the write ones at their first use); owned by the connection.
     sqlite3_stmt* rangeSt_ = nullptr;
     sqlite3_stmt* insertSt_ = nullptr;
     sqlite3_stmt* updateSt_ = nullptr;
