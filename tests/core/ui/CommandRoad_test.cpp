@@ -20,8 +20,8 @@
 #include <functional>
 
 #include "core/BusyMarks.h"
-#include "library/ui/DishLibraryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/DishLibraryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
@@ -36,6 +36,8 @@ const QMap<QString, QString>& skipped() {
         {"Sotra30/N28", "quits: the close sequence has its own road tests"},
         {"Sotra30/ToolbarButton_Quit", "quits: the close sequence has its own road tests"},
         {"Sotra30/N_Reset", "restarts the program"},
+        {"Form_CYBase/N_Exit", "closes the library: the walk goes on with its other commands"},
+        {"Form_CYBase/SpeedButton5", "closes the library: the walk goes on with its other commands"},
     };
     return skip;
 }
@@ -160,7 +162,7 @@ protected:
     // After an entry the food grid waits on a new empty row for the next name:
     // a command that moves or filters the table posts it first.
     void awaitNextEntry() {
-        DbTable& foods = shownDay().onSummary() ? dm.DBTable_CY7 : dm.DBTable_CY0;
+        DbTable& foods = shownDay().onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
         if (!foods.Active() || foods.State() != DbState::Browse) return;
         try {
             foods.Append();
@@ -367,7 +369,7 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
     // The modal quick-entry window of the food grid's name cell.
     ASSERT_NO_FATAL_FAILURE(pressCellButton(w->DBGrid1, w->DBGrid1->model()->rowCount() - 1, 0,
                                             QStringLiteral("Sotra30/quick entry")));
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
     ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("凉拌黄瓜")));
     ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("黄瓜"), 100));
@@ -389,7 +391,34 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
         settle();
     }
 
-    for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName"})
+    for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName", "Form_CYKXPrint", "Form_CYBQ"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    for (const char* key : {"Form_CYBase/N_Excel1", "Form_CYBase/TooButton_N4", "Form_CYBase/N21"})
+        EXPECT_TRUE(pressed.contains(QLatin1String(key))) << key;
+    EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
+    expectNoFailures();
+}
+
+// The pick list a typed fragment of several foods opens, and the calculator
+// of the day's amount cell, with writes failing.
+TEST_F(CommandRoad, ThePickListAndTheAmountCalculatorSurviveFailingTableWrites) {
+    ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(w->DBGrid1, 0, 1, QStringLiteral("Sotra30/calculator")));
+    w->CloseEntryWindows();
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                       w->DBGrid1->visualRect(w->DBGrid1->model()->index(w->DBGrid1->model()->rowCount() - 1, 0)).center());
+    settle();
+    QLineEdit* editor = focusedGridEditor();
+    ASSERT_NE(editor, nullptr) << "no name editor";
+    {
+        ModalDriver<QDialog> pick(w.get(), [&](QDialog& d) { walkFailing(&d, 1); });
+        typeText(editor, QStringLiteral("香蕉"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(pick.seen());
+    }
+    for (const char* name : {"RxCalculator1", "Form_SwList"})
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
     expectNoFailures();

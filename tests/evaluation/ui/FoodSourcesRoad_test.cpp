@@ -8,7 +8,7 @@
 #include "evaluation/FoodSources.h"
 #include "evaluation/ui/FoodSourcesView.h"
 #include "platform/IniFile.h"
-#include "tests/plan/ui/EntryRoadFixture.h"
+#include "tests/support/EntryRoadFixture.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_P(FoodSourcesModes, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     const int rows = w->DBGrid1->model()->rowCount();
     ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), rows);
-    EXPECT_EQ(dm.DBTable_CY0.Filtered(), GetParam() == DishMode);
+    EXPECT_EQ(dm->DBTable_CY0.Filtered(), GetParam() == DishMode);
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
 
     // An empty day clears the chart; back on the first day it shows the day again.
