@@ -181,9 +181,7 @@ protected:
     // Result page `page` shown by its tab, and every number and text on it:
     // its labels and the cells of its tables, in widget order.
     QStringList resultPage(int page) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(page).center());
-        settle();
-        EXPECT_EQ(w->Notebook_SHow->currentIndex(), page);
+        clickResultTab(page);
         QStringList out;
         QWidget* p = w->Notebook_SHow->widget(page);
         for (QLabel* l : p->findChildren<QLabel*>())

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <memory>
 
@@ -34,8 +36,13 @@ protected:
         ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
         ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
     }
-    void TearDown() override {
+    void TearDown() override { dropRun(); }
+
+    // The run's window, the windows it left to be deleted, then its data
+    // module (those windows still close their tables on the way).
+    void dropRun() {
         w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dm.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -48,11 +55,17 @@ protected:
     }
     std::string shown() { return sp.texts().join("|").toStdString(); }
 
+    // A result page chosen by its tab below the pages.
+    void clickResultTab(int page) {
+        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(page).center());
+        settle();
+        ASSERT_EQ(w->Notebook_SHow->currentIndex(), page);
+    }
+
     // A new run up to its first frame: the window shown as the program shows
     // it, `arguments` its command line; the rest of the start still to come.
     void launchProgram(const QStringList& arguments = {}) {
-        w.reset();
-        dm.reset();
+        dropRun();
         runState() = RunState{};
         setProgramFolder(tf.root());
         QDir().mkpath(tf.path(QStringLiteral("UserFile")));
@@ -82,6 +95,13 @@ protected:
         settle();
         return !w->isVisible();
     }
+
+    // The run ends without its close, as when the program is killed: what
+    // it left in Working/ stays for the next run.
+    void killProgram() { dropRun(); }
+
+    // The answer to the close's question about changed days that keeps none.
+    static constexpr int kCloseWithoutSaving = 2;  // 不保存
 
     // The run ends as the user ends it, and a new one starts on the folder.
     void restartProgram(const QStringList& arguments = {}) {

@@ -85,22 +85,9 @@ protected:
         settle();
         ASSERT_EQ(shownDay().currentTab, day);
     }
-    void clickResultTab(int i) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
-    }
     QString text(const QString& name) {
         auto* l = w->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
-    }
-    void fileMenu(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
-        settle();
     }
     static void press(QWidget& parent, const QString& name) {
         auto* b = parent.findChild<QAbstractButton*>(name);

@@ -21,11 +21,6 @@ protected:
         settle();
         ASSERT_EQ(w->Panel_CB->text(), QStringLiteral("全日"));
     }
-    void clickResultTab(int tab) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(tab).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), tab);
-    }
     // Bar values of nutrient i: {plant, animal}.
     std::pair<double, double> bars(int i) {
         FoodSourcesView* v = foodSourcesView(*w);

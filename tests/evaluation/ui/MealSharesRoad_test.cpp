@@ -34,11 +34,6 @@ protected:
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
     }
     QLabel* label(const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
-    void clickResultTab(int i) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
-    }
     void clickDay(int tab) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(tab).center());
         settle();

@@ -25,11 +25,6 @@ protected:
         auto* l = w->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
     }
-    void clickResultTab(int i) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
-    }
     // What the settings dialog leaves behind when it stored the person in
     // `unit`: the default unit, the energy in it and the unit recorded.
     void personStoredIn(const char* unit, int unitNo, double energy) {
@@ -211,7 +206,8 @@ TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking)
         ASSERT_FALSE(before[0].isEmpty());
 
         ASSERT_NO_FATAL_FAILURE(personStoredIn(c.defaultUnit, c.defaultNo, c.defaultEnergy));
-        ASSERT_NO_FATAL_FAILURE(restartProgram());
+        killProgram();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
 
         EXPECT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), QLatin1String(c.dayUnit));
         EXPECT_EQ(text("Label_Y1"), caption);
@@ -219,7 +215,7 @@ TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking)
         EXPECT_EQ(w->statusPanelText(0), QStringLiteral(" 重量属性: 净重"));
 
         // The next case starts from an empty day.
-        ASSERT_TRUE(closeProgram()) << shown();
+        killProgram();
         ASSERT_TRUE(QFile::remove(CurrentDayIniPath()));
         for (const char* t : {"Working/Sotra0_s.dat", "Working/Sotra0_M.dat"}) QFile::remove(tf.path(t));
         ASSERT_NO_FATAL_FAILURE(startProgram());

@@ -88,6 +88,7 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
     EXPECT_EQ(sp.texts(), QStringList({"在“荤菜类”中，已有同名菜肴，不能重复存入。"}));
 
     // The stored dish is the library's in a new run too: refused again.
+    sp.buttonAnswers = {kCloseWithoutSaving};
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     EXPECT_TRUE(nameLists().DishNameList.contains(dish));
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));

@@ -270,6 +270,7 @@ TEST_F(QuickEntryRoadTest, FoodFoundByATypedFragmentJoinsItsList) {
     }
 
     // In a new run "速录" lists it with the rest of its list.
+    sp.buttonAnswers = {kCloseWithoutSaving};
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));

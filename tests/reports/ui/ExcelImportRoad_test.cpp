@@ -215,6 +215,7 @@ TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
     sp.fileAnswers = {file};
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    sp.buttonAnswers = {kCloseWithoutSaving};  // day 1, typed by hand
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_NO_FATAL_FAILURE(showTab(0));
     sp.buttonAnswers = {MbNo};
