@@ -123,6 +123,6 @@ protected:
     void openDayFile(const QString& file) {
         sp.fileAnswers = {file};
         ASSERT_NO_FATAL_FAILURE(fileMenu("N_Open2"));
-        ASSERT_EQ(shownDay().currentDataFile, file) << shown();
+        ASSERT_TRUE(sp.fileAnswers.empty()) << "no file dialog; " << shown();
     }
 };

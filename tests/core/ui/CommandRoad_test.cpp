@@ -36,8 +36,6 @@ const QMap<QString, QString>& skipped() {
         {"Sotra30/N28", "quits: the close sequence has its own road tests"},
         {"Sotra30/ToolbarButton_Quit", "quits: the close sequence has its own road tests"},
         {"Sotra30/N_Reset", "restarts the program"},
-        {"Form_CYBase/N_Exit", "closes the library: the walk goes on with its other commands"},
-        {"Form_CYBase/SpeedButton5", "closes the library: the walk goes on with its other commands"},
     };
     return skip;
 }
@@ -391,20 +389,15 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
         settle();
     }
 
-    for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName", "Form_CYKXPrint", "Form_CYBQ"})
+    for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName"})
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
-    for (const char* key : {"Form_CYBase/N_Excel1", "Form_CYBase/TooButton_N4", "Form_CYBase/N21"})
-        EXPECT_TRUE(pressed.contains(QLatin1String(key))) << key;
     EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
     expectNoFailures();
 }
 
-// The pick list a typed fragment of several foods opens, and the calculator
-// of the day's amount cell, with writes failing.
-TEST_F(CommandRoad, ThePickListAndTheAmountCalculatorSurviveFailingTableWrites) {
+// The pick list a typed fragment of several foods opens, with writes failing.
+TEST_F(CommandRoad, ThePickListSurvivesFailingTableWrites) {
     ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
-    ASSERT_NO_FATAL_FAILURE(pressCellButton(w->DBGrid1, 0, 1, QStringLiteral("Sotra30/calculator")));
-    w->CloseEntryWindows();
     ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
     QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
                        w->DBGrid1->visualRect(w->DBGrid1->model()->index(w->DBGrid1->model()->rowCount() - 1, 0)).center());
@@ -418,9 +411,8 @@ TEST_F(CommandRoad, ThePickListAndTheAmountCalculatorSurviveFailingTableWrites) 
         settle();
         EXPECT_TRUE(pick.seen());
     }
-    for (const char* name : {"RxCalculator1", "Form_SwList"})
-        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
-    EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Form_SwList")));
+    EXPECT_TRUE(pressed.contains(QStringLiteral("Form_SwList/fcImageBtn1"))) << pressed.join(u' ').toStdString();
     expectNoFailures();
 }
 

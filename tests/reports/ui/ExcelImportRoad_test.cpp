@@ -215,10 +215,9 @@ TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
     sp.fileAnswers = {file};
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
-    sp.buttonAnswers = {kCloseWithoutSaving};  // day 1, typed by hand
+    sp.fileAnswers = {tf.path(QStringLiteral("UserFile/周一.Dtx"))};  // day 1, typed by hand, saved at the close
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_NO_FATAL_FAILURE(showTab(0));
-    sp.buttonAnswers = {MbNo};
     ASSERT_NO_FATAL_FAILURE(openDayFile(file));
     EXPECT_EQ(dayRows(0, false).filter(QStringLiteral("_s.dat")), byHand);
     EXPECT_EQ(pageValues(), pages);
