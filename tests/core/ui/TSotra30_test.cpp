@@ -33,7 +33,6 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_scramble.h"
 #include "core/Unit_Pub_settings.h"
-#include "core/ui/ProgramSetup.h"
 #include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"

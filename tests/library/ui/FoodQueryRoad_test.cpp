@@ -28,7 +28,6 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
-#include "core/ui/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "library/RtfReader.h"
 #include "library/ui/TForm_YYCX.h"
