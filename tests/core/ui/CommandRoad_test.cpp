@@ -20,8 +20,8 @@
 #include <functional>
 
 #include "core/BusyMarks.h"
-#include "library/ui/DishLibraryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/DishLibraryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
@@ -160,7 +160,7 @@ protected:
     // After an entry the food grid waits on a new empty row for the next name:
     // a command that moves or filters the table posts it first.
     void awaitNextEntry() {
-        DbTable& foods = shownDay().onSummary() ? dm.DBTable_CY7 : dm.DBTable_CY0;
+        DbTable& foods = shownDay().onSummary() ? dm->DBTable_CY7 : dm->DBTable_CY0;
         if (!foods.Active() || foods.State() != DbState::Browse) return;
         try {
             foods.Append();
@@ -367,7 +367,7 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
     // The modal quick-entry window of the food grid's name cell.
     ASSERT_NO_FATAL_FAILURE(pressCellButton(w->DBGrid1, w->DBGrid1->model()->rowCount() - 1, 0,
                                             QStringLiteral("Sotra30/quick entry")));
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
     ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("凉拌黄瓜")));
     ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("黄瓜"), 100));
@@ -392,6 +392,27 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
     for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName"})
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
+    expectNoFailures();
+}
+
+// The pick list a typed fragment of several foods opens, with writes failing.
+TEST_F(CommandRoad, ThePickListSurvivesFailingTableWrites) {
+    ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                       w->DBGrid1->visualRect(w->DBGrid1->model()->index(w->DBGrid1->model()->rowCount() - 1, 0)).center());
+    settle();
+    QLineEdit* editor = focusedGridEditor();
+    ASSERT_NE(editor, nullptr) << "no name editor";
+    {
+        ModalDriver<QDialog> pick(w.get(), [&](QDialog& d) { walkFailing(&d, 1); });
+        typeText(editor, QStringLiteral("香蕉"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(pick.seen());
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("Form_SwList")));
+    EXPECT_TRUE(pressed.contains(QStringLiteral("Form_SwList/fcImageBtn1"))) << pressed.join(u' ').toStdString();
     expectNoFailures();
 }
 

@@ -24,15 +24,13 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
 #include "support/RawArchive.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -54,53 +52,16 @@ struct Rows {
     bool operator==(const Rows&) const = default;
 };
 
-class DataFileRoadTest : public ::testing::Test {
+class DataFileRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<RecordingWindow> w;
-
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
-        tf.mkdir(QStringLiteral("UserFile"));
-    }
-
-    void TearDown() override {
-        w.reset();
-        dm.reset();
-    }
+    std::unique_ptr<TSotra30> newWindow() override { return std::make_unique<RecordingWindow>(); }
+    RecordingWindow& recording() { return static_cast<RecordingWindow&>(*w); }
 
     IniFile options() const { return IniFile(tf.path(QStringLiteral("Options.ini"))); }
 
-    // The window wired as the program wires it; a day without settings takes
-    // the defaults (the program's own choice when the settings dialog is off).
-    void makeWindow() {
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        w = std::make_unique<RecordingWindow>();
-        InstallProgramParts(*w);
-    }
-
-    // A new run of the program on the folder: fresh run state, data module and window.
-    TSotra30& start() {
-        w.reset();
-        dm.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        dm = std::make_unique<TDataModule1>();
-        makeWindow();
-        w->FormCreate();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-
-    // Closes the window the way the user does; true when it closed.
-    bool closeWindow() {
-        w->close();
-        QApplication::processEvents();
-        return !w->isVisible();
-    }
+    // A new run of the program on the folder.
+    void start() { ASSERT_NO_FATAL_FAILURE(startProgram()); }
+    bool closeWindow() { return closeProgram(); }
 
     void selectDay(int day) {
         w->TabControl1->setCurrentIndex(day);
@@ -158,16 +119,6 @@ protected:
         return r;
     }
 
-    // Opens the File menu (its state is set then) and chooses an item.
-    void menu(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
-        QApplication::processEvents();
-    }
-
     QString workspaceKey(int n, const char* section, const char* key) const {
         return IniFile(DayIniPath(n)).readString(QString::fromUtf8(section), QString::fromUtf8(key));
     }
@@ -207,7 +158,7 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     EXPECT_EQ(w->menuItem(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存一周数据"));
     const QString file = tf.path(QStringLiteral("UserFile/周计划.Dtx"));
     sp.fileAnswers.push_back(file);
-    menu("N_LSave1");
+    fileMenu("N_LSave1");
     ASSERT_TRUE(QFileInfo::exists(file)) << sp.texts().join('|').toStdString();
     for (int n : {0, 1, 10}) EXPECT_EQ(ReadSaveAlter(n), 0) << n;
     EXPECT_EQ(shownDay().currentDataFile, file);
@@ -224,7 +175,7 @@ TEST_F(DataFileRoadTest, WeekSavedThroughTheMenuComesBackInANewRun) {
     int resets = 0;
     for (QTableView* g : {w->DBGrid1, w->DBGrid_M})
         QObject::connect(g->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_LE(resets, 2);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
     QStringList firstRow;
@@ -279,7 +230,7 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
     EXPECT_EQ(w->menuItem(QStringLiteral("N_Save1"))->text(), QStringLiteral("保存(当日)"));
     const QString file = tf.path(QStringLiteral("UserFile/周二"));
     sp.fileAnswers.push_back(file);
-    menu("N_Save1");
+    fileMenu("N_Save1");
     const QString written = file + QStringLiteral(".Dtx");
     ASSERT_TRUE(QFileInfo::exists(written)) << sp.texts().join('|').toStdString();
     EXPECT_EQ(ReadSaveAlter(2), 0);
@@ -289,7 +240,7 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
     // A second save uses the remembered name without asking.
     const int dialogs = sp.shown.size();
     enterRows(QStringLiteral("补"), 1);
-    menu("N_Save1");
+    fileMenu("N_Save1");
     EXPECT_EQ(sp.shown.size(), dialogs);
     const Rows day2b = stored(2);
     EXPECT_EQ(day2b.foods.size(), 5);
@@ -298,7 +249,7 @@ TEST_F(DataFileRoadTest, OneDaySavedThroughTheMenuComesBackInANewRun) {
     start();
     selectDay(2);
     sp.fileAnswers.push_back(written);
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_EQ(shownDay().currentTab, 2);
     EXPECT_EQ(stored(2).foods, day2b.foods);
     EXPECT_EQ(stored(2).dishes.size(), day2b.dishes.size());
@@ -327,14 +278,14 @@ TEST_F(DataFileRoadTest, LabelModeSavesAndOpensYbq) {
 
     const QString file = tf.path(QStringLiteral("UserFile/饼干"));
     sp.fileAnswers.push_back(file);
-    menu("N_Save1");
+    fileMenu("N_Save1");
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".Ybq"))) << sp.texts().join('|').toStdString();
     EXPECT_FALSE(w->menuItem(QStringLiteral("N_LSave2"))->isVisible());
     endRun();
 
     start();
     sp.fileAnswers.push_back(file + QStringLiteral(".Ybq"));
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_EQ(stored(0).foods, day0.foods);
     EXPECT_EQ(shownDay().dataFileNames[0], file);
     EXPECT_EQ(ReadSaveAlter(0), 0);
@@ -369,7 +320,7 @@ TEST_F(DataFileRoadTest, OpenAndNewAskToSaveAChangedDay) {
     enterRows(QStringLiteral("丙"), 1);
     const QString other = tf.path(QStringLiteral("UserFile/other.Dtx"));
     sp.fileAnswers.push_back(other);
-    menu("N_Save1");
+    fileMenu("N_Save1");
     ASSERT_TRUE(QFileInfo::exists(other));
     selectDay(0);
     enterRows(QStringLiteral("甲"), 2);
@@ -380,7 +331,7 @@ TEST_F(DataFileRoadTest, OpenAndNewAskToSaveAChangedDay) {
     sp.shown.clear();
     sp.fileAnswers = {other, QString()};
     sp.buttonAnswers = {MbYes};
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
     EXPECT_EQ(stored(0), changed);
     EXPECT_EQ(ReadSaveAlter(0), 1);
@@ -389,7 +340,7 @@ TEST_F(DataFileRoadTest, OpenAndNewAskToSaveAChangedDay) {
     sp.shown.clear();
     sp.buttonAnswers = {MbYes};
     sp.fileAnswers = {QString()};
-    menu("N_New");
+    fileMenu("N_New");
     EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
     EXPECT_EQ(stored(0), changed);
 
@@ -397,13 +348,13 @@ TEST_F(DataFileRoadTest, OpenAndNewAskToSaveAChangedDay) {
     const QString second = tf.path(QStringLiteral("UserFile/b.Dtx"));
     sp.buttonAnswers = {MbYes};
     sp.fileAnswers = {second};
-    menu("N_New");
+    fileMenu("N_New");
     ASSERT_TRUE(QFileInfo::exists(second));
     EXPECT_TRUE(stored(0).foods.isEmpty());
     EXPECT_TRUE(stored(1).foods.isEmpty());
     EXPECT_EQ(ReadSaveAlter(0), 0);
     sp.fileAnswers = {second};
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_EQ(stored(0), changed);
 }
 
@@ -413,7 +364,7 @@ TEST_F(DataFileRoadTest, CancelledOpenChangesNothing) {
     const Rows before = stored(0);
     const QString caption = w->windowTitle();
     sp.fileAnswers = {QString()};
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_EQ(stored(0), before);
     EXPECT_EQ(ReadSaveAlter(0), 1);
     EXPECT_EQ(w->windowTitle(), caption);
@@ -425,7 +376,7 @@ TEST_F(DataFileRoadTest, BadFilesLeaveTheShownDayAlone) {
     enterRows(QStringLiteral("甲"), 2);
     const QString good = tf.path(QStringLiteral("UserFile/good.Dtx"));
     sp.fileAnswers.push_back(good);
-    menu("N_Save1");
+    fileMenu("N_Save1");
     enterRows(QStringLiteral("乙"), 1);
     const Rows before = stored(0);
     QFile f(good);
@@ -450,7 +401,7 @@ TEST_F(DataFileRoadTest, BadFilesLeaveTheShownDayAlone) {
         sp.shown.clear();
         sp.buttonAnswers = {MbNo};  // do not save the changed day first
         sp.fileAnswers = {path};
-        menu("N_Open2");
+        fileMenu("N_Open2");
         EXPECT_TRUE(sp.showedText(QString::fromUtf8(c.message))) << sp.texts().join('|').toStdString();
         // The archive's own English box stays shut.
         EXPECT_FALSE(sp.texts().join('|').contains(QStringLiteral("archive"), Qt::CaseInsensitive));
@@ -467,22 +418,13 @@ TEST_F(DataFileRoadTest, CommandLineFileIsOpenedAtStartUnlessItIsTheRestartMarke
     enterRows(QStringLiteral("甲"), 2);
     const QString file = tf.path(QStringLiteral("UserFile/cmd.Dtx"));
     sp.fileAnswers.push_back(file);
-    menu("N_Save1");
+    fileMenu("N_Save1");
     const Rows saved = stored(0);
     endRun();
 
     for (const QString& arg : {kRestartMarker, file}) {
         SCOPED_TRACE(arg.toStdString());
-        w.reset();
-        dm.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        dm = std::make_unique<TDataModule1>();
-        makeWindow();
-        w->arguments = {arg};
-        w->FormCreate();
-        w->show();
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(startProgram({arg}));
         if (arg == kRestartMarker) {
             EXPECT_TRUE(stored(0).foods.isEmpty());
             EXPECT_TRUE(shownDay().currentDataFile.isEmpty());
@@ -499,7 +441,7 @@ TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
     enterRows(QStringLiteral("甲"), 3);
     const QString file = tf.path(QStringLiteral("UserFile/day.Dtx"));
     sp.fileAnswers = {file};
-    menu("N_Save1");
+    fileMenu("N_Save1");
     ASSERT_TRUE(QFileInfo::exists(file));
     enterRows(QStringLiteral("乙"), 1);
     const Rows before = stored(0);
@@ -522,13 +464,13 @@ TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
             const char* what;
             std::function<void()> act;
         } steps[] = {
-            {"save", [&] { menu("N_Save1"); }},
+            {"save", [&] { fileMenu("N_Save1"); }},
             {"amount", [&] { EXPECT_FALSE(grid->setData(grid->index(0, amount), QStringLiteral("77"))); }},
             {"open",
              [&] {
                  sp.buttonAnswers = {MbNo};  // do not save the changed day first
                  sp.fileAnswers = {file};
-                 menu("N_Open2");
+                 fileMenu("N_Open2");
              }},
         };
         for (const auto& step : steps) {
@@ -549,14 +491,14 @@ TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
 
     // Space again: the same window saves the day, and it comes back whole.
     sp.shown.clear();
-    menu("N_Save1");
+    fileMenu("N_Save1");
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join(u'|').toStdString();
     EXPECT_EQ(ReadSaveAlter(0), 0);
     EXPECT_EQ(stored(0).foods.size(), before.foods.size());
     endRun();
     start();
     sp.fileAnswers = {file};
-    menu("N_Open2");
+    fileMenu("N_Open2");
     EXPECT_EQ(stored(0).foods.size(), before.foods.size());
 }
 
@@ -576,7 +518,7 @@ TEST_F(DataFileRoadTest, SaveThatCannotWriteSaysWhyAndKeepsTheDay) {
         SCOPED_TRACE(c.what);
         sp.shown.clear();
         sp.fileAnswers = {c.file};
-        menu("N_Save1");
+        fileMenu("N_Save1");
         const QString said = sp.texts().join(u'|');
         EXPECT_TRUE(said.contains(QString::fromUtf8(c.why)) && said.contains(QDir::toNativeSeparators(c.file)))
             << said.toStdString();
@@ -586,7 +528,7 @@ TEST_F(DataFileRoadTest, SaveThatCannotWriteSaysWhyAndKeepsTheDay) {
     // A name that fits saves the same day.
     sp.shown.clear();
     sp.fileAnswers = {tf.path(QStringLiteral("UserFile/") + QString(200, u'a') + QStringLiteral(".Dtx"))};
-    menu("N_Save1");
+    fileMenu("N_Save1");
     for (const PromptRecord& r : sp.shown) EXPECT_EQ(r.kind, QStringLiteral("save")) << r.text.toStdString();
     EXPECT_EQ(ReadSaveAlter(0), 0);
 }
@@ -595,7 +537,7 @@ TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
     start();
     WriteFielpath(tf.path(QStringLiteral("elsewhere/")));
     sp.buttonAnswers = {MbCancel};
-    menu("N_Reset");
+    fileMenu("N_Reset");
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
     EXPECT_TRUE(w->isVisible());
 
@@ -606,10 +548,10 @@ TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
     sp.shown.clear();
     sp.buttonAnswers = {MbOk, MbYes};
     sp.fileAnswers = {QString()};
-    menu("N_Reset");
+    fileMenu("N_Reset");
     EXPECT_TRUE(sp.showedText(QStringLiteral("数据已更改，是否保存？")));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->restarts, 0);
+    EXPECT_EQ(recording().restarts, 0);
     EXPECT_EQ(stored(0), changed);
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("elsewhere/")));
 
@@ -617,11 +559,11 @@ TEST_F(DataFileRoadTest, PathResetRemembersUserFileAndRestarts) {
     const QString file = tf.path(QStringLiteral("UserFile/before-reset.Dtx"));
     sp.buttonAnswers = {MbOk, MbYes};
     sp.fileAnswers = {file};
-    menu("N_Reset");
+    fileMenu("N_Reset");
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(ReadFielpath(), tf.path(QStringLiteral("UserFile/")));
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->restarts, 1);
+    EXPECT_EQ(recording().restarts, 1);
     EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
 }
 

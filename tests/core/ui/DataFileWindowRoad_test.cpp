@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
+#include "support/QStringPrinter.h"
+#include "support/SettingsSteps.h"
 #include "platform/WriteFailure.h"
 
 namespace {
@@ -263,6 +266,38 @@ TEST_F(DataFileWindowRoad, DaysFromOneFileAreNeverSavedOverEachOther) {
     ASSERT_NO_FATAL_FAILURE(selectDay(1));
     ASSERT_NO_FATAL_FAILURE(open(second));
     EXPECT_EQ(dayFoods(), (QStringList{QStringLiteral("番茄"), QStringLiteral("黄瓜")}));
+}
+
+// A day planned in kilojoules, saved and opened in a new run, comes back
+// in kilojoules with every result page as it was.
+TEST_F(DataFileWindowRoad, KilojouleDayComesBackWithEveryPageInANewRun) {
+    ASSERT_NO_FATAL_FAILURE(RunSettingsDialog(*w, "N_RYSZ1", UnitButtons(0, 1)));
+    ASSERT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), "kJ");
+    ASSERT_NO_FATAL_FAILURE(food(kBreakfast, "番茄", "番茄", 150));
+    ASSERT_NO_FATAL_FAILURE(food(kLunch, "猪肉(瘦)", "猪肉", 200));
+    ASSERT_NO_FATAL_FAILURE(food(kSupper, "黄瓜", "黄瓜", 100));
+    QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
+    settle();
+    QList<QStringList> pages;
+    for (int page = 0; page < 6; ++page) pages << resultPage(page);
+    ASSERT_TRUE(pages[0].join(u' ').contains("(kJ)")) << pages[0].join(u' ').toStdString();
+    const QString file = tf.path(QStringLiteral("UserFile/千焦.Dtx"));
+    ASSERT_NO_FATAL_FAILURE(saveDayAs(file));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    sp.buttonAnswers = {MbNo};
+    ASSERT_NO_FATAL_FAILURE(open(file));
+    EXPECT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), "kJ");
+    EXPECT_EQ(dayFoods(), (QStringList{QStringLiteral("猪肉(瘦)"), QStringLiteral("番茄"), QStringLiteral("黄瓜")}));
+    // The numbers of each page (which empty snack rows page 2 shows is the
+    // day's snack setting, not the day's data).
+    const auto numbers = [](const QStringList& page) {
+        QStringList out;
+        for (const QString& cell : page)
+            if (cell.section(u'=', 1).contains(QRegularExpression(QStringLiteral("[0-9]")))) out << cell;
+        return out.join(u'\n').toStdString();
+    };
+    for (int page = 5; page >= 0; --page) EXPECT_EQ(numbers(resultPage(page)), numbers(pages[page])) << "page " << page;
 }
 
 // A save that meets a full disk at its target says so in Chinese, names the

@@ -18,8 +18,8 @@
 #include "library/ui/TForm_SWBase.h"
 #include "library/ui/TForm_YYCX.h"
 #include "evaluation/ui/TForm_Option.h"
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "plan/ui/RxCalculator.h"
 #include "platform/DbTable.h"
 #include "platform/Opener.h"
@@ -31,17 +31,6 @@ THelpWindow* helpWindow() {
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* h = qobject_cast<THelpWindow*>(t); h && h->isVisible()) return h;
     return nullptr;
-}
-
-// Runs `check` on the modal window the next command opens, then closes it.
-template <class W, class F>
-void onModal(F check) {
-    QTimer::singleShot(0, [check] {
-        auto* m = qobject_cast<W*>(QApplication::activeModalWidget());
-        ASSERT_NE(m, nullptr) << "no modal window";
-        check(m);
-        m->reject();
-    });
 }
 
 }  // namespace
@@ -64,7 +53,8 @@ TEST_F(HelpRoad, AboutShowsTheVersion) {
     GetFileVersionText(dotted, eight);
     ASSERT_FALSE(dotted.isEmpty());
     bool seen = false;
-    onModal<TForm_Readme>([&](TForm_Readme* f) {
+    ModalDriver<TForm_Readme> modal1(w.get(), [&](TForm_Readme& fWindow) {
+        TForm_Readme* f = &fWindow;
         seen = true;
         EXPECT_EQ(f->Label_ver->text(), "v" + dotted);
         EXPECT_TRUE(f->Label_ver->text().startsWith(QStringLiteral("v" SOTRA_VERSION).left(4)));
@@ -147,7 +137,8 @@ TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
 
     // After-sales: a link without an address is hidden; one with an address opens it.
     ASSERT_TRUE(WriteOptionString("WebAddress", "Feedback", "https://example.org/fb"));
-    onModal<TForm_SHwf>([](TForm_SHwf* f) {
+    ModalDriver<TForm_SHwf> modal2(w.get(), [](TForm_SHwf& fWindow) {
+        TForm_SHwf* f = &fWindow;
         EXPECT_TRUE(f->Label7->isHidden());
         EXPECT_FALSE(f->Label3->isHidden());
         QTest::mouseClick(f->Label3, Qt::LeftButton);
@@ -159,7 +150,8 @@ TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
     for (const char* address : {"", "https://example.org/online"}) {
         ASSERT_TRUE(WriteOptionString("WebAddress", "OnlineService", address));
         bool seen = false;
-        onModal<TForm_OnlineService>([&](TForm_OnlineService* f) {
+        ModalDriver<TForm_OnlineService> modal3(w.get(), [&](TForm_OnlineService& fWindow) {
+            TForm_OnlineService* f = &fWindow;
             seen = true;
             EXPECT_EQ(f->windowTitle(), "在线服务");
             EXPECT_EQ(f->Label2->isHidden(), !*address);
@@ -204,7 +196,7 @@ TEST_F(HelpRoad, CalculatorValueGoesToTheFoodRowOnly) {
         {QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 50}));
     const int row = lastGridRowOf(QStringLiteral("牛奶"));
     // The amount moved the cursor on to the next row; back to the food.
-    ASSERT_TRUE(dm.DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛奶")));
+    ASSERT_TRUE(dm->DBTable_CY0.Locate(QStringLiteral("Name"), QStringLiteral("牛奶")));
     {
         ModalDriver<RxCalculator> calculator(w.get(), calculate);
         action("N30")->trigger();
@@ -286,7 +278,8 @@ TEST_F(HelpRoad, AboutBoxSignatureAndCustomerLogo) {
 // would block it) and goes with it; afterwards it belongs to the main window.
 TEST_F(HelpRoad, HelpOverAModalDialogBelongsToIt) {
     QPointer<THelpWindow> over;
-    onModal<TForm_Readme>([&](TForm_Readme* f) {
+    ModalDriver<TForm_Readme> modal4(w.get(), [&](TForm_Readme& fWindow) {
+        TForm_Readme* f = &fWindow;
         over = ShowHelpKeyword(QStringLiteral("计算设置"));
         ASSERT_NE(over, nullptr);
         EXPECT_EQ(over->parentWidget(), f);
@@ -321,7 +314,8 @@ TEST_F(HelpRoad, HelpItemAndAfterSalesOpenTheContents) {
     settle();
 
     bool opened = false;
-    onModal<TForm_SHwf>([&](TForm_SHwf* f) {
+    ModalDriver<TForm_SHwf> modal5(w.get(), [&](TForm_SHwf& fWindow) {
+        TForm_SHwf* f = &fWindow;
         auto* label = f->findChild<QLabel*>("Label1");
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->text().contains("查看帮助"));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/ui/HelpWindow.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "plan/ui/PlanUi.h"
 
 class HelpTopics : public EntryRoadFixture {

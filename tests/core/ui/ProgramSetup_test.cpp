@@ -6,7 +6,7 @@
 #include "core/Workspaces.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "library/ui/TForm_SWIn.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "plan/ui/TForm_YYCyName.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST_F(ProgramSetupTest, EditOfBothFoodPickersOpensTheFoodLibraryEditor) {
         SCOPED_TRACE(ingredient ? "ingredient picker" : "general picker");
         FoodPickerWindow* picker = nullptr;
         if (ingredient) {
-            picker = new TForm_CYswIn(dm, *planFoodEntryHost(), w.get());
+            picker = new TForm_CYswIn(*dm, *planFoodEntryHost(), w.get());
             picker->setWindowFlag(Qt::Window);
             picker->show();
         } else {

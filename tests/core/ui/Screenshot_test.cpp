@@ -49,7 +49,6 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"

@@ -15,12 +15,10 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -35,25 +33,17 @@ mode_t modeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 07777;
 }
 
-class SettingsRoadTest : public ::testing::Test {
+class SettingsRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<SettingsRecordingWindow> w;
     mode_t savedMask = ::umask(022);
 
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
-        // A day without settings takes the defaults instead of the dialog.
-        ASSERT_TRUE(IniFile(tf.path("Options.ini")).writeInteger("Option", "WindowsOnOff", 0));
-    }
+    std::unique_ptr<TSotra30> newWindow() override { return std::make_unique<SettingsRecordingWindow>(); }
+    SettingsRecordingWindow& recording() { return static_cast<SettingsRecordingWindow&>(*w); }
 
     void TearDown() override {
         IniFile::setWriteFailure({});
         QFile::setPermissions(tf.path("Options.ini"), QFile::ReadOwner | QFile::WriteOwner);
-        w.reset();
-        dm.reset();
+        ProgramRunFixture::TearDown();
         ::umask(savedMask);
     }
 
@@ -67,25 +57,8 @@ protected:
             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
 
-    TSotra30& start() {
-        w.reset();
-        dm.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<SettingsRecordingWindow>();
-        InstallProgramParts(*w);
-        w->FormCreate();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-
-    bool closeWindow() {
-        w->close();
-        QApplication::processEvents();
-        return !w->isVisible();
-    }
+    void start() { ASSERT_NO_FATAL_FAILURE(startProgram()); }
+    bool closeWindow() { return closeProgram(); }
 
     // A breakfast dish with one food, as the plan grid posts it.
     void enterFood() {
@@ -131,7 +104,7 @@ TEST_F(SettingsRoadTest, UnwritableOptionsIniStillAsksToSaveAtClose) {
 
     sp.buttonAnswers = {2};  // 不保存
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(w->restarts, 0);
+    EXPECT_EQ(recording().restarts, 0);
 }
 
 TEST_F(SettingsRoadTest, ResetMarkerThatCannotBeClearedRestartsNoMoreThanOnce) {
@@ -143,7 +116,7 @@ TEST_F(SettingsRoadTest, ResetMarkerThatCannotBeClearedRestartsNoMoreThanOnce) {
     // asks as any other and ends the program.
     sp.buttonAnswers = {2};  // 不保存
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(w->restarts, 0);
+    EXPECT_EQ(recording().restarts, 0);
     EXPECT_TRUE(sp.showedText(QStringLiteral("周日数据已更改，要保存吗？")));
     EXPECT_EQ(IniFile(tf.path("Options.ini")).readString("Option", "Reset"), "88");
 }

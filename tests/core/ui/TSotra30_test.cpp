@@ -33,16 +33,15 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_scramble.h"
 #include "core/Unit_Pub_settings.h"
-#include "app/ProgramSetup.h"
 #include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "core/ui/UpdateUi.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "platform/WriteFailure.h"
 #include "platform/ui/GuardedApplication.h"
-#include "support/ProgramWindow.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -828,28 +827,17 @@ TEST_F(MainWindowTest, ResultAreaSizesAndTheSplitter) {
 }
 
 // The window wired as the program wires it, on the build's base data.
-class ProgramWindowTest : public ::testing::Test {
+class ProgramWindowTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         w->resize(1004, 668);  // a 1024×768 screen
-        w->show();
         settle();
     }
     void TearDown() override {
         if (w) w->CloseMainWindow();
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ProgramRunFixture::TearDown();
     }
     QAbstractButton* button(const char* name) {
         return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -894,8 +882,8 @@ protected:
     void mixedDay() {
         for (const char* m : {"晚餐", "早餐", "午餐"}) {
             const QString meal = QString::fromUtf8(m);
-            addDish(dm.DBTable_MCY0, meal, "菜");
-            addFood(dm.DBTable_CY0, meal + "料", meal, meal + "菜");
+            addDish(dm->DBTable_MCY0, meal, "菜");
+            addFood(dm->DBTable_CY0, meal + "料", meal, meal + "菜");
         }
     }
 };
@@ -927,8 +915,8 @@ TEST_F(ProgramWindowTest, SortCommandGroupsTheDayByMeal) {
     ASSERT_TRUE(sort->isVisible());
     ASSERT_TRUE(sort->isEnabled());
     sort->trigger();
-    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐"}));
-    EXPECT_EQ(names(dm.DBTable_CY0, "Name"), QStringList({"早餐料", "午餐料", "晚餐料"}));
+    EXPECT_EQ(names(dm->DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐"}));
+    EXPECT_EQ(names(dm->DBTable_CY0, "Name"), QStringList({"早餐料", "午餐料", "晚餐料"}));
     EXPECT_EQ(ReadSaveAlter(0), 1);
     // The day's change shows the save mode in the status bar.
     EXPECT_EQ(w->statusPanelText(2), "保存模式: 当日数据");
@@ -939,30 +927,30 @@ TEST_F(ProgramWindowTest, SortCommandGroupsTheDayByMeal) {
     sort->trigger();
     dbSetWriteFailure(false);
     EXPECT_FALSE(sp.shown.isEmpty());
-    ASSERT_TRUE(dm.DBTable_MCY0.Active() && dm.DBTable_CY0.Active());
-    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐"}));
-    EXPECT_EQ(names(dm.DBTable_CY0, "Name"), QStringList({"早餐料", "午餐料", "晚餐料"}));
-    EXPECT_EQ(w->DBGrid1->model(), &dm.DataSource_CY0);
+    ASSERT_TRUE(dm->DBTable_MCY0.Active() && dm->DBTable_CY0.Active());
+    EXPECT_EQ(names(dm->DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐"}));
+    EXPECT_EQ(names(dm->DBTable_CY0, "Name"), QStringList({"早餐料", "午餐料", "晚餐料"}));
+    EXPECT_EQ(w->DBGrid1->model(), &dm->DataSource_CY0);
 
     // And the next sort works again.
     sp.shown.clear();
-    addDish(dm.DBTable_MCY0, "早加餐", "点心");
+    addDish(dm->DBTable_MCY0, "早加餐", "点心");
     sort->trigger();
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
-    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐", "早加餐"}));
+    EXPECT_EQ(names(dm->DBTable_MCY0, "餐别"), QStringList({"早餐", "午餐", "晚餐", "早加餐"}));
 }
 
 TEST_F(ProgramWindowTest, AnAmountShowsTheSaveModeInTheStatusBar) {
     WriteOptionInteger("Option", "SaveDefault", 1);
     listMode("FlatButton_BF");
-    addDish(dm.DBTable_MCY0, "早餐", "早餐食谱");
-    addFood(dm.DBTable_CY0, "大米(籼,标一)", "早餐", "早餐早餐食谱");
+    addDish(dm->DBTable_MCY0, "早餐", "早餐食谱");
+    addFood(dm->DBTable_CY0, "大米(籼,标一)", "早餐", "早餐早餐食谱");
     ASSERT_EQ(w->statusPanelText(2), "保存模式: 当日数据") << "as the start found it";
     QAbstractItemModel* m = w->DBGrid1->model();
     ASSERT_TRUE(m->setData(m->index(0, 1), 50));
     settle();
-    dm.DBTable_CY0.First();
-    EXPECT_EQ(dm.DBTable_CY0.FieldByName("用量").asFloat(), 50);
+    dm->DBTable_CY0.First();
+    EXPECT_EQ(dm->DBTable_CY0.FieldByName("用量").asFloat(), 50);
     EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
 }
 
@@ -983,15 +971,15 @@ TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {
     EXPECT_EQ(w->TabControl1->currentIndex(), 0);
     EXPECT_EQ(shownDay().currentTab, 0);
     EXPECT_FALSE(QFileInfo::exists(tf.path("Working/Sotra3_M.dat")));
-    ASSERT_TRUE(dm.DBTable_MCY0.Active());
-    EXPECT_EQ(names(dm.DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐", "午餐"}));
+    ASSERT_TRUE(dm->DBTable_MCY0.Active());
+    EXPECT_EQ(names(dm->DBTable_MCY0, "餐别"), QStringList({"晚餐", "早餐", "午餐"}));
 
     // Once the disk takes writes again the day opens.
     sp.shown.clear();
     w->TabControl1->setCurrentIndex(3);
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
     EXPECT_EQ(shownDay().currentTab, 3);
-    EXPECT_TRUE(dm.DBTable_MCY0.Active() && dm.DBTable_MCY0.IsEmpty());
+    EXPECT_TRUE(dm->DBTable_MCY0.Active() && dm->DBTable_MCY0.IsEmpty());
 }
 
 TEST_F(ProgramWindowTest, GridPopUpsNameTheWeekSaves) {

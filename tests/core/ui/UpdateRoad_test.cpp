@@ -29,22 +29,13 @@
 #include "core/ui/UpdateUi.h"
 #include "platform/Opener.h"
 #include "support/FtpTestServer.h"
+#include "support/ModalDriver.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 #include "support/RecordingOpener.h"
 
 namespace {
-
-// Runs `check` on the modal window the next command opens.
-template <class W, class F>
-void onModal(F check) {
-    QTimer::singleShot(0, [check] {
-        auto* m = qobject_cast<W*>(QApplication::activeModalWidget());
-        ASSERT_NE(m, nullptr) << "no modal window";
-        check(m);
-    });
-}
 
 // A radio button takes clicks on its mark and caption, not the whole row.
 void clickRadio(QAbstractButton* b) {
@@ -260,7 +251,8 @@ TEST_F(UpdateRoad, UpgradeButtonWhileUpdateIsOff) {
     w->Timer_FTP->start();
     ui().SetButtonImage(13);
     bool seen = false;
-    onModal<TForm_Upshow>([&](TForm_Upshow* f) {
+    ModalDriver<TForm_Upshow> modal1(w.get(), [&](TForm_Upshow& fWindow) {
+        TForm_Upshow* f = &fWindow;
         seen = true;
         EXPECT_FALSE(w->Timer_FTP->isActive());
         EXPECT_FALSE(f->ImageBtn1->isVisible());
@@ -316,7 +308,8 @@ TEST_F(UpdateRoad, UpdateWindowSaysWhenNoServerIsSet) {
         WriteOptionString(section, "Host", c.server ? "127.0.0.1" : "");
         QString shown;
         bool upgrade = true;
-        onModal<TForm_Upshow>([&](TForm_Upshow* f) {
+        ModalDriver<TForm_Upshow> modal2(w.get(), [&](TForm_Upshow& fWindow) {
+            TForm_Upshow* f = &fWindow;
             shown = f->Label1->text();
             upgrade = f->ImageBtn1->isVisible();
             f->ImageBtn2->click();
@@ -362,7 +355,8 @@ TEST_F(UpdateRoad, PopupSwitchesOnAndChoosesTheServer) {
     setServer(server->port(), "newer", QString::fromLatin1(FtpTestServer::kPassword));
 
     bool seen = false;
-    onModal<TForm_Option_UPData>([&](TForm_Option_UPData* p) {
+    ModalDriver<TForm_Option_UPData> modal3(w.get(), [&](TForm_Option_UPData& pWindow) {
+        TForm_Option_UPData* p = &pWindow;
         seen = true;
         EXPECT_EQ(p->windowTitle(), "自动升级设置");
         EXPECT_EQ(p->RadioGroup2->checkedId(), 1);
@@ -387,7 +381,8 @@ TEST_F(UpdateRoad, PopupSwitchesOnAndChoosesTheServer) {
     EXPECT_TRUE(sp.showedText("发现新版本"));
 
     // 放弃 stores nothing; then 关闭 with 服务器Ⅱ.
-    onModal<TForm_Option_UPData>([&](TForm_Option_UPData* p) {
+    ModalDriver<TForm_Option_UPData> modal4(w.get(), [&](TForm_Option_UPData& pWindow) {
+        TForm_Option_UPData* p = &pWindow;
         EXPECT_EQ(p->RadioGroup2->checkedId(), 0);
         clickRadio(p->RadioGroup2->button(1));
         QTest::mouseClick(p->fcImageBtn_Del, Qt::LeftButton);
@@ -395,7 +390,8 @@ TEST_F(UpdateRoad, PopupSwitchesOnAndChoosesTheServer) {
     QTest::mouseClick(w->StatusBarPro1->panel(3), Qt::LeftButton);
     EXPECT_EQ(ReadOptionInteger("Option", "UpData", -1), 1);
     ui().SetButtonImage(14);
-    onModal<TForm_Option_UPData>([&](TForm_Option_UPData* p) {
+    ModalDriver<TForm_Option_UPData> modal5(w.get(), [&](TForm_Option_UPData& pWindow) {
+        TForm_Option_UPData* p = &pWindow;
         clickRadio(p->Server[1]);
         clickRadio(p->RadioGroup2->button(1));
         QTest::mouseClick(p->fcImageBtn1, Qt::LeftButton);

@@ -32,7 +32,6 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DayEvaluation.h"
 #include "evaluation/ui/TForm_Option.h"
@@ -40,8 +39,7 @@
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "reports/DayReports.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -71,71 +69,25 @@ struct DayPlan {
     QString energyBox, proteinBox;
 };
 
-class DayPersonRoadTest : public ::testing::Test {
+class DayPersonRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TSotra30> w;
     QSize size{1024, 768};
 
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        tf.mkdir(QStringLiteral("UserFile"));
-    }
-    void TearDown() override {
-        w.reset();
-        dm.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    // A run of the program on the folder: fresh run state, data module and
-    // window; a day without settings takes the defaults.
+    // A run of the program on the folder at the test's window size.
     void start() {
-        w.reset();
-        dm.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        dm = std::make_unique<TDataModule1>();
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         w->resize(size);
-        w->show();
-        QApplication::setActiveWindow(w.get());  // the settings check applies the defaults
         settle();
         ASSERT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty());
-    }
-    bool closeWindow() {
-        w->close();
-        settle();
-        return !w->isVisible();
     }
     void selectDay(int day) {
         w->TabControl1->setCurrentIndex(day);
         settle();
         ASSERT_EQ(shownDay().currentTab, day);
     }
-    void clickResultTab(int i) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
-    }
     QString text(const QString& name) {
         auto* l = w->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
-    }
-    void fileMenu(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
-        settle();
     }
     static void press(QWidget& parent, const QString& name) {
         auto* b = parent.findChild<QAbstractButton*>(name);
@@ -292,7 +244,7 @@ TEST_F(DayPersonRoadTest, ThreeDaysForThreePersonsAcrossASaveAndARestart) {
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file + ".Dtx")) << sp.texts().join("|").toStdString();
     sp.buttonAnswers = {2, 2};  // 不保存 周一, 周二
-    ASSERT_TRUE(closeWindow());
+    ASSERT_TRUE(closeProgram());
 
     ASSERT_NO_FATAL_FAILURE(start());
     sp.fileAnswers.push_back(file + ".Dtx");
@@ -337,7 +289,7 @@ TEST_F(DayPersonRoadTest, OkInTheSettingsLeavesAChangedDayChanged) {
         EXPECT_EQ(ReadSaveAlter(0), c.asks ? 1 : 0);
         sp.shown.clear();
         sp.buttonAnswers = {2};  // 不保存, when asked
-        ASSERT_TRUE(closeWindow());
+        ASSERT_TRUE(closeProgram());
         EXPECT_EQ(sp.showedText(QStringLiteral("周日数据已更改，要保存吗？")), c.asks);
         sp.buttonAnswers.clear();
     }
@@ -402,20 +354,12 @@ TEST_F(DayPersonRoadTest, EnergyCaptionFollowsTheReferenceFromTheStart) {
     } const cases[] = {{"Kcal", 0, "2250"}, {"kJ", 1, "9414"}, {"Mj", 2, "9.41"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
-        w.reset();
-        dm.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
         QFile::remove(tf.path(QStringLiteral("Working/Sotra0.ini")));
         ASSERT_TRUE(WriteOptionString("能量单位", "Name", c.unit));
         ASSERT_TRUE(WriteOptionInteger("能量单位", "Int", c.no));
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        ShowProgramWindow(*w);
-        for (int i = 0; i < 50 && !(w->windowFilled() && w->startFinished()); ++i) QApplication::processEvents();
-        ASSERT_TRUE(w->windowFilled());
+        // The caption as filled before the first activation.
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return w->windowFilled() && w->startFinished(); }, 10000));
         const QString caption = text("Label_Y1"), reference = text("FPanel_YC2");
         if (reference == "2250")
             EXPECT_EQ(caption, "能 量 (Kcal)");
@@ -426,6 +370,6 @@ TEST_F(DayPersonRoadTest, EnergyCaptionFollowsTheReferenceFromTheStart) {
         ASSERT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), c.unit);
         EXPECT_EQ(text("Label_Y1"), QStringLiteral("能 量 (%1)").arg(QLatin1String(c.unit)));
         EXPECT_EQ(text("FPanel_YC2"), c.reference);
-        w->CloseMainWindow();
+        ASSERT_TRUE(closeProgram()) << shown();
     }
 }

@@ -8,7 +8,7 @@
 #include "evaluation/FoodSources.h"
 #include "evaluation/ui/FoodSourcesView.h"
 #include "platform/IniFile.h"
-#include "tests/plan/ui/EntryRoadFixture.h"
+#include "tests/support/EntryRoadFixture.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ protected:
         QTest::mouseClick(button("FlatButton_0"), Qt::LeftButton);
         settle();
         ASSERT_EQ(w->Panel_CB->text(), QStringLiteral("全日"));
-    }
-    void clickResultTab(int tab) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(tab).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), tab);
     }
     // Bar values of nutrient i: {plant, animal}.
     std::pair<double, double> bars(int i) {
@@ -93,7 +88,7 @@ TEST_P(FoodSourcesModes, MilkDayThenRiceForLunchThenAnotherDayAndBack) {
     const int rows = w->DBGrid1->model()->rowCount();
     ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), rows);
-    EXPECT_EQ(dm.DBTable_CY0.Filtered(), GetParam() == DishMode);
+    EXPECT_EQ(dm->DBTable_CY0.Filtered(), GetParam() == DishMode);
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
 
     // An empty day clears the chart; back on the first day it shows the day again.

@@ -12,7 +12,7 @@
 #include "core/BusyMarks.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/ui/MealSharesView.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -20,18 +20,13 @@ namespace {
 class MealSharesRoadTest : public EntryRoadFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
         // The energy unit the settings dialog would have stored.
         IniFile options(programConfig().path(QStringLiteral("Options.ini")));
         ASSERT_TRUE(options.writeInteger(QStringLiteral("能量单位"), QStringLiteral("Int"), 0));
         ASSERT_TRUE(
             options.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal")));
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
 
     QString text(const QString& name) {
@@ -39,11 +34,6 @@ protected:
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
     }
     QLabel* label(const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
-    void clickResultTab(int i) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
-    }
     void clickDay(int tab) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(tab).center());
         settle();
@@ -57,13 +47,13 @@ protected:
     };
     void addMeal(const QString& meal, double energy, double protein, double fat, double carbohydrate) {
         Quiet q;
-        DbTable& d = dm.DBTable_MCY0;
+        DbTable& d = dm->DBTable_MCY0;
         d.Append();
         d.FieldByName("饭菜名称").setValue(meal + "食谱");
         d.FieldByName("餐别").setValue(meal);
         d.FieldByName("关联").setValue(meal + meal + "食谱");
         d.Post();
-        DbTable& f = dm.DBTable_CY0;
+        DbTable& f = dm->DBTable_CY0;
         f.Append();
         f.FieldByName("BH").setValue("1001");
         f.FieldByName("Name").setValue("牛奶");
@@ -185,12 +175,12 @@ TEST_F(MealSharesRoadTest, WorkedDayAndAMissingSupper) {
     // Supper's dish and food go: the reference energy of page 0 is the base.
     {
         Quiet q;
-        dm.DBTable_MCY0.clearFilter();
-        dm.DBTable_MCY0.Last();
-        dm.DBTable_MCY0.Delete();
-        dm.DBTable_CY0.clearFilter();
-        dm.DBTable_CY0.Last();
-        dm.DBTable_CY0.Delete();
+        dm->DBTable_MCY0.clearFilter();
+        dm->DBTable_MCY0.Last();
+        dm->DBTable_MCY0.Delete();
+        dm->DBTable_CY0.clearFilter();
+        dm->DBTable_CY0.Last();
+        dm->DBTable_CY0.Delete();
     }
     ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
     const QString reference = text("FPanel_YC2");
@@ -212,11 +202,11 @@ TEST_F(MealSharesRoadTest, NoMainMealEnergyWarnsAndLeavesThePagesEmpty) {
     ASSERT_EQ(text("FPanel_YNB1"), "500 (Kcal)");
     {
         Quiet q;
-        dm.DBTable_CY0.clearFilter();
-        dm.DBTable_CY0.First();
-        dm.DBTable_CY0.Edit();
-        dm.DBTable_CY0.FieldByName("Y02").setValue(0.0);
-        dm.DBTable_CY0.Post();
+        dm->DBTable_CY0.clearFilter();
+        dm->DBTable_CY0.First();
+        dm->DBTable_CY0.Edit();
+        dm->DBTable_CY0.FieldByName("Y02").setValue(0.0);
+        dm->DBTable_CY0.Post();
     }
     ASSERT_NO_FATAL_FAILURE(clickResultTab(3));
     ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
@@ -283,8 +273,8 @@ TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
     }
     {
         Quiet q;
-        dm.DBTable_MCY0.clearFilter();
-        dm.DBTable_MCY0.EmptyTable();
+        dm->DBTable_MCY0.clearFilter();
+        dm->DBTable_MCY0.EmptyTable();
     }
     w->hooks.RefreshResultPages(1, 0);
     settle();

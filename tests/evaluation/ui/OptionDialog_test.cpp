@@ -28,55 +28,36 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "platform/DbTable.h"
-#include "support/ProgramWindow.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
-class OptionDialogTest : public ::testing::Test {
+class OptionDialogTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-    }
     void start() {
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         w->ApplyDayStatus(CopyDefaultsToDay(0));
     }
     void TearDown() override {
         if (w) w->CloseMainWindow();
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramRunFixture::TearDown();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    // Runs `f` on the dialog that the settings menu item opens.
+    // Runs `f` on the dialog that the settings menu item opens; a dialog it
+    // leaves open is cancelled.
     void withDialog(const char* menuItem, const std::function<void(TForm_Option&)>& f) {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<TForm_Option*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr) << "no settings dialog";
-            seen = true;
-            f(*d);
-            if (d->isVisible()) d->fcImageBtn_Del->click();
+        ModalDriver<TForm_Option> driver(w.get(), [&](TForm_Option& d) {
+            f(d);
+            if (d.isVisible()) d.fcImageBtn_Del->click();
         });
         w->menuItem(QString::fromLatin1(menuItem))->trigger();
         settle();
-        EXPECT_TRUE(seen) << menuItem;
+        EXPECT_TRUE(driver.seen()) << menuItem;
     }
     // The stored person ("Names") as an earlier run left it.
     void storePerson(const QString& sex, const QString& age) {
-        DbTable& ry = dm.DBTable_Ry;
-        ASSERT_TRUE(dm.FindPersonByName("Names"));
+        DbTable& ry = dm->DBTable_Ry;
+        ASSERT_TRUE(dm->FindPersonByName("Names"));
         ry.Edit();
         ry.FieldByName("性别").setValue(sex);
         ry.FieldByName("年龄").setValue(age);

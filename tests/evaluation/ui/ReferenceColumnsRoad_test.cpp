@@ -14,7 +14,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_DBFoodVer.h"
 #include "evaluation/IntakePages.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -25,11 +25,6 @@ protected:
         auto* l = w->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
     }
-    void clickResultTab(int i) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(i).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), i);
-    }
     // What the settings dialog leaves behind when it stored the person in
     // `unit`: the default unit, the energy in it and the unit recorded.
     void personStoredIn(const char* unit, int unitNo, double energy) {
@@ -37,10 +32,10 @@ protected:
         ASSERT_TRUE(options.writeString("能量单位", "Name", unit));
         ASSERT_TRUE(options.writeInteger("能量单位", "Int", unitNo));
         ASSERT_TRUE(WriteStoredReferenceEnergyUnit(unit));
-        ASSERT_TRUE(dm.FindPersonByName(QStringLiteral("Names")));
-        dm.DBTable_Ry.Edit();
-        dm.DBTable_Ry.FieldByName(QStringLiteral("能量")).setAsFloat(energy);
-        dm.DBTable_Ry.Post();
+        ASSERT_TRUE(dm->FindPersonByName(QStringLiteral("Names")));
+        dm->DBTable_Ry.Edit();
+        dm->DBTable_Ry.FieldByName(QStringLiteral("能量")).setAsFloat(energy);
+        dm->DBTable_Ry.Post();
     }
     void dayUnit(const char* unit, int unitNo) {
         IniFile day(CurrentDayIniPath());
@@ -211,15 +206,8 @@ TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking)
         ASSERT_FALSE(before[0].isEmpty());
 
         ASSERT_NO_FATAL_FAILURE(personStoredIn(c.defaultUnit, c.defaultNo, c.defaultEnergy));
-        w.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
+        killProgram();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
 
         EXPECT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), QLatin1String(c.dayUnit));
         EXPECT_EQ(text("Label_Y1"), caption);
@@ -227,16 +215,10 @@ TEST_F(ReferenceColumnsRoadTest, RestartKeepsTheEnergyUnitOfTheDayLeftInWorking)
         EXPECT_EQ(w->statusPanelText(0), QStringLiteral(" 重量属性: 净重"));
 
         // The next case starts from an empty day.
+        killProgram();
         ASSERT_TRUE(QFile::remove(CurrentDayIniPath()));
         for (const char* t : {"Working/Sotra0_s.dat", "Working/Sotra0_M.dat"}) QFile::remove(tf.path(t));
-        w.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        w = makeProgramWindow();
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
 }
 

@@ -17,7 +17,7 @@
 #include "platform/DbTable.h"
 #include "platform/Opener.h"
 #include "support/RecordingOpener.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 
 namespace {
 
@@ -363,27 +363,27 @@ TEST_F(ResultAreaRoadTest, EverySettingsItemRefusesOnTheSummary) {
 
 TEST_F(ResultAreaRoadTest, CancelledSettingsReselectTheStoredPersonsDrisRow) {
     // A stored child of 7: the DRIs row of age 7 is record 9 (age + 2).
-    ASSERT_TRUE(dm.FindPersonByName(QStringLiteral("Names")));
-    dm.DBTable_Ry.Edit();
-    dm.DBTable_Ry.FieldByName(QStringLiteral("年龄")).setAsString(QStringLiteral("7"));
-    for (const char* f : {"孕妇", "乳母", "孕期"}) dm.DBTable_Ry.FieldByName(QString::fromUtf8(f)).setAsString({});
-    dm.DBTable_Ry.Post();
+    ASSERT_TRUE(dm->FindPersonByName(QStringLiteral("Names")));
+    dm->DBTable_Ry.Edit();
+    dm->DBTable_Ry.FieldByName(QStringLiteral("年龄")).setAsString(QStringLiteral("7"));
+    for (const char* f : {"孕妇", "乳母", "孕期"}) dm->DBTable_Ry.FieldByName(QString::fromUtf8(f)).setAsString({});
+    dm->DBTable_Ry.Post();
     const int stored = 9;
-    ASSERT_TRUE(dm.DBTable_RNI.Active());
+    ASSERT_TRUE(dm->DBTable_RNI.Active());
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TForm_Option*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         seen = true;
         // What a page may leave behind: another row of the DRIs table.
-        dm.DBTable_RNI.setRecNo(5);
+        dm->DBTable_RNI.setRecNo(5);
         d->fcImageBtn_Del->click();
     });
     w->menuItem(QStringLiteral("N_RYSZ2"))->trigger();
     settle();
     ASSERT_TRUE(seen);
-    ASSERT_TRUE(dm.DBTable_RNI.Active());
-    EXPECT_EQ(dm.DBTable_RNI.RecNo(), stored);
+    ASSERT_TRUE(dm->DBTable_RNI.Active());
+    EXPECT_EQ(dm->DBTable_RNI.RecNo(), stored);
 }
 
 }  // namespace

@@ -32,7 +32,6 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"
@@ -41,8 +40,8 @@
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -68,49 +67,27 @@ double storedEnergy(const QString& food, double grams, double factor, int diners
     return v < 0.5 ? 0 : std::round(v);
 }
 
-class SettingsRoadTest : public ::testing::Test {
+class SettingsRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
     PlanUi* ui = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         ui = planUi();
-        w->FormCreate();
-        w->show();
-        settle();
         w->ApplyDayStatus(CopyDefaultsToDay(0));
-    }
-    void TearDown() override {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
 
     // Runs `f` on the modal window named `name` once it is up; `open` opens it.
     template <class T>
     void withModal(const char* name, const std::function<void()>& open, const std::function<void(T&)>& f) {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            T* d = nullptr;
-            for (QWidget* t : QApplication::topLevelWidgets())
-                if (t->objectName() == QLatin1String(name) && t->isVisible()) d = qobject_cast<T*>(t);
-            ASSERT_NE(d, nullptr) << name;
-            seen = true;
-            f(*d);
+        ModalDriver<T> driver(w.get(), [&](T& d) {
+            EXPECT_EQ(d.objectName(), QLatin1String(name));
+            f(d);
         });
         open();
         settle();
-        EXPECT_TRUE(seen) << name;
+        EXPECT_TRUE(driver.seen()) << name;
     }
     void withDialog(const char* menuItem, const std::function<void(TForm_Option&)>& f) {
         withModal<TForm_Option>(
@@ -135,7 +112,7 @@ protected:
         settle();
         QTableView* g = w->DBGrid1;
         g->setFocus();
-        g->setCurrentIndex(g->model()->index(dm.DBTable_CY0.currentRow(), 1));
+        g->setCurrentIndex(g->model()->index(dm->DBTable_CY0.currentRow(), 1));
         g->edit(g->currentIndex());
         editor = foodEditor();
         ASSERT_NE(editor, nullptr);
@@ -145,9 +122,9 @@ protected:
         settle();
     }
     double storedY02(const QString& food) {
-        dm.DBTable_CY0.clearFilter();
-        EXPECT_TRUE(dm.DBTable_CY0.Locate("Name", food));
-        return dm.DBTable_CY0.FieldByName("Y02").asFloat();
+        dm->DBTable_CY0.clearFilter();
+        EXPECT_TRUE(dm->DBTable_CY0.Locate("Name", food));
+        return dm->DBTable_CY0.FieldByName("Y02").asFloat();
     }
     QString foodGridTitle(int column) {
         return w->DBGrid1->model()->headerData(column, Qt::Horizontal).toString();
@@ -239,8 +216,8 @@ TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
     EXPECT_EQ(page->referenceCell(2)->text(), energy);
     EXPECT_EQ(page->referenceCell(3)->text(), protein);
     EXPECT_EQ(page->referenceCell(8)->text(), vitaminA);
-    EXPECT_EQ(dm.DBTable_RNI.RecNo(), 27);
-    EXPECT_EQ(dm.DBTable_Ry.FieldByName("乳母").asString(), "√");
+    EXPECT_EQ(dm->DBTable_RNI.RecNo(), 27);
+    EXPECT_EQ(dm->DBTable_Ry.FieldByName("乳母").asString(), "√");
     // Page 1 measures the day against the stored person.
     w->tTabSet_Show->setCurrentIndex(1);
     settle();
@@ -281,11 +258,11 @@ TEST_F(SettingsRoadTest, BadReferenceBoxIsNamedAndNothingIsLeftInEdit) {
         click(d, "fcImageBtn1");
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(sp.showedText("蛋白质(g)")) << sp.texts().join("|").toStdString();
-        EXPECT_EQ(dm.DBTable_Ry.State(), DbState::Browse);
+        EXPECT_EQ(dm->DBTable_Ry.State(), DbState::Browse);
         click(d, "fcImageBtn_Del");
     });
-    ASSERT_TRUE(dm.FindPersonByName("Names"));
-    EXPECT_DOUBLE_EQ(dm.DBTable_Ry.FieldByName("蛋白质").asFloat(), 65);
+    ASSERT_TRUE(dm->FindPersonByName("Names"));
+    EXPECT_DOUBLE_EQ(dm->DBTable_Ry.FieldByName("蛋白质").asFloat(), 65);
 }
 
 TEST_F(SettingsRoadTest, AutomaticOpeningCannotBeCancelledAndTheSummaryRefuses) {
@@ -517,7 +494,7 @@ TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) 
         d.CheckBox1->click();  // 乳母
         click(d, "fcImageBtn1");
     });
-    ASSERT_EQ(dm.DBTable_RNI.RecNo(), 27);
+    ASSERT_EQ(dm->DBTable_RNI.RecNo(), 27);
     EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 27));
     EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 27));
 
@@ -530,7 +507,7 @@ TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) 
         click(d, "RadioGroup1_12");  // 11～, no longer lactating
         click(d, "fcImageBtn1");
     });
-    EXPECT_EQ(dm.DBTable_RNI.RecNo(), 13);
+    EXPECT_EQ(dm->DBTable_RNI.RecNo(), 13);
     EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 13));
     EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 13));
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();

@@ -4,8 +4,8 @@
 // in week mode each day from its own unit.
 #include <QLabel>
 
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/SettingsSteps.h"
+#include "support/EntryRoadFixture.h"
+#include "support/SettingsSteps.h"
 #include "platform/IniFile.h"
 
 namespace {

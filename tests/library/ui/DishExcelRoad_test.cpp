@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "core/Unit_Pub_settings.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "platform/IniFile.h"
 #include "platform/WriteFailure.h"
 #include "reports/DishLabels.h"
@@ -18,19 +18,19 @@
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "support/SpreadsheetReaders.h"
-#include "tests/library/ui/DishWindowFixture.h"
+#include "support/DishLibraryRoadFixture.h"
 
 using namespace spreadsheet_readers;
 
 namespace {
 
-class DishExcelRoad : public DishWindowFixture {
+class DishExcelRoad : public DishLibraryRoadFixture {
 protected:
     RecordingOpener opened;
 
     void TearDown() override {
         setWriteFailureBelow({});
-        DishWindowFixture::TearDown();
+        DishLibraryRoadFixture::TearDown();
     }
     // Chooses the item; the notice, when it comes, is read and closed with 确定.
     // Whether the notice came up.
@@ -167,7 +167,7 @@ TEST_F(DishExcelRoad, EnergyAgreesWithItsTitleInEachUnit) {
         EXPECT_EQ(v("D4"), QLatin1String(u.per100g));
 
         // The printed outputs say kcal.
-        const auto recipe = CurrentRecipe(dm);
+        const auto recipe = CurrentRecipe(*dm);
         ASSERT_TRUE(recipe);
         EXPECT_EQ(recipe->nutrients[0].caption, QStringLiteral("能量(kcal)"));
         EXPECT_EQ(recipe->nutrients[0].value, QStringLiteral("195"));
@@ -191,7 +191,7 @@ TEST_F(DishExcelRoad, EveryPanelColumnRoundsByItsClass) {
     ASSERT_NO_FATAL_FAILURE(openLibrary());
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("面点主食类")));
     ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("米饭")));
-    DbTable& m = dm.DBTable_CyBaseM;
+    DbTable& m = dm->DBTable_CyBaseM;
     m.Edit();
     for (int n = 1; n <= 38; ++n)
         m.FieldByName(QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'))).setAsFloat(24.69);

@@ -21,7 +21,7 @@
 #include "library/ui/TForm_SWCX.h"
 #include "platform/Prompter.h"
 #include "support/QStringPrinter.h"
-#include "tests/library/ui/DishLibraryRoadFixture.h"
+#include "support/DishLibraryRoadFixture.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(DishLibraryKeeps, ANewDishAfterOpenOrRecomputeKeepsItsRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(openFromMenu());
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
         TForm_CYBase* f = library();
         sp.shown.clear();
         c.command();
@@ -121,7 +121,7 @@ TEST_F(DishLibraryKeeps, ANewDishAfterOpenOrRecomputeKeepsItsRow) {
         trigger("N_Save");
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
         ASSERT_NO_FATAL_FAILURE(closeLibrary());
-        ASSERT_NO_FATAL_FAILURE(openFromMenu());
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
         f = library();
         ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
         ASSERT_NO_FATAL_FAILURE(selectDish(c.dish));
@@ -154,7 +154,7 @@ TEST_F(DishLibraryKeeps, ANewDishAfterOpenOrRecomputeKeepsItsRow) {
 
 // 30 元/kg × 250 g at 60 %: 18.75 before and after a rename, and in the file.
 TEST_F(DishLibraryKeeps, ARenameKeepsTheMarginItsPriceWasMadeWith) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("青椒炒肉")));
@@ -206,7 +206,7 @@ TEST_F(DishLibraryKeeps, ARenameKeepsTheMarginItsPriceWasMadeWith) {
 // "当前类别菜肴另存为" writes a file of the category; the library keeps its
 // own file, and "保存" writes every dish there.
 TEST_F(DishLibraryKeeps, TheCategoryFileIsAnExportBesideTheLibrarysFile) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     const QString lib = tf.path(QStringLiteral("UserFile/全部.Cys"));
     const QString meat = tf.path(QStringLiteral("UserFile/荤菜.Cys"));
@@ -232,13 +232,13 @@ TEST_F(DishLibraryKeeps, TheCategoryFileIsAnExportBesideTheLibrarysFile) {
     EXPECT_EQ(cysTables(lib)["cybasem.dat"].toArray().size(), 35);
     EXPECT_EQ(cysTables(meat)["cybasem.dat"].toArray().size(), 6);
     ASSERT_NO_FATAL_FAILURE(closeLibrary());
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     EXPECT_EQ(library()->StatusPanel0->text(), " 菜肴库名: 全部.Cys");
 }
 
 // A new dish has no total: its panel shows no values, not the dish's before.
 TEST_F(DishLibraryKeeps, ANewDishShowsNoValuesUntilItHasAnIngredient) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_EQ(f->DBEdit_Name->text(), "红烧肉");
@@ -271,7 +271,7 @@ TEST_F(DishLibraryKeeps, ANewDishShowsNoValuesUntilItHasAnIngredient) {
 // The standard weight box takes whole grams of 1 or more and says so for
 // anything else, which stays in the box to be corrected.
 TEST_F(DishLibraryKeeps, TheStandardWeightBoxSaysWhatItTakes) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     auto set = [&](const QString& text) {
@@ -311,7 +311,7 @@ TEST_F(DishLibraryKeeps, TheStandardWeightBoxSaysWhatItTakes) {
 // Hits of a search come from several categories: the status counts them and
 // names none; a category button brings the category's status back.
 TEST_F(DishLibraryKeeps, TheSearchStatusCountsTheHitsOfEveryCategory) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     QTimer::singleShot(0, [] {
@@ -358,7 +358,7 @@ TEST_F(DishLibraryKeeps, ClosingAfterASaveOrADiscardForgetsTheDataFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         shownDay().currentDataFile = week;
-        ASSERT_NO_FATAL_FAILURE(openFromMenu());
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
         if (c.edit) {
             ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
             ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("炒豆芽%1").arg(c.answer)));
@@ -375,7 +375,7 @@ TEST_F(DishLibraryKeeps, ClosingAfterASaveOrADiscardForgetsTheDataFile) {
 // colours; a committed text keeps its caret's line and column when the
 // dish's texts are shown again.
 TEST_F(DishLibraryKeeps, ColoursAndTheCaretOfTheTextPages) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("红烧肉")));

@@ -26,14 +26,14 @@
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/Prompter.h"
 #include "platform/ui/GridView.h"
-#include "tests/library/ui/DishLibraryRoadFixture.h"
+#include "support/DishLibraryRoadFixture.h"
 
 namespace {
 
 class DishLibraryRoad : public DishLibraryRoadFixture {};
 
 TEST_F(DishLibraryRoad, OpensWithTheTenCategoriesAndTheSampleLibrary) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     EXPECT_EQ(f->windowTitle(), "成品菜肴库管理窗口");
     QStringList captions;
@@ -85,7 +85,7 @@ TEST_F(DishLibraryRoad, OpensWithTheTenCategoriesAndTheSampleLibrary) {
 }
 
 TEST_F(DishLibraryRoad, NewDishesWithBothPickers) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     // Not while every dish is shown.
     QTest::mouseClick(f->FlatSpeedButton_All, Qt::LeftButton);
@@ -135,7 +135,7 @@ TEST_F(DishLibraryRoad, NewDishesWithBothPickers) {
 // The food cell's edit button: the modal quick-entry window replaces the
 // row's food, the amount stays and the row is computed at once.
 TEST_F(DishLibraryRoad, TheFoodCellsButtonReplacesTheFoodFromTheQuickLists) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     const QStringList before = column(f->DBGrid2);  // 红烧肉
@@ -173,7 +173,7 @@ TEST_F(DishLibraryRoad, TheFoodCellsButtonReplacesTheFoodFromTheQuickLists) {
 // The amount cell's edit button: the calculator's result, to one decimal,
 // becomes the amount and the row is computed; a row without a food says so.
 TEST_F(DishLibraryRoad, TheAmountCellsButtonTakesTheCalculatorsResult) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_EQ(f->DBEdit_Name->text(), "红烧肉");
@@ -202,7 +202,7 @@ TEST_F(DishLibraryRoad, TheAmountCellsButtonTakesTheCalculatorsResult) {
 // "从食物库添加食物" of the quick ingredient entry: the general picker adds
 // the picked food to its quick list, and the grid shows it once it closes.
 TEST_F(DishLibraryRoad, AFoodFromTheLibraryJoinsTheQuickIngredientEntry) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("汤煲类")));
     QTest::mouseClick(f->FlatButton2_Add2, Qt::LeftButton);
@@ -232,7 +232,7 @@ TEST_F(DishLibraryRoad, AFoodFromTheLibraryJoinsTheQuickIngredientEntry) {
 // The edit menu's dialogs act on the window: a moved dish leaves the shown
 // category, a new standard weight repaints the values per standard weight.
 TEST_F(DishLibraryRoad, TheEditMenusDialogsActOnTheWindow) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_EQ(f->DBEdit_Name->text(), "红烧肉");
@@ -281,7 +281,7 @@ TEST_F(DishLibraryRoad, TheEditMenusDialogsActOnTheWindow) {
 // A new dish saved into a .Cys is there when the window opens again, and
 // entered into a day it gives the values of its foods typed by hand.
 TEST_F(DishLibraryRoad, ASavedDishComesBackAndEntersADayAsItsFoods) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("青椒肉片")));
@@ -307,7 +307,7 @@ TEST_F(DishLibraryRoad, ASavedDishComesBackAndEntersADayAsItsFoods) {
     EXPECT_TRUE(sp.shown.size() == 1) << shown();  // the save dialog only
 
     // Opened again: the same dish with its rows and its text.
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     f = library();
     EXPECT_EQ(f->StatusPanel0->text(), " 菜肴库名: 家常菜.Cys");
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
@@ -371,7 +371,7 @@ TEST_F(DishLibraryRoad, ASavedDishComesBackAndEntersADayAsItsFoods) {
 // "新建" empties the working copy; closing without an edit offers the save
 // dialog, and cancelling it closes without touching the library in CYLib/.
 TEST_F(DishLibraryRoad, ANewLibraryClosedWithoutEditsOffersASaveAndKeepsTheOldOne) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     f->findChild<QAction*>(QStringLiteral("N_New"))->trigger();
@@ -386,7 +386,7 @@ TEST_F(DishLibraryRoad, ANewLibraryClosedWithoutEditsOffersASaveAndKeepsTheOldOn
     ASSERT_EQ(sp.shown.size(), 1) << shown();
     EXPECT_EQ(sp.shown.first().kind, "save");
     EXPECT_EQ(library(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     QTest::mouseClick(library()->FlatSpeedButton_All, Qt::LeftButton);
     settle();
     EXPECT_EQ(library()->DBGrid1->model()->rowCount(), 34);
@@ -395,7 +395,7 @@ TEST_F(DishLibraryRoad, ANewLibraryClosedWithoutEditsOffersASaveAndKeepsTheOldOn
 // "追加打开": the append page lists the file's categories; a category merged
 // into the working one brings the dishes it lacks, a clash asked about once.
 TEST_F(DishLibraryRoad, AnAppendedCategoryBringsTheDishesTheLibraryLacks) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("回锅肉")));
@@ -449,7 +449,7 @@ TEST_F(DishLibraryRoad, AnAppendedCategoryBringsTheDishesTheLibraryLacks) {
 // A dish name the library holds in another category is refused; the new
 // row goes and the library stays as it was.
 TEST_F(DishLibraryRoad, ADuplicateNameIsRefused) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
     const QStringList before = column(f->DBGrid1);
@@ -469,7 +469,7 @@ TEST_F(DishLibraryRoad, ADuplicateNameIsRefused) {
 // closed, the window closed) posts the row when it holds a food and drops it
 // when it holds none.
 TEST_F(DishLibraryRoad, PendingIngredientRowsArePostedOrDroppedOnEveryExit) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
     auto select = [&](int row) {
@@ -528,7 +528,7 @@ TEST_F(DishLibraryRoad, PendingIngredientRowsArePostedOrDroppedOnEveryExit) {
 // A text typed into 做法 is posted once the user goes back to the grids,
 // marks the library changed, and comes back with its dish.
 TEST_F(DishLibraryRoad, ATypedTextIsPostedWithItsDish) {
-    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
     ASSERT_EQ(DishLibraryChangeState(), DishLibUnchanged);
@@ -547,7 +547,7 @@ TEST_F(DishLibraryRoad, ATypedTextIsPostedWithItsDish) {
     settle();
     EXPECT_EQ(f->DBEdit_Name->text(), dish);
     EXPECT_EQ(f->DBRichEdit1->toPlainText(), "旺火快炒");
-    DbTable& t = dm.DBTable_CyBaseT;
+    DbTable& t = dm->DBTable_CyBaseT;
     t.clearFilter();
     EXPECT_TRUE(t.Locate("关联", "2" + dish));
     EXPECT_EQ(t.FieldByName("做法").asString(), "旺火快炒");
@@ -591,7 +591,7 @@ TEST_F(DishLibraryRoad, EditInTheDockedDishEntryWindowOpensTheLibrary) {
     ASSERT_NE(library(), nullptr);
     EXPECT_GT(library()->DBGrid1->model()->rowCount(), 0)
         << shownDay().currentDishCategory << " " << library()->StatusPanel1->text().toStdString() << " "
-        << shown() << " " << dm.DBTable_CyBaseM.Active() << dm.DBTable_CyBaseM.folder().toStdString();
+        << shown() << " " << dm->DBTable_CyBaseM.Active() << dm->DBTable_CyBaseM.folder().toStdString();
     library()->close();
     settle();
     EXPECT_EQ(library(), nullptr);

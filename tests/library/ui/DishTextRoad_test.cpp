@@ -17,7 +17,7 @@
 
 #include "library/DishLibrary.h"
 #include "platform/TextCodec.h"
-#include "tests/library/ui/DishWindowFixture.h"
+#include "support/DishLibraryRoadFixture.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ QString boxText(QWidget* w) {
     return QStringLiteral("<no box>");
 }
 
-class DishTextRoad : public DishWindowFixture {
+class DishTextRoad : public DishLibraryRoadFixture {
 protected:
     void closeLibrary() {
         QTest::mouseClick(library()->SpeedButton5, Qt::LeftButton);
@@ -195,8 +195,8 @@ TEST_F(DishTextRoad, ADishNameThatIsNoLineOfTextIsRefused) {
         EXPECT_EQ(sp.texts(), QStringList{DishNameRefusedText()});
         EXPECT_EQ(f->DBGrid1->model()->rowCount(), dishes);
         EXPECT_EQ(f->FlatButton1_Add->text(), QStringLiteral("添加菜肴"));
-        dm.DBTable_CyBaseM.clearFilter();
-        EXPECT_FALSE(dm.DBTable_CyBaseM.Locate(QStringLiteral("Name"), name));
+        dm->DBTable_CyBaseM.clearFilter();
+        EXPECT_FALSE(dm->DBTable_CyBaseM.Locate(QStringLiteral("Name"), name));
         QTest::mouseClick(f->FlatSpeedButton_L[1], Qt::LeftButton);
         settle();
     }

@@ -23,13 +23,11 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWBase.h"
 #include "plan/ui/TForm_YYSWIn.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -48,34 +46,11 @@ void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-class FoodLibraryRoadTest : public ::testing::Test {
+class FoodLibraryRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TSotra30> w;
-
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        // The day takes the default settings instead of the settings dialog.
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        start();
-    }
-    void TearDown() override { stop(); }
-
-    void start() {
-        dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
-    }
-    void stop() {
-        w.reset();
-        dm.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
 
     TForm_SWBase* editor() {
@@ -174,8 +149,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     EXPECT_TRUE(nameLists().FoodNameList.contains("窝窝头"));
 
     // After a restart the food entry window finds 窝窝头 and computes its amount.
-    stop();
-    start();
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
     EXPECT_TRUE(nameLists().FoodNameList.contains("*番茄"));
     if (w->Btn_LRsw->text() != QLatin1String("录入食物")) QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
     settle();

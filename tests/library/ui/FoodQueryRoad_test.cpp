@@ -28,11 +28,10 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "library/RtfReader.h"
 #include "library/ui/TForm_YYCX.h"
-#include "support/ProgramWindow.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -63,24 +62,12 @@ bool reachable(const QWidget* w, const QWidget* top) {
     return true;
 }
 
-class FoodQueryRoadTest : public ::testing::Test {
+class FoodQueryRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settleQuery();
-    }
-    void TearDown() override {
-        w.reset();  // the query window goes with its parent
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TForm_YYCX* open(const char* item) {
         QAction* a = w->menuItem(QLatin1String(item));
@@ -93,12 +80,12 @@ protected:
         return nullptr;
     }
     double energyOf(const QString& name) {
-        DbTable& foods = dm.DBTable_SWCF;
+        DbTable& foods = dm->DBTable_SWCF;
         foods.clearFilter();
         return foods.Locate("食物名称", name) ? foods.FieldByName("Y30").asFloat() : -1;
     }
     QString groupOf(const QString& name) {
-        DbTable& foods = dm.DBTable_SWCF;
+        DbTable& foods = dm->DBTable_SWCF;
         foods.clearFilter();
         return foods.Locate("食物名称", name) ? foods.FieldByName("类别1").asString() : QString();
     }

@@ -21,14 +21,12 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWBase.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -49,35 +47,14 @@ DbFieldList incompatibleLayout() {
     return f;
 }
 
-class HostileFoodFileRoadTest : public ::testing::Test {
+class HostileFoodFileRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TSotra30> w;
     int builtIn = 0;
 
-    void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-    }
-    void TearDown() override { stop(); }
-
     void start() {
-        dm = std::make_unique<TDataModule1>();
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settleHostile();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         // The food table is restored right after the first paint.
         QTRY_VERIFY(dm->DBTable_SWCF.Active());
-    }
-    void stop() {
-        w.reset();
-        dm.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TForm_SWBase* editor() {
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -175,7 +152,7 @@ TEST_F(HostileFoodFileRoadTest, IncompatibleOldFileSaysSoOncePerFile) {
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(count(kIncompatible), 2) << shown();
 
-    stop();
+    ASSERT_TRUE(closeProgram()) << shown();
     sp.shown.clear();
     ASSERT_TRUE(RememberUserFoodFile(file));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -197,7 +174,7 @@ TEST_F(HostileFoodFileRoadTest, FileOfTooManyRowsIsRefused) {
     f->reject();
     settleHostile();
 
-    stop();
+    ASSERT_TRUE(closeProgram()) << shown();
     sp.shown.clear();
     ASSERT_TRUE(RememberUserFoodFile(file));
     ASSERT_NO_FATAL_FAILURE(start());

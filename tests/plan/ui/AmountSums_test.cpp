@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <cmath>
 
-#include "EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "core/Unit_Pub_settings.h"
 #include "evaluation/IntakePages.h"
 #include "plan/DaySums.h"
@@ -21,8 +21,8 @@ protected:
     void SetUp() override {
         EntryRoadFixture::SetUp();
         if (HasFatalFailure()) return;
-        QObject::connect(&dm.DBTable_CY0, &DbTable::viewAboutToReset, [this] {
-            if (dm.DBTable_CY0.refiltering()) ++filterResets;
+        QObject::connect(&dm->DBTable_CY0, &DbTable::viewAboutToReset, [this] {
+            if (dm->DBTable_CY0.refiltering()) ++filterResets;
         });
     }
 
@@ -47,7 +47,7 @@ protected:
     };
     Fresh fresh() {
         DbTable rows, dishes;
-        for (auto [t, from] : {std::pair{&rows, &dm.DBTable_CY0}, std::pair{&dishes, &dm.DBTable_MCY0}}) {
+        for (auto [t, from] : {std::pair{&rows, &dm->DBTable_CY0}, std::pair{&dishes, &dm->DBTable_MCY0}}) {
             t->setFolder(from->folder());
             t->setTableName(from->tableName());
             t->Open();
@@ -59,8 +59,8 @@ protected:
         o.weightKind = ReadWeightKind(CurrentDayIniPath());
         MeasuredNutrients every{};
         every.fill(true);
-        return {SumWorkspaceRows(rows, dishes, o, {&dm.DBTable_SWCF, &rs.names.FoodNameList}),
-                MeasuredNutrientsOfRows(rows, dm.DBTable_SWCF, rs.names.FoodNameList, every)};
+        return {SumWorkspaceRows(rows, dishes, o, {&dm->DBTable_SWCF, &rs.names.FoodNameList}),
+                MeasuredNutrientsOfRows(rows, dm->DBTable_SWCF, rs.names.FoodNameList, every)};
     }
 
     static bool near(double a, double b) {

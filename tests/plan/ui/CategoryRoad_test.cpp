@@ -5,7 +5,7 @@
 #include "core/BusyMarks.h"
 #include "core/Unit_Pub_meals.h"
 #include "platform/DbTable.h"
-#include "tests/plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 
 namespace {
 
@@ -80,6 +80,21 @@ TEST_F(CategoryRoadTest, PlanDishOfThreeFoodsIsStoredOnceInTheLibrary) {
     EXPECT_TRUE(nameLists().DishNameList.contains(dish));
 
     // Again, under another category: refused, the first category named.
+    sp.shown.clear();
+    item = storeItem(QStringLiteral("素菜类"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList({"在“荤菜类”中，已有同名菜肴，不能重复存入。"}));
+
+    // The stored dish is the library's in a new run too: refused again.
+    sp.buttonAnswers = {kCloseWithoutSaving};
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    EXPECT_TRUE(nameLists().DishNameList.contains(dish));
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("午餐")));
+    for (const Entry& e : {Entry{lc, QStringLiteral("猪肉(瘦)"), EntryWay::Button, QStringLiteral("猪肉"), 80}})
+        ASSERT_NO_FATAL_FAILURE(enter(e));
     sp.shown.clear();
     item = storeItem(QStringLiteral("素菜类"));
     ASSERT_NE(item, nullptr);

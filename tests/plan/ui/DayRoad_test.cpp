@@ -12,7 +12,7 @@
 #include <cmath>
 #include <map>
 
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 
 namespace {
 

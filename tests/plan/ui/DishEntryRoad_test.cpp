@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "EntryRoadFixture.h"
-#include "ModalDriver.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "core/TableLayouts.h"
 #include "plan/ui/TForm_YYCyName.h"
 #include "platform/DbFilter.h"

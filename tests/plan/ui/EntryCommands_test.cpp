@@ -10,8 +10,8 @@
 #include <QMenu>
 
 #include "core/BusyMarks.h"
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "plan/ui/TForm_SwList.h"
 #include "plan/ui/TForm_SwMove.h"
 #include "plan/ui/TForm_YYCyName.h"

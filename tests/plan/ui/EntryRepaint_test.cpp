@@ -3,7 +3,7 @@
 // rows are left as they were painted.
 #include <QPaintEvent>
 
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 
 namespace {
 

@@ -22,14 +22,12 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/DefaultSettings.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 #include "platform/IniFile.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -71,31 +69,12 @@ QString expectedEnergy(const QString& food, double grams) {
     return QString::number(v < 0.5 ? 0.0 : std::round(v));
 }
 
-class FoodEntryRoadTest : public ::testing::Test {
+class FoodEntryRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        // The day takes the default settings instead of the settings dialog.
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-
-        // Wired as the program start wires the window.
-        w = std::make_unique<TSotra30>();
-        TSotra30& win = *w;
-        InstallProgramParts(win);
-        win.FormCreate();
-        win.show();
-        win.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
 
     QAbstractButton* button(const char* name) {

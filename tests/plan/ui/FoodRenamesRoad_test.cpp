@@ -5,7 +5,7 @@
 #include <QMenu>
 
 #include "library/FoodQuery.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "platform/DbTable.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST_F(FoodRenamesRoad, ADaySavedUnderTheFormerNameStillComputes) {
     EXPECT_EQ(gridText(lastGridRowOf(QStringLiteral("大米(籼,标一)")), 2), "365");
 
     // Give the row its former name, as a file saved before the rename holds it, and save.
-    DbTable& rows = dm.DBTable_CY0;
+    DbTable& rows = dm->DBTable_CY0;
     ASSERT_TRUE(rows.Locate(QStringLiteral("Name"), QStringLiteral("大米(籼,标一)")));
     rows.Edit();
     rows.FieldByName(QStringLiteral("Name")).setAsString(former);
@@ -81,7 +81,7 @@ TEST_F(FoodRenamesRoad, FormerAndTypedNamesFindTheFood) {
         enter({QStringLiteral("早餐"), QStringLiteral("食盐"), EntryWay::Typed, QStringLiteral("精盐"), 5}));
     // The query window's name search lists the food for its former name too.
     QStringList listed;
-    EXPECT_TRUE(ListFoods(dm.DBTable_SWCF, QStringLiteral("精盐"), listed));
+    EXPECT_TRUE(ListFoods(dm->DBTable_SWCF, QStringLiteral("精盐"), listed));
     EXPECT_EQ(listed, QStringList{QStringLiteral("食盐")});
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }

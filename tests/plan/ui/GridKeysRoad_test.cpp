@@ -3,7 +3,7 @@
 // of the entry mode leaves no cell being edited.
 #include <gtest/gtest.h>
 
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "core/BusyMarks.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_tables.h"
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "plan/ui/TForm_SwList.h"
 #include "plan/ui/TForm_SwMove.h"
 #include "platform/DbSession.h"
@@ -30,7 +30,7 @@ protected:
     QAction* item(const char* name) { return w->menuItem(QString::fromLatin1(name)); }
     // Each case on an empty day: the day cleared as from its menu.
     void clearDay() {
-        if (!dm.DBTable_CY0.Active() || dayFoods().isEmpty()) return;
+        if (!dm->DBTable_CY0.Active() || dayFoods().isEmpty()) return;
         sp.buttonAnswers = {MbYes};
         planUi()->ClearWorkspaceClick();
         settle();
@@ -47,9 +47,9 @@ protected:
 
     // Every named food row of the day: name|amount|meal|link, in file order.
     QStringList dayFoods() {
-        DbTable t(nullptr, &dm.DBISAMSession1);
-        t.setFolder(dm.DBTable_CY0.folder());
-        t.setTableName(dm.DBTable_CY0.tableName());
+        DbTable t(nullptr, &dm->DBISAMSession1);
+        t.setFolder(dm->DBTable_CY0.folder());
+        t.setTableName(dm->DBTable_CY0.tableName());
         t.Open();
         QStringList out;
         for (t.First(); !t.Eof(); t.Next())
@@ -200,10 +200,10 @@ TEST_F(PickListsTest, InitialsListEachMatchingFoodOnce) {
 TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
     const QString dishA = QStringLiteral("王's \"肉_片\"%");
     const QString dishB = QStringLiteral("王's \"肉A片\"X");
-    dm.DBTable_CyBaseM.Close();
-    dm.DBTable_CyBaseS.Close();
+    dm->DBTable_CyBaseM.Close();
+    dm->DBTable_CyBaseS.Close();
     {
-        DbTable m(nullptr, &dm.DBISAMSession1), s(nullptr, &dm.DBISAMSession1);
+        DbTable m(nullptr, &dm->DBISAMSession1), s(nullptr, &dm->DBISAMSession1);
         applyLayout(m, CYBaseMTable());
         applyLayout(s, CYBaseSTable());
         for (DbTable* t : {&m, &s}) {
@@ -232,10 +232,10 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         // Without library files the pick says so and enters nothing.
         for (DbTable* t : {&m, &s}) t->Close();
         for (DbTable* t : {&m, &s}) t->DeleteTable();
-        ResetListCx(dm.DBTable_CX);
-        dm.DBTable_CX.Append();
-        dm.DBTable_CX.FieldByName("Name").setAsString(dishA);
-        dm.DBTable_CX.Post();
+        ResetListCx(dm->DBTable_CX);
+        dm->DBTable_CX.Append();
+        dm->DBTable_CX.FieldByName("Name").setAsString(dishA);
+        dm->DBTable_CX.Post();
         ModalDriver<TForm_SwList> missing(
             w.get(), [](TForm_SwList& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Return); });
         planUi()->ShowPickList({PickDishes, PickLibraryDishIntoMeal});
@@ -272,11 +272,11 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         sp.shown.clear();
 
         // What the dish search leaves for the pick list.
-        ResetListCx(dm.DBTable_CX);
+        ResetListCx(dm->DBTable_CX);
         for (const QString& name : {dishB, dishA}) {
-            dm.DBTable_CX.Append();
-            dm.DBTable_CX.FieldByName("Name").setAsString(name);
-            dm.DBTable_CX.Post();
+            dm->DBTable_CX.Append();
+            dm->DBTable_CX.FieldByName("Name").setAsString(name);
+            dm->DBTable_CX.Post();
         }
         QString caption;
         ModalDriver<TForm_SwList> pick(w.get(), [&](TForm_SwList& f) {
@@ -293,10 +293,10 @@ TEST_F(PickListsTest, PickedLibraryDishEntersItsOwnIngredientsScaledAsSet) {
         EXPECT_EQ(lines(dayFoods()),
                   lines({"牛奶|250|早餐|" + link, QString("猪肉(瘦)|") + c.pork + "|早餐|" + link,
                          QString("大白菜|") + c.cabbage + "|早餐|" + link}));
-        dm.DBTable_MCY0.clearFilter();
-        ASSERT_EQ(dm.DBTable_MCY0.RecordCount(), 1);
-        dm.DBTable_MCY0.First();
-        EXPECT_EQ(dm.DBTable_MCY0.FieldByName("饭菜名称").asString(), dishA);
+        dm->DBTable_MCY0.clearFilter();
+        ASSERT_EQ(dm->DBTable_MCY0.RecordCount(), 1);
+        dm->DBTable_MCY0.First();
+        EXPECT_EQ(dm->DBTable_MCY0.FieldByName("饭菜名称").asString(), dishA);
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     }
 }

@@ -98,14 +98,14 @@ protected:
         editor->insert(name);
         QTest::keyClick(editor, Qt::Key_Return);
         settle();
-        ASSERT_TRUE(dm.DBTable_CY0.Locate("Name", name));
+        ASSERT_TRUE(dm->DBTable_CY0.Locate("Name", name));
     }
 
     // Opens the amount cell's editor of the current food row.
     QLineEdit* openAmountEditor() {
         QTableView* g = w->DBGrid1;
         g->setFocus();
-        g->setCurrentIndex(g->model()->index(dm.DBTable_CY0.currentRow(), 1));
+        g->setCurrentIndex(g->model()->index(dm->DBTable_CY0.currentRow(), 1));
         g->edit(g->currentIndex());
         return foodEditor();
     }
@@ -167,7 +167,7 @@ TEST_F(PlanMenusTest, OperationMenuFollowsModeDishAndDiners) {
 
 TEST_F(PlanMenusTest, DishMenuMovesTheDishToAnotherMeal) {
     enterBreakfastFood("粗麦粉");
-    dm.DBTable_MCY0.First();
+    dm->DBTable_MCY0.First();
     openMenu("grid_M");
     EXPECT_EQ(item("N1_ToSc")->text(), "“早餐食谱” 移到...");
     EXPECT_EQ(item("N1_ToCY")->text(), "“早餐食谱” 存入菜肴库");
@@ -176,13 +176,13 @@ TEST_F(PlanMenusTest, DishMenuMovesTheDishToAnotherMeal) {
     ASSERT_TRUE(item("MenuCb_JC2")->isEnabled());
 
     item("MenuCb_JC2")->trigger();
-    dm.DBTable_MCY0.clearFilter();
-    ASSERT_TRUE(dm.DBTable_MCY0.Locate("饭菜名称", QStringLiteral("早餐食谱")));
-    EXPECT_EQ(dm.DBTable_MCY0.FieldByName("餐别").asString(), "午加餐");
-    dm.DBTable_CY0.clearFilter();
-    ASSERT_TRUE(dm.DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
-    EXPECT_EQ(dm.DBTable_CY0.FieldByName("餐别").asString(), "午加餐");
-    EXPECT_EQ(dm.DBTable_CY0.FieldByName("关联").asString(), "午加餐早餐食谱");
+    dm->DBTable_MCY0.clearFilter();
+    ASSERT_TRUE(dm->DBTable_MCY0.Locate("饭菜名称", QStringLiteral("早餐食谱")));
+    EXPECT_EQ(dm->DBTable_MCY0.FieldByName("餐别").asString(), "午加餐");
+    dm->DBTable_CY0.clearFilter();
+    ASSERT_TRUE(dm->DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
+    EXPECT_EQ(dm->DBTable_CY0.FieldByName("餐别").asString(), "午加餐");
+    EXPECT_EQ(dm->DBTable_CY0.FieldByName("关联").asString(), "午加餐早餐食谱");
 }
 
 TEST_F(PlanMenusTest, DishEntryWayItemsStayPairedAndStored) {
@@ -236,10 +236,10 @@ TEST_F(PlanMenusTest, CalculatorOfTheAmountCellStoresItsRoundedResult) {
     editButton->trigger();
     settle();
     ASSERT_TRUE(seen);
-    dm.DBTable_CY0.clearFilter();
-    ASSERT_TRUE(dm.DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
-    EXPECT_DOUBLE_EQ(dm.DBTable_CY0.FieldByName("用量").asFloat(), 33.3);
-    EXPECT_DOUBLE_EQ(dm.DBTable_CY0.FieldByName("Y02").asFloat(), 120);  // 360 × 0.333 = 119.88
+    dm->DBTable_CY0.clearFilter();
+    ASSERT_TRUE(dm->DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
+    EXPECT_DOUBLE_EQ(dm->DBTable_CY0.FieldByName("用量").asFloat(), 33.3);
+    EXPECT_DOUBLE_EQ(dm->DBTable_CY0.FieldByName("Y02").asFloat(), 120);  // 360 × 0.333 = 119.88
     EXPECT_EQ(ui->results().page0()->intakeCell(2)->text(), "120");
 }
 

@@ -66,7 +66,7 @@ protected:
     void typeAmount(const QString& amount) {
         QTableView* g = w->DBGrid1;
         g->setFocus();
-        const int row = dm.DBTable_CY0.currentRow();
+        const int row = dm->DBTable_CY0.currentRow();
         ASSERT_GE(row, 0);
         g->setCurrentIndex(g->model()->index(row, 1));
         g->edit(g->currentIndex());
@@ -81,23 +81,23 @@ protected:
 };
 
 TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
-    ASSERT_TRUE(dm.DBTable_SWCF.Active());
+    ASSERT_TRUE(dm->DBTable_SWCF.Active());
     ASSERT_TRUE(nameLists().FoodNameList.contains("粗麦粉"));
     button("FlatButton_BF")->click();
     EXPECT_EQ(w->Panel_CB->text(), "早餐");
     EXPECT_EQ(shownDay().currentMeal, "早餐");
 
     enterFood("粗麦粉");
-    ASSERT_EQ(dm.DBTable_CY0.RecordCount(), 1);
-    EXPECT_TRUE(dm.DBTable_CY0.FieldByName("用量").isNull());
-    EXPECT_EQ(dm.DBTable_MCY0.FieldByName("饭菜名称").asString(), "早餐食谱");
+    ASSERT_EQ(dm->DBTable_CY0.RecordCount(), 1);
+    EXPECT_TRUE(dm->DBTable_CY0.FieldByName("用量").isNull());
+    EXPECT_EQ(dm->DBTable_MCY0.FieldByName("饭菜名称").asString(), "早餐食谱");
 
     WriteSaveAlter("0", 0);
     typeAmount("150");
-    dm.DBTable_CY0.clearFilter();
-    ASSERT_TRUE(dm.DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
-    EXPECT_DOUBLE_EQ(dm.DBTable_CY0.FieldByName("用量").asFloat(), 150);
-    EXPECT_DOUBLE_EQ(dm.DBTable_CY0.FieldByName("Y02").asFloat(), 540)
+    dm->DBTable_CY0.clearFilter();
+    ASSERT_TRUE(dm->DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
+    EXPECT_DOUBLE_EQ(dm->DBTable_CY0.FieldByName("用量").asFloat(), 150);
+    EXPECT_DOUBLE_EQ(dm->DBTable_CY0.FieldByName("Y02").asFloat(), 540)
         << sp.texts().join("|").toStdString();  // 360 kcal per 100 g
     EXPECT_EQ(intake(2), "540");
     EXPECT_EQ(intake(3), "19");  // 12.68 g × 1.5 = 19.02
@@ -113,9 +113,9 @@ TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
 
     // A second amount in the same cell recomputes again.
     w->tTabSet_Show->setCurrentIndex(0);
-    dm.DBTable_CY0.clearFilter();
-    dm.DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉"));
-    RestoreMealFilters(shownDay().currentDishRecNo, dm.DBTable_CY0.RecNo());
+    dm->DBTable_CY0.clearFilter();
+    dm->DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉"));
+    RestoreMealFilters(shownDay().currentDishRecNo, dm->DBTable_CY0.RecNo());
     typeAmount("100");
     EXPECT_EQ(intake(2), "360");
 }
@@ -130,8 +130,8 @@ TEST_F(PlanUiTest, MealsFilterTheGridsAndDeletingEmptiesThePage) {
     EXPECT_EQ(intake(2), "190");  // 379 × 0.5 = 189.5, halves to even
 
     EXPECT_EQ(w->DBGrid1->model()->rowCount() >= 1, true);
-    for (int r = 0; r < dm.DBTable_CY0.RecordCount(); ++r)
-        EXPECT_EQ(dm.DBTable_CY0.valueAt(r, dm.DBTable_CY0.FieldNames().indexOf("餐别")).toString(), "午餐");
+    for (int r = 0; r < dm->DBTable_CY0.RecordCount(); ++r)
+        EXPECT_EQ(dm->DBTable_CY0.valueAt(r, dm->DBTable_CY0.FieldNames().indexOf("餐别")).toString(), "午餐");
     button("FlatButton_BF")->click();
     EXPECT_EQ(intake(2), "540");
     button("FlatButton_0")->click();
@@ -140,13 +140,13 @@ TEST_F(PlanUiTest, MealsFilterTheGridsAndDeletingEmptiesThePage) {
 
     // Delete the breakfast dish through the dish grid's menu.
     button("FlatButton_BF")->click();
-    dm.DBTable_MCY0.First();
+    dm->DBTable_MCY0.First();
     sp.buttonAnswers = {MbYes};
     w->menuItem("N1_Del")->trigger();
     EXPECT_TRUE(sp.showedText("确定删除“早餐食谱”吗？"));
-    dm.DBTable_CY0.clearFilter();
-    EXPECT_FALSE(dm.DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
-    EXPECT_TRUE(dm.DBTable_CY0.Locate("Name", QStringLiteral("燕麦片")));
+    dm->DBTable_CY0.clearFilter();
+    EXPECT_FALSE(dm->DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
+    EXPECT_TRUE(dm->DBTable_CY0.Locate("Name", QStringLiteral("燕麦片")));
     button("FlatButton_BF")->click();
     EXPECT_EQ(intake(2), "");
 }

@@ -11,36 +11,22 @@
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/IniFile.h"
-#include "support/ProgramWindow.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
-class PlanWindowFixture : public ::testing::Test {
+class PlanWindowFixture : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
     PlanUi* ui = nullptr;
 
     // More settings of day 0 for one test file.
     virtual void writeDaySettings(IniFile&) {}
 
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
         tf.mkdir("Working");
         IniFile day(tf.path("Working/Sotra0.ini"));
         WriteGramDaySettings(day);
         writeDaySettings(day);
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         ui = planUi();
-        w->show();
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
 };

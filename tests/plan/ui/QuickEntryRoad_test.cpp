@@ -13,7 +13,7 @@
 
 #include "core/BusyMarks.h"
 #include "library/ui/TForm_SWIn.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "plan/ui/TForm_QSwlr.h"
 #include "plan/ui/TForm_YYQSwlr.h"
 #include "core/TableLayouts.h"
@@ -270,6 +270,20 @@ TEST_F(QuickEntryRoadTest, FoodFoundByATypedFragmentJoinsItsList) {
             EXPECT_EQ(listFile(k), others[k]) << k;
         }
     }
+
+    // In a new run "速录" lists it with the rest of its list.
+    sp.buttonAnswers = {kCloseWithoutSaving};
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+    ASSERT_NO_FATAL_FAILURE(openDocked());
+    QTableWidget* lists = docked()->StringGrid1;
+    const auto first = lists->findItems(list2.first(), Qt::MatchExactly);
+    const auto joined = lists->findItems(QStringLiteral("芹菜(茎)"), Qt::MatchExactly);
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined[0]->column(), first[0]->column());
+    ASSERT_NO_FATAL_FAILURE(pick(lists, joined[0]->column(), QStringLiteral("芹菜(茎)")));
 }
 
 // Hostile list files: 20 MB of empty lines, a link to /dev/zero, 30000 short
@@ -324,8 +338,8 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
                               : QString(f).contains("S") ? CYBaseSTable().fields
                                                          : CYBaseTTable().fields);
     ASSERT_TRUE(OpenCyLibFiles("CYBaseM.Dat", "CYBaseS.Dat", "CYBaseT.Dat"));
-    DbTable& m = dm.DBTable_CyBaseM;
-    DbTable& s = dm.DBTable_CyBaseS;
+    DbTable& m = dm->DBTable_CyBaseM;
+    DbTable& s = dm->DBTable_CyBaseS;
     windowMessages().dishNameGuard = 1;
     m.Append();
     m.FieldByName("Name").setValue("炒青菜");
@@ -339,7 +353,7 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
     s.FieldByName("用量").setValue(150.0);
     s.FieldByName("单价").setValue(0.01);
     s.Post();
-    const int dayRows = dm.DBTable_CY0.RecordCount();
+    const int dayRows = dm->DBTable_CY0.RecordCount();
 
     TForm_QSwlr* f = OpenQuickEntryDialog(w.get(), *planFoodEntryHost(), QuickEntryPlace::LibraryRow);
     settle();
@@ -359,7 +373,7 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
     m.First();
     EXPECT_EQ(m.FieldByName("总量").optFloat(), 150.0);
     EXPECT_EQ(m.FieldByName("Y01").optFloat(), s.FieldByName("Y01").optFloat());
-    EXPECT_EQ(dm.DBTable_CY0.RecordCount(), dayRows);
+    EXPECT_EQ(dm->DBTable_CY0.RecordCount(), dayRows);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 

@@ -17,8 +17,8 @@ class SafeDefaultsTest : public PlanWindowFixture {
 protected:
     // A breakfast dish with two foods, as the plan grid posts them.
     void seedBreakfast() {
-        DbTable& m = dm.DBTable_MCY0;
-        DbTable& s = dm.DBTable_CY0;
+        DbTable& m = dm->DBTable_MCY0;
+        DbTable& s = dm->DBTable_CY0;
         ASSERT_TRUE(m.Active() && s.Active());
         shownDay().currentMeal = QStringLiteral("早餐");
         RestoreMealFilters(0, 0);
@@ -59,7 +59,7 @@ TEST_F(SafeDefaultsTest, EnterKeepsTheRowsAndOnlyYesDeletes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         seedBreakfast();
-        const int dishes = rows(dm.DBTable_MCY0), foods = rows(dm.DBTable_CY0);
+        const int dishes = rows(dm->DBTable_MCY0), foods = rows(dm->DBTable_CY0);
         ASSERT_GT(foods, 0);
         QAction* a = w->menuItem(QString::fromLatin1(c.item));
         ASSERT_NE(a, nullptr);
@@ -68,7 +68,7 @@ TEST_F(SafeDefaultsTest, EnterKeepsTheRowsAndOnlyYesDeletes) {
         // Enter does.
         sp.shown.clear();
         RestoreMealFilters(0, 0);
-        dm.DBTable_MCY0.First();
+        dm->DBTable_MCY0.First();
         emit c.menu->aboutToShow();
         ASSERT_TRUE(a->isEnabled());
         a->trigger();
@@ -78,18 +78,18 @@ TEST_F(SafeDefaultsTest, EnterKeepsTheRowsAndOnlyYesDeletes) {
             << sp.shown[0].text.toStdString();
         EXPECT_EQ(sp.shown[0].buttons, MbYes | MbNo);
         EXPECT_EQ(sp.shown[0].defaultButton, MbNo);
-        EXPECT_EQ(rows(dm.DBTable_MCY0), dishes);
-        EXPECT_EQ(rows(dm.DBTable_CY0), foods);
+        EXPECT_EQ(rows(dm->DBTable_MCY0), dishes);
+        EXPECT_EQ(rows(dm->DBTable_CY0), foods);
 
         sp.buttonAnswers = {MbYes};
         RestoreMealFilters(0, 0);
-        dm.DBTable_MCY0.First();
+        dm->DBTable_MCY0.First();
         emit c.menu->aboutToShow();
         ASSERT_TRUE(a->isEnabled());
         a->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(rows(dm.DBTable_MCY0), 0);
-        EXPECT_EQ(rows(dm.DBTable_CY0), 0);
+        EXPECT_EQ(rows(dm->DBTable_MCY0), 0);
+        EXPECT_EQ(rows(dm->DBTable_CY0), 0);
     }
 }
 

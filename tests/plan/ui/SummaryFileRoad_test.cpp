@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 
 #include "core/Unit_Pub_settings.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 
 namespace {
 

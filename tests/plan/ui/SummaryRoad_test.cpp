@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <cmath>
 
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 

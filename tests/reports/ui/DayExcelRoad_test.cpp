@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "platform/IniFile.h"
 #include "platform/WriteFailure.h"
 #include "reports/ui/TForm_ExcelShow.h"
@@ -29,18 +29,12 @@ protected:
     RecordingOpener opener;
 
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        tf.mkdir("UserFile");
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
         IniFile options(programConfig().path(QStringLiteral("Options.ini")));
         ASSERT_TRUE(options.writeInteger(QStringLiteral("能量单位"), QStringLiteral("Int"), 0));
         ASSERT_TRUE(
             options.writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal")));
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
     void TearDown() override {
         setWriteFailureBelow({});

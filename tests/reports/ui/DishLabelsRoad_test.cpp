@@ -23,7 +23,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_scramble.h"
 #include "library/ui/TForm_CYBase.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/DishLibraryRoadFixture.h"
 #include "platform/IniFile.h"
 #include "platform/ui/GridView.h"
 #include "reports/ui/TForm_CYBQ.h"
@@ -32,49 +32,14 @@
 
 namespace {
 
-class DishLabelsRoad : public EntryRoadFixture {
+class DishLabelsRoad : public DishLibraryRoadFixture {
 protected:
     ScriptedReportPrinter printer;
 
-    TForm_CYBase* library() {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TForm_CYBase*>(t); f && f->isVisible()) return f;
-        return nullptr;
-    }
     static TForm_CYBQ* labelMaker() {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TForm_CYBQ*>(t); f && f->isVisible()) return f;
         return nullptr;
-    }
-    void openLibrary() {
-        QAction* item = w->menuItem(QStringLiteral("N_CYBase"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        settle();
-        ASSERT_NE(library(), nullptr) << shown();
-    }
-    static QStringList column(QAbstractItemView* grid, int c = 0) {
-        QStringList out;
-        for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->model()->index(r, c).data().toString();
-        return out;
-    }
-    void clickCategory(const QString& caption) {
-        for (QPushButton* b : library()->FlatSpeedButton_L)
-            if (b->isVisible() && b->text() == caption) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                settle();
-                return;
-            }
-        FAIL() << "no category " << caption.toStdString();
-    }
-    void selectDish(const QString& name) {
-        TForm_CYBase* f = library();
-        const int row = int(column(f->DBGrid1).indexOf(name));
-        ASSERT_GE(row, 0) << name.toStdString();
-        f->DBGrid1->setFocus();
-        f->DBGrid1->setCurrentIndex(f->DBGrid1->model()->index(row, 0));
-        settle();
-        ASSERT_EQ(f->DBEdit_Name->text(), name);
     }
     // The stored total of a nutrient of the library window's current dish.
     double storedTotal(const char* y) {
@@ -307,6 +272,15 @@ TEST_F(DishLabelsRoad, MarksAreSavedWithTheLibrary) {
     settle();
     ASSERT_EQ(library(), nullptr);
 
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(inLabelMaker([&](TForm_CYBQ* f) {
+        EXPECT_EQ(items(f->ListBox1), (QStringList{"红烧肉", "拍黄瓜"}));
+    }));
+    QTest::mouseClick(library()->SpeedButton5, Qt::LeftButton);
+    settle();
+
+    // And in a new run.
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_NO_FATAL_FAILURE(openLibrary());
     ASSERT_NO_FATAL_FAILURE(inLabelMaker([&](TForm_CYBQ* f) {
         EXPECT_EQ(items(f->ListBox1), (QStringList{"红烧肉", "拍黄瓜"}));

@@ -19,7 +19,7 @@
 #include "core/TableLayouts.h"
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_SWIn.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/DishLibraryRoadFixture.h"
 #include "platform/ui/GridView.h"
 #include "reports/DishSheetReport.h"
 #include "reports/ui/TForm_CYKXPrint.h"
@@ -28,23 +28,11 @@
 
 namespace {
 
-class DishSheetRoad : public EntryRoadFixture {
+class DishSheetRoad : public DishLibraryRoadFixture {
 protected:
-    TForm_CYBase* library() {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TForm_CYBase*>(t); f && f->isVisible()) return f;
-        return nullptr;
-    }
     TForm_CYKXPrint* sheet() {
         TForm_CYBase* f = library();
         return f ? f->findChild<TForm_CYKXPrint*>(QStringLiteral("Form_CYKXPrint")) : nullptr;
-    }
-    void openLibrary() {
-        QAction* item = w->menuItem(QStringLiteral("N_CYBase"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        settle();
-        ASSERT_NE(library(), nullptr) << shown();
     }
     // The hidden print-menu item, reached as the program reaches it.
     void openSheet() {
@@ -59,18 +47,9 @@ protected:
         ASSERT_TRUE(sheet()->isVisible());
         EXPECT_EQ(sheet()->windowTitle(), "菜肴营养标签编辑窗口");
     }
-    void clickLibraryCategory(const QString& caption) {
-        for (QPushButton* b : library()->FlatSpeedButton_L)
-            if (b->isVisible() && b->text() == caption) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                settle();
-                return;
-            }
-        FAIL() << caption.toStdString();
-    }
     // 添加菜肴 in the library window, the name typed, Enter: a change not saved.
     void newLibraryDish(const QString& category, const QString& name) {
-        ASSERT_NO_FATAL_FAILURE(clickLibraryCategory(category));
+        ASSERT_NO_FATAL_FAILURE(clickCategory(category));
         TForm_CYBase* f = library();
         QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
         settle();
@@ -203,8 +182,8 @@ TEST_F(DishSheetRoad, MarksFollowTheNameAndAreCleared) {
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sheet(), nullptr);
-    EXPECT_FALSE(dm.DBTable_CYPE.Active());
-    ASSERT_NO_FATAL_FAILURE(clickLibraryCategory(QStringLiteral("特色菜")));
+    EXPECT_FALSE(dm->DBTable_CYPE.Active());
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("特色菜")));
     EXPECT_TRUE(libraryNames().contains("米饭"));
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
@@ -269,7 +248,7 @@ TEST_F(DishSheetRoad, PrintsTheMarkedDishesTheExtraFoodAndTheNote) {
     QTest::keyClicks(amountEditor, "50");
     QTest::keyClick(amountEditor, Qt::Key_Return);
     settle();
-    DbTable& extra = dm.DBTable_CYPE;
+    DbTable& extra = dm->DBTable_CYPE;
     extra.setRecNo(1);
     EXPECT_EQ(extra.FieldByName("用量").asString(), "250");
     const QString milkEnergy = extra.FieldByName("Y02").asString();
@@ -372,7 +351,7 @@ TEST_F(DishSheetRoad, ClosingTheLibraryClosesTheEditorAndItsPicker) {
     EXPECT_EQ(library(), nullptr);
     EXPECT_TRUE(s.isNull());
     EXPECT_TRUE(picker.isNull());
-    EXPECT_FALSE(dm.DBTable_CYPE.Active());
+    EXPECT_FALSE(dm->DBTable_CYPE.Active());
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 

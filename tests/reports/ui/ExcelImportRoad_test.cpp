@@ -9,9 +9,9 @@
 #include <QProcess>
 
 #include "core/TableLayouts.h"
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
-#include "plan/ui/SettingsSteps.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
+#include "support/SettingsSteps.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "reports/ui/TForm_ExcelShow.h"
@@ -208,6 +208,18 @@ TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
     EXPECT_TRUE(messages().isEmpty()) << shown();
     EXPECT_EQ(dayRows(0, false).filter(QStringLiteral("_s.dat")), byHand);
     EXPECT_EQ(dayRows(0).filter(QStringLiteral("_M.dat")).size(), 3);
+    EXPECT_EQ(pageValues(), pages);
+
+    // The imported day saved, and opened in a new run.
+    const QString file = tf.path(QStringLiteral("UserFile/导入.Dtx"));
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    sp.fileAnswers = {tf.path(QStringLiteral("UserFile/周一.Dtx"))};  // day 1, typed by hand, saved at the close
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_NO_FATAL_FAILURE(openDayFile(file));
+    EXPECT_EQ(dayRows(0, false).filter(QStringLiteral("_s.dat")), byHand);
     EXPECT_EQ(pageValues(), pages);
 }
 

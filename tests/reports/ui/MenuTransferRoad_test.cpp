@@ -25,13 +25,11 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
-#include "app/ProgramSetup.h"
 #include "core/ui/TSotra30.h"
 #include "reports/MenuDayFiles.h"
 #include "reports/MenuTransfer.h"
 #include "reports/ui/TForm_ExcelMove.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -52,32 +50,16 @@ QStringList dayKeys(const QString& folder) {
     return out;
 }
 
-class MenuTransferRoadTest : public ::testing::Test {
+class MenuTransferRoadTest : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TSotra30> w;
     QString source, target;
 
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "build the basedata target";
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
         source = tf.mkdir(QStringLiteral("UserFile/Days")) + u'/';
         target = tf.path(QStringLiteral("UserFile/MenuTransfer/"));
         ASSERT_TRUE(QFileInfo::exists(target + kMenuDayFile)) << "the empty menu database is shipped";
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        dm = std::make_unique<TDataModule1>();
-        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
-        w = std::make_unique<TSotra30>();
-        InstallProgramParts(*w);
-        w->FormCreate();
-        w->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        w.reset();
-        dm.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
 
     void days(int count) {

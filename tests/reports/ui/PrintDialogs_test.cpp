@@ -11,7 +11,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
-#include "plan/ui/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "reports/ui/WidgetReportPrinter.h"
 #include "support/PdfProbe.h"
 #include "support/TestFolder.h"

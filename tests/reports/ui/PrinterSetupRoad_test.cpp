@@ -1,7 +1,7 @@
 // "打印设置" of the main window and of the dish library window, through the
 // program's printer seam.
 #include "library/ui/TForm_CYBase.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "support/ScriptedReportPrinter.h"
 
 namespace {

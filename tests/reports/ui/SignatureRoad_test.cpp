@@ -2,8 +2,8 @@
 // signature it stores printed in a report's footer.
 #include <QStackedWidget>
 
-#include "plan/ui/EntryRoadFixture.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 #include "reports/Report.h"
 #include "reports/Signature.h"
 #include "reports/ui/TForm_RJQM.h"
@@ -46,7 +46,8 @@ TEST_F(SignatureRoad, TwentyTwoChineseCharactersAreAcceptedOnTheFirstPage) {
     EXPECT_EQ(sp.texts(), QStringList{kSignatureSaved});
     EXPECT_EQ(StoredSignature(), kTwentyTwo);
 
-    // The next time the stored one shows on page QM2.
+    // The next time, in a new run, the stored one shows on page QM2.
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_TRUE(openEditor([&](TForm_RJQM& f) {
         EXPECT_EQ(f.Notebook_QM->currentWidget(), f.QM2);
         EXPECT_EQ(f.Edit_QM1->text(), kTwentyTwo);

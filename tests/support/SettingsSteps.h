@@ -9,7 +9,7 @@
 
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/TForm_Option.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/ModalDriver.h"
 
 inline void RunSettingsDialog(TSotra30& w, const char* menuItem, const QStringList& clicks) {
     ModalDriver<TForm_Option> settings(&w, [&](TForm_Option& d) {

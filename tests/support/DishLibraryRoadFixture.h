@@ -1,7 +1,7 @@
 #pragma once
 // The dish library window opened from the main window's menu, and the steps
-// of a user in it: a category, a new dish typed into the grid, a food from
-// either docked picker with its amount.
+// of a user in it: a category, a dish chosen or a new one typed into the
+// grid, a food from either docked picker with its amount.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +12,7 @@
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_SWIn.h"
-#include "plan/ui/EntryRoadFixture.h"
+#include "support/EntryRoadFixture.h"
 #include "platform/ui/GridView.h"
 
 class DishLibraryRoadFixture : public EntryRoadFixture {
@@ -22,7 +22,7 @@ protected:
             if (auto* f = qobject_cast<TForm_CYBase*>(t); f && f->isVisible()) return f;
         return nullptr;
     }
-    void openFromMenu() {
+    void openLibrary() {
         QAction* item = w->menuItem(QStringLiteral("N_CYBase"));
         ASSERT_NE(item, nullptr);
         item->trigger();

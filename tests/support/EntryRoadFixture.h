@@ -1,5 +1,5 @@
 #pragma once
-// The main window wired as the program wires it, on a program folder with
+// A run of the program (ProgramRunFixture) on a program folder with
 // the build's base data, and the steps of a user entering foods: choosing
 // the mode and the meal, the docked entry window and its list, a name typed
 // into the food grid, the amount typed into the cell the window offers.
@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -17,16 +18,9 @@
 #include <QToolButton>
 #include <memory>
 
-#include "core/Unit_Pub_settings.h"
-#include "core/DataModule.h"
-#include "core/RunState.h"
-#include "app/ProgramSetup.h"
-#include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
-#include "support/ProgramWindow.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestFolder.h"
+#include "support/ProgramRun.h"
 
 // Types text key by key (QTest::keyClicks takes ASCII only).
 inline void typeText(QWidget* target, const QString& text) {
@@ -50,39 +44,12 @@ struct Entry {
     int grams;
 };
 
-class EntryRoadFixture : public ::testing::Test {
+class EntryRoadFixture : public ProgramRunFixture {
 protected:
-    TestFolder tf;
-    ScriptedPrompter sp;
-    TDataModule1 dm;
-    std::unique_ptr<TSotra30> w;
-
     void SetUp() override {
-        ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        w->activateWindow();
+        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        settle();
-    }
-    void TearDown() override {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    std::string shown() { return sp.texts().join("|").toStdString(); }
-    // Opens the File menu (its items' state is set then) and chooses an enabled item.
-    void fileMenu(const char* item) {
-        emit w->PopupMenu_File->aboutToShow();
-        QAction* a = w->menuItem(QString::fromLatin1(item));
-        ASSERT_NE(a, nullptr) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
-        settle();
     }
     QAbstractButton* button(const char* name) {
         return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -211,19 +178,20 @@ protected:
         ASSERT_EQ(shownDay().currentTab, n);
     }
 
-    // The program ends (the close's questions answered beforehand) and starts
-    // again on the same folder.
-    void restartProgram() {
-        w->close();
-        settle();
-        ASSERT_FALSE(w->isVisible()) << shown();
-        w.reset();
-        runState() = RunState{};
-        setProgramFolder(tf.root());
-        w = makeProgramWindow();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        settle();
+    // Result page `page` shown by its tab, and every number and text on it:
+    // its labels and the cells of its tables, in widget order.
+    QStringList resultPage(int page) {
+        clickResultTab(page);
+        QStringList out;
+        QWidget* p = w->Notebook_SHow->widget(page);
+        for (QLabel* l : p->findChildren<QLabel*>())
+            if (l->isVisibleTo(p)) out << l->objectName() + u'=' + l->text();
+        for (QAbstractItemView* v : p->findChildren<QAbstractItemView*>()) {
+            QAbstractItemModel* m = v->model();
+            for (int r = 0; m && r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c) out << m->index(r, c).data().toString();
+        }
+        return out;
     }
 
     void switchDayAndBack() {
