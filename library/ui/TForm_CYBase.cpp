@@ -185,7 +185,26 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     main->addWidget(bar);
 
     auto* body = new QHBoxLayout;
-    // Left: categories and dishes.
+    body->addLayout(buildDishList(), 1);
+    // Right: the dish, its nutrients, ingredients, cost and texts.
+    auto* right = buildDishHeader();
+    auto* mid = new QHBoxLayout;
+    mid->addLayout(buildIngredients(), 3);
+    mid->addLayout(buildCostAndTexts(), 2);
+    right->addLayout(mid, 1);
+    body->addLayout(right, 3);
+    main->addLayout(body, 1);
+    buildBusyAndStatus(main);
+
+    connectCommands();
+    connectMenusAndFilters();
+    limitTexts();
+    windowMessages().dishNameState = DishLibUnchanged;
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
+
+// Left: categories and dishes.
+QVBoxLayout* TForm_CYBase::buildDishList() {
     auto* left = new QVBoxLayout;
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     auto* catPage = new QWidget;
@@ -233,9 +252,10 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     FlatButton1_Del = NewPushButton(this, QStringLiteral("删 除"), "FlatButton1_Del");
     for (QPushButton* b : {FlatButton1_Add, FlatButton1_XG, FlatButton1_Del}) dishButtons->addWidget(b);
     left->addLayout(dishButtons);
-    body->addLayout(left, 1);
+    return left;
+}
 
-    // Right: the dish, its nutrients, ingredients, cost and texts.
+QVBoxLayout* TForm_CYBase::buildDishHeader() {
     auto* right = new QVBoxLayout;
     auto* nameRow = new QHBoxLayout;
     DBEdit_Name = named(new QLineEdit(this), "DBEdit_Name");
@@ -247,7 +267,10 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     right->addLayout(nameRow);
     right->addWidget(buildNutrientPanel());
 
-    auto* mid = new QHBoxLayout;
+    return right;
+}
+
+QVBoxLayout* TForm_CYBase::buildIngredients() {
     auto* ingredients = new QVBoxLayout;
     DBGrid2 = named(new GridView(this), "DBGrid2");
     dm_.DataSource_S.setColumns({Field::Ingredient, Field::Amount, Field::UnitPrice});
@@ -291,8 +314,10 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     DBRichEdit4->setMaximumHeight(60);
     ingredients->addWidget(DBRichEdit4);
     ingredients->addWidget(new QLabel(QStringLiteral("以上辅料不参与营养成分计算"), this));
-    mid->addLayout(ingredients, 3);
+    return ingredients;
+}
 
+QVBoxLayout* TForm_CYBase::buildCostAndTexts() {
     auto* costAndTexts = new QVBoxLayout;
     auto* cost = new QGridLayout;
     cost->addWidget(new QLabel(QStringLiteral("成本核算"), this), 0, 0, 1, 3);
@@ -311,11 +336,10 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     cost->addWidget(new QLabel(QStringLiteral("元"), this), 3, 2);
     costAndTexts->addLayout(cost);
     costAndTexts->addWidget(buildTextPages(), 1);
-    mid->addLayout(costAndTexts, 2);
-    right->addLayout(mid, 1);
-    body->addLayout(right, 3);
-    main->addLayout(body, 1);
+    return costAndTexts;
+}
 
+void TForm_CYBase::buildBusyAndStatus(QVBoxLayout* main) {
     xpPanel1 = named(new QWidget(this), "xpPanel1");
     auto* busy = new QHBoxLayout(xpPanel1);
     auto* busyText = named(new QLabel(QStringLiteral("正在更新数据结构，请稍候..."), xpPanel1), "Label_Busy");
@@ -337,8 +361,9 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     status->addWidget(StatusPanel1, 2);
     status->addWidget(StatusPanel2, 1);
     main->addLayout(status);
+}
 
-    // Commands.
+void TForm_CYBase::connectCommands() {
     connectCommand(FlatButton1_Add, &QPushButton::clicked, this, [this] {
         if (dishEditing_)
             ConfirmDishName();
@@ -387,7 +412,10 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
                 Qt::QueuedConnection);
         });
     }
-    // Right clicks open the menus of the grids, the category buttons and the text fields.
+}
+
+// Right clicks open the menus of the grids, the category buttons and the text fields.
+void TForm_CYBase::connectMenusAndFilters() {
     auto menuOn = [this](QWidget* w, QMenu* menu, std::function<void()> before = {}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [w, menu, before](const QPoint& at) {
@@ -420,9 +448,6 @@ TForm_CYBase::TForm_CYBase(TDataModule1& dm, FoodEntryHost& host, QWidget* paren
     paintGridRows(DBGrid2, Qt::white);
     for (const auto& control : textControls()) setTextFieldColour(control.first, false);
 
-    limitTexts();
-    windowMessages().dishNameState = DishLibUnchanged;
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
 TForm_CYBase::~TForm_CYBase() {
