@@ -54,6 +54,13 @@ T* named(T* w, const char* name) {
     return w;
 }
 
+QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value) {
+    auto* s = named(new QSpinBox(parent), name);
+    s->setRange(lo, hi);
+    s->setValue(value);
+    return s;
+}
+
 QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* into, const char* name, const QString& title,
                          const QStringList& items, int columns = 1) {
     auto* box = named(new QGroupBox(title, parent), name);
@@ -207,16 +214,16 @@ void TForm_Option::buildPersonPage() {
     auto* v = new QVBoxLayout(page);
     Notebook2 = named(new QStackedWidget(page), "Notebook2");
     v->addWidget(Notebook2);
+    buildSizePage();
+    buildIntakesPage();
+    buildStudentPage();
+    buildLabelItemsPage();
+}
 
-    // Page 0: height and weight.
+// Page 0: height and weight.
+void TForm_Option::buildSizePage() {
     auto* p0 = named(new QWidget, "Notebook2_Page0");
     auto* g0 = new QGridLayout(p0);
-    const auto spin = [&](QWidget* parent, const char* name, int lo, int hi, int value) {
-        auto* s = named(new QSpinBox(parent), name);
-        s->setRange(lo, hi);
-        s->setValue(value);
-        return s;
-    };
     SpinEdit_RS = spin(p0, "SpinEdit_RS", 1, 10000, 1);
     SpinEdit_Age = spin(p0, "SpinEdit_Age", 0, 120, 18);
     ComboBox_XB = named(new QComboBox(p0), "ComboBox_XB");
@@ -264,8 +271,10 @@ void TForm_Option::buildPersonPage() {
         const ReferenceBoxes b = ::ComputeReferenceIntakes(person(), tables_);
         showBoxes(b);
     });
+}
 
-    // Page 1: DRIs.
+// Page 1: DRIs.
+void TForm_Option::buildIntakesPage() {
     auto* p1 = named(new QWidget, "Notebook2_Page1");
     auto* v1 = new QVBoxLayout(p1);
     auto* top1 = new QHBoxLayout;
@@ -339,8 +348,10 @@ void TForm_Option::buildPersonPage() {
     connectCommand(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connectCommand(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
     Notebook2->addWidget(p1);
+}
 
-    // Page 2: student meals.
+// Page 2: student meals.
+void TForm_Option::buildStudentPage() {
     auto* p2 = named(new QWidget, "Notebook2_Page2");
     auto* v2 = new QVBoxLayout(p2);
     auto* top2 = new QHBoxLayout;
@@ -363,8 +374,10 @@ void TForm_Option::buildPersonPage() {
         connectCommand(b, &QRadioButton::clicked, this, [this] { personChanged(); });
     Notebook2->addWidget(p2);
     Notebook2->addWidget(named(new QWidget, "Notebook2_Page3"));
+}
 
-    // Page 4: label items.
+// Page 4: label items.
+void TForm_Option::buildLabelItemsPage() {
     auto* p4 = named(new QWidget, "Notebook2_Page4");
     auto* h4 = new QHBoxLayout(p4);
     SWMC_CheckListBox = named(new QListWidget(p4), "SWMC_CheckListBox");

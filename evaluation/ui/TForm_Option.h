@@ -138,7 +138,11 @@ protected:
 private:
     void buildCalcPage();
     void buildPersonPage();
+    void buildSizePage();
     void buildReferencePage();
+    void buildStudentPage();
+    void buildLabelItemsPage();
+    void buildIntakesPage();
     void buildCorrectionPage();
     void buildSystemPage();
     void buildButtons();
