@@ -174,6 +174,69 @@ ExcelImportOutcome ImportDayFromExcel() {
     return ImportDayFromExcelFile(file);
 }
 
+namespace {
+
+// Every food of the list looked up in the food table and computed from its
+// amount; false when a food of the table has no amount or cannot be computed.
+bool PrepareFoods(const ImportedList& list, DbTable& foods, std::vector<PreparedFood>& prepared) {
+    const NutrientSettings settings = ReadNutrientSettings();
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const ImportedItem& item = list.items[i];
+        if (item.heading) continue;
+        PreparedFood& p = prepared[i];
+        p.known = foods.Active() && LocateFood(foods, nameLists().FoodNameList, item.name);
+        if (!p.known) continue;
+        // A food of the table is computed from its amount: none is an error.
+        if (!item.amount) return false;
+        p.category = foods.FieldByName(Field::Group3).asString();
+        const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount,
+                                                       list.unitFactor, MenuFoodRow, settings);
+        if (!r.ok) return false;
+        p.values = r.values;
+    }
+    return true;
+}
+
+// The list's meal headings and foods as the day's dish and food rows, each
+// table in one transaction; the amounts in the day's own unit.
+void WriteImportedRows(TDataModule1& d, const ImportedList& list, const std::vector<PreparedFood>& prepared,
+                       int unitFactor) {
+    DbTable& dishes = d.DBSave_MCY;
+    DbTable& rows = d.DBSave_CY;
+    DbBulkWrite dishWrite(dishes);
+    DbBulkWrite rowWrite(rows);
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const ImportedItem& item = list.items[i];
+        const QString link = item.meal + QStringLiteral("食谱");
+        if (item.heading) {
+            dishes.Append();
+            dishes.FieldByName(Field::DishName).setAsString(link);
+            dishes.FieldByName(Field::Meal).setAsString(item.meal);
+            dishes.FieldByName(Field::Link).setAsString(link);
+            dishes.Post();
+            continue;
+        }
+        rows.Append();
+        rows.FieldByName(Field::Name).setAsString(item.name);
+        rows.FieldByName(Field::Meal).setAsString(item.meal);
+        rows.FieldByName(Field::Link).setAsString(link);
+        if (item.amount)
+            rows.FieldByName(Field::Amount)
+                .setAsFloat(ConvertWeightAmount(*item.amount, list.unitFactor, unitFactor));
+        const PreparedFood& p = prepared[i];
+        if (p.known) {
+            rows.FieldByName(Field::Category).setAsString(p.category);
+            for (int k = 0; k < kNutrientCount; ++k)
+                rows.FieldByName(fieldName(k)).setAsFloat(p.values[size_t(k)]);
+        }
+        rows.Post();
+    }
+    rowWrite.commit();
+    dishWrite.commit();
+}
+
+}  // namespace
+
 ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
     RunState& rs = runState();
     TDataModule1* dmp = DataModule1();
@@ -266,64 +329,12 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         std::vector<PreparedFood> prepared(list.items.size());
         // The day keeps its amounts in its own unit, whatever the sheet's.
         const int unitFactor = std::max(1, WeightUnitFactor(ReadWeightUnitName(DayIniPath(n))));
-        if (ok) {
-            const NutrientSettings settings = ReadNutrientSettings();
-            for (size_t i = 0; i < list.items.size() && ok; ++i) {
-                const ImportedItem& item = list.items[i];
-                if (item.heading) continue;
-                PreparedFood& p = prepared[i];
-                p.known = foods.Active() && LocateFood(foods, nameLists().FoodNameList, item.name);
-                if (!p.known) continue;
-                // A food of the table is computed from its amount: none is an error.
-                if (!item.amount) {
-                    ok = false;
-                    break;
-                }
-                p.category = foods.FieldByName(Field::Group3).asString();
-                const NutrientResult r = ComputeNutrientValues(ReadFoodContent(foods), *item.amount,
-                                                               list.unitFactor, MenuFoodRow, settings);
-                ok = r.ok;
-                p.values = r.values;
-            }
-        }
+        ok = ok && PrepareFoods(list, foods, prepared);
         if (ok) {
             tablesTouched = true;
             ok = OpenOrCreateSaveCopies(kWorking, name);
         }
-        if (ok) {
-            DbTable& dishes = d.DBSave_MCY;
-            DbTable& rows = d.DBSave_CY;
-            DbBulkWrite dishWrite(dishes);
-            DbBulkWrite rowWrite(rows);
-            for (size_t i = 0; i < list.items.size(); ++i) {
-                const ImportedItem& item = list.items[i];
-                const QString link = item.meal + QStringLiteral("食谱");
-                if (item.heading) {
-                    dishes.Append();
-                    dishes.FieldByName(Field::DishName).setAsString(link);
-                    dishes.FieldByName(Field::Meal).setAsString(item.meal);
-                    dishes.FieldByName(Field::Link).setAsString(link);
-                    dishes.Post();
-                    continue;
-                }
-                rows.Append();
-                rows.FieldByName(Field::Name).setAsString(item.name);
-                rows.FieldByName(Field::Meal).setAsString(item.meal);
-                rows.FieldByName(Field::Link).setAsString(link);
-                if (item.amount)
-                    rows.FieldByName(Field::Amount)
-                        .setAsFloat(ConvertWeightAmount(*item.amount, list.unitFactor, unitFactor));
-                const PreparedFood& p = prepared[i];
-                if (p.known) {
-                    rows.FieldByName(Field::Category).setAsString(p.category);
-                    for (int k = 0; k < kNutrientCount; ++k)
-                        rows.FieldByName(fieldName(k)).setAsFloat(p.values[size_t(k)]);
-                }
-                rows.Post();
-            }
-            rowWrite.commit();
-            dishWrite.commit();
-        }
+        if (ok) WriteImportedRows(d, list, prepared, unitFactor);
     } catch (const DbError& e) {
         qWarning("Excel import failed: %s", e.what());
         ok = false;
