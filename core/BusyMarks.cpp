@@ -15,18 +15,22 @@ BusyScope::BusyScope(BusyMark m) : mark_(m) { ++depth[static_cast<std::size_t>(m
 
 BusyScope::~BusyScope() { --depth[static_cast<std::size_t>(mark_)]; }
 
-int HoldDishRenameForEntry() {
+void HoldDishRenameForEntry() {
     if (!entryHold) {
         entryHold.emplace(BusyMark::DishRenameOff);
         ++holdNumber;
     }
-    return holdNumber;
 }
 
 void ReleaseDishRenameHold() { entryHold.reset(); }
 
-void ReleaseDishRenameHold(int hold) {
-    if (hold == holdNumber) entryHold.reset();
+EntrySession::EntrySession() {
+    HoldDishRenameForEntry();
+    hold_ = holdNumber;
+}
+
+EntrySession::~EntrySession() {
+    if (hold_ != 0 && hold_ == holdNumber) entryHold.reset();
 }
 
 bool dishRenameHeld() { return entryHold.has_value(); }

@@ -33,12 +33,30 @@ private:
 // several commands, so that one hold lives here rather than in a scope. A
 // second hold is the same hold. The handler is off while the hold or any
 // BusyScope of BusyMark::DishRenameOff lives.
-// Hold returns the hold's number, so that a window letting go of its own hold
-// when it closes cannot end a later window's.
-int HoldDishRenameForEntry();
+// The entry routines begin the hold where they add a meal header row and end
+// it where the food is in, whichever window waits for it.
+void HoldDishRenameForEntry();
 void ReleaseDishRenameHold();
-void ReleaseDishRenameHold(int hold);
 bool dishRenameHeld();
+
+// The hold of an entry window, for the window's life: begun (or joined, when
+// another window's is on) as the window opens. When the window goes, a hold
+// still the one it began or joined goes with it, so that a closing window
+// cannot end a later window's hold.
+class EntrySession {
+public:
+    EntrySession();
+    ~EntrySession();
+    EntrySession(const EntrySession&) = delete;
+    EntrySession& operator=(const EntrySession&) = delete;
+
+    // The entry routines took the hold over (a row was entered): it stays
+    // when the window goes, until they end it.
+    void leaveHoldToEntry() { hold_ = 0; }
+
+private:
+    int hold_;
+};
 // Set by a scope rather than the entry hold: what no finished command may leave.
 bool isBusyInAScope(BusyMark m);
 

@@ -184,7 +184,7 @@ void TDataModule1::DBTable_MCY0AfterScroll(DbTable& t) {
     if (rs.shown.leftPage == 1)
         HoldResultRefresh();
     else
-        ResumeResultRefresh();
+        GridsReady();
     if (rs.shown.entryMode != DishMode || rs.shown.leftPage == 1) return;
     if (!fieldText(t, Field::Meal).isEmpty()) rs.shown.currentDishRecNo = t.RecNo();
     DBTable_CY0.setFilter(DbFilter::Equal(Field::Link, fieldText(t, Field::Link)));
@@ -266,7 +266,7 @@ void TDataModule1::Page_AddCY(int mode) {
         try {
             if (rs.shown.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
             ReleaseDishRenameHold();
-            ResumeResultRefresh();
+            GridsReady();
             std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
             DbTable& food = DBTable_CY0;
             editRow(food);

@@ -185,13 +185,17 @@ public:
     // shortest text; empty when the margin is 100 % or more (no price exists).
     static QString DishPriceText(double cost, int margin);
 
-    // Marks that outlast the command that sets them, held here until the
-    // event that ends them: the amount just computed is not computed again
-    // until the user moves on; no refresh while the grids are being set up.
-    void HoldAmountRecalc() { amountRecalcHold_.emplace(BusyMark::AmountRecalcOff); }
-    void ResumeAmountRecalc() { amountRecalcHold_.reset(); }
-    void HoldResultRefresh() { resultRefreshHold_.emplace(BusyMark::ResultRefresh); }
-    void ResumeResultRefresh() { resultRefreshHold_.reset(); }
+    // Two marks outlast the command that sets them and are held here until
+    // the event that ends them: the amount just computed is not computed
+    // again until the user moves on, and no refresh runs while the grids are
+    // being set up (from the start, the switch to dish mode or the category
+    // page until they are ready). A bulk change or a refresh run ends them
+    // too (BulkChange, RefreshRun below); otherwise only these events do.
+    // The user moved on from the amount just computed: a change to it
+    // recomputes again.
+    void UserMovedOn() { amountRecalcHold_.reset(); }
+    // The grids are set up: the result pages may refresh.
+    void GridsReady() { resultRefreshHold_.reset(); }
 
 signals:
     // An amount went into the current food row: the food grid takes the
@@ -199,12 +203,68 @@ signals:
     void amountEntered();
 
 private:
+    // The main window holds the refresh off while it sets its grids up.
+    friend class TSotra30;
+    friend class HeldMarksEnd;
+    void HoldResultRefresh() { resultRefreshHold_.emplace(BusyMark::ResultRefresh); }
+    void HoldAmountRecalc() { amountRecalcHold_.emplace(BusyMark::AmountRecalcOff); }
+
     std::optional<BusyScope> amountRecalcHold_;
     std::optional<BusyScope> resultRefreshHold_;
 };
 
 // The one instance (created by the program start or a test); nullptr before.
 TDataModule1* DataModule1();
+
+// When it goes, what the data module holds past one command goes too; the
+// first part of every run below.
+class HeldMarksEnd {
+public:
+    explicit HeldMarksEnd(bool amountToo) : amountToo_(amountToo) {}
+    ~HeldMarksEnd() {
+        if (TDataModule1* d = DataModule1()) {
+            d->resultRefreshHold_.reset();
+            if (amountToo_) d->amountRecalcHold_.reset();
+        }
+    }
+    HeldMarksEnd(const HeldMarksEnd&) = delete;
+    HeldMarksEnd& operator=(const HeldMarksEnd&) = delete;
+
+private:
+    bool amountToo_;
+};
+
+// A refresh of the result pages, or rows rewritten under it: no other
+// refresh starts while it lasts, and when it ends the refresh held off while
+// the grids were set up is over too.
+class RefreshRun {
+public:
+    RefreshRun() = default;
+    RefreshRun(const RefreshRun&) = delete;
+    RefreshRun& operator=(const RefreshRun&) = delete;
+
+private:
+    HeldMarksEnd end_{false};
+    BusyScope mark_{BusyMark::ResultRefresh};
+};
+
+// A bulk change of the day's rows (a save, a filter change, a workspace
+// rewrite): no refresh, no amount recomputation and no dish rename handler
+// while it lasts. The rewritten day starts afresh: at its end nothing held
+// before it stays (the data module's two holds, the entry window's dish
+// rename hold).
+class BulkChange {
+public:
+    BulkChange() = default;
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+
+private:
+    HeldMarksEnd end_{true};
+    BusyScope refresh_{BusyMark::ResultRefresh};
+    BusyScope amount_{BusyMark::AmountRecalcOff};
+    DishRenameOffRun renameOff_;
+};
 
 // The shared message dialogs: a box with the designed title and buttons;
 // callers replace message and buttons as they need. The 0-based index of the

@@ -111,19 +111,6 @@ QString withoutExtension(const QString& path) {
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + u'/'; }
 
-// Busy marks of a save, cleared however it ends.
-struct SaveMarks {
-    BusyScope refresh{BusyMark::ResultRefresh};
-    BusyScope amount{BusyMark::AmountRecalcOff};
-    DishRenameOffRun renameOff;
-    ~SaveMarks() {
-        if (TDataModule1* d = DataModule1()) {
-            d->ResumeResultRefresh();
-            d->ResumeAmountRecalc();
-        }
-    }
-};
-
 // The permission bits of a new file: 0666 less the umask.
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -483,10 +470,11 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     std::optional<BusyScope> refreshOff;
     struct Done {
         std::optional<BusyScope>& refreshOff;
+        // The refresh held while the grids were set up ends with the opening.
+        HeldMarksEnd heldRefreshEnd{false};
         ~Done() {
             ReleaseDishRenameHold();
             refreshOff.reset();
-            if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
         }
     } done{refreshOff};
     const int t = shownDay().currentTab;
@@ -911,7 +899,7 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     bool ok = false;
     bool said = false;
     try {
-        SaveMarks marks;
+        BulkChange marks;
         ok = PrepareSaveCopies(QStringLiteral("Temp_/"), prefix) && CopyDayToTempByMeal(n, kind);
         dm->DBSave_MCY.Close();
         dm->DBSave_CY.Close();
@@ -941,7 +929,7 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
     if (ok) askNameOfOthersSharing(target, n);
 
     if (ok && kind == kDayKind && !noReload) {
-        SaveMarks marks;
+        BulkChange marks;
         OpenDataFileFromMenu(target, kOpenItem, true);
         dataFileView().SelectAllDay(rs.shown.onSummary() ? ReadDayWorks(7) : 1);
     } else if (!rs.shown.onSummary()) {

@@ -30,27 +30,13 @@ void goTo(DbTable& t, int recNo) {
     if (recNo >= 1 && t.Active()) t.setRecNo(recNo);
 }
 
-// What a data module holds past one command goes with a bulk change of the
-// day's rows.
-void resumeHeldMarks() {
-    if (TDataModule1* d = DataModule1()) {
-        d->ResumeResultRefresh();
-        d->ResumeAmountRecalc();
-    }
-}
-
-// The marks of a bulk filter change, cleared at its end, also on errors.
-// The dish table scrolls to its first row when its filter goes; that row is
-// not the user's dish, and the meal filters come back to the remembered one.
-struct FilterChangeMarks {
-    BusyScope refresh{BusyMark::ResultRefresh};
-    BusyScope amount{BusyMark::AmountRecalcOff};
-    DishRenameOffRun renameOff;
+// A bulk filter change. The dish table scrolls to its first row when its
+// filter goes; that row is not the user's dish, and the meal filters come
+// back to the remembered one.
+struct FilterChange {
+    BulkChange change;
     int dishRecNo = shownDay().currentDishRecNo;
-    ~FilterChangeMarks() {
-        shownDay().currentDishRecNo = dishRecNo;
-        resumeHeldMarks();
-    }
+    ~FilterChange() { shownDay().currentDishRecNo = dishRecNo; }
 };
 
 QString categoryFilePath(const QString& sub) {
@@ -139,7 +125,7 @@ void RestoreMealFilters(int dishRecNo, int foodRecNo) {
 void ClearDayFilters() {
     RunState& rs = runState();
     TDataModule1& d = dm();
-    const FilterChangeMarks busy;
+    const FilterChange busy;
     if (rs.shown.onSummary()) {
         d.DBTable_MCY7.clearFilter();
         d.DBTable_CY7.clearFilter();
@@ -165,7 +151,7 @@ bool CountDishName(const QString& name, int& count) {
     DbTable& t = dm().DBTable_MCY0;
     if (!t.Active()) return false;
     dataModuleView().DisableWorkspaceControls();
-    std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
+    std::optional<RefreshRun> refreshOff(std::in_place);
     // Read through the view without moving the cursor (no scroll events).
     const int field = t.FieldNames().indexOf(Field::DishName);
     bool any = false;
@@ -177,7 +163,6 @@ bool CountDishName(const QString& name, int& count) {
         }
     }
     refreshOff.reset();
-    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
     dataModuleView().EnableWorkspaceControls();
     return any;
 }
@@ -274,12 +259,17 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     dataModuleView().DisableWorkspaceControls();
     struct Cleanup {
         ProgressSink* bar;
+        // A library dish entered is a bulk change: nothing held before stays.
+        std::optional<HeldMarksEnd> heldMarksEnd{std::in_place, true};
         ~Cleanup() {
-            resumeHeldMarks();
+            heldMarksEnd.reset();
             if (bar) bar->setVisible(false);
             dataModuleView().EnableWorkspaceControls();
         }
     } cleanup{bar};
+    // The dish's rows are copied in as one bulk change, which ends before
+    // the meal filters come back.
+    std::optional<HeldMarksEnd> copyEnd{std::in_place, true};
     std::optional<BusyScope> refreshOff, amountOff;
     std::optional<DishRenameOffRun> renameOff;
     auto setMarks = [&refreshOff, &renameOff] {
@@ -365,7 +355,7 @@ void EnterLibraryDish(const QString& dishName, const QString& mode, ProgressSink
     amountOff.reset();
     refreshOff.reset();
     renameOff.reset();
-    resumeHeldMarks();
+    copyEnd.reset();
 
     if (mode == QLatin1String("2")) {
         dish.setFilter(DbFilter::Equal(Field::Meal, meal));

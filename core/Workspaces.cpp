@@ -152,23 +152,14 @@ const QStringList& sixMeals() {
     return m;
 }
 
-// Busy marks of a bulk rewrite of the shown workspace, cleared however the
-// scope is left.
+// A bulk rewrite of the shown workspace, with the summary mark when it
+// builds the summary.
 struct RewriteMarks {
     explicit RewriteMarks(bool withSummary) {
         if (withSummary) summary.emplace(BusyMark::SummaryBuilding);
     }
-    ~RewriteMarks() {
-        // The rewritten day starts afresh: nothing held before it stays.
-        if (TDataModule1* d = DataModule1()) {
-            d->ResumeResultRefresh();
-            d->ResumeAmountRecalc();
-        }
-    }
-    BusyScope refresh{BusyMark::ResultRefresh};
-    BusyScope amount{BusyMark::AmountRecalcOff};
+    BulkChange change;
     std::optional<BusyScope> summary;
-    DishRenameOffRun renameOff;
 };
 
 }  // namespace
@@ -195,7 +186,7 @@ bool OpenDayTables(const QString& folder, const QString& name) {
         prompter().info(kInfoTitle, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
         return true;
     }
-    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
+    if (TDataModule1* d = DataModule1()) d->GridsReady();
     bool ok = true;
     if (!openOrCreate(dm().DBTable_CY0, folder, name + QStringLiteral("_s.dat"), WorkspaceFoodTable())) {
         prompter().info(kInfoTitle, QStringLiteral("打开文件错误 Error: 00301"));

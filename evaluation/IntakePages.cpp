@@ -352,22 +352,6 @@ ResultView::~ResultView() = default;
 
 namespace {
 
-// Holds the refresh mark for a scope; both refresh routines set it, and
-// when one ends no refresh is held off any longer, as the tag did.
-class RefreshMark {
-public:
-    ~RefreshMark() {
-        if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
-    }
-
-private:
-    BusyScope mark_{BusyMark::ResultRefresh};
-};
-
-}  // namespace
-
-namespace {
-
 // Which of the nutrients without intake the foods do measure. Only a
 // nutrient without intake can be one the foods do not hold.
 template <class Ask>
@@ -406,7 +390,7 @@ bool showResults(ResultView& view, const IntakeResults& results) {
 }  // namespace
 
 bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const IntakeSources& sources) {
-    RefreshMark mark;
+    const RefreshRun mark;
     RunState& rs = runState();
     if (days < 1) days = 1;
 
@@ -435,7 +419,7 @@ bool ShowIntakeResults(ResultView& view, int page, int days, int flag, const Int
 void RefreshResultPages(ResultView& view, int days, int flag, const IntakeSources& sources) {
     RunState& rs = runState();
     {
-        RefreshMark mark;
+        const RefreshRun mark;
         if (rs.config.labelMode()) {
             view.RefreshLabelPage();
             ShowIntakeResults(view, view.CurrentResultPage(), days, flag, sources);
@@ -473,7 +457,7 @@ std::optional<IntakeResults> KeptIntakeResults(int page, int days, DbTable* pers
 
 void ShowRefreshedPages(ResultView& view, const IntakeResults& results) {
     {
-        RefreshMark mark;
+        const RefreshRun mark;
         view.ClearResultPanels();
         view.SetPanel1Caption(CurrentDayIniPath());
         if (results.sums.hasData) showResults(view, results);

@@ -20,11 +20,6 @@
 
 namespace {
 
-// A refresh held off past one command (grids being set up) ends too.
-void resumeRefresh() {
-    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
-}
-
 const QString kBreakfast = QStringLiteral("早餐");
 const QString kTipTitle = QStringLiteral("操作提示");
 
@@ -112,7 +107,7 @@ QList<QPair<QString, bool>> MealSelectionControls(const QString& meal, int entry
 
 void SelectMeal(const QString& meal) {
     RunState& rs = runState();
-    std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
+    std::optional<RefreshRun> refreshOff(std::in_place);
     rs.shown.leftPage = 0;
     workspaceView().ShowLeftPage(0);
     {
@@ -125,7 +120,6 @@ void SelectMeal(const QString& meal) {
         workspaceView().RefreshResultPages(ResultDays(), 0);
     }
     refreshOff.reset();
-    resumeRefresh();
 }
 
 void ChooseMeal(const QString& meal) {
@@ -208,7 +202,7 @@ bool DeleteCurrentDish() {
     SaveRecordPositions(dishRec, foodRec);
     {
         // The dish-scroll and rename handlers must not refilter while rows go.
-        const BusyScope refreshOff(BusyMark::ResultRefresh);
+        const RefreshRun refreshOff;
         postIfEditing(dishes);
         const QString link = fieldText(dishes, Field::Link);
         foods.clearFilter();
@@ -225,7 +219,6 @@ bool DeleteCurrentDish() {
         foods.clearFilter();
         dishes.Delete();
     }
-    resumeRefresh();
     MarkShownDayChanged();
     workspaceView().CollectFoodCategories();
     workspaceView().RefreshResultPages(1, 0);
@@ -391,7 +384,7 @@ bool FoodGridEnter(int column, const QString& typedName, bool afterAmount) {
         }
     }
     if (wasClear)
-        if (TDataModule1* d = DataModule1()) d->ResumeAmountRecalc();
+        if (TDataModule1* d = DataModule1()) d->UserMovedOn();
     return listed;
 }
 

@@ -191,14 +191,13 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     DbTable& dayFoods = dm->DBTable_CY0;
     ReleaseDishRenameHold();
     if (rs.shown.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
-    std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);  // Panel84
+    std::optional<RefreshRun> refreshOff(std::in_place);  // Panel84
     PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
     host.FilterFoodsByDish();
     if (rs.shown.currentDishRecNo >= 1 && rs.shown.currentDishRecNo <= dishes.RecordCount())
         dishes.setRecNo(rs.shown.currentDishRecNo);
     dayFoods.Last();
     refreshOff.reset();
-    if (TDataModule1* d = DataModule1()) d->ResumeResultRefresh();
     ReleaseDishRenameHold();
     dataFileView().EnableSaveMenus(true);
 

@@ -80,15 +80,16 @@ FoodPickerWindow::FoodPickerWindow(FoodPicker::Kind kind, TDataModule1& dm, Food
     connectCommand(Btn_Pick, &QPushButton::clicked, this, [this] { StringGrid1DblClick(); });
     connectCommand(Btn_SWBase, &QPushButton::clicked, this, [this] { OpenSWBase(); });
     connectCommand(Btn_Close, &QPushButton::clicked, this, [this] { CloseClick(); });
-    renameHold_ = HoldDishRenameForEntry();
+    session_.emplace();
     // Both pickers open the editor themselves: the ingredient picker is made
     // by the dish library window, which has nothing else to give it.
     openFoodLibrary = [this] { OpenFoodLibraryEditor(this); };
 }
 
 // A picker that goes with its window (the dish library's docked one) lets go
-// of its hold, or the plan's dish renames would stay off until the next entry.
-FoodPickerWindow::~FoodPickerWindow() { ReleaseDishRenameHold(renameHold_); }
+// of its hold (session_), or the plan's dish renames would stay off until the
+// next entry.
+FoodPickerWindow::~FoodPickerWindow() = default;
 
 TForm_SWIn::TForm_SWIn(TDataModule1& dm, FoodEntryHost& host, QWidget* parent)
     : FoodPickerWindow(FoodPicker::General, dm, host, parent) {

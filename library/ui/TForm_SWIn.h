@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "library/FoodPicker.h"
 
 class QCheckBox;
@@ -64,7 +66,8 @@ private:
     FoodPicker::Kind kind_;
     std::unique_ptr<FoodPicker> picker_;
     bool closed_ = false;
-    int renameHold_ = 0;
+    // From the opening until the window goes (last, so it goes first).
+    std::optional<EntrySession> session_;
 };
 
 // The general picker; its opener sets the target (picker().setTarget).

@@ -532,7 +532,7 @@ void PlanUi::EntryButtonClick(int kind) {
     } else {
         openEntryWindow(kind);
         if (kind == DishEntryKind) {
-            if (TDataModule1* dm = DataModule1()) dm->ResumeResultRefresh();
+            if (TDataModule1* dm = DataModule1()) dm->GridsReady();
             if (TDataModule1* dm = DataModule1(); dm && rs.shown.currentDishRecNo >= 1)
                 dm->DBTable_MCY0.setRecNo(rs.shown.currentDishRecNo);
             w_.DBGrid_M->setFocus();
@@ -549,7 +549,7 @@ void PlanUi::EntryButtonClick(int kind) {
         }
     }
     amountOff.reset();
-    if (TDataModule1* dm = DataModule1()) dm->ResumeAmountRecalc();
+    if (TDataModule1* dm = DataModule1()) dm->UserMovedOn();
 }
 
 void PlanUi::openEntryWindow(int kind) {
@@ -812,7 +812,7 @@ std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
     }
     std::optional<double> result;
     if (column == 0) {
-        if (TDataModule1* dm = DataModule1()) dm->ResumeResultRefresh();
+        if (TDataModule1* dm = DataModule1()) dm->GridsReady();
         if (showQuickEntry) showQuickEntry();
         quickEntryUsed_ = true;
     } else if (column == 1) {
@@ -836,7 +836,7 @@ std::optional<double> PlanUi::DBGrid1EditButtonClick(int column) {
             }
             if (v) {
                 result = CalculatorAmount(*v);
-                if (result) dm->ResumeAmountRecalc();  // the change recomputes
+                if (result) dm->UserMovedOn();  // the change recomputes
             }
         }
     }
@@ -848,7 +848,7 @@ void PlanUi::RxCalculator1Change(double value) {
     const std::optional<double> amount = CalculatorAmount(value);
     TDataModule1* dm = DataModule1();
     if (!amount || !dm || !dm->DBTable_CY0.Active() || dm->DBTable_CY0.IsEmpty()) return;
-    dm->ResumeAmountRecalc();
+    dm->UserMovedOn();
     QAbstractItemModel* m = w_.DBGrid1->model();
     const int row = dm->DBTable_CY0.currentRow();
     if (m && row >= 0) storeCell(m->index(row, 1), *amount);
@@ -894,7 +894,7 @@ void PlanUi::watchFoodSelection() {
     watchedSelection_ = s;
     // A new cell of the food grid takes amounts again (the column-enter step).
     connect(s, &QItemSelectionModel::currentChanged, this, [] {
-        if (TDataModule1* dm = DataModule1()) dm->ResumeAmountRecalc();
+        if (TDataModule1* dm = DataModule1()) dm->UserMovedOn();
     });
 }
 
@@ -1014,8 +1014,8 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
             if (watched == food) {
                 if (TDataModule1* dm = DataModule1()) {
-                    dm->ResumeResultRefresh();
-                    dm->ResumeAmountRecalc();
+                    dm->GridsReady();
+                    dm->UserMovedOn();
                 }
             }
             break;

@@ -54,14 +54,10 @@ TForm_SwList::TForm_SwList(DbTable& list, const PickListRequest& request, QWidge
         list_.First();
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     }
-    heldBefore_ = dishRenameHeld();
-    renameHold_ = HoldDishRenameForEntry();
+    if (!dishRenameHeld()) session_.emplace();
 }
 
-TForm_SwList::~TForm_SwList() {
-    // Closed without a pick: the handler is as it was before.
-    if (!entered_ && !heldBefore_) ReleaseDishRenameHold(renameHold_);
-}
+TForm_SwList::~TForm_SwList() = default;
 
 void TForm_SwList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -75,6 +71,7 @@ void TForm_SwList::fcImageBtn1Click() {
     // The window goes whatever the entry did, so the boundary sits inside:
     // a failed write is said and the window still closes.
     runCommand([&] { entered_ = EnterPickedRow(list_, row + 1, request_.target); });
+    if (entered_ && session_) session_->leaveHoldToEntry();
     accept();
 }
 

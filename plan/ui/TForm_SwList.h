@@ -3,7 +3,9 @@
 // DBTable_CX and the chosen one is entered where the search asked. The rules
 // are in plan/PickLists.h.
 #include <QDialog>
+#include <optional>
 
+#include "core/BusyMarks.h"
 #include "plan/PickLists.h"
 
 class DbTable;
@@ -39,8 +41,9 @@ private:
     PickListRequest request_;
     DbTableModel* model_ = nullptr;
     bool entered_ = false;
-    bool heldBefore_ = false;
-    int renameHold_ = 0;
+    // Begun when no other window's hold is on; closed without a pick, the
+    // handler is as it was before.
+    std::optional<EntrySession> session_;
 };
 
 // Shows the pick list over DBTable_CX, modal; true when a row was entered.

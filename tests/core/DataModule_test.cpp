@@ -342,7 +342,7 @@ TEST_F(DataModuleTest, AmountChangeRecomputesAndMovesOn) {
     EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
     EXPECT_EQ(ReadSaveAlter(0), 1);
 
-    dm->ResumeAmountRecalc();
+    dm->UserMovedOn();
     food.Edit();
     food.FieldByName("用量").setValue(60.0);
     EXPECT_EQ(units.size(), 2);

@@ -113,7 +113,11 @@ TEST_F(PlanGridsTest, TypedNameRefusedOnAllDayRemovesTheRow) {
 
     // The Enter that committed an amount does nothing.
     prompts.shown.clear();
-    dm->HoldAmountRecalc();
+    // An amount typed into a row holds its recomputation; that Enter keeps it.
+    dm->DBTable_CY0.First();
+    dm->DBTable_CY0.Edit();
+    dm->DBTable_CY0.FieldByName("用量").setValue(80.0);
+    ASSERT_TRUE(isBusy(BusyMark::AmountRecalcOff));
     EXPECT_FALSE(FoodGridEnter(0, "大米", true));
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_TRUE(isBusy(BusyMark::AmountRecalcOff));
