@@ -71,20 +71,6 @@ FoodGroupBasis ReadFoodGroupBasis(const QString& iniPath) {
     return b;
 }
 
-double EdibleFactorOfText(const QString& sbs) {
-    bool ok = false;
-    const double v = TextToFloat(sbs.trimmed(), &ok);
-    return ok && std::isfinite(v) ? v / 100 : 1.0;
-}
-
-EdiblePartLookup WorkingFoodEdibleParts() {
-    return [](const QString& name) -> std::optional<QString> {
-        TDataModule1* dm = DataModule1();
-        if (!dm || !dm->DBTable_SWCF.Active() || !LocateFood(name)) return std::nullopt;
-        return dm->DBTable_SWCF.FieldByName(Field::EdiblePart).asString();
-    };
-}
-
 bool SumFoodGroupRows(DbTable& rows, const FoodGroupBasis& basis, const SoybeanFactors& soy,
                       const EdiblePartLookup& ediblePart, FoodGroupSums& sums) {
     if (!rows.Active()) return true;

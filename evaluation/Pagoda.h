@@ -2,7 +2,7 @@
 // Result page 5, the dietary pagoda, as plain data: the population group of
 // a workspace, the food-group sums of a day (weight unit, edible part under
 // 毛重, diners), and the texts and bars the page shows for a group. The
-// group adder itself is shared with the weekly summary (FoodGroups.h).
+// group adder itself is shared with the weekly summary (plan/FoodGroups.h).
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "evaluation/FoodGroups.h"
+#include "plan/FoodGroups.h"
 
 class DbTable;
 
@@ -43,14 +43,6 @@ struct FoodGroupBasis {
     int diners = 1;  // [就餐人数] Int; not above 0: no division
 };
 FoodGroupBasis ReadFoodGroupBasis(const QString& iniPath);
-
-// The edible part (SBS, percent text) of a food by name; nullopt when the
-// food is not in the food table.
-using EdiblePartLookup = std::function<std::optional<QString>(const QString& name)>;
-// The edible factor of an SBS text: percent ÷ 100, or 1 when it is no number.
-double EdibleFactorOfText(const QString& sbs);
-// The edible part of a food of the working food table (DBTable_SWCF).
-EdiblePartLookup WorkingFoodEdibleParts();
 
 // Adds every row of `rows` (a workspace food table, whatever its filter;
 // filter and cursor are left as found) to `sums`: 用量 × edible factor (毛重

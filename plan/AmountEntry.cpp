@@ -81,7 +81,6 @@ AmountEntry EnterAmount(TDataModule1& day, int row, const QVariant& amount, cons
     day.AmountEntered();
     out.moveOn = true;
     out.recNo = row + 1;
-    if (out.computed && pages.planPage && !rs.config.labelMode())
-        out.results = KeptIntakeResults(pages.page, pages.days, &day.DBTable_Ry);
+    out.keptPages = out.computed && pages.planPage && !rs.config.labelMode();
     return out;
 }

@@ -1,19 +1,14 @@
 #pragma once
 // A typed amount as one command: the food row computed from it and posted
-// once, the day's kept sums updated by the row's difference (no re-add of the
-// day, no filter cleared and restored), and the result pages' data returned
-// for the window to show.
+// once, and the day's kept sums updated by the row's difference (no re-add
+// of the day, no filter cleared and restored), so the window can show the
+// result pages from the kept sums.
 #include <QVariant>
-#include <optional>
-
-#include "evaluation/IntakePages.h"
 
 class TDataModule1;
 
 // What the window shows the pages on.
 struct AmountPages {
-    int page = 0;           // the shown result page
-    int days = 1;           // ResultDays()
     bool planPage = true;   // the plan page, not the category view
 };
 
@@ -22,9 +17,9 @@ struct AmountEntry {
     bool computed = false;  // the row's nutrients were computed from it: the pages change
     bool moveOn = false;    // the next entry follows (TDataModule1::Append_CYs(recNo))
     int recNo = 0;          // the row's record number
-    // The pages from the kept sums; none while they are not current (then
-    // the window refreshes the pages in full).
-    std::optional<IntakeResults> results;
+    // The pages may come from the kept sums (the plan page, not in label
+    // mode); while those are not current the window refreshes in full.
+    bool keptPages = false;
 };
 
 // Enters `amount` (a number, or null for an emptied cell) into grid row

@@ -12,7 +12,6 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
-#include "evaluation/Pagoda.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "evaluation/FoodGroups.h"
+#include "plan/FoodGroups.h"
 
 // The settings of a day that must agree across the summed days.
 struct DaySettingsValues {

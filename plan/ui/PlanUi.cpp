@@ -874,12 +874,18 @@ bool PlanUi::enterAmount(int row, const QVariant& amount) {
     // The entry and the pages read the same settings files many times over.
     const LookupHold lookups;
     TDataModule1& dm = *DataModule1();
-    const AmountEntry e = EnterAmount(dm, row, amount, {results_.CurrentResultPage(), ResultDays(), results_.PlanPageShown()});
+    // The page and days as they were when the amount was typed.
+    const int page = results_.CurrentResultPage();
+    const int days = ResultDays();
+    const AmountEntry e = EnterAmount(dm, row, amount, {results_.PlanPageShown()});
     if (e.computed) {
-        if (e.results) {
+        // The pages from the kept sums; none while they are not current.
+        std::optional<IntakeResults> kept;
+        if (e.keptPages) kept = KeptIntakeResults(page, days, &dm.DBTable_Ry);
+        if (kept) {
             // Cells are emptied at the end only where the results set nothing.
             const IntakePagesClearHold clears{results_.page0(), results_.builtPage1()};
-            ShowRefreshedPages(results_, *e.results);
+            ShowRefreshedPages(results_, *kept);
         } else {
             RefreshResultPages();
         }

@@ -2,10 +2,12 @@
 // The eleven food groups of the dietary pagoda and the adder that files a
 // food amount under its group by the row's category. The weekly summary and
 // the pagoda page share these rules. Amounts are taken as given: unit and
-// edible-part factors are the caller's.
+// edible-part factors are the caller's (the edible-part lookup is below).
 #include <QHash>
 #include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 
 class DbTable;
 
@@ -43,3 +45,11 @@ double SoybeanFactorOfText(const QString& text);
 // milk powder and soybean factors. False when the category feeds no group.
 bool AddToFoodGroups(FoodGroupSums& sums, const QString& category, const QString& name, double amount,
                      const SoybeanFactors& soy);
+
+// The edible part (SBS, percent text) of a food by name; nullopt when the
+// food is not in the food table.
+using EdiblePartLookup = std::function<std::optional<QString>(const QString& name)>;
+// The edible factor of an SBS text: percent ÷ 100, or 1 when it is no number.
+double EdibleFactorOfText(const QString& sbs);
+// The edible part of a food of the working food table (DBTable_SWCF).
+EdiblePartLookup WorkingFoodEdibleParts();

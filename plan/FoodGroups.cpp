@@ -1,11 +1,14 @@
-#include "evaluation/FoodGroups.h"
+#include "plan/FoodGroups.h"
 
 #include <QLocale>
 #include <cmath>
 
+#include "core/DataModule.h"
 #include "core/FieldKeys.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_tables.h"
+#include "core/Unit_Pub_numbers.h"
+#include "plan/FoodNutrients.h"
 #include "platform/DbTable.h"
 
 int FoodGroupOfCategory(const QString& category) {
@@ -66,4 +69,18 @@ bool AddToFoodGroups(FoodGroupSums& sums, const QString& category, const QString
         w *= soy.of(name);
     sums[g] += w;
     return true;
+}
+
+double EdibleFactorOfText(const QString& sbs) {
+    bool ok = false;
+    const double v = TextToFloat(sbs.trimmed(), &ok);
+    return ok && std::isfinite(v) ? v / 100 : 1.0;
+}
+
+EdiblePartLookup WorkingFoodEdibleParts() {
+    return [](const QString& name) -> std::optional<QString> {
+        TDataModule1* dm = DataModule1();
+        if (!dm || !dm->DBTable_SWCF.Active() || !LocateFood(name)) return std::nullopt;
+        return dm->DBTable_SWCF.FieldByName(Field::EdiblePart).asString();
+    };
 }
