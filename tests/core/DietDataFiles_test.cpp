@@ -31,6 +31,7 @@ public:
     void DisableWorkspaceControls() override {}
     void EnableWorkspaceControls() override {}
     void ShowMealPressed(const QString&) override {}
+    void ShowAllCategoriesPressed() override {}
     void EntryModeChanged(int) override {}
     void EnableMenuItem(const QString&, bool) override {}
     QString FoodGridColumnTitle(int) override { return {}; }
