@@ -906,6 +906,15 @@ bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
         if (ok) {
             ok = copyOrSay(DayIniPath(n), tempFolder() + prefix + QStringLiteral(".ini"));
             said = !ok;
+            // The snacks the shown day shows go with it: opened again it shows
+            // them, wherever they were read from in this run.
+            if (ok && n == rs.shown.currentTab && !rs.shown.onSummary()) {
+                IniFile copy(tempFolder() + prefix + QStringLiteral(".ini"));
+                for (int i = 0; i < 3 && ok; ++i)
+                    ok = copy.writeInteger(QStringLiteral("SotraOption"), QStringLiteral("JC%1").arg(i + 1),
+                                           rs.shown.snackButtonsShown[size_t(i)] ? 1 : 0);
+                said = false;
+            }
         }
         // The staging copies may have taken the day components to day n.
         if (n != rs.shown.currentTab && !rs.shown.onSummary())

@@ -36,6 +36,12 @@ std::optional<double> numberIn(const QString& text) {
 
 }  // namespace
 
+QString EnergyUnitWord(const QString& unit) {
+    if (unit.compare(QLatin1String("kJ"), Qt::CaseInsensitive) == 0) return QStringLiteral("千焦");
+    if (unit.compare(QLatin1String("Mj"), Qt::CaseInsensitive) == 0) return QStringLiteral("兆焦");
+    return QStringLiteral("千卡");
+}
+
 double EnergyInKcal(double total, const QString& unit) {
     if (unit.compare(QLatin1String("kJ"), Qt::CaseInsensitive) == 0) return total / 4.184;
     if (unit.compare(QLatin1String("Mj"), Qt::CaseInsensitive) == 0) return total * 1000 / 4.184;
@@ -51,6 +57,7 @@ int MacroEnergyShare(double grams, double perGram, double kcal) {
 
 MealSharesPages ComputeMealShares(const MealSharesInput& in) {
     MealSharesPages p;
+    p.energyWord = EnergyUnitWord(in.unit);
     const auto& e = in.mealEnergy;
     if (e[0] <= 0 && e[1] <= 0 && e[2] <= 0) {
         p.outcome = MealSharesOutcome::NoMainMeals;

@@ -46,6 +46,7 @@ struct MealSharesPages {
     double total = 0;
 
     // Page 2.
+    QString energyWord;        // the unit in the energy rows' captions: 千卡, 千焦 or 兆焦
     QString totalCaption;      // FLabel3
     QString totalValue;        // FLabel_QRZNL1
     int totalValueLeft = 109;  // FLabel_QRZNL1's left, from Panel_T2's left edge
@@ -75,6 +76,9 @@ QString ReferenceEnergyText(const QString& dayEnergyUnit);
 // The energy's share of one macronutrient, whole percent: grams × perGram ÷
 // kcal × 100; below 0.5 is 0, else rounded with halves away from zero.
 int MacroEnergyShare(double grams, double perGram, double kcal);
+// The unit's word as the settings name it: 千卡 (Kcal), 千焦 (kJ), 兆焦 (Mj);
+// 千卡 for a unit it does not know.
+QString EnergyUnitWord(const QString& unit);
 // total in the workspace's unit as kcal (kJ ÷ 4.184, Mj × 1000 ÷ 4.184).
 double EnergyInKcal(double total, const QString& unit);
 

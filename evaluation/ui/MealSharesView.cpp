@@ -241,6 +241,9 @@ void MealSharesView::showPages(const MealSharesPages& p) {
         FLabel_QRZNL1->move(Panel_T2->x() + totalValueLeft_, FLabel_QRZNL1->y());
     }
     for (int c = 0; c < kMealColumns; ++c) {
+        // The energy row names the day's unit.
+        SetLabelText(nb_[size_t(3 * c)], QString::fromUtf8(kColumnCaptions[c]) + QStringLiteral("能量(") +
+                                             p.energyWord + u')');
         if (!p.value[size_t(c)].isEmpty()) set(mealValue(c), p.value[size_t(c)]);
         if (!p.share[size_t(c)].isEmpty()) set(mealShare(c), p.share[size_t(c)]);
     }

@@ -141,7 +141,9 @@ void TForm_ShowTXT::fcImageBtn1Click() {
     if (SpeedButton_Save->isEnabled() &&
         prompter().message(QStringLiteral("提示"), QStringLiteral("记录有变动，要保存吗？"), MsgIcon::Question,
                            MbYes | MbNo, MbYes) == MbYes)
-        SpeedButton_SaveClick();
+        // A save that fails is reported; the window still closes as asked,
+        // else every close would ask and fail again.
+        runCommand([this] { SpeedButton_SaveClick(); });
     done(saved_ ? QDialog::Accepted : QDialog::Rejected);
 }
 

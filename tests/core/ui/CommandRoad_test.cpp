@@ -215,13 +215,22 @@ protected:
         check(key, w && w->isVisible(), QStringLiteral("the main window went"));
     }
 
+    // The shown window named `name`, as its opener made it anew.
+    QWidget* shownWindowNamed(const QString& name) const {
+        for (QWidget* t : shownWindows())
+            if (t->objectName() == name) return t;
+        return nullptr;
+    }
+
     // Presses every command of `root` once; a window that hides midway is
-    // reopened by its opener for the rest.
-    void walk(QWidget* root, int depth, QObject* opener = nullptr) {
-        walked << root->objectName();
-        seen << root->objectName();
+    // reopened by its opener for the rest (`anew`: also one its opener makes
+    // anew, the old one deleted).
+    void walk(QWidget* root, int depth, QObject* opener = nullptr, bool anew = false) {
+        const QString name = root->objectName();
+        walked << name;
+        seen << name;
         QPointer<QWidget> window = root;
-        const QString prefix = root->objectName() + QLatin1Char('/');
+        const QString prefix = name + QLatin1Char('/');
         QStringList done;
         for (int round = 0; round < 20 && window; ++round) {
             bool pressedOne = false;
@@ -240,13 +249,12 @@ protected:
                         if (t && t->isVisible() && !walked.contains(t->objectName())) walk(t, depth + 1, item);
                 if (!window || !window->isVisible()) break;
             }
-            if (!pressedOne || !window) break;
-            if (!window->isVisible()) {
-                if (!opener) break;
-                const QString key = QStringLiteral("reopen ") + prefix;
-                press(opener, key, depth);
-                if (!window || !window->isVisible()) break;
-            }
+            if (!pressedOne || (!window && !anew)) break;
+            if (window && window->isVisible()) continue;
+            if (!opener) break;
+            press(opener, QStringLiteral("reopen ") + prefix, depth);
+            if (anew) window = shownWindowNamed(name);
+            if (!window || !window->isVisible()) break;
         }
     }
 
@@ -265,11 +273,11 @@ protected:
         walked.clear();
     }
 
-    void walkFailing(QWidget* window, int depth) {
+    void walkFailing(QWidget* window, int depth, QObject* opener = nullptr) {
         before = workspaceRows(tf.path("Working"));
         ASSERT_FALSE(before.isEmpty());
         dbSetWriteFailure(true);
-        walk(window, depth);
+        walk(window, depth, opener, opener != nullptr);
         dbSetWriteFailure(false);
         ASSERT_TRUE(w->isVisible());
     }
@@ -376,7 +384,9 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
     sp.shown.clear();
     ASSERT_NO_FATAL_FAILURE(pressCellButton(f->DBGrid2, 0, 1, QStringLiteral("Form_CYBase/calculator")));
     ASSERT_NO_FATAL_FAILURE(pressCellButton(f->DBGrid2, 0, 0, QStringLiteral("Form_CYBase/quick entry")));
-    ASSERT_NO_FATAL_FAILURE(walkFailing(f, 1));
+    // 退出 closes the window halfway: the main window's item opens it again
+    // for the rest (its text window and label maker).
+    ASSERT_NO_FATAL_FAILURE(walkFailing(f, 1, w->menuItem(QStringLiteral("N_CYBase"))));
     if (TForm_CYBase* open = library()) open->close();
     settle();
     ASSERT_EQ(library(), nullptr);
@@ -389,8 +399,11 @@ TEST_F(CommandRoad, EveryCommandOfTheDishLibraryAndTheModalEntryWindowsSurvivesF
         settle();
     }
 
-    for (const char* name : {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName"})
+    for (const char* name :
+         {"Form_CYBase", "RxCalculator1", "Form_QSwlr", "Form_CYName", "Form_ShowTXT", "Form_CYBQ"})
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    for (const char* key : {"Form_CYBase/N_Exit", "Form_CYBase/N_Excel1", "Form_CYBase/N3_Out"})
+        EXPECT_TRUE(pressed.contains(QLatin1String(key))) << key;
     EXPECT_TRUE(wrote.contains(QStringLiteral("RxCalculator1/确定"))) << wrote.join(u' ').toStdString();
     expectNoFailures();
 }

@@ -289,14 +289,17 @@ TEST_F(DataFileWindowRoad, KilojouleDayComesBackWithEveryPageInANewRun) {
     ASSERT_NO_FATAL_FAILURE(open(file));
     EXPECT_EQ(ReadEnergyUnitName(CurrentDayIniPath()), "kJ");
     EXPECT_EQ(dayFoods(), (QStringList{QStringLiteral("猪肉(瘦)"), QStringLiteral("番茄"), QStringLiteral("黄瓜")}));
-    // The numbers of each page (which empty snack rows page 2 shows is the
-    // day's snack setting, not the day's data).
+    // The numbers of each page, and page 2's meal columns with their captions:
+    // the snack rows the day showed when it was saved, each naming the unit.
     const auto numbers = [](const QStringList& page) {
         QStringList out;
         for (const QString& cell : page)
-            if (cell.section(u'=', 1).contains(QRegularExpression(QStringLiteral("[0-9]")))) out << cell;
+            if (cell.startsWith(QLatin1String("FPanel_NT")) || cell.startsWith(QLatin1String("FPanel_NB")) ||
+                cell.section(u'=', 1).contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                out << cell;
         return out.join(u'\n').toStdString();
     };
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("FPanel_NB1=早餐能量(千焦)"))) << numbers(pages[2]);
     for (int page = 5; page >= 0; --page) EXPECT_EQ(numbers(resultPage(page)), numbers(pages[page])) << "page " << page;
 }
 

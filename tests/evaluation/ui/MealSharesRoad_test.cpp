@@ -233,6 +233,30 @@ TEST_F(MealSharesRoadTest, MissingEnergyUnitLeavesTheMacronutrientPageEmpty) {
     EXPECT_EQ(text("FPanel_YNB2"), "25 ％");
 }
 
+// The energy rows of page 2 name the day's unit as the settings dialog does.
+TEST_F(MealSharesRoadTest, EnergyCaptionsFollowTheDaysUnit) {
+    addMeal("早餐", 500, 15, 20, 75);
+    addMeal("午餐", 800, 25, 30, 120);
+    addMeal("晚餐", 700, 20, 20, 105);
+    const struct {
+        const char* unit;
+        const char* word;
+    } cases[] = {{"kJ", "千焦"}, {"Mj", "兆焦"}, {"Kcal", "千卡"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        ASSERT_TRUE(IniFile(CurrentDayIniPath())
+                        .writeString(QStringLiteral("能量单位"), QStringLiteral("Name"), QString::fromUtf8(c.unit)));
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
+        ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
+        const QString word = QString::fromUtf8(c.word);
+        EXPECT_EQ(text("FPanel_NB1"), "早餐能量(" + word + ")");
+        EXPECT_EQ(text("FPanel_NB7"), "午餐能量(" + word + ")");
+        EXPECT_EQ(text("FPanel_NB16"), "晚加餐能量(" + word + ")");
+        EXPECT_TRUE(text("FPanel_YNB1").endsWith(QString::fromUtf8(c.unit) + ")")) << text("FPanel_YNB1").toStdString();
+    }
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
 // Counts the paints of the widgets it watches.
 struct MealPaintCounter : QObject {
     int paints = 0;

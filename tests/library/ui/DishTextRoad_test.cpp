@@ -16,8 +16,12 @@
 #include <QTest>
 
 #include "library/DishLibrary.h"
+#include "library/DishLibraryDialogs.h"
+#include "library/ui/TForm_ShowTXT.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 #include "support/DishLibraryRoadFixture.h"
+#include "support/ModalDriver.h"
 
 namespace {
 
@@ -236,6 +240,65 @@ TEST_F(DishTextRoad, TheIngredientGridShowsItsTitles) {
     ASSERT_NO_FATAL_FAILURE(showDish(QStringLiteral("荤菜类"), QStringLiteral("红烧肉")));
     EXPECT_EQ(shownTitles(), titles);
     EXPECT_GT(library()->DBGrid2->model()->rowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "大窗口显示" from a text box's menu opens the text window over the library;
+// "返回", Escape and the title bar's close each close it, also after an edit
+// the user then declines to save.
+TEST_F(DishTextRoad, TheLargeTextWindowClosesByReturnEscapeAndClose) {
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(showDish(QStringLiteral("荤菜类"), QStringLiteral("红烧肉")));
+    TForm_CYBase* f = library();
+    enum Way { Return, Escape, Close };
+    for (Way way : {Return, Escape, Close}) {
+        // Not edited; edited, not saved; edited, saved with table writes failing.
+        for (int step = 0; step < 3; ++step) {
+            const bool edited = step > 0, failing = step == 2;
+            SCOPED_TRACE(testing::Message() << "way " << int(way) << " step " << step);
+            sp.shown.clear();
+            bool closed = false;
+            {
+                ModalDriver<TForm_ShowTXT> text(w.get(), [&](TForm_ShowTXT& t) {
+                    EXPECT_EQ(t.Panel_Title->text(), DishTextTitle(1));
+                    if (edited) {
+                        typeText(t.RichEdit1, QStringLiteral("甲"));
+                        sp.buttonAnswers = {failing ? MbYes : MbNo};
+                    }
+                    dbSetWriteFailure(failing);
+                    if (way == Return)
+                        QTest::mouseClick(t.fcImageBtn1, Qt::LeftButton);
+                    else if (way == Escape)
+                        QTest::keyClick(&t, Qt::Key_Escape);
+                    else
+                        t.close();
+                    closed = !t.isVisible();
+                    dbSetWriteFailure(false);
+                    // Never leave the test waiting on a window that stays.
+                    if (!closed) t.done(QDialog::Rejected);
+                });
+                f->DBRichEdit1->setFocus();
+                emit f->DBRichEdit1->customContextMenuRequested(QPoint(5, 5));
+                settle();
+                ASSERT_TRUE(f->PopupMenu_Txt->isVisible());
+                emit f->PopupMenu_Txt->aboutToShow();
+                QAction* item = f->findChild<QAction*>(QStringLiteral("N3_Out"));
+                ASSERT_NE(item, nullptr);
+                ASSERT_TRUE(item->isEnabled());
+                f->PopupMenu_Txt->close();
+                item->trigger();
+                settle();
+                EXPECT_TRUE(text.seen());
+            }
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(sp.texts().contains(QStringLiteral("磁盘错误！")), failing) << shown();
+            EXPECT_EQ(library(), f) << "the library stays open";
+            EXPECT_EQ(QApplication::activeModalWidget(), f);
+        }
+    }
 }
 
 }  // namespace
