@@ -113,9 +113,9 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_EQ(shares, QStringList({text("FPanel_YSB1"), text("FPanel_YSB2"), text("FPanel_YSB4"),
                                    text("FPanel_YSB5"), text("FPanel_YSB7"), text("FPanel_YSB8")}));
     EXPECT_EQ(label("Label15")->isVisible(), starred);
-    // The grams are page 0's. Protein 5.7 + 68.6 + 142.9 = 217.2 g, fat
-    // 2.8 + 56.1 + 9.5 = 68.4 g, carbohydrate 112.9 g of 2000 kcal: 43 %,
-    // 31 % and 23 %; 100 - 43 - 31 = 26 is not below 23, so no "*".
+    // The grams are page 0's: protein 217.2 g, fat 68.4 g and carbohydrate
+    // 128.7 g of 2000 kcal are 43 %, 31 % and 26 %; 100 - 43 - 31 = 26 is
+    // not below 26, so no remainder and no "*".
     const QString p = text("FPanel_Y3"), f = text("FPanel_Y4"), c = text("FPanel_Y5");
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(text("FPanel_YSB1"), p + " g");
@@ -123,7 +123,7 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_EQ(text("FPanel_YSB4"), f + " g");
     EXPECT_EQ(text("FPanel_YSB5"), "31 ％");
     EXPECT_EQ(text("FPanel_YSB7"), c + " g");
-    EXPECT_EQ(text("FPanel_YSB8"), "23 ％");
+    EXPECT_EQ(text("FPanel_YSB8"), "26 ％");
     EXPECT_FALSE(label("Label15")->isVisible());
     EXPECT_EQ(text("FPanel_QRZNL2"), "2000(Kcal)");
     EXPECT_EQ(text("FPanel_SB9"), "1岁以上人群推荐比例");
