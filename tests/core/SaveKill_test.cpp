@@ -6,10 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <ostream>
 
@@ -22,6 +19,7 @@
 #include "core/backup.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "support/KillChild.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
@@ -113,8 +111,7 @@ void fillLargeDay(const QString& working, int dishesPerMeal, int foodsPerDish) {
     TDataModule1 dm;
     OpenDayTables(QStringLiteral("Working/"), QStringLiteral("Sotra0"));
     const QString file = root + QStringLiteral("UserFile/day.Dtx");
-    std::printf("ready\n");
-    std::fflush(stdout);
+    announceKillChildReady();
     for (;;) {
         const bool ok = SaveDay(file, kDayKind, false, 0);
         std::printf(ok ? "saved\n" : "failed %s\n", qPrintable(sp.texts().join(u'|')));
@@ -151,40 +148,15 @@ TEST(SaveKill, PreviousFileAndWorkingDayOutliveAKillAtAnyPoint) {
     }
     ASSERT_EQ(readFile(file), day);
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed << ", one save " << saveMs << " ms");
-    QRandomGenerator random(seed);
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVar), tf.root());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=SaveKill.PreviousFileAndWorkingDayOutliveAKillAtAnyPoint")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(5000);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("ready\n")) << out.constData();
-        // Somewhere within the first two saves.
-        QThread::msleep(random.bounded(quint32(saveMs * 2 + 5)));
-        child.kill();
-        child.waitForFinished();
-        out += child.readAllStandardOutput();
-        ASSERT_FALSE(out.contains("failed")) << out.constData();
-
-        EXPECT_EQ(readDay(working, QStringLiteral("Sotra0_M.dat"), QStringLiteral("Sotra0_s.dat")), day);
-        EXPECT_EQ(IniFile(working + QStringLiteral("Sotra0.ini"))
-                      .readString(QStringLiteral("性别"), QStringLiteral("Name")),
-                  QStringLiteral("甲"));
-        EXPECT_EQ(readFile(file), day);
-        if (HasFailure()) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(killSavingChildAtRandom(
+        kChildVar, tf.root(), QStringLiteral("SaveKill.PreviousFileAndWorkingDayOutliveAKillAtAnyPoint"),
+        saveMs, 20, [&] {
+            EXPECT_EQ(readDay(working, QStringLiteral("Sotra0_M.dat"), QStringLiteral("Sotra0_s.dat")), day);
+            EXPECT_EQ(IniFile(working + QStringLiteral("Sotra0.ini"))
+                          .readString(QStringLiteral("性别"), QStringLiteral("Name")),
+                      QStringLiteral("甲"));
+            EXPECT_EQ(readFile(file), day);
+        }));
 
     // The next save that runs to its end clears what the kills left beside the file.
     ScriptedPrompter sp;

@@ -3,6 +3,8 @@
 // 28-column layout), hostile files that change nothing, saves that fail or
 // are killed and leave CYLib/, the previous file and CyDBName as they were,
 // the AppendLibrary merge and the save of the current category.
+#include "library/DishLibraryFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,13 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <ostream>
-#include <zlib.h>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -26,19 +24,20 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
-#include "library/DishLibraryFiles.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 #include "platform/WriteFailure.h"
+#include "support/KillChild.h"
+#include "support/PythonTool.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
 
-const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/library/cys_tool.py"));
+const QString kCysTool = QStringLiteral("tests/library/cys_tool.py");
 const char* const kChildVar = "SOTRA_CYS_KILL_CHILD";
 
 struct Dish {
@@ -142,61 +141,11 @@ QStringList captionsOf(const QString& file) {
     return out;
 }
 
-QByteArray python(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{kTool} + args);
-    if (!p.waitForStarted()) return "<no python>";
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    return p.readAllStandardOutput();
-}
-
-// A table file written by Python's sqlite3; repeat > 0 writes the first row that often.
-QByteArray pythonTable(const DbFieldList& fields, const QList<QJsonArray>& rows, bool trigger = false,
-                       int repeat = 0) {
-    QTemporaryDir d;
-    const QString out = d.path() + QStringLiteral("/t.dat");
-    QJsonArray all, defs;
-    for (const QJsonArray& r : rows) all.append(r);
-    for (const DbFieldDef& f : fields) defs.append(QJsonArray{f.name, dbTypeName(f.type), f.size});
-    QJsonObject request{{"fields", defs}, {"rows", all}, {"trigger", trigger}};
-    if (repeat) request["repeat"] = repeat;
-    python({QStringLiteral("write-table"), out}, QJsonDocument(request).toJson());
-    QFile f(out);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A row of `fields` by name; fields not named stay null.
 QJsonArray rowOf(const DbFieldList& fields, const QHash<QString, QJsonValue>& values) {
     QJsonArray r;
     for (const DbFieldDef& f : fields) r.append(values.value(f.name));
     return r;
-}
-
-// An entry cybasem.dat of `chunks` zlib chunks of 16384 zero bytes each.
-QByteArray zeroBombArchive(int chunks) {
-    const QByteArray zeros(16384, '\0');
-    QByteArray packed(compressBound(uLong(zeros.size())), '\0');
-    uLongf len = uLongf(packed.size());
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(zeros.data()),
-              uLong(zeros.size()), 9);
-    packed.resize(int(len));
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    const QByteArray name("cybasem.dat");
-    s << qint32(0) << qint32(0) << qint32(1) << qint32(name.size());
-    s.writeRawData(name.constData(), int(name.size()));
-    s << qint32(0);
-    s.writeRawData("EC2\0", 4);
-    for (int i = 0; i < chunks; ++i) {
-        s << qint32(packed.size());
-        s.writeRawData(packed.constData(), int(packed.size()));
-    }
-    s << qint32(0) << qint32(0);
-    return out;
 }
 
 const QList<Dish> kSample{
@@ -301,7 +250,7 @@ TEST_F(DishLibraryFilesTest, SavedLibraryOpensTheSameInAFreshProgramFolder) {
 TEST_F(DishLibraryFilesTest, SavedTablesReadBackWithPythonsSqlite) {
     const QString file = tf.path("UserFile/lib.Cys");
     ASSERT_TRUE(SaveDishLibrary(file, false, nullptr));
-    const QJsonObject read = QJsonDocument::fromJson(python({"read-tables", file})).object();
+    const QJsonObject read = QJsonDocument::fromJson(runPythonTool(kCysTool, {"read-tables", file})).object();
     QStringList entries;
     for (const QJsonValue& e : read["entries"].toArray())
         entries << e.toString().replace('\\', '/').section('/', -1).toLower();
@@ -351,10 +300,11 @@ TEST_F(DishLibraryFilesTest, OlderLibraryOfAnIndependentWriterIsConverted) {
                                           {"补益功效", "补气"},  {"做法", "爆炒"}, {"标签", "辣"}};
     const QString file = tf.write(
         "UserFile/old.Cys",
-        rawArchive({{"C:\\Sotra\\CYLib\\cybasem.dat", pythonTable(dishes, {rowOf(dishes, values)})},
-                    {"C:\\Sotra\\CYLib\\cybases.dat", pythonTable(foods, {rowOf(foods, values)})},
-                    {"C:\\Sotra\\CYLib\\cybaset.dat", pythonTable(texts, {rowOf(texts, text)})},
-                    {"C:\\Sotra\\CYLib\\cylbid.lbs", toGbk(u"主食\r\n大荤\r\n")}}));
+        rawArchive(
+            {{"C:\\Sotra\\CYLib\\cybasem.dat", pythonWrittenTable(kCysTool, dishes, {rowOf(dishes, values)})},
+             {"C:\\Sotra\\CYLib\\cybases.dat", pythonWrittenTable(kCysTool, foods, {rowOf(foods, values)})},
+             {"C:\\Sotra\\CYLib\\cybaset.dat", pythonWrittenTable(kCysTool, texts, {rowOf(texts, text)})},
+             {"C:\\Sotra\\CYLib\\cylbid.lbs", toGbk(u"主食\r\n大荤\r\n")}}));
     ASSERT_TRUE(OpenDishLibraryFile(file, kOpenLibraryMode, nullptr).opened) << sp.texts().join('|').toStdString();
 
     struct Case {
@@ -402,11 +352,13 @@ TEST_F(DishLibraryFilesTest, OlderLibraryOfAnIndependentWriterIsConverted) {
     // The current layout of that writer, appended beside the working library.
     QHash<QString, QJsonValue> current = values;
     for (int k = 1; k <= 38; ++k) current[nutrientFieldName(k)] = k;
-    const QString file2 = tf.write(
-        "UserFile/cur.Cys",
-        rawArchive({{"cybasem.dat", pythonTable(CYBaseMTable().fields, {rowOf(CYBaseMTable().fields, current)})},
-                    {"cybases.dat", pythonTable(CYBaseSTable().fields, {rowOf(CYBaseSTable().fields, current)})},
-                    {"cybutton.lbs", "[1]\r\nCaption=A\r\n[3]\r\nCaption=C\r\n"}}));
+    const QString file2 =
+        tf.write("UserFile/cur.Cys",
+                 rawArchive({{"cybasem.dat", pythonWrittenTable(kCysTool, CYBaseMTable().fields,
+                                                                {rowOf(CYBaseMTable().fields, current)})},
+                             {"cybases.dat", pythonWrittenTable(kCysTool, CYBaseSTable().fields,
+                                                                {rowOf(CYBaseSTable().fields, current)})},
+                             {"cybutton.lbs", "[1]\r\nCaption=A\r\n[3]\r\nCaption=C\r\n"}}));
     const LibraryRows before = readLibrary(working);
     ASSERT_TRUE(OpenDishLibraryFile(file2, kAppendLibraryMode, nullptr).opened);
     EXPECT_EQ(readLibrary(working), before);
@@ -424,9 +376,10 @@ TEST_F(DishLibraryFilesTest, OlderLibraryOfAnIndependentWriterIsConverted) {
     DbFieldList tooOld = dishes;
     tooOld.removeIf([](const DbFieldDef& f) { return f.name == "y28"; });
     sp.shown.clear();
-    const QString file3 = tf.write("UserFile/older.Cys",
-                                   rawArchive({{"cybasem.dat", pythonTable(tooOld, {rowOf(tooOld, values)})},
-                                               {"cybases.dat", pythonTable(foods, {rowOf(foods, values)})}}));
+    const QString file3 =
+        tf.write("UserFile/older.Cys",
+                 rawArchive({{"cybasem.dat", pythonWrittenTable(kCysTool, tooOld, {rowOf(tooOld, values)})},
+                             {"cybases.dat", pythonWrittenTable(kCysTool, foods, {rowOf(foods, values)})}}));
     const LibraryRows converted = readLibrary(working);
     EXPECT_FALSE(OpenDishLibraryFile(file3, kOpenLibraryMode, nullptr).opened);
     EXPECT_EQ(sp.texts(), QStringList({"此菜肴数据版本是v2.5系列的，已经不提供兼容了。\r建议先用v2.65版本的软件打开后再保"
@@ -439,8 +392,8 @@ TEST_F(DishLibraryFilesTest, OlderLibraryOfAnIndependentWriterIsConverted) {
 TEST_F(DishLibraryFilesTest, HostileFilesChangeNothing) {
     const DbFieldList mFields = CYBaseMTable().fields, sFields = CYBaseSTable().fields;
     QHash<QString, QJsonValue> v{{"Name", "毒菜"}, {"类别", "1"}, {"关联", "1毒菜"}, {"原料名称", "砒霜"}};
-    const QByteArray goodM = pythonTable(mFields, {rowOf(mFields, v)});
-    const QByteArray goodS = pythonTable(sFields, {rowOf(sFields, v)});
+    const QByteArray goodM = pythonWrittenTable(kCysTool, mFields, {rowOf(mFields, v)});
+    const QByteArray goodS = pythonWrittenTable(kCysTool, sFields, {rowOf(sFields, v)});
     DbFieldList wrong = mFields;
     wrong[5].type = DbFieldType::String;  // a nutrient column holding text
     wrong[5].size = 10;
@@ -451,20 +404,27 @@ TEST_F(DishLibraryFilesTest, HostileFilesChangeNothing) {
         {"path entry", rawArchive({{"..\\..\\Working\\cybasem.dat", goodM}, {"cybases.dat", goodS}})},
         {"extra entry", rawArchive({{"cybasem.dat", goodM}, {"cybases.dat", goodS}, {"readme.txt", "hi"}})},
         {"entry twice", rawArchive({{"cybasem.dat", goodM}, {"CYBASEM.DAT", goodM}, {"cybases.dat", goodS}})},
-        {"trigger", rawArchive({{"cybasem.dat", pythonTable(mFields, {rowOf(mFields, v)}, true)},
-                                {"cybases.dat", goodS}})},
-        {"wrong table", rawArchive({{"cybasem.dat", pythonTable(wrong, {})}, {"cybases.dat", goodS}})},
+        {"trigger",
+         rawArchive({{"cybasem.dat", pythonWrittenTable(kCysTool, mFields, {rowOf(mFields, v)}, true)},
+                     {"cybases.dat", goodS}})},
+        {"wrong table",
+         rawArchive({{"cybasem.dat", pythonWrittenTable(kCysTool, wrong, {})}, {"cybases.dat", goodS}})},
         {"ingredients as dishes", rawArchive({{"cybasem.dat", goodS}, {"cybases.dat", goodS}})},
         {"no ingredient table", rawArchive({{"cybasem.dat", goodM}})},
-        {"not a table", rawArchive({{"cybasem.dat", "SQLite format 3 but not really"}, {"cybases.dat", goodS}})},
-        {"inflate bomb", zeroBombArchive(int(kMaxDishLibraryBytes / 16384) + 10)},
-        {"a million rows", rawArchive({{"cybasem.dat", pythonTable(mFields, {rowOf(mFields, v)}, false, 1000000)},
-                                       {"cybases.dat", goodS}})},
-        {"rows past the cap", rawArchive({{"cybasem.dat", pythonTable(mFields, {rowOf(mFields, v)}, false,
-                                                                       int(kMaxDishLibraryRows) + 1)},
-                                          {"cybases.dat", goodS}})},
-        {"category file too large", rawArchive({{"cybasem.dat", goodM}, {"cybases.dat", goodS},
-                                                {"cybutton.lbs", QByteArray(100000, 'x')}})},
+        {"not a table",
+         rawArchive({{"cybasem.dat", "SQLite format 3 but not really"}, {"cybases.dat", goodS}})},
+        {"inflate bomb", zeroBombArchive("cybasem.dat", int(kMaxDishLibraryBytes / 16384) + 10)},
+        {"a million rows",
+         rawArchive(
+             {{"cybasem.dat", pythonWrittenTable(kCysTool, mFields, {rowOf(mFields, v)}, false, 1000000)},
+              {"cybases.dat", goodS}})},
+        {"rows past the cap",
+         rawArchive({{"cybasem.dat", pythonWrittenTable(kCysTool, mFields, {rowOf(mFields, v)}, false,
+                                                        int(kMaxDishLibraryRows) + 1)},
+                     {"cybases.dat", goodS}})},
+        {"category file too large",
+         rawArchive(
+             {{"cybasem.dat", goodM}, {"cybases.dat", goodS}, {"cybutton.lbs", QByteArray(100000, 'x')}})},
         {"truncated", rawArchive({{"cybasem.dat", goodM}, {"cybases.dat", goodS}}).left(300)},
     };
     rewrite("TempCYBase", {{"追加菜", 3, {{"鸡蛋", 60}}, ""}});
@@ -495,9 +455,9 @@ TEST_F(DishLibraryFilesTest, DishNamesThatAreNoLineOfTextRefuseTheFile) {
         const QHash<QString, QJsonValue> s{
             {"原料名称", "猪肉"}, {"用量", 100}, {"关联", sLink}, {"类别", "1"}};
         const QHash<QString, QJsonValue> t{{"关联", tLink}, {"口味", "咸鲜"}};
-        return rawArchive({{"cybasem.dat", pythonTable(mFields, {rowOf(mFields, m)})},
-                           {"cybases.dat", pythonTable(sFields, {rowOf(sFields, s)})},
-                           {"cybaset.dat", pythonTable(tFields, {rowOf(tFields, t)})}});
+        return rawArchive({{"cybasem.dat", pythonWrittenTable(kCysTool, mFields, {rowOf(mFields, m)})},
+                           {"cybases.dat", pythonWrittenTable(kCysTool, sFields, {rowOf(sFields, s)})},
+                           {"cybaset.dat", pythonWrittenTable(kCysTool, tFields, {rowOf(tFields, t)})}});
     };
     const QString nul = QStringLiteral("红烧") + QChar(0) + QStringLiteral("肉");
     struct Case {
@@ -618,8 +578,7 @@ TEST_F(DishLibraryFilesTest, FailedSaveChangesNothing) {
     TDataModule1 dm;
     OpenCyWorkTables();
     const QString file = root + QStringLiteral("UserFile/lib.Cys");
-    std::printf("ready\n");
-    std::fflush(stdout);
+    announceKillChildReady();
     for (;;) {
         const bool ok = SaveDishLibrary(file, false, nullptr);
         std::printf(ok ? "saved\n" : "failed %s\n", qPrintable(sp.texts().join(u'|')));
@@ -661,39 +620,16 @@ TEST(DishLibraryFilesKill, SaveKilledAtAnyPointLosesNothing) {
     };
     const QByteArray cylibBefore = cylibBytes();
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed << ", one save " << saveMs << " ms");
-    QRandomGenerator random(seed);
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVar), tf.root());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DishLibraryFilesKill.SaveKilledAtAnyPointLosesNothing")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(5000);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("ready\n")) << out.constData();
-        QThread::msleep(random.bounded(quint32(saveMs * 2 + 5)));
-        child.kill();
-        child.waitForFinished();
-        out += child.readAllStandardOutput();
-        ASSERT_FALSE(out.contains("failed")) << out.constData();
-
-        EXPECT_EQ(readLibrary(cylib), lib);
-        EXPECT_TRUE(cylibBytes() == cylibBefore);
-        EXPECT_EQ(readLibrary(working), lib);
-        EXPECT_EQ(readFile(file), lib);
-        EXPECT_EQ(tf.read("SdbFile/UserCYName.Dat"), names);
-        EXPECT_EQ(IniFile(tf.path("Options.ini")).readString("CYBase", "CyDBName"), file);
-        if (HasFailure()) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(killSavingChildAtRandom(
+        kChildVar, tf.root(), QStringLiteral("DishLibraryFilesKill.SaveKilledAtAnyPointLosesNothing"), saveMs,
+        20, [&] {
+            EXPECT_EQ(readLibrary(cylib), lib);
+            EXPECT_TRUE(cylibBytes() == cylibBefore);
+            EXPECT_EQ(readLibrary(working), lib);
+            EXPECT_EQ(readFile(file), lib);
+            EXPECT_EQ(tf.read("SdbFile/UserCYName.Dat"), names);
+            EXPECT_EQ(IniFile(tf.path("Options.ini")).readString("CYBase", "CyDBName"), file);
+        }));
 
     // The next save that runs to its end clears what the kills left (a kill in the
     // archive writer leaves its own temporary file after ours), its staging

@@ -1,6 +1,8 @@
 // User food files: read from an independent writer, read back by an
 // independent reader, hostile files refused with the working food table
 // untouched, the merge's duplicate handling and the older layouts.
+#include "library/UserFoodFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,41 +10,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <zlib.h>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/backup.h"
-#include "library/UserFoodFile.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "support/PythonTool.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
 
-const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/library/cfk_tool.py"));
-
-QByteArray python(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{kTool} + args);
-    if (!p.waitForStarted()) return "<no python>";
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    return p.readAllStandardOutput();
-}
-
-QJsonArray fieldsJson(const DbFieldList& fields) {
-    QJsonArray out;
-    for (const DbFieldDef& f : fields) out.append(QJsonArray{f.name, dbTypeName(f.type), f.size});
-    return out;
-}
+const QString kCfkTool = QStringLiteral("tests/library/cfk_tool.py");
 
 // A row of the TempFoodb layout: 38 values from `first` upwards.
 QJsonArray userFood(const QString& name, double first, const QString& group = QStringLiteral("谷类及制品")) {
@@ -50,42 +33,6 @@ QJsonArray userFood(const QString& name, double first, const QString& group = QS
     for (int i = 0; i < 38; ++i) row.append(first + i);
     row << group << QStringLiteral("小麦") << QStringLiteral("谷类") << QJsonValue() << QJsonValue() << QJsonValue();
     return row;
-}
-
-// A table file written by Python's sqlite3.
-QByteArray pythonTable(const DbFieldList& fields, const QList<QJsonArray>& rows, bool trigger = false) {
-    QTemporaryDir d;
-    const QString out = d.path() + QStringLiteral("/t.dat");
-    QJsonArray all;
-    for (const QJsonArray& r : rows) all.append(r);
-    const QJsonObject request{{"fields", fieldsJson(fields)}, {"rows", all}, {"trigger", trigger}};
-    python({QStringLiteral("write-table"), out}, QJsonDocument(request).toJson());
-    QFile f(out);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// An entry of `chunks` zlib chunks of 16384 zero bytes each.
-QByteArray zeroBombArchive(int chunks) {
-    const QByteArray zeros(16384, '\0');
-    QByteArray packed(compressBound(uLong(zeros.size())), '\0');
-    uLongf len = uLongf(packed.size());
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(zeros.data()),
-              uLong(zeros.size()), 9);
-    packed.resize(int(len));
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    const QByteArray name("TempFoodb.dat");
-    s << qint32(0) << qint32(0) << qint32(1) << qint32(name.size());
-    s.writeRawData(name.constData(), int(name.size()));
-    s << qint32(0);
-    s.writeRawData("EC2\0", 4);
-    for (int i = 0; i < chunks; ++i) {
-        s << qint32(packed.size());
-        s.writeRawData(packed.constData(), int(packed.size()));
-    }
-    s << qint32(0) << qint32(0);
-    return out;
 }
 
 class UserFoodFileTest : public ::testing::Test {
@@ -128,8 +75,8 @@ protected:
 };
 
 TEST_F(UserFoodFileTest, ReadsAFileOfAnIndependentWriter) {
-    const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
-                                           {userFood("窝窝头", 40), userFood("带鱼", 70, "鱼虾蟹贝类")}));
+    const QString file = cfkOf(pythonWrittenTable(
+        kCfkTool, FoodEditorTable().fields, {userFood("窝窝头", 40), userFood("带鱼", 70, "鱼虾蟹贝类")}));
     const OpenUserFoodResult r = OpenUserFoodFile(file, foods(), UserFoodMode::Open);
     EXPECT_TRUE(r.tableOpen);
     EXPECT_FALSE(r.refused);
@@ -159,7 +106,8 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
     ASSERT_TRUE(WriteUserFoodFile(foods().filePath(), path));
     EXPECT_EQ(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden), QStringList({"用户食物成分库.Cfk"}));
 
-    const QJsonObject read = QJsonDocument::fromJson(python({"read-archive", path})).object();
+    const QJsonObject read =
+        QJsonDocument::fromJson(runPythonTool(kCfkTool, {"read-archive", path})).object();
     ASSERT_EQ(read["rows"].toArray().size(), 1);  // built-in foods are not written
     const QJsonObject row = read["rows"].toArray()[0].toObject();
     EXPECT_EQ(row["食物名称"].toString(), "窝窝头");
@@ -193,7 +141,7 @@ TEST_F(UserFoodFileTest, AFailedWriteKeepsTheOldFile) {
 // Each hostile file is refused as a whole: a message, and the working food
 // table is the built-in one (Open) or as it was (Append).
 TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
-    const QByteArray good = pythonTable(FoodEditorTable().fields, {userFood("窝窝头", 1)});
+    const QByteArray good = pythonWrittenTable(kCfkTool, FoodEditorTable().fields, {userFood("窝窝头", 1)});
     DbFieldList wrong = FoodEditorTable().fields;
     wrong[5].type = DbFieldType::String;  // a value column holding text
     wrong[5].size = 10;
@@ -207,11 +155,11 @@ TEST_F(UserFoodFileTest, HostileFilesAreRefusedAndChangeNothing) {
         {"entry named like the working table", rawArchive({{"C:\\Temp_\\Foods.dat", good}})},
         {"extra file", rawArchive({{"TempFoodb.dat", good}, {"readme.txt", "hello"}})},
         {"entry twice", rawArchive({{"TempFoodb.dat", good}, {"TEMPFOODB.DAT", good}})},
-        {"trigger", rawArchive({{"TempFoodb.dat", pythonTable(FoodEditorTable().fields, {userFood("窝窝头", 1)},
-                                                              true)}})},
-        {"wrong schema", rawArchive({{"TempFoodb.dat", pythonTable(wrong, {wrongRow})}})},
+        {"trigger", rawArchive({{"TempFoodb.dat", pythonWrittenTable(kCfkTool, FoodEditorTable().fields,
+                                                                     {userFood("窝窝头", 1)}, true)}})},
+        {"wrong schema", rawArchive({{"TempFoodb.dat", pythonWrittenTable(kCfkTool, wrong, {wrongRow})}})},
         {"not a table", rawArchive({{"TempFoodb.dat", "SQLite format 3 but not really"}})},
-        {"inflate bomb", zeroBombArchive(4000)},
+        {"inflate bomb", zeroBombArchive("TempFoodb.dat", 4000)},
         {"truncated", rawArchive({{"TempFoodb.dat", good}}).left(100)},
     };
     const QByteArray before = tf.read("Temp_/Foods.dat");
@@ -264,9 +212,10 @@ TEST_F(UserFoodFileTest, RowCapIsCheckedBeforeAnythingIsMerged) {
 
 // 3 new and 2 existing foods appended with the answers of each row.
 TEST_F(UserFoodFileTest, AppendAsksAboutDuplicates) {
-    const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
-                                           {userFood("窝窝头", 1), userFood("番茄", 2), userFood("带鱼", 3),
-                                            userFood("苹果", 4), userFood("油菜", 5)}));
+    const QString file =
+        cfkOf(pythonWrittenTable(kCfkTool, FoodEditorTable().fields,
+                                 {userFood("窝窝头", 1), userFood("番茄", 2), userFood("带鱼", 3),
+                                  userFood("苹果", 4), userFood("油菜", 5)}));
     struct Case {
         const char* what;
         std::deque<int> answers;
@@ -294,7 +243,8 @@ TEST_F(UserFoodFileTest, AppendAsksAboutDuplicates) {
     ASSERT_TRUE(RebuildWorkingFoodTable(foods()));
     sp.shown.clear();
     sp.buttonAnswers = {1};
-    OpenUserFoodFile(cfkOf(pythonTable(FoodEditorTable().fields, {userFood("番茄", 2), userFood("苹果", 4)})),
+    OpenUserFoodFile(cfkOf(pythonWrittenTable(kCfkTool, FoodEditorTable().fields,
+                                              {userFood("番茄", 2), userFood("苹果", 4)})),
                      foods(), UserFoodMode::Append);
     EXPECT_EQ(foods().RecordCount(), builtIn);
     ASSERT_EQ(sp.shown.size(), 1);
@@ -302,8 +252,9 @@ TEST_F(UserFoodFileTest, AppendAsksAboutDuplicates) {
 }
 
 TEST_F(UserFoodFileTest, OpenWarnsAboutDuplicatesAndKeepsThem) {
-    const QString file = cfkOf(pythonTable(FoodEditorTable().fields,
-                                           {userFood("番茄", 2), userFood("苹果", 4), userFood("窝窝头", 1)}));
+    const QString file =
+        cfkOf(pythonWrittenTable(kCfkTool, FoodEditorTable().fields,
+                                 {userFood("番茄", 2), userFood("苹果", 4), userFood("窝窝头", 1)}));
     sp.buttonAnswers = {1};  // "取消提示" at the first warning
     const OpenUserFoodResult r = OpenUserFoodFile(file, foods(), UserFoodMode::Open);
     EXPECT_EQ(r.merge.appended, 1);
@@ -343,8 +294,9 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
     };
     const DbFieldList withTaste = oldLayout(true, true);
     EXPECT_EQ(ClassifyFoodLayout(withTaste), FoodFileLayout::OldWithTaste);
-    const QString file = cfkOf(pythonTable(withTaste, {row(withTaste, kUserFoodCode, "韭菜"),
-                                                       row(withTaste, "0101001", "旧的内置食物")}),
+    const QString file = cfkOf(pythonWrittenTable(kCfkTool, withTaste,
+                                                  {row(withTaste, kUserFoodCode, "韭菜"),
+                                                   row(withTaste, "0101001", "旧的内置食物")}),
                                "userfdb.dat");
     OpenUserFoodFile(file, foods(), UserFoodMode::Open);
     EXPECT_EQ(foods().RecordCount(), builtIn + 1);  // built-in rows of the old file are not merged
@@ -363,8 +315,9 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
 
     const DbFieldList plain = oldLayout(false, false);
     EXPECT_EQ(ClassifyFoodLayout(plain), FoodFileLayout::Old);
-    OpenUserFoodFile(cfkOf(pythonTable(plain, {row(plain, kUserFoodCode, "皮蛋")}), "userfdb.dat"), foods(),
-                     UserFoodMode::Open);
+    OpenUserFoodFile(
+        cfkOf(pythonWrittenTable(kCfkTool, plain, {row(plain, kUserFoodCode, "皮蛋")}), "userfdb.dat"),
+        foods(), UserFoodMode::Open);
     ASSERT_TRUE(locate("皮蛋"));
     EXPECT_EQ(value("Y29"), 25 / 10.0);
     EXPECT_EQ(value("Y40"), dbFieldIndex(plain, "Y37") / 10.0);
@@ -373,8 +326,9 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
     const DbFieldList odd = oldLayout(false, true);
     EXPECT_EQ(ClassifyFoodLayout(odd), FoodFileLayout::Incompatible);
     sp.shown.clear();
-    OpenUserFoodFile(cfkOf(pythonTable(odd, {row(odd, kUserFoodCode, "草鱼")}), "userfdb.dat"), foods(),
-                     UserFoodMode::Open);
+    OpenUserFoodFile(
+        cfkOf(pythonWrittenTable(kCfkTool, odd, {row(odd, kUserFoodCode, "草鱼")}), "userfdb.dat"), foods(),
+        UserFoodMode::Open);
     ASSERT_TRUE(locate("草鱼"));
     EXPECT_TRUE(foods().FieldByName("Y29").isNull());
     EXPECT_TRUE(sp.showedText("此版本数据不兼容，请与客服联系解决。"));

@@ -4,6 +4,7 @@
 #include "reports/MenuTransfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QThread>
 #include <csignal>
 #include <cstdio>
-
-#include <sys/resource.h>
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
@@ -26,6 +23,8 @@
 #include "core/Workspaces.h"
 #include "platform/TextCodec.h"
 #include "reports/MenuDayFiles.h"
+#include "support/KillChild.h"
+#include "support/PythonTool.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
@@ -48,14 +47,8 @@ Food food(const QString& name, double energy, double protein, double fat, QMap<i
 
 // The menu database's tables as Python's sqlite3 reads them.
 QJsonObject readMenuDatabase(const QString& folder) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {TestFolder::sourcePath(QStringLiteral("tests/reports/menu_db.py")), folder});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "menu_db.py: " << p.readAllStandardError().constData();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(runPythonTool(QStringLiteral("tests/reports/menu_db.py"), {folder}))
+        .object();
 }
 
 QJsonArray rowsOf(const QJsonObject& db, const QString& file) { return db.value(file).toArray(); }
@@ -479,8 +472,7 @@ TEST_F(MenuTransferTest, MissingTablesStopTheRunBeforeAnything) {
     setProgramFolder(root);
     ScriptedPrompter sp;
     TDataModule1 dm;
-    std::printf("ready\n");
-    std::fflush(stdout);
+    announceKillChildReady();
     const bool ok = RunMenuBatch(root + QStringLiteral("UserFile/Days/"), root + QStringLiteral("UserFile/MenuTransfer/"),
                                  false);
     std::printf(ok ? "done\n" : "failed\n");
@@ -523,25 +515,12 @@ TEST_F(MenuTransferTest, KillHalfWayLeavesTheDatabaseAsBeforeOrComplete) {
     const int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kKillChildVar), tf.root());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=MenuTransferTest.KillHalfWayLeavesTheDatabaseAsBeforeOrComplete")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(5000);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("ready\n")) << out.constData();
         // Spread over the run: early, middle, late.
-        QThread::msleep(quint32(runMs * (round + 1) / (kRounds + 1)));
-        child.kill();
-        child.waitForFinished();
-        out += child.readAllStandardOutput();
+        const KilledChildRun run = runChildUntilKilled(
+            kKillChildVar, tf.root(),
+            QStringLiteral("MenuTransferTest.KillHalfWayLeavesTheDatabaseAsBeforeOrComplete"),
+            quint32(runMs * (round + 1) / (kRounds + 1)));
+        ASSERT_TRUE(run.ready) << run.out.constData();
 
         // What an independent reader sees right after the kill (the error
         // file beside the tables is no part of the database).

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -162,12 +164,28 @@ TEST_F(MainWindowTest, StartsWithEveryNamedControl) {
         EXPECT_NE(child(name), nullptr) << name;
     for (const char* name : {"Timer_Logo", "Timer_FTP", "PopupMenu_File", "PopupMenu_sz", "grid_M", "grid_S"})
         EXPECT_NE(child<QObject>(name), nullptr) << name;
+    // Each item the parts drive is one the user reaches: with a caption, in a
+    // menu that a tool button or a grid's right click opens, or in a submenu
+    // of one.
+    QSet<QMenu*> opened{child<QMenu>("grid_M"), child<QMenu>("grid_S")};
+    for (QToolButton* b : w->findChildren<QToolButton*>())
+        if (b->menu()) opened << b->menu();
+    std::function<bool(QAction*)> reached = [&](QAction* a) {
+        for (QObject* o : a->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o); m && (opened.contains(m) || reached(m->menuAction())))
+                return true;
+        return false;
+    };
     for (const char* name :
          {"N_Save1",   "N1_Save",  "N2_Save",   "N0_LSave",     "N_LSave",  "N_LSave1", "N1_LSave1",
           "N2_LSave1", "N_LSave2", "N1_LSave2", "N2_LSave2",    "Excel1",   "Excel2",   "N28",
           "N_Mode1",   "N_Mode2",  "N_Mov1_1",  "N_Mov1_2",     "N_Mov2_1", "N_Mov2_2", "N2_AddSW",
-          "N2_AddQSW", "N2_CYAdd", "N_MenuDb",  "N2_AllDelete", "N1_DelAll"})
-        EXPECT_NE(w->menuItem(QString::fromLatin1(name)), nullptr) << name;
+          "N2_AddQSW", "N2_CYAdd", "N_MenuDb",  "N2_AllDelete", "N1_DelAll"}) {
+        QAction* a = w->menuItem(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->text().trimmed().isEmpty()) << name;
+        EXPECT_TRUE(reached(a)) << name;
+    }
     EXPECT_FALSE(w->menuItem("N_MenuDb")->isVisible());
     EXPECT_EQ(child<QTimer>("Timer_Logo")->interval(), 6000);
     EXPECT_GE(w->minimumWidth(), 680);

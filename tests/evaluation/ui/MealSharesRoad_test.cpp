@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "core/BusyMarks.h"
-#include "core/Unit_Pub_numbers.h"
 #include "evaluation/ui/MealSharesView.h"
 #include "support/EntryRoadFixture.h"
 #include "platform/IniFile.h"
@@ -66,11 +65,6 @@ protected:
         f.FieldByName("Y05").setValue(carbohydrate);
         f.Post();
     }
-    // Whole percent, halves away from zero (the macronutrient rule).
-    static QString share(const QString& grams, double perGram, double kcal) {
-        const double s = grams.toDouble() * perGram / kcal * 100;
-        return QString::number(s < 0.5 ? 0 : RoundToDecimals(0, s)) + " ％";
-    }
 };
 
 // Three meals by the entry window, then the meal energy page, the
@@ -119,19 +113,18 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_EQ(shares, QStringList({text("FPanel_YSB1"), text("FPanel_YSB2"), text("FPanel_YSB4"),
                                    text("FPanel_YSB5"), text("FPanel_YSB7"), text("FPanel_YSB8")}));
     EXPECT_EQ(label("Label15")->isVisible(), starred);
+    // The grams are page 0's: protein 217.2 g, fat 68.4 g and carbohydrate
+    // 128.7 g of 2000 kcal are 43 %, 31 % and 26 %; 100 - 43 - 31 = 26 is
+    // not below 26, so no remainder and no "*".
     const QString p = text("FPanel_Y3"), f = text("FPanel_Y4"), c = text("FPanel_Y5");
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(text("FPanel_YSB1"), p + " g");
-    EXPECT_EQ(text("FPanel_YSB2"), share(p, 4, 2000));
+    EXPECT_EQ(text("FPanel_YSB2"), "43 ％");
     EXPECT_EQ(text("FPanel_YSB4"), f + " g");
-    EXPECT_EQ(text("FPanel_YSB5"), share(f, 9, 2000));
+    EXPECT_EQ(text("FPanel_YSB5"), "31 ％");
     EXPECT_EQ(text("FPanel_YSB7"), c + " g");
-    const int P = share(p, 4, 2000).section(' ', 0, 0).toInt(),
-              F = share(f, 9, 2000).section(' ', 0, 0).toInt();
-    const int C = share(c, 4, 2000).section(' ', 0, 0).toInt();
-    const bool remainder = 100 - (P + F) < C;
-    EXPECT_EQ(text("FPanel_YSB8"), QString::number(remainder ? std::max(0, 100 - P - F) : C) + " ％");
-    EXPECT_EQ(label("Label15")->isVisible(), remainder);
+    EXPECT_EQ(text("FPanel_YSB8"), "26 ％");
+    EXPECT_FALSE(label("Label15")->isVisible());
     EXPECT_EQ(text("FPanel_QRZNL2"), "2000(Kcal)");
     EXPECT_EQ(text("FPanel_SB9"), "1岁以上人群推荐比例");
     EXPECT_EQ(text("FPanel_YSB9"), "50～65 ％");
@@ -144,7 +137,7 @@ TEST_F(MealSharesRoadTest, ThreeMealsThenBothPagesThenAnotherDayAndBack) {
     EXPECT_FALSE(label("Label15")->isVisible());
     ASSERT_NO_FATAL_FAILURE(clickDay(0));
     EXPECT_EQ(text("FPanel_YSB1"), p + " g");
-    EXPECT_EQ(text("FPanel_YSB2"), share(p, 4, 2000));
+    EXPECT_EQ(text("FPanel_YSB2"), "43 ％");
     ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
     EXPECT_EQ(text("FPanel_YNB8"), "40 ％");
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
@@ -183,13 +176,13 @@ TEST_F(MealSharesRoadTest, WorkedDayAndAMissingSupper) {
         dm->DBTable_CY0.Delete();
     }
     ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
-    const QString reference = text("FPanel_YC2");
-    ASSERT_GT(reference.toDouble(), 0) << reference.toStdString();
+    // The shipped person's 2250 kcal: 500 and 800 kcal are 22 % and 36 %.
+    ASSERT_EQ(text("FPanel_YC2"), "2250");
     ASSERT_NO_FATAL_FAILURE(clickResultTab(2));
     EXPECT_EQ(text("FLabel3"), "全日参考能量：");
-    EXPECT_EQ(text("FLabel_QRZNL1"), reference + "(Kcal)");
-    EXPECT_EQ(text("FPanel_YNB2"), QString::number(RoundHalfEven(500 / reference.toDouble() * 100)) + " ％");
-    EXPECT_EQ(text("FPanel_YNB8"), QString::number(RoundHalfEven(800 / reference.toDouble() * 100)) + " ％");
+    EXPECT_EQ(text("FLabel_QRZNL1"), "2250(Kcal)");
+    EXPECT_EQ(text("FPanel_YNB2"), "22 ％");
+    EXPECT_EQ(text("FPanel_YNB8"), "36 ％");
     EXPECT_EQ(text("FPanel_YNB13"), "");
     EXPECT_EQ(label("FLabel_QRZNL1")->x() - label("Panel_T2")->x(), 109);
     EXPECT_EQ(sp.shown.size(), 1) << shown();

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -20,8 +19,9 @@
 #include "library/DishLibrary.h"
 #include "library/ui/TForm_SWCX.h"
 #include "platform/Prompter.h"
-#include "support/QStringPrinter.h"
 #include "support/DishLibraryRoadFixture.h"
+#include "support/PythonTool.h"
+#include "support/QStringPrinter.h"
 
 namespace {
 
@@ -40,15 +40,9 @@ protected:
     }
     // The tables of a .Cys as Python's sqlite3 reads them: {file: [{field: value}]}.
     static QJsonObject cysTables(const QString& file) {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {TestFolder::sourcePath(QStringLiteral("tests/library/cys_tool.py")),
-                 QStringLiteral("read-tables"), file});
-        const bool ran = p.waitForFinished(120000) && p.exitCode() == 0;
-        EXPECT_TRUE(ran) << p.readAllStandardError().constData();
-        return QJsonDocument::fromJson(p.readAllStandardOutput())
-            .object()[QStringLiteral("tables")]
-            .toObject();
+        const QByteArray read =
+            runPythonTool(QStringLiteral("tests/library/cys_tool.py"), {QStringLiteral("read-tables"), file});
+        return QJsonDocument::fromJson(read).object()[QStringLiteral("tables")].toObject();
     }
     static QList<QJsonObject> rowsWhere(const QJsonObject& tables, const char* table, const char* field,
                                         const QString& value) {

@@ -46,6 +46,24 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseMeal(lc));
         ASSERT_NO_FATAL_FAILURE(enter({lc, QStringLiteral("大白菜"), EntryWay::Button, QStringLiteral("大白菜"), 200}));
     }
+    // Clicks the form's 预览: one more preview job, on one landscape A4
+    // page; its text, normalized.
+    void preview(TForm_Print* f, QString* text) {
+        const size_t before = printer.jobs.size();
+        QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(printer.jobs.size(), before + 1) << shown();
+        const auto& job = printer.jobs.back();
+        EXPECT_EQ(job.kind, "preview");
+        const PdfInfo info = pdfInfo(job.pdf);
+        ASSERT_TRUE(info.ok) << info.error.toStdString();
+        ASSERT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.pageSizesPt[0].width(), 841.9, 1);
+        EXPECT_NEAR(info.pageSizesPt[0].height(), 595.3, 1);
+        QString err;
+        *text = pdfText(job.pdf, true, &err);
+        ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    }
     QString cell(const char* name) {
         auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("?");
@@ -83,20 +101,8 @@ TEST_F(DayReportRoad, IntakeReportPreviewHoldsTheDayAsItsPagesShowIt) {
     EXPECT_TRUE(f->RadioButton1->isChecked());
     EXPECT_EQ(f->Edit1->text(), ReportDateText(QDate::currentDate()));
 
-    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
-    const auto& job = printer.jobs[0];
-    EXPECT_EQ(job.kind, "preview");
-    const PdfInfo info = pdfInfo(job.pdf);
-    ASSERT_TRUE(info.ok) << info.error.toStdString();
-    ASSERT_EQ(info.pages, 1);
-    EXPECT_NEAR(info.pageSizesPt[0].width(), 841.9, 1);
-    EXPECT_NEAR(info.pageSizesPt[0].height(), 595.3, 1);
-
-    QString err;
-    const QString text = pdfText(job.pdf, true, &err);
-    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(preview(f, &text));
     const QString tab = w->TabControl1->tabText(0);
     EXPECT_EQ(countIn(text, tab + "营养素摄入量"), 1) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("文件名:\\s*用餐日期")));   // never saved: no name
@@ -238,14 +244,10 @@ TEST_F(DayReportRoad, PercentReportShowsPageOnesPercentsAndItsChart) {
     QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
     settle();
     ASSERT_TRUE(f->RadioButton2->isChecked());
-    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(preview(f, &text));
     const QString pdf = printer.jobs[0].pdf;
     QString err;
-    const QString text = pdfText(pdf, true, &err);
-    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
-    EXPECT_EQ(pdfInfo(pdf).pages, 1);
     EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "营养素摄入量占参考摄入量的百分比(％)"), 1) << text.toStdString();
     const auto images = pdfImages(pdf, &err);
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
@@ -340,25 +342,15 @@ TEST_F(DayReportRoad, FoodGroupReportPrintsThePagodaPagesNumbers) {
     EXPECT_EQ(pageIntake.mid(0, 2), (QStringList{"40", "200"}));
     EXPECT_EQ(pageIntake[6], "250");
 
-    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
-    const auto& job = printer.jobs[0];
-    EXPECT_EQ(job.kind, "preview");
-    EXPECT_EQ(job.title, "打印图象");
-    const PdfInfo info = pdfInfo(job.pdf);
-    ASSERT_TRUE(info.ok) << info.error.toStdString();
-    ASSERT_EQ(info.pages, 1);
-    EXPECT_NEAR(info.pageSizesPt[0].width(), 841.9, 1);
-    EXPECT_NEAR(info.pageSizesPt[0].height(), 595.3, 1);
-    QString err;
-    const QString text = pdfText(job.pdf, true, &err);
-    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(preview(f, &text));
+    EXPECT_EQ(printer.jobs[0].title, "打印图象");
     EXPECT_EQ(countIn(text, w->TabControl1->tabText(0) + "各类食物摄入量与膳食指南建议量的比较"), 1)
         << text.toStdString();
     EXPECT_EQ(countIn(text, "用餐日期：" + ReportDateText(QDate::currentDate())), 1);
     EXPECT_EQ(countIn(text, "营养科"), 1);
-    const auto images = pdfImages(job.pdf, &err);
+    QString err;
+    const auto images = pdfImages(printer.jobs[0].pdf, &err);
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
     ASSERT_EQ(images.size(), 1u);
     EXPECT_GT(images[0].width, 1000);
@@ -466,23 +458,17 @@ TEST_F(DayReportRoad, SummaryTabReportsCarryTheAverageTitleAndTheChart) {
     settle();
     TForm_Print* f = form();
     ASSERT_NE(f, nullptr) << shown();
-    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(printer.jobs.size(), 1u) << shown();
-    QString err;
-    const QString intake = pdfText(printer.jobs[0].pdf, true, &err);
-    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    QString intake;
+    ASSERT_NO_FATAL_FAILURE(preview(f, &intake));
     EXPECT_EQ(countIn(intake, normalizePdfText("汇总平均每日营养素摄入量")), 1) << intake.toStdString();
     EXPECT_EQ(countIn(intake, "营养素平均值"), 1) << intake.toStdString();
 
     QTest::mouseClick(f->RadioButton2, Qt::LeftButton);
     settle();
     ASSERT_TRUE(f->RadioButton2->isChecked());
-    QTest::mouseClick(f->RxSpeedButton1, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(printer.jobs.size(), 2u) << shown();
-    const QString percent = pdfText(printer.jobs[1].pdf, true, &err);
-    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    QString percent;
+    ASSERT_NO_FATAL_FAILURE(preview(f, &percent));
+    QString err;
     EXPECT_EQ(countIn(percent, normalizePdfText("汇总平均每日营养素摄入量占参考摄入量的百分比(％)")), 1)
         << percent.toStdString();
     const auto images = pdfImages(printer.jobs[1].pdf, &err);

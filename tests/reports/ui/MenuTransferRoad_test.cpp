@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +29,7 @@
 #include "reports/MenuTransfer.h"
 #include "reports/ui/TForm_ExcelMove.h"
 #include "support/ProgramRun.h"
+#include "support/PythonTool.h"
 
 namespace {
 
@@ -37,15 +37,9 @@ using menu_fixture::Dish;
 using menu_fixture::Food;
 
 QStringList dayKeys(const QString& folder) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {TestFolder::sourcePath(QStringLiteral("tests/reports/menu_db.py")), folder});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "menu_db.py: " << p.readAllStandardError().constData();
-        return {};
-    }
+    const QByteArray db = runPythonTool(QStringLiteral("tests/reports/menu_db.py"), {folder});
     QStringList out;
-    for (const QJsonValue& r : QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(kMenuDayFile).toArray())
+    for (const QJsonValue& r : QJsonDocument::fromJson(db).object().value(kMenuDayFile).toArray())
         out << r.toObject().value("BH").toString();
     return out;
 }
