@@ -2,6 +2,7 @@
 
 #include "core/FieldKeys.h"
 #include "core/RunState.h"
+#include "core/SilentViews.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_numbers.h"
@@ -15,19 +16,7 @@ namespace {
 TDataModule1* g_instance = nullptr;
 
 // The view while no window is registered: does nothing.
-class SilentDataModuleView final : public DataModuleView {
-public:
-    void DisableWorkspaceControls() override {}
-    void EnableWorkspaceControls() override {}
-    void ShowMealPressed(const QString&) override {}
-    void ShowAllCategoriesPressed() override {}
-    void EntryModeChanged(int) override {}
-    void EnableMenuItem(const QString&, bool) override {}
-    QString FoodGridColumnTitle(int) override { return {}; }
-    void SelectFoodGridColumn(int) override {}
-    void StartNewFoodRowEntry() override {}
-    void SetDishGridEditOptions() override {}
-};
+class SilentDataModuleView final : public SilentDataModuleMethods<DataModuleView> {};
 SilentDataModuleView g_silent;
 DataModuleView* g_view = nullptr;
 

@@ -9,6 +9,7 @@
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/SilentViews.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
@@ -26,18 +27,8 @@ const QString kWorking = QStringLiteral("Working/");
 const QString kSummaryName = QStringLiteral("Sotra7");
 
 // The view while no window is registered: does nothing.
-class SilentWorkspaceView final : public WorkspaceView {
+class SilentWorkspaceView final : public SilentDataModuleMethods<WorkspaceView> {
 public:
-    void DisableWorkspaceControls() override {}
-    void EnableWorkspaceControls() override {}
-    void ShowMealPressed(const QString&) override {}
-    void ShowAllCategoriesPressed() override {}
-    void EntryModeChanged(int) override {}
-    void EnableMenuItem(const QString&, bool) override {}
-    QString FoodGridColumnTitle(int) override { return {}; }
-    void SelectFoodGridColumn(int) override {}
-    void StartNewFoodRowEntry() override {}
-    void SetDishGridEditOptions() override {}
     void BindGrids(bool) override {}
     void SetFoodGridReadOnly(bool) override {}
     void SetFoodGridButton(bool) override {}
