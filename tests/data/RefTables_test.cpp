@@ -1,12 +1,12 @@
 // Checks the shipped reference tables in data/ref and data/sdb: their shape,
-// the cells that the product's design states one by one, and the agreement of
-// tables that are built from the same sources.
+// the rules their rows follow, and the agreement of tables that are built from
+// the same sources. What a person gets from them is tested where the program
+// looks the values up (tests/evaluation/ReferenceIntakes_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QHash>
 #include <QStringList>
-#include <cmath>
 #include <optional>
 
 #include "platform/TextCodec.h"
@@ -72,12 +72,6 @@ QStringList list(std::initializer_list<const char*> items) {
 // Shortest decimal text of a value, as the boxes show it.
 QString shortest(double v) {
     return QString::number(v, 'g', 15);
-}
-
-// Halves away from zero at n decimals.
-double roundTo(double v, int n) {
-    const double f = std::pow(10.0, n);
-    return std::round(v * f + (v >= 0 ? 1e-9 : -1e-9)) / f;
 }
 
 const QStringList kRef37 =
@@ -309,29 +303,6 @@ TEST(RefTables, FieldTypesAndWidths) {
         for (const QString& cell : row) EXPECT_LE(toGbk(cell).size(), 10) << cell.toStdString();
 }
 
-TEST(RefTables, PersonTableShippedRows) {
-    const RefTsv t = readRefTsv(u("data/ref/RyRNI.tsv"));
-    ASSERT_EQ(t.rows.size(), 2);
-    // Label mode first, then the diet-mode person. Fat and cholesterol of the
-    // label row are the GB 28050-2011 reference values (60 g, 300 mg).
-    const QStringList yybq = list(
-        {"Yybq", "1",    "0",  "0",   "0",   "",    "",    "",     "",     "0",   "0",  "0",   "0",   "",
-         "",     "8400", "60", "60",  "300", "25",  "300", "800",  "5",    "14",  "80", "1.4", "1.4", "1.4",
-         "2.4",  "100",  "5",  "400", "14",  "800", "700", "2000", "2000", "300", "0",  "15",  "150", "15",
-         "50",   "1.5",  "1",  "0",   "3",   "0",   "0",   "450",  "30",   "0",   "",   "",    ""});
-    const QStringList names =
-        list({"Names", "1",   "男",   "18",   "18～", "轻体力", "",     "",      "",     "180",   "50",
-              "9.4",   "",    "-",    "",     "2250", "65",     "62.5", "320.6", "25",   "300",   "800",
-              "10",    "14",  "80",   "1.4",  "1.4",  "1.4",    "2.4",  "100",   "5",    "400",   "15",
-              "800",   "720", "2000", "1500", "330",  "2300",   "12",   "120",   "12.5", "60",    "0.8",
-              "1.5",   "30",  "4.5",  "100",  "310",  "500",    "40",   "55",    "",     "268.1", ""});
-    EXPECT_EQ(t.rows[0], yybq);
-    EXPECT_EQ(t.rows[1], names);
-    // The 37 values are fields 16..52.
-    EXPECT_EQ(t.header.indexOf(u("能量")), 15);
-    EXPECT_EQ(t.header.indexOf(u("大豆异黄酮")), 51);
-}
-
 TEST(RefTables, DrisRowsAndLayoutRules) {
     const RefTsv t = readRefTsv(u("data/ref/DRIs.tsv"));
     ASSERT_EQ(t.rows.size(), 27);
@@ -339,27 +310,6 @@ TEST(RefTables, DrisRowsAndLayoutRules) {
     for (int a = 1; a <= 18; ++a) ages << QString::number(a) + u("～");
     ages << list({"50～", "65～", "80～", "孕早", "孕中", "孕晚", "乳母"});
     for (int r = 0; r < 27; ++r) EXPECT_EQ(t.at(r, u("Age")), ages[r]) << "record " << r + 1;
-
-    // Stated cells: record number, column, text.
-    struct Cell {
-        int record;
-        const char* column;
-        const char* text;
-    } cells[] = {
-        {20, "能量(男轻)", "2250"},  {20, "能量(男中)", "2600"}, {20, "能量(男重)", "3000"},
-        {20, "能量(女轻)", "1800"},  {20, "能量(女中)", "2100"}, {20, "能量(女重)", "2400"},
-        {20, "蛋白质(男)", "65"},    {20, "蛋白质(女)", "55"},   {20, "总脂肪", "20～30"},
-        {20, "维生素A(男)", "800"},  {20, "维生素A(女)", "700"}, {20, "钙", "800"},
-        {20, "铁(男)", "12"},        {20, "铁(女)", "20"},       {20, "锌(男)", "12.5"},
-        {20, "锌(女)", "7.5"},       {20, "膳食纤维", "25"},     {20, "胆碱(UL)", "3000"},
-        {1, "能量(男中)", "90"},     {1, "能量(女中)", "90"},    {2, "能量(男中)", "80"},
-        {2, "能量(女中)", "80"},     {1, "蛋白质(男)", "9"},     {1, "蛋白质(女)", "9"},
-        {1, "总脂肪", "48"},         {1, "钙", "200"},           {27, "能量(女轻)", "2300"},
-        {27, "能量(女中)", "2600"},  {27, "能量(女重)", "2900"}, {27, "蛋白质(女)", "80"},
-        {27, "维生素A(女)", "1300"},
-    };
-    for (const Cell& c : cells)
-        EXPECT_EQ(t.at(c.record - 1, u(c.column)), u(c.text)) << "record " << c.record << " " << c.column;
 
     const QStringList light = list({"能量(男轻)", "能量(女轻)"});
     const QStringList mid = list({"能量(男中)", "能量(女中)"});
@@ -413,10 +363,6 @@ TEST(RefTables, DrisRowsAndLayoutRules) {
             }
         }
     }
-    // Pregnancy and lactation energies are the adult woman's plus 0, 300, 450, 500 kcal.
-    const double adultMid = t.num(19, u("能量(女中)")).value();
-    const int extra[] = {0, 300, 450, 500};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.num(23 + i, u("能量(女中)")).value(), adultMid + extra[i]);
     // Every upper level lies at or above its intake in the same row.
     const QStringList ulPairs =
         list({"维生素A", "维生素D", "维生素E", "维生素B6", "叶酸", "烟酸", "胆碱", "维生素C", "钙", "磷",
@@ -435,83 +381,29 @@ TEST(RefTables, DrisRowsAndLayoutRules) {
     }
 }
 
-// The energy of the under-18 standards equals the moderate-activity DRIs energy.
-TEST(RefTables, UnderEighteenEnergyMatchesDris) {
-    const RefTsv nt = readRefTsv(u("data/ref/RyNT18.tsv"));
-    const RefTsv dri = readRefTsv(u("data/ref/DRIs.tsv"));
-    int checked = 0;
-    for (int r = 0; r < nt.rows.size(); ++r) {
-        const int girl = nt.at(r, u("Age0")).toInt(), boy = nt.at(r, u("Age1")).toInt();
-        ASSERT_TRUE((girl > 0) != (boy > 0)) << "row " << r;
-        const int age = girl > 0 ? girl : boy;
-        const auto e = nt.num(r, u("NL_SD"));
-        if (age > 11) {
-            EXPECT_FALSE(e.has_value()) << "age " << age;
-            continue;
-        }
-        ASSERT_TRUE(e.has_value()) << "age " << age;
-        EXPECT_EQ(*e, dri.num(age + 1, girl > 0 ? u("能量(女中)") : u("能量(男中)")).value())
-            << "age " << age;
-        ++checked;
-    }
-    EXPECT_EQ(checked, 22);
-}
-
-TEST(RefTables, UnderEighteenStatedValues) {
+// The standards under 18: one row per age and sex, girls 1..18 then boys
+// 1..17, height and weight growing with the age; an energy up to 11 only (the
+// method computes it above). What a child gets from them is tested where the
+// method looks them up.
+TEST(RefTables, UnderEighteenRowsByAgeAndSex) {
     const RefTsv t = readRefTsv(u("data/ref/RyNT18.tsv"));
     ASSERT_EQ(t.rows.size(), 35);
-    struct Row {
-        double h, w;
-        int e;
-    };
-    const Row girls[] = {{75.0, 9.4, 800},     {87.2, 11.92, 1000},  {95.6, 14.13, 1200},
-                         {103.1, 16.17, 1250}, {110.2, 18.26, 1300}, {116.6, 20.37, 1450},
-                         {122.5, 22.64, 1550}, {128.5, 25.25, 1700}, {134.1, 28.19, 1800},
-                         {140.1, 31.76, 1900}, {146.6, 36.1, 2050},  {152.4, 40.77, 0},
-                         {156.3, 44.79, 0},    {158.6, 47.83, 0},    {159.8, 49.82, 0},
-                         {160.1, 50.81, 0},    {160.3, 51.2, 0},     {160.6, 51.41, 0}};
-    const Row boys[] = {{76.5, 10.05, 900},   {88.5, 12.54, 1100},  {96.8, 14.65, 1250},
-                        {104.1, 16.64, 1300}, {111.3, 18.98, 1400}, {117.7, 21.26, 1600},
-                        {124.0, 24.06, 1700}, {130.0, 27.33, 1850}, {135.4, 30.46, 2000},
-                        {140.2, 33.74, 2050}, {145.3, 37.69, 2350}, {151.9, 42.49, 0},
-                        {159.5, 48.08, 0},    {165.9, 53.37, 0},    {169.8, 57.08, 0},
-                        {171.6, 59.35, 0},    {172.3, 60.68, 0}};
-    auto check = [&](int r, int age0, int age1, const Row& x) {
+    double lastHeight = 0, lastWeight = 0;
+    for (int r = 0; r < t.rows.size(); ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(t.at(r, u("Age0")).toInt(), age0);
-        EXPECT_EQ(t.at(r, u("Age1")).toInt(), age1);
-        EXPECT_DOUBLE_EQ(t.num(r, u("SG_SD")).value(), x.h);
-        EXPECT_DOUBLE_EQ(t.num(r, u("TZ_SD")).value(), x.w);
-        EXPECT_EQ(t.num(r, u("NL_SD")).value_or(0), x.e);
-    };
-    for (int i = 0; i < 18; ++i) check(i, i + 1, 0, girls[i]);
-    for (int i = 0; i < 17; ++i) check(18 + i, 0, i + 1, boys[i]);
-}
-
-// The diet-mode person is an adult man of light activity: his values are those
-// that the DRIs method computes from the 18～ row.
-TEST(RefTables, AdultPersonRowFollowsDris) {
-    const RefTsv ry = readRefTsv(u("data/ref/RyRNI.tsv"));
-    const RefTsv dri = readRefTsv(u("data/ref/DRIs.tsv"));
-    const int p = ry.findRow(u("Name"), u("Names"));
-    ASSERT_GE(p, 0);
-    const int a = 19;  // record 20, "18～"
-    const double e = dri.num(a, u("能量(男轻)")).value();
-    const QStringList sexed = list({"蛋白质", "维生素A", "维生素B1", "维生素B2", "烟酸", "铁", "锌", "胆碱"});
-    for (const QString& n : kRef37) {
-        SCOPED_TRACE(n.toStdString());
-        double want;
-        if (n == u("能量"))
-            want = e;
-        else if (n == u("脂肪"))
-            want = roundTo(e * 0.25 / 9, 1);
-        else if (n == u("碳水化合物"))
-            want = roundTo(e * 0.57 / 4, 1);
-        else if (n == u("胆固醇"))
-            want = 300;
-        else
-            want = dri.num(a, sexed.contains(n) ? n + u("(男)") : n).value_or(-1);
-        EXPECT_EQ(ry.at(p, n), shortest(want));
+        const int girl = t.at(r, u("Age0")).toInt(), boy = t.at(r, u("Age1")).toInt();
+        ASSERT_TRUE((girl > 0) != (boy > 0));
+        EXPECT_EQ(girl > 0, r < 18);
+        const int age = girl > 0 ? girl : boy;
+        EXPECT_EQ(age, r < 18 ? r + 1 : r - 17);
+        const double height = t.num(r, u("SG_SD")).value_or(0), weight = t.num(r, u("TZ_SD")).value_or(0);
+        if (age > 1) {
+            EXPECT_GT(height, lastHeight);
+            EXPECT_GT(weight, lastWeight);
+        }
+        lastHeight = height;
+        lastWeight = weight;
+        EXPECT_EQ(t.num(r, u("NL_SD")).has_value(), age <= 11);
     }
 }
 
@@ -536,53 +428,13 @@ TEST(RefTables, LabelPersonRowFollowsNrvTable) {
         EXPECT_EQ(ry.at(p, u(n)), dri.at(19, u(n))) << n;
 }
 
-TEST(RefTables, NrvTableCells) {
+// The label items: every unit has its word, the mandatory mark is 0 or 1,
+// rounding steps and thresholds are numbers (-1: none), and each of the 37
+// reference values has exactly one item. The label person's values and the
+// items the settings dialog lists are tested where the program reads them.
+TEST(RefTables, NrvItemsAndTheirUnits) {
     const RefTsv t = readRefTsv(u("data/ref/YYBQNIV.tsv"));
     ASSERT_EQ(t.rows.size(), 42);
-    const char* rows[42][7] = {
-        {"能量", "0", "kJ", "1", "17", "8400", "1"},
-        {"蛋白质", "1", "g", "0.1", "0.5", "60", "2"},
-        {"脂肪", "0", "g", "0.1", "0.5", "60", "3"},
-        {"饱和脂肪酸", "0", "g", "0.1", "0.1", "20", "-1"},
-        {"反式脂肪酸", "0", "g", "0.1", "0.3", "-1", "-1"},
-        {"单不饱和脂肪酸", "0", "g", "0.1", "0.1", "-1", "-1"},
-        {"多不饱和脂肪酸", "0", "g", "0.1", "0.1", "-1", "-1"},
-        {"胆固醇", "0", "mg", "1", "5", "300", "6"},
-        {"碳水化合物", "1", "g", "0.1", "0.5", "300", "4"},
-        {"乳糖", "0", "g", "0.1", "0.5", "-1", "-1"},
-        {"膳食纤维", "0", "g", "0.1", "0.5", "25", "5"},
-        {"钠", "0", "mg", "1", "5", "2000", "22"},
-        {"维生素A", "1", "μgRE", "1", "8", "800", "7"},
-        {"维生素D", "1", "μg", "0.1", "0.1", "5", "8"},
-        {"维生素E", "0", "mg α-TE", "0.01", "0.28", "14", "9"},
-        {"维生素K", "0", "μg", "0.1", "1.6", "80", "10"},
-        {"维生素B1", "0", "mg", "0.01", "0.03", "1.4", "11"},
-        {"维生素B2", "0", "mg", "0.01", "0.03", "1.4", "12"},
-        {"维生素B6", "0", "mg", "0.01", "0.03", "1.4", "13"},
-        {"维生素B12", "0", "μg", "0.01", "0.05", "2.4", "14"},
-        {"维生素C", "0", "mg", "0.1", "2", "100", "15"},
-        {"烟酸", "0", "mg", "0.01", "0.28", "14", "18"},
-        {"叶酸", "0", "μgDFE", "1", "8", "400", "17"},
-        {"泛酸", "0", "mg", "0.01", "0.1", "5", "16"},
-        {"生物素", "0", "μg", "0.1", "0.6", "30", "36"},
-        {"胆碱", "0", "mg", "0.1", "9", "450", "35"},
-        {"磷", "0", "mg", "1", "14", "700", "20"},
-        {"钾", "0", "mg", "1", "20", "2000", "21"},
-        {"镁", "0", "mg", "1", "6", "300", "23"},
-        {"钙", "0", "mg", "1", "8", "800", "19"},
-        {"铁", "0", "mg", "0.1", "0.3", "15", "25"},
-        {"锌", "0", "mg", "0.01", "0.3", "15", "27"},
-        {"碘", "0", "μg", "0.1", "3", "150", "26"},
-        {"硒", "0", "μg", "0.1", "1", "50", "28"},
-        {"铜", "0", "mg", "0.01", "0.03", "1.5", "29"},
-        {"氟", "0", "mg", "0.01", "0.02", "1", "30"},
-        {"锰", "0", "mg", "0.01", "0.06", "3", "32"},
-        {"铬", "0", "μg", "0.1", "-1", "-1", "31"},
-        {"钼", "0", "μg", "0.1", "-1", "-1", "33"},
-        {"氯", "0", "mg", "-1", "-1", "-1", "24"},
-        {"烟酰胺", "0", "mg", "-1", "-1", "-1", "34"},
-        {"大豆异黄酮", "0", "mg", "-1", "-1", "-1", "37"},
-    };
     const QHash<QString, QString> words = {{"kJ", u("千焦")},
                                            {"g", u("克")},
                                            {"mg", u("毫克")},
@@ -590,66 +442,42 @@ TEST(RefTables, NrvTableCells) {
                                            {u("μgRE"), u("微克视黄醇当量")},
                                            {u("mg α-TE"), u("毫克α-生育酚当量")},
                                            {u("μgDFE"), u("微克叶酸当量")}};
-    for (int r = 0; r < 42; ++r) {
-        SCOPED_TRACE(rows[r][0]);
-        EXPECT_EQ(t.at(r, u("XMName")), u(rows[r][0]));
-        EXPECT_EQ(t.at(r, u("XZBJ")), u(rows[r][1]));
-        EXPECT_EQ(t.at(r, u("DW2")), u(rows[r][2]));
-        EXPECT_EQ(t.at(r, u("DW1")), words.value(u(rows[r][2]), u("?")));
-        EXPECT_EQ(t.at(r, u("XYJG")), u(rows[r][3]));
-        EXPECT_EQ(t.num(r, u("JXZ")).value(), u(rows[r][4]).toDouble());
-        EXPECT_EQ(t.num(r, u("NRV")).value(), u(rows[r][5]).toDouble());
-        EXPECT_EQ(t.at(r, u("Is")), u(rows[r][6]));
-    }
-    // Each of the 37 positions is used at most once.
     QList<int> seen;
-    for (int r = 0; r < 42; ++r) {
+    for (int r = 0; r < t.rows.size(); ++r) {
+        SCOPED_TRACE(t.at(r, u("XMName")).toStdString());
+        EXPECT_EQ(t.at(r, u("DW1")), words.value(t.at(r, u("DW2")), u("?")));
+        EXPECT_TRUE(t.at(r, u("XZBJ")) == u("0") || t.at(r, u("XZBJ")) == u("1"));
+        for (const char* c : {"XYJG", "JXZ", "NRV"}) {
+            const double v = t.num(r, u(c)).value_or(0);
+            EXPECT_TRUE(v > 0 || v == -1) << c;
+        }
         const int is = t.at(r, u("Is")).toInt();
         if (is < 0) continue;
         EXPECT_FALSE(seen.contains(is)) << is;
         seen << is;
     }
+    EXPECT_EQ(seen.size(), 37);
+    // The one standard value without a reference box of its own.
+    EXPECT_EQ(t.num(t.findRow(u("XMName"), u("饱和脂肪酸")), u("NRV")).value_or(0), 20);
 }
 
-// Nutrient reference values of GB 28050-2011 (annex A) for the label items.
-TEST(RefTables, NrvValuesOfTheLabelStandard) {
-    const RefTsv t = readRefTsv(u("data/ref/YYBQNIV.tsv"));
-    const QList<std::pair<const char*, double>> gb = {
-        {"能量", 8400},      {"蛋白质", 60},   {"脂肪", 60},      {"饱和脂肪酸", 20}, {"胆固醇", 300},
-        {"碳水化合物", 300}, {"膳食纤维", 25}, {"钠", 2000},      {"维生素A", 800},   {"维生素D", 5},
-        {"维生素E", 14},     {"维生素K", 80},  {"维生素B1", 1.4}, {"维生素B2", 1.4},  {"维生素B6", 1.4},
-        {"维生素B12", 2.4},  {"维生素C", 100}, {"烟酸", 14},      {"叶酸", 400},      {"泛酸", 5},
-        {"生物素", 30},      {"胆碱", 450},    {"钙", 800},       {"磷", 700},        {"钾", 2000},
-        {"镁", 300},         {"铁", 15},       {"锌", 15},        {"碘", 150},        {"硒", 50},
-        {"铜", 1.5},         {"氟", 1},        {"锰", 3},
-    };
-    for (const auto& [name, v] : gb) {
-        const int r = t.findRow(u("XMName"), u(name));
-        ASSERT_GE(r, 0) << name;
-        EXPECT_EQ(t.num(r, u("NRV")).value(), v) << name;
-    }
-}
-
-TEST(RefTables, StudentTable) {
+// Student rows: each band for 男 then 女, the nine nutrients as numbers, the
+// energy shares of every row, and food-group amounts that are all filled and
+// depend on the band only. What a student gets is tested where the method
+// looks the row up.
+TEST(RefTables, StudentRowsByBandAndSex) {
     const RefTsv t = readRefTsv(u("data/ref/XSDIRs.tsv"));
     ASSERT_EQ(t.rows.size(), 8);
-    const char* rows[8][11] = {
-        {"6～8", "男", "1700", "40", "750", "12", "6.5", "450", "0.9", "0.9", "60"},
-        {"6～8", "女", "1550", "40", "750", "12", "6.5", "450", "0.9", "0.9", "60"},
-        {"9～11", "男", "2100", "50", "850", "14", "8", "550", "1.1", "1.1", "75"},
-        {"9～11", "女", "1900", "50", "850", "14", "8", "550", "1.1", "1.1", "75"},
-        {"12～14", "男", "2450", "65", "950", "18", "10.5", "720", "1.4", "1.4", "95"},
-        {"12～14", "女", "2100", "60", "950", "18", "9", "630", "1.2", "1.2", "95"},
-        {"15～17", "男", "2900", "75", "800", "18", "11.5", "820", "1.6", "1.6", "100"},
-        {"15～17", "女", "2350", "60", "800", "18", "8.5", "630", "1.3", "1.3", "100"},
-    };
-    const QStringList cols = list(
-        {"年龄段", "性别", "能量", "蛋白质", "钙", "铁", "锌", "维生素A", "维生素B1", "维生素B2", "维生素C"});
+    const QStringList bands = list({"6～8", "9～11", "12～14", "15～17"});
+    const QStringList nutrients =
+        list({"能量", "蛋白质", "钙", "铁", "锌", "维生素A", "维生素B1", "维生素B2", "维生素C"});
     for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < cols.size(); ++c) EXPECT_EQ(t.at(r, cols[c]), u(rows[r][c])) << r << " " << c;
+        SCOPED_TRACE(r);
+        EXPECT_EQ(t.at(r, u("年龄段")), bands[r / 2]);
+        EXPECT_EQ(t.at(r, u("性别")), r % 2 ? u("女") : u("男"));
+        for (const QString& n : nutrients) EXPECT_GT(t.num(r, n).value_or(0), 0) << n.toStdString();
         EXPECT_EQ(t.at(r, u("脂肪供能比（%E）")), u("20～30"));
         EXPECT_EQ(t.at(r, u("碳水化合物供能比（%E）")), u("50～65"));
-        // Food groups depend on the age band only, and every one is filled.
         for (int c = 13; c < t.header.size(); ++c) {
             EXPECT_FALSE(t.rows[r][c].isEmpty()) << t.header[c].toStdString();
             if (r % 2 == 1) {
@@ -657,45 +485,28 @@ TEST(RefTables, StudentTable) {
             }
         }
     }
-    EXPECT_EQ(t.at(0, u("谷薯类（早）")), u("75～90"));
-    EXPECT_EQ(t.at(0, u("谷薯类（全日）")), u("250～300"));
-    EXPECT_EQ(t.at(7, u("盐（全日）")), u("6"));
 }
 
-// The fixed fat and carbohydrate of the student method are the student energy
-// times 25 % / 9 and 57.5 % / 4, at one decimal.
-TEST(RefTables, StudentFatAndCarbohydrate) {
-    const RefTsv fc = readRefTsv(u("data/ref/StudentFatCarb.tsv"));
-    const RefTsv xs = readRefTsv(u("data/ref/XSDIRs.tsv"));
-    const char* stated[4][5] = {{"6～8", "47.2", "43.1", "244.4", "222.8"},
-                                {"9～11", "58.3", "52.8", "301.9", "273.1"},
-                                {"12～14", "68.1", "58.3", "352.2", "301.9"},
-                                {"15～17", "80.6", "65.3", "416.9", "337.8"}};
-    ASSERT_EQ(fc.rows.size(), 4);
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 5; ++c) EXPECT_EQ(fc.rows[r][c], u(stated[r][c]));
-        for (int sex = 0; sex < 2; ++sex) {
-            const double e = xs.num(2 * r + sex, u("能量")).value();
-            EXPECT_EQ(xs.at(2 * r + sex, u("年龄段")), fc.rows[r][0]);
-            EXPECT_EQ(fc.rows[r][1 + sex], shortest(roundTo(e * 0.25 / 9, 1)));
-            EXPECT_EQ(fc.rows[r][3 + sex], shortest(roundTo(e * 0.575 / 4, 1)));
-        }
-    }
-}
-
-TEST(RefTables, CategoryFileBytes) {
+// The dish categories as the library reads them: GBK text with CRLF line
+// ends, sections 1..16 each with its Caption key, the first ten named and the
+// rest free. The names are the library window's buttons (its road test).
+TEST(RefTables, CategoryFileFormat) {
     QFile f(TestFolder::sourcePath(u("data/sdb/CyButton.lbs")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    QStringList want = list({"[CYButton]", ""});
-    const QStringList caps = list({"面点主食类", "荤菜类", "素菜类", "荤素菜类", "冷菜类", "汤煲类", "特色菜",
-                                   "粥羹类", "药膳类", "其它"});
-    for (int s = 1; s <= 16; ++s)
-        want << u("[%1]").arg(s) << u("Caption=") + (s <= 10 ? caps[s - 1] : QString());
-    ASSERT_EQ(want.size(), 34);
-    EXPECT_EQ(bytes, toGbk(want.join(u("\r\n")) + u("\r\n")));
-    EXPECT_EQ(bytes.count('\n'), 34);
-    EXPECT_EQ(bytes.count("\r\n"), 34);
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    const QString text = fromGbk(bytes);
+    EXPECT_EQ(toGbk(text), bytes);
+    const QStringList lines = text.split(u("\r\n"));
+    ASSERT_EQ(lines.size(), 35);
+    EXPECT_EQ(lines[0], u("[CYButton]"));
+    for (int s = 1; s <= 16; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(lines[2 * s], u("[%1]").arg(s));
+        EXPECT_TRUE(lines[2 * s + 1].startsWith(u("Caption=")));
+        EXPECT_EQ(lines[2 * s + 1] == u("Caption="), s > 10);
+    }
 }
 
 TEST(RefTables, CategoryPairsAndSoybeanFactors) {
@@ -738,47 +549,27 @@ TEST(RefTables, CategoryPairsAndSoybeanFactors) {
     EXPECT_LT(t.findRow(u("类别1"), u("Logo定制1")), 0);
 }
 
-TEST(RefTables, PagodaTables) {
+// Pagoda rows: a bar row has its advice bar and a two-line label, a row
+// without a bar shows "-". The page's texts and bars against this table, the
+// animal categories and the milk-powder factor are tested where the program
+// computes them.
+TEST(RefTables, PagodaRowsWithAndWithoutBars) {
     const RefTsv g = readRefTsv(u("data/ref/PagodaGroups.tsv"));
-    const int milkPowder = g.findRow(u("类别"), u("奶粉"));
-    ASSERT_GE(milkPowder, 0);
-    EXPECT_EQ(g.at(milkPowder, u("letter")), u("K"));
-    EXPECT_EQ(g.at(milkPowder, u("factor")), u("3.5714"));
-    QStringList animal;
-    for (int r = 0; r < g.rows.size(); ++r)
-        if (g.at(r, u("animal")) == u("1")) animal << g.at(r, u("类别"));
-    EXPECT_EQ(animal, list({"畜禽肉类", "鱼虾类", "蛋类", "奶类"}));
-
+    for (int r = 0; r < g.rows.size(); ++r) {
+        EXPECT_EQ(g.at(r, u("letter")).size(), 1) << r;
+        EXPECT_TRUE(g.at(r, u("animal")) == u("0") || g.at(r, u("animal")) == u("1")) << r;
+    }
     const RefTsv a = readRefTsv(u("data/ref/PagodaAdvice.tsv"));
-    QHash<int, int> bars, rows;
     for (int r = 0; r < a.rows.size(); ++r) {
-        const int group = a.at(r, u("group")).toInt();
-        ++rows[group];
+        SCOPED_TRACE(r);
         if (a.at(r, u("bar")) != u("0")) {
-            ++bars[group];
             EXPECT_FALSE(a.at(r, u("advice_bar")).isEmpty());
-            EXPECT_TRUE(a.at(r, u("bar_label")).contains(u("\\r("))) << r;
+            EXPECT_TRUE(a.at(r, u("bar_label")).contains(u("\\r(")));
         } else {
             EXPECT_EQ(a.at(r, u("caption")), u("-"));
             EXPECT_EQ(a.at(r, u("intake")), u("-"));
         }
     }
-    const QHash<int, int> wantBars = {{0, 10},  {1, 8},   {2, 8},   {3, 9},  {4, 9},
-                                      {10, 11}, {11, 11}, {12, 11}, {13, 11}};
-    EXPECT_EQ(bars, wantBars);
-    // Advice bars of the adult group, rows 1..10.
-    const int adult[] = {108, 133, 138, 58, 58, 45, 150, 30, 28, 6};
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(a.at(k, u("advice_bar")).toInt(), adult[k]) << k + 1;
-    EXPECT_EQ(a.at(9, u("bar_label")), u("盐类\\r(＜6克)"));
-    // Lactating: soybean and nut bars side by side in row 8.
-    int soyRow = -1;
-    for (int r = 0; r < a.rows.size(); ++r)
-        if (a.at(r, u("group")) == u("10") && a.at(r, u("row")) == u("8") && a.at(r, u("bar")) == u("2"))
-            soyRow = r;
-    ASSERT_GE(soyRow, 0);
-    EXPECT_EQ(a.at(soyRow, u("bar_label")), u("坚果\\r(10克)"));
-    EXPECT_EQ(a.at(soyRow - 1, u("advice")), u("25    10"));
-    EXPECT_EQ(a.at(soyRow - 1, u("caption")), u("大豆   坚果"));
 }
 
 TEST(RefTables, ReferenceOrderAgreesEverywhere) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "platform/DbTable.h"
@@ -66,6 +68,25 @@ TEST(FoodSources, RowAdderFilesEachRowUnderItsClass) {
     AddFoodSourceRow(s, false, 10.0, u("谷类"), all(1.5));
     EXPECT_EQ(s.plant[0], 3.5);
     EXPECT_EQ(s.plant[3], 1.5);
+}
+
+// The animal side of the food-source page is the food categories the
+// shipped group table marks as animal: meat, fish, eggs, milk and milk powder.
+TEST(FoodSources, AnimalSideIsTheGroupTablesAnimalCategories) {
+    QFile f(TestFolder::sourcePath(QStringLiteral("data/ref/PagodaGroups.tsv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList head = lines.takeFirst().split(u'\t');
+    const int category = int(head.indexOf(u("类别"))), animal = int(head.indexOf(QStringLiteral("animal")));
+    ASSERT_GE(category, 0);
+    ASSERT_GE(animal, 0);
+    int animals = 0;
+    for (const QString& line : lines) {
+        const QStringList c = line.split(u'\t');
+        EXPECT_EQ(IsAnimalSourceCategory(c.value(category)), c.value(animal) == u("1")) << c.value(category).toStdString();
+        animals += c.value(animal) == u("1");
+    }
+    EXPECT_EQ(animals, 5);
 }
 
 TEST(FoodSources, SharesRoundHalvesToEvenAndSkipTotalsNotAboveZero) {

@@ -1,18 +1,47 @@
 // The 37 reference boxes under the four methods, the DRIs row rule and the
-// height and weight evaluation, against the shipped reference tables read
-// straight from their source text.
+// height and weight evaluation, on the reference tables as the program loads
+// them at start from the base data the build ships.
 #include "evaluation/ReferenceIntakes.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
+#include "core/DataModule.h"
+#include "core/Sotra30Lifecycle.h"
+#include "core/Unit_Pub_numbers.h"
+#include "evaluation/IntakePages.h"
+#include "evaluation/IntakeVsReference.h"
+#include "evaluation/OptionOk.h"
+#include "evaluation/OptionStorage.h"
+#include "plan/FoodTableLoad.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
 
-QList<QStringList> readTsv(const char* file, QStringList* head) {
+// The start's steps on a program folder holding the shipped base data: the
+// base-data archive unpacked into Temp_/, then the tables read.
+const ReferenceTables& shippedTables() {
+    static const ReferenceTables t = [] {
+        TestFolder tf;
+        ScriptedPrompter prompter;
+        if (!tf.copyBaseData()) {
+            ADD_FAILURE() << "base data not built";
+            return ReferenceTables{};
+        }
+        TDataModule1 dm;
+        EXPECT_TRUE(UnpackBaseData()) << prompter.texts().join(u'|').toStdString();
+        return LoadReferenceTables();
+    }();
+    return t;
+}
+
+// Rows of a shipped source table (data/...), for the one file the program
+// keeps only as documentation of its own numbers.
+QList<QStringList> readShippedTsv(const char* file, QStringList* head) {
     QFile f(TestFolder::sourcePath(QString::fromLatin1(file)));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
     QTextStream in(&f);
@@ -23,36 +52,6 @@ QList<QStringList> readTsv(const char* file, QStringList* head) {
         if (!line.isEmpty()) rows << line.split(u'\t');
     }
     return rows;
-}
-
-const ReferenceTables& shippedTables() {
-    static const ReferenceTables t = [] {
-        ReferenceTables r;
-        QStringList head;
-        for (const QStringList& row : readTsv("data/ref/DRIs.tsv", &head)) {
-            DrisRow d;
-            d.age = row.value(0);
-            for (int c = 1; c < head.size(); ++c) {
-                bool ok = false;
-                const double v = row.value(c).toDouble(&ok);
-                if (ok) d.values.insert(head[c], v);
-            }
-            r.dris.push_back(d);
-        }
-        for (const QStringList& row : readTsv("data/ref/XSDIRs.tsv", &head)) {
-            StudentRow s{row.value(0), row.value(1), {}};
-            for (int c = 2; c < head.size(); ++c) s.texts.insert(head[c], row.value(c));
-            r.students.push_back(s);
-        }
-        for (const QStringList& row : readTsv("data/ref/RyNT18.tsv", &head)) {
-            StandardRow s{row.value(0).toInt(), row.value(1).toInt(), row.value(2).toDouble(),
-                          row.value(3).toDouble(), std::nullopt};
-            if (!row.value(4).isEmpty()) s.energy = row.value(4).toDouble();
-            r.standards.push_back(s);
-        }
-        return r;
-    }();
-    return t;
 }
 
 PersonState personOfGroup(int group, const QString& sex = QStringLiteral("男"), int activity = 0) {
@@ -342,4 +341,245 @@ TEST(CarbohydrateTarget, CaptionAndValueByAgeAndKey) {
         EXPECT_EQ(t.caption, QString::fromUtf8(c.caption)) << c.age << int(c.key);
         EXPECT_EQ(t.value, QString::fromUtf8(c.value)) << c.age << int(c.key);
     }
+}
+
+// --- What the shipped tables give a person ------------------------------------------------
+
+namespace {
+
+PersonState pregnantAdult(int activity, int stage, bool lactating) {
+    PersonState p = personOfGroup(14, QStringLiteral("女"), activity);
+    p.pregnancyBox = true;
+    p.stage = stage;
+    p.lactating = lactating;
+    return p;
+}
+
+QString energyBox(const PersonState& p) {
+    return ComputeReferenceIntakes(p, shippedTables()).box[0];
+}
+
+}  // namespace
+
+// Adults of 18～ by sex and activity, and a pregnant or lactating woman: her
+// own energy of that activity plus 0, 300 or 450 kcal by stage, 500 when
+// lactating.
+TEST(ShippedReferenceIntakes, AdultsBySexAndActivityAndWhatPregnancyAdds) {
+    struct Case {
+        const char* sex;
+        int activity;
+        const char* energy;
+    } const energies[] = {{"男", 0, "2250"}, {"男", 1, "2600"}, {"男", 2, "3000"},
+                          {"女", 0, "1800"}, {"女", 1, "2100"}, {"女", 2, "2400"}};
+    for (const Case& c : energies)
+        EXPECT_EQ(energyBox(personOfGroup(14, QString::fromUtf8(c.sex), c.activity)), c.energy)
+            << c.sex << " " << c.activity;
+
+    // Boxes by sex: 2 蛋白质, 7 维生素A, 25 铁, 27 锌; then 5 膳食纤维 and 19 钙 for both.
+    struct Sexed {
+        const char* sex;
+        std::vector<std::pair<int, QString>> boxes;
+    } const sexed[] = {
+        {"男", {{2, "65"}, {7, "800"}, {25, "12"}, {27, "12.5"}, {5, "25"}, {19, "800"}}},
+        {"女", {{2, "55"}, {7, "700"}, {25, "20"}, {27, "7.5"}, {5, "25"}, {19, "800"}}},
+    };
+    for (const Sexed& s : sexed) {
+        const ReferenceBoxes b = ComputeReferenceIntakes(personOfGroup(14, QString::fromUtf8(s.sex)), shippedTables());
+        for (const auto& [n, text] : s.boxes) EXPECT_EQ(b.box[n - 1], text) << s.sex << " box " << n;
+    }
+
+    for (int activity = 0; activity < 3; ++activity) {
+        SCOPED_TRACE(activity);
+        const double own = energyBox(personOfGroup(14, QStringLiteral("女"), activity)).toDouble();
+        const int extra[] = {0, 300, 450};
+        for (int stage = 0; stage < 3; ++stage)
+            EXPECT_EQ(energyBox(pregnantAdult(activity, stage, false)), QString::number(own + extra[stage]))
+                << "stage " << stage;
+        EXPECT_EQ(energyBox(pregnantAdult(activity, 0, true)), QString::number(own + 500));
+    }
+    // Lactating: her own protein and vitamin A rows.
+    const ReferenceBoxes lactating = ComputeReferenceIntakes(pregnantAdult(1, 0, true), shippedTables());
+    EXPECT_EQ(lactating.record, 27);
+    EXPECT_EQ(lactating.box[0], "2600");
+    EXPECT_EQ(lactating.box[1], "80");
+    EXPECT_EQ(lactating.box[6], "1300");
+}
+
+// Children by age band: infants per kilogram of their weight; up to 5～ one
+// energy whatever the activity; from 6～ it rises with the activity (65～ and
+// 80～ have no heavy work); and for ages 1 to 11 the height and weight method
+// gives the DRIs page's moderate energy of that age.
+TEST(ShippedReferenceIntakes, ChildrenAndTheAgeBandsOfTheActivities) {
+    for (const char* sexText : {"男", "女"}) {
+        const QString sex = QString::fromUtf8(sexText);
+        SCOPED_TRACE(sexText);
+        PersonState infant = personOfGroup(0, sex);
+        infant.infantWeight = 2;
+        const ReferenceBoxes newborn = ComputeReferenceIntakes(infant, shippedTables());
+        EXPECT_EQ(newborn.box[0], "180");  // 90 kcal per kg
+        EXPECT_EQ(newborn.box[1], "9");
+        EXPECT_EQ(newborn.box[18], "200");
+        infant.ageGroup = 1;
+        EXPECT_EQ(energyBox(infant), "160");  // 80 kcal per kg
+
+        for (int group = 2; group <= 17; ++group) {
+            SCOPED_TRACE(AgeGroupCaptions()[group].toStdString());
+            const double light = energyBox(personOfGroup(group, sex, 0)).toDouble();
+            const double mid = energyBox(personOfGroup(group, sex, 1)).toDouble();
+            const double heavy = energyBox(personOfGroup(group, sex, 2)).toDouble();
+            EXPECT_GT(mid, 0);
+            if (group <= 6) {
+                EXPECT_EQ(light, mid);
+                EXPECT_EQ(heavy, mid);
+            } else {
+                EXPECT_LT(light, mid);
+                if (group <= 15) {
+                    EXPECT_LT(mid, heavy);
+                }
+            }
+        }
+        for (int age = 1; age <= 11; ++age)
+            EXPECT_EQ(ComputeReferenceIntakes(byHeight(sex, age, 120, 25), shippedTables()).box[0],
+                      energyBox(personOfGroup(age + 1, sex, 1)))
+                << "age " << age;
+    }
+    // The ends of the table of standards: the first and last ages with an
+    // energy, the last ages of each sex, and the first after the energies.
+    struct Standard {
+        const char* sex;
+        int age;
+        double weight;
+        const char* energy;  // empty: by the weight formula
+    } const standards[] = {{"女", 1, 9.4, "800"},   {"男", 1, 10.1, "900"},   {"女", 11, 36.1, "2050"},
+                           {"男", 11, 37.7, "2350"}, {"女", 12, 40.8, ""},     {"女", 17, 51.2, ""},
+                           {"男", 17, 60.7, ""}};
+    for (const Standard& s : standards) {
+        SCOPED_TRACE(std::string(s.sex) + " " + std::to_string(s.age));
+        const PersonState p = byHeight(QString::fromUtf8(s.sex), s.age, 150, 45);
+        const HeightWeightResult hw = EvaluateHeightWeight(p, shippedTables().standards);
+        EXPECT_DOUBLE_EQ(hw.standardWeight, s.weight);
+        if (*s.energy) {
+            EXPECT_EQ(ComputeReferenceIntakes(p, shippedTables()).box[0], s.energy);
+        }
+    }
+}
+
+// Students by band and sex: each finds its own row; the fat and carbohydrate
+// boxes are the energy times 25 % / 9 and 57.5 % / 4 at one decimal, as the
+// shipped note of those numbers says; the share captions are the table's.
+TEST(ShippedReferenceIntakes, StudentsOfEveryBandAndSex) {
+    const auto student = [](int band, const char* sex) {
+        PersonState p;
+        p.method = 3;
+        p.studentBand = band;
+        p.studentSex = QString::fromUtf8(sex);
+        return ComputeReferenceIntakes(p, shippedTables());
+    };
+    // Boxes 1 能量, 2 蛋白质, 19 钙, 25 铁, 27 锌, 7 维生素A, 11 维生素B1, 12 维生素B2, 15 维生素C.
+    const int boxes[] = {1, 2, 19, 25, 27, 7, 11, 12, 15};
+    struct Case {
+        int band;
+        const char* sex;
+        const char* values[9];
+    } const cases[] = {
+        {0, "男", {"1700", "40", "750", "12", "6.5", "450", "0.9", "0.9", "60"}},
+        {2, "男", {"2450", "65", "950", "18", "10.5", "720", "1.4", "1.4", "95"}},
+        {2, "女", {"2100", "60", "950", "18", "9", "630", "1.2", "1.2", "95"}},
+        {3, "女", {"2350", "60", "800", "18", "8.5", "630", "1.3", "1.3", "100"}},
+    };
+    for (const Case& c : cases) {
+        const ReferenceBoxes b = student(c.band, c.sex);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(b.box[boxes[i] - 1], c.values[i]) << c.band << c.sex << " box " << boxes[i];
+    }
+
+    QStringList head;
+    const QList<QStringList> note = readShippedTsv("data/ref/StudentFatCarb.tsv", &head);
+    ASSERT_EQ(note.size(), 4);
+    QStringList shareHead;
+    const QList<QStringList> table = readShippedTsv("data/ref/XSDIRs.tsv", &shareHead);
+    QSet<QString> energies;
+    for (int band = 0; band < 4; ++band) {
+        ASSERT_EQ(note[band].value(0), StudentBandCaptions()[band]);
+        for (int sex = 0; sex < 2; ++sex) {
+            const char* sexText = sex == 0 ? "男" : "女";
+            SCOPED_TRACE(StudentBandCaptions()[band].toStdString() + sexText);
+            const ReferenceBoxes b = student(band, sexText);
+            const double e = b.box[0].toDouble();
+            EXPECT_GT(e, 0);
+            energies << b.box[0] + b.box[1];
+            EXPECT_EQ(b.box[2], FloatToText(RoundToDecimals(1, e * 0.25 / 9)));
+            EXPECT_EQ(b.box[3], FloatToText(RoundToDecimals(1, e * 0.575 / 4)));
+            EXPECT_EQ(b.box[2], note[band].value(1 + sex));
+            EXPECT_EQ(b.box[3], note[band].value(3 + sex));
+            const QStringList& row = table.value(2 * band + sex);
+            EXPECT_EQ(b.labelRN3, row.value(shareHead.indexOf(QStringLiteral("脂肪供能比（%E）"))) + "(%E)");
+            EXPECT_EQ(b.labelRN4, row.value(shareHead.indexOf(QStringLiteral("碳水化合物供能比（%E）"))) + "(%E)");
+        }
+    }
+}
+
+// The two person records the program ships, as the settings dialog shows
+// them at a first start: the diet-mode person is a man of 18 at light work
+// whose 37 values are those the DRIs page computes for him, and the label
+// person holds what the label method puts in its boxes, the label
+// standard's reference values (8400 kJ, 60 g fat, 300 mg cholesterol).
+TEST(ShippedReferenceIntakes, PersonRecordsHoldWhatTheDialogComputesForThem) {
+    TestFolder tf;
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
+    TDataModule1 dm;
+    ASSERT_TRUE(OpenPersonTable());
+
+    const ReferenceSet diet = ReadReferenceSet(dm.DBTable_Ry, false);
+    ASSERT_TRUE(diet.found);
+    PersonState shown;
+    ShowPersonRecord(dm.DBTable_Ry, shown, 1.0);
+    EXPECT_EQ(shown.sex2, "男");
+    EXPECT_EQ(shown.age, 18);
+    EXPECT_EQ(shown.ageGroup, 14);
+    EXPECT_EQ(shown.activity2, 0);
+    EXPECT_EQ(shown.activity1, 1);
+    EXPECT_EQ(shown.diners2, 1);
+    EXPECT_EQ(shown.height, 180);
+    EXPECT_EQ(shown.weight, 50.0);
+    EXPECT_FALSE(shown.pregnancyBox);
+    shown.method = 2;
+    const ReferenceBoxes dris = ComputeReferenceIntakes(shown, shippedTables());
+
+    const ReferenceSet label = ReadReferenceSet(dm.DBTable_Ry, true);
+    ASSERT_TRUE(label.found);
+    PersonState labelPerson;
+    labelPerson.method = 4;
+    const ReferenceBoxes nrv = ComputeReferenceIntakes(labelPerson, shippedTables());
+
+    for (int n = 1; n <= kReferenceBoxes; ++n) {
+        SCOPED_TRACE(ReferenceBoxCaption(n).toStdString());
+        EXPECT_EQ(diet.values[n - 1].value_or(-1), BoxValue(dris.box[n - 1]).value_or(-2));
+        EXPECT_EQ(label.values[n - 1].value_or(-1), BoxValue(nrv.box[n - 1]).value_or(-2));
+    }
+    EXPECT_EQ(diet.values[0], 2250);
+    // Page 0 beside them: the reference column, and the upper levels of the person's DRIs row.
+    const IntakeVsReferenceTexts page0 =
+        ComputeIntakeVsReference(true, diet, &shippedTables().dris.at(size_t(dris.record - 1)));
+    EXPECT_EQ(page0.reference[1], "2250");
+    EXPECT_EQ(page0.reference[3], "62.5");
+    EXPECT_EQ(page0.upper[7], "3000");   // 维生素A
+    EXPECT_EQ(page0.upper[35], "3000");  // 胆碱
+    // The nutrient reference values of the label standard (GB 28050-2011, annex A).
+    const std::pair<const char*, double> standard[] = {
+        {"能量", 8400},      {"蛋白质", 60},    {"脂肪", 60},      {"胆固醇", 300},   {"碳水化合物", 300},
+        {"膳食纤维", 25},    {"钠", 2000},      {"维生素A", 800},  {"维生素D", 5},    {"维生素E", 14},
+        {"维生素K", 80},     {"维生素B1", 1.4}, {"维生素B2", 1.4}, {"维生素B6", 1.4}, {"维生素B12", 2.4},
+        {"维生素C", 100},    {"烟酸", 14},      {"叶酸", 400},     {"泛酸", 5},       {"生物素", 30},
+        {"胆碱", 450},       {"钙", 800},       {"磷", 700},       {"钾", 2000},      {"镁", 300},
+        {"铁", 15},          {"锌", 15},        {"碘", 150},       {"硒", 50},        {"铜", 1.5},
+        {"氟", 1},           {"锰", 3}};
+    for (const auto& [name, value] : standard) {
+        int k = 0;
+        while (k < kReferenceBoxes && QString::fromUtf16(ReferenceFieldNames()[k]) != QString::fromUtf8(name)) ++k;
+        ASSERT_LT(k, kReferenceBoxes) << name;
+        EXPECT_EQ(label.values[k], value) << name;
+    }
+    EXPECT_TRUE(prompter.shown.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +163,10 @@ TEST_F(OptionDialogTest, LabelItemsShowEnergyInTheChosenUnit) {
         ASSERT_NE(energy, nullptr);
         EXPECT_TRUE(energy->isVisible());
         EXPECT_EQ(energy->text(), "能量(kJ)");  // the label mode's unit
+        // The items the shipped label table marks as mandatory, in its order, with their units.
+        QStringList items;
+        for (int i = 0; i < d.YYXM_ListBox->count(); ++i) items << d.YYXM_ListBox->item(i)->text();
+        EXPECT_EQ(items, (QStringList{"蛋白质(g)", "碳水化合物(g)", "维生素A(μgRE)", "维生素D(μg)"}));
         for (const auto& [button, caption] : {std::pair{"RadioGroup2_2_0", "能量(Kcal)"},
                                               std::pair{"RadioGroup2_2_2", "能量(Mj)"}}) {
             d.findChild<QAbstractButton*>(button)->click();
