@@ -31,6 +31,7 @@
 
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
@@ -511,4 +512,63 @@ TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) 
     EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 13));
     EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 13));
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// What a user chose in the settings is there again in the next run: on a day
+// with a food, the energy unit, a woman of 50～ at moderate work and the
+// evening snack instead of the morning one, confirmed; the program closed as
+// the user closes it (the day not kept) and started again. The dialog shows
+// them, page 0 gives her reference energy in kJ under a kJ caption, and the
+// meal buttons are the snack's.
+TEST_F(SettingsRoadTest, ChosenSettingsAreThereAgainInTheNextRun) {
+    const auto mealButton = [this](const char* name) {
+        auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        return b && b->isVisible();
+    };
+    ASSERT_EQ(label("Label_Y1"), "能 量 (Kcal)");
+    ASSERT_TRUE(mealButton("FlatButton_JC1"));
+    ASSERT_FALSE(mealButton("FlatButton_JC3"));
+    ASSERT_NO_FATAL_FAILURE(enterFood("粗麦粉", "100"));
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RadioGroup2_2_1");  // 千焦(Kj)
+        // The morning snack off, the evening one on, whatever the boxes show.
+        for (const auto& [box, on] : {std::pair{"CheckBox_JC1", false}, std::pair{"CheckBox_JC3", true}})
+            if (d.findChild<QCheckBox*>(QString::fromLatin1(box))->isChecked() != on) click(d, box);
+        click(d, "RButton_CK2");      // 营养学会推荐(DRIs)
+        d.Page95Control1->setCurrentIndex(1);
+        click(d, "RadButton_XB0");    // 女
+        click(d, "RadioGroup1_15");   // 50～
+        click(d, "RadioButton_L2");   // 中体力
+        click(d, "fcImageBtn1");
+    });
+    // Her energy of the shipped table in kJ, as the dialog's box and page 0 show it.
+    const QString energy = FloatToText(tsvCell("data/ref/DRIs.tsv", "能量(女中)", 0, "Age", "50～").toDouble() * 4.184);
+    ASSERT_NE(energy, "0");
+    const auto visibleEffects = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(label("Label_Y1"), "能 量 (kJ)");
+        EXPECT_EQ(label("FPanel_YC2"), energy);
+        EXPECT_FALSE(mealButton("FlatButton_JC1"));
+        EXPECT_TRUE(mealButton("FlatButton_JC3"));
+    };
+    visibleEffects("after OK");
+
+    sp.shown.clear();
+    sp.buttonAnswers = {kCloseWithoutSaving};
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    EXPECT_TRUE(sp.showedText(QStringLiteral("周日数据已更改，要保存吗？"))) << shown();
+    visibleEffects("in the next run");
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        EXPECT_EQ(d.RadioGroup2_2->checkedId(), 1);
+        EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC1"))->isChecked());
+        EXPECT_TRUE(d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC3"))->isChecked());
+        EXPECT_TRUE(d.findChild<QRadioButton*>(QStringLiteral("RButton_CK2"))->isChecked());
+        EXPECT_TRUE(d.RadButton_XB0->isChecked());
+        EXPECT_EQ(d.RadioGroup1->checkedId(), 15);
+        EXPECT_TRUE(d.findChild<QRadioButton*>(QStringLiteral("RadioButton_L2"))->isChecked());
+        d.Page95Control1->setCurrentIndex(2);
+        EXPECT_EQ(d.Edit_RN[0]->text(), energy);
+        click(d, "fcImageBtn_Del");
+    });
+    EXPECT_FALSE(sp.texts().join('|').contains("失败")) << shown();
 }
