@@ -525,6 +525,7 @@ TEST(ShippedReferenceIntakes, StudentsOfEveryBandAndSex) {
 // person holds what the label method puts in its boxes, the label
 // standard's reference values (8400 kJ, 60 g fat, 300 mg cholesterol).
 TEST(ShippedReferenceIntakes, PersonRecordsHoldWhatTheDialogComputesForThem) {
+    const ReferenceTables& tables = shippedTables();  // loaded in a program folder of its own
     TestFolder tf;
     ScriptedPrompter prompter;
     ASSERT_TRUE(tf.copyBaseData()) << "base data not built";
@@ -545,13 +546,13 @@ TEST(ShippedReferenceIntakes, PersonRecordsHoldWhatTheDialogComputesForThem) {
     EXPECT_EQ(shown.weight, 50.0);
     EXPECT_FALSE(shown.pregnancyBox);
     shown.method = 2;
-    const ReferenceBoxes dris = ComputeReferenceIntakes(shown, shippedTables());
+    const ReferenceBoxes dris = ComputeReferenceIntakes(shown, tables);
 
     const ReferenceSet label = ReadReferenceSet(dm.DBTable_Ry, true);
     ASSERT_TRUE(label.found);
     PersonState labelPerson;
     labelPerson.method = 4;
-    const ReferenceBoxes nrv = ComputeReferenceIntakes(labelPerson, shippedTables());
+    const ReferenceBoxes nrv = ComputeReferenceIntakes(labelPerson, tables);
 
     for (int n = 1; n <= kReferenceBoxes; ++n) {
         SCOPED_TRACE(ReferenceBoxCaption(n).toStdString());
@@ -561,7 +562,7 @@ TEST(ShippedReferenceIntakes, PersonRecordsHoldWhatTheDialogComputesForThem) {
     EXPECT_EQ(diet.values[0], 2250);
     // Page 0 beside them: the reference column, and the upper levels of the person's DRIs row.
     const IntakeVsReferenceTexts page0 =
-        ComputeIntakeVsReference(true, diet, &shippedTables().dris.at(size_t(dris.record - 1)));
+        ComputeIntakeVsReference(true, diet, &tables.dris.at(size_t(dris.record - 1)));
     EXPECT_EQ(page0.reference[1], "2250");
     EXPECT_EQ(page0.reference[3], "62.5");
     EXPECT_EQ(page0.upper[7], "3000");   // 维生素A
