@@ -20,7 +20,7 @@
 #include "library/ui/DishLibraryUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/TForm_SwList.h"

@@ -38,7 +38,7 @@
 #include "plan/AmountEntry.h"
 #include "plan/FoodTableLoad.h"
 #include "plan/ui/PlanMenus.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/WeeklySummaryUi.h"
 #include "platform/CommandGuard.h"

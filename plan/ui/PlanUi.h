@@ -14,7 +14,7 @@
 #include "plan/FoodNutrients.h"
 #include "plan/PlanGrids.h"
 #include "plan/Recalc.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 
 class QAbstractButton;
 class QAction;

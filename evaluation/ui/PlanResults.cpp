@@ -1,4 +1,4 @@
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
