@@ -20,7 +20,7 @@
 #include "library/ui/DishLibraryUi.h"
 #include "library/ui/LibraryUi.h"
 #include "plan/ui/CategoryUi.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/TForm_SwList.h"
@@ -88,7 +88,8 @@ void ShowProgramWindow(TSotra30& window) {
 
 void InstallProgramParts(TSotra30& window) {
     InstallDataFiles(window);
-    PlanUi& plan = InstallPlanUi(window);
+    // The result pages come first: the plan part shows its sums on them.
+    PlanUi& plan = InstallPlanUi(window, *new PlanResults(window));
     InstallFoodEntryWindow(plan);
     InstallQuickEntryWindows(plan);
     InstallDishEntryWindow(plan);
@@ -188,6 +189,8 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
     }
     const PlanResults* results = planResults();
     hooks << Hook{"planResults()", results != nullptr};
+    // The plan part shows its sums on the installed pages.
+    hooks << Hook{"plan.results", plan && results && &plan->results() == results};
     if (results) {
         hooks << Hook{"results.showOtherPage", bool(results->showOtherPage)}
               << Hook{"results.showPagodaComparison", bool(results->showPagodaComparison)}

@@ -14,14 +14,13 @@ import pathlib
 import re
 import sys
 
-# Folder -> the folders of the tree its files may include.
+# Folder -> the folders of the tree its files may include; the rule holds for
+# its subfolders too (plan/ui as plan).
 ALLOWED = {
     "platform": {"platform"},
     "core": {"core", "platform"},
     "plan": {"plan", "core", "platform", "library"},
 }
-# Subfolders the rule of their folder does not cover yet.
-EXEMPT = {"plan/ui"}
 TREE = {"app", "core", "platform", "plan", "evaluation", "library", "reports", "installer"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/', re.MULTILINE)
 
@@ -30,8 +29,6 @@ def offending(root: pathlib.Path):
     for folder, allowed in ALLOWED.items():
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in {".h", ".cpp", ".in"}:
-                continue
-            if path.parent.relative_to(root).as_posix() in EXEMPT:
                 continue
             text = path.read_text(encoding="utf-8", errors="replace")
             for m in INCLUDE.finditer(text):

@@ -13,7 +13,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
 

@@ -14,7 +14,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/ui/PlanUi.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"

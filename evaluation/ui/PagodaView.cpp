@@ -16,7 +16,7 @@
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "plan/WeeklySummary.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
 

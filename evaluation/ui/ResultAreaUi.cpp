@@ -19,7 +19,7 @@
 #include "evaluation/ResultArea.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/SettingsUi.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "platform/ui/Command.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"

@@ -39,7 +39,7 @@
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/TForm_Option.h"
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 #include "platform/ui/Command.h"
 #include "platform/Prompter.h"
 

@@ -34,11 +34,9 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
-#include "evaluation/ui/IntakePagesView.h"
 #include "plan/AmountEntry.h"
 #include "plan/FoodTableLoad.h"
 #include "plan/ui/PlanMenus.h"
-#include "plan/ui/PlanResults.h"
 #include "plan/ui/RxCalculator.h"
 #include "plan/ui/WeeklySummaryUi.h"
 #include "platform/CommandGuard.h"
@@ -252,7 +250,7 @@ private:
 
 // --- Construction ---------------------------------------------------------------------
 
-PlanUi::PlanUi(TSotra30& w, PlanResults& results) : QObject(&w), w_(w), results_(results) {
+PlanUi::PlanUi(TSotra30& w, PlanResultPages& results) : QObject(&w), w_(w), results_(results) {
     setObjectName(QStringLiteral("PlanUi"));
     buildMealButtons();
     buildGrids();
@@ -432,7 +430,7 @@ void PlanUi::ArrangeMealButtons() {
             },
             Qt::QueuedConnection);
     }
-    if (results_.sizeMealEnergyPage) results_.sizeMealEnergyPage(extraMeals_);
+    results_.SizeMealEnergyPage(extraMeals_);
 }
 
 void PlanUi::JcButtonClick(int i) {
@@ -879,16 +877,8 @@ bool PlanUi::enterAmount(int row, const QVariant& amount) {
     const int days = ResultDays();
     const AmountEntry e = EnterAmount(dm, row, amount, {results_.PlanPageShown()});
     if (e.computed) {
-        // The pages from the kept sums; none while they are not current.
-        std::optional<IntakeResults> kept;
-        if (e.keptPages) kept = KeptIntakeResults(page, days, &dm.DBTable_Ry);
-        if (kept) {
-            // Cells are emptied at the end only where the results set nothing.
-            const IntakePagesClearHold clears{results_.page0(), results_.builtPage1()};
-            ShowRefreshedPages(results_, *kept);
-        } else {
-            RefreshResultPages();
-        }
+        // The pages from the kept sums; a full refresh while they are not current.
+        if (!e.keptPages || !results_.ShowKeptPages(page, days)) RefreshResultPages();
     }
     if (e.moveOn) dm.Append_CYs(e.recNo);
     return e.written;
@@ -1033,9 +1023,9 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Installation ------------------------------------------------------------------------------
 
-PlanUi& InstallPlanUi(TSotra30& w) {
-    auto* results = new PlanResults(w);
-    auto* ui = new PlanUi(w, *results);
+PlanUi& InstallPlanUi(TSotra30& w, PlanResultPages& pages) {
+    PlanResultPages* results = &pages;
+    auto* ui = new PlanUi(w, pages);
     new PlanMenus(w, *ui);
     g_planUi = ui;
     setPlanGridsView(ui);

@@ -1,20 +1,20 @@
 #pragma once
 // The plan part of the main window: meal buttons with the extra meals, the
 // dish and food grids, the docked entry panel and the amount path; the
-// result pages are PlanResults, the grid menus PlanMenus. InstallPlanUi
-// creates them inside the window's named containers and sets the window's
-// hooks; the rules are in plan/PlanGrids.h and evaluation/IntakePages.h.
+// grid menus are PlanMenus. The result pages come from the program's setup
+// as PlanResultPages. InstallPlanUi creates the part inside the window's
+// named containers and sets the window's hooks; the rules are in
+// plan/PlanGrids.h.
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <optional>
 
-#include "evaluation/IntakePages.h"
 #include "plan/FoodEntry.h"
 #include "plan/FoodNutrients.h"
 #include "plan/PlanGrids.h"
 #include "plan/Recalc.h"
-#include "plan/ui/PlanResults.h"
+#include "plan/ui/PlanResultPages.h"
 
 class QAbstractButton;
 class QAction;
@@ -36,7 +36,7 @@ class PlanUi : public QObject,
                public SharedMealEntryHost {
     Q_OBJECT
 public:
-    PlanUi(TSotra30& w, PlanResults& results);
+    PlanUi(TSotra30& w, PlanResultPages& results);
     ~PlanUi() override;
 
     // Set by the parts that build these windows; an unset one docks nothing.
@@ -63,7 +63,7 @@ public:
 
     TSotra30& window() const { return w_; }
     // The result pages the refreshed amounts are shown on.
-    PlanResults& results() const { return results_; }
+    PlanResultPages& results() const { return results_; }
 
     // --- Meals ---
     void SelectMeal(const QString& meal);  // plain (window hook)
@@ -157,7 +157,7 @@ private:
     void releaseDocked();
 
     TSotra30& w_;
-    PlanResults& results_;
+    PlanResultPages& results_;
     std::array<QToolButton*, 3> jcButtons_{};
     QFrame* jcBox_ = nullptr;  // RectShape_JCBox
     ExtraMealFlags extraMeals_{};
@@ -172,9 +172,10 @@ private:
     bool quickEntryUsed_ = false;         // Panel5: the quick entry was just used from the grid
 };
 
-// Creates the plan part in `w`, wires the window's hooks and the views of the
-// nutrient computation and recompute routines. Owned by `w`.
-PlanUi& InstallPlanUi(TSotra30& w);
+// Creates the plan part in `w`, showing its sums on `results`, wires the
+// window's hooks and the views of the nutrient computation and recompute
+// routines. Owned by `w`.
+PlanUi& InstallPlanUi(TSotra30& w, PlanResultPages& results);
 // The installed plan part (nullptr before).
 PlanUi* planUi();
 // The host a food entry window uses (the installed plan part).

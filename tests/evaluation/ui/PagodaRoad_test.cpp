@@ -9,6 +9,7 @@
 
 #include "core/Unit_Pub_settings.h"
 #include "evaluation/ui/PagodaView.h"
+#include "evaluation/ui/PlanResults.h"
 #include "support/EntryRoadFixture.h"
 #include "platform/IniFile.h"
 #include "platform/ui/BarChart.h"

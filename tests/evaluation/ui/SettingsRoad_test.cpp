@@ -35,6 +35,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "evaluation/ui/PlanResults.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "evaluation/ui/TForm_Option.h"
 #include "plan/ui/PlanUi.h"
@@ -166,7 +167,7 @@ TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {
     EXPECT_EQ(label("Label_Y1"), "能 量 (kJ)");
     const double kj = storedEnergy("粗麦粉", 150, 4.184);
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kj);
-    EXPECT_EQ(ui->results().page0()->intakeCell(2)->text(), QString::number(kj));
+    EXPECT_EQ(planResults()->page0()->intakeCell(2)->text(), QString::number(kj));
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "kJ");
     EXPECT_TRUE(tf.read("Working/Sotra0.ini").contains("Name=kJ"));
     EXPECT_FALSE(sp.texts().join("|").contains("失败")) << sp.texts().join("|").toStdString();
@@ -213,7 +214,7 @@ TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
         EXPECT_EQ(d.Edit_RN[6]->text(), vitaminA);
         click(d, "fcImageBtn1");
     });
-    IntakePage0View* page = ui->results().page0();
+    IntakePage0View* page = planResults()->page0();
     EXPECT_EQ(page->referenceCell(2)->text(), energy);
     EXPECT_EQ(page->referenceCell(3)->text(), protein);
     EXPECT_EQ(page->referenceCell(8)->text(), vitaminA);
@@ -223,7 +224,7 @@ TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
     w->tTabSet_Show->setCurrentIndex(1);
     settle();
     const double kcal = storedEnergy("粗麦粉", 100, 1);
-    EXPECT_EQ(ui->results().page1()->percentCell(1)->text(),
+    EXPECT_EQ(planResults()->page1()->percentCell(1)->text(),
               QString::number(std::nearbyint(kcal / energy.toDouble() * 1000) / 10));
 }
 
@@ -482,7 +483,7 @@ TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
 
 TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) {
     enterFood("粗麦粉", "100");
-    IntakePage0View* page = ui->results().page0();
+    IntakePage0View* page = planResults()->page0();
     const auto dris = [](const char* column, int row) { return tsvCell("data/ref/DRIs.tsv", column, row); };
     // Row 27 (乳母), then row 13 (11～): vitamin A and its upper level differ.
     ASSERT_NE(dris("维生素A(女)", 27), dris("维生素A(女)", 13));

@@ -20,6 +20,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/ui/PlanMenus.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/PlanWindowFixture.h"
@@ -240,7 +241,7 @@ TEST_F(PlanMenusTest, CalculatorOfTheAmountCellStoresItsRoundedResult) {
     ASSERT_TRUE(dm->DBTable_CY0.Locate("Name", QStringLiteral("粗麦粉")));
     EXPECT_DOUBLE_EQ(dm->DBTable_CY0.FieldByName("用量").asFloat(), 33.3);
     EXPECT_DOUBLE_EQ(dm->DBTable_CY0.FieldByName("Y02").asFloat(), 120);  // 360 × 0.333 = 119.88
-    EXPECT_EQ(ui->results().page0()->intakeCell(2)->text(), "120");
+    EXPECT_EQ(planResults()->page0()->intakeCell(2)->text(), "120");
 }
 
 TEST_F(PlanMenusTest, EditButtonRefusesWithoutMealOrName) {

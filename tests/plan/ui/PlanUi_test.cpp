@@ -22,6 +22,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/ui/PlanWindowFixture.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedPrompter.h"
@@ -47,7 +48,7 @@ protected:
     }
 
     QToolButton* button(const char* name) { return w->findChild<QToolButton*>(QString::fromLatin1(name)); }
-    QString intake(int n) { return ui->results().page0()->intakeCell(n)->text(); }
+    QString intake(int n) { return planResults()->page0()->intakeCell(n)->text(); }
 
     // Types a food name into a new row of the food grid and presses Enter.
     void enterFood(const QString& name) {
@@ -107,8 +108,8 @@ TEST_F(PlanUiTest, AmountTypedIntoTheGridRecomputesAndRefreshesPages) {
     // Page 1: 540 of the 2250 kcal of the person.
     w->tTabSet_Show->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui->results().page1()->percentCell(1)->text(), "24");
-    EXPECT_EQ(ui->results().page1()->markCell(1)->text(), "↓");
+    EXPECT_EQ(planResults()->page1()->percentCell(1)->text(), "24");
+    EXPECT_EQ(planResults()->page1()->markCell(1)->text(), "↓");
     EXPECT_DOUBLE_EQ(shownDay().intakePercents[1], 24);
 
     // A second amount in the same cell recomputes again.

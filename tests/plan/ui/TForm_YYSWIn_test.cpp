@@ -25,6 +25,7 @@
 #include "core/Workspaces.h"
 #include "core/backup.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/ui/PlanResults.h"
 #include "plan/FoodNutrients.h"
 #include "plan/Recalc.h"
 #include "plan/ui/PlanUi.h"
@@ -428,7 +429,7 @@ TEST_F(FoodWindowTest, PlanPartDocksItsFoodEntryButton) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     TSotra30 w;
-    PlanUi& ui = InstallPlanUi(w);
+    PlanUi& ui = InstallPlanUi(w, *new PlanResults(w));
     InstallFoodEntryWindow(ui);
     w.show();
     ui.EntryButtonClick(FoodEntryKind);

@@ -1,4 +1,4 @@
-#include "plan/ui/PlanResults.h"
+#include "evaluation/ui/PlanResults.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -104,6 +104,20 @@ void PlanResults::RefreshResultPages(int days, int flag) {
     // Cells are emptied at the end only where the refresh set nothing.
     const IntakePagesClearHold clears{page0_, page1_};
     ::RefreshResultPages(*this, days, flag);
+}
+
+bool PlanResults::ShowKeptPages(int page, int days) {
+    TDataModule1* dm = DataModule1();
+    const std::optional<IntakeResults> kept = KeptIntakeResults(page, days, dm ? &dm->DBTable_Ry : nullptr);
+    if (!kept) return false;
+    // Cells are emptied at the end only where the results set nothing.
+    const IntakePagesClearHold clears{page0_, page1_};
+    ShowRefreshedPages(*this, *kept);
+    return true;
+}
+
+void PlanResults::SizeMealEnergyPage(const ExtraMealFlags& shown) {
+    if (sizeMealEnergyPage) sizeMealEnergyPage(shown);
 }
 
 int PlanResults::CurrentResultPage() {

@@ -1,19 +1,20 @@
 #pragma once
 // The result pages of the main window as the refresh sees them: pages 0 and
 // 1 built here, pages 2 to 5 plugged in by their parts through the page
-// hooks. InstallPlanUi creates it before the plan part, which shows the
-// refreshed pages through it.
+// hooks. The program's setup creates it before the plan part and hands it to
+// InstallPlanUi as the plan part's PlanResultPages.
 #include <QObject>
 #include <functional>
 
 #include "evaluation/IntakePages.h"
 #include "plan/PlanGrids.h"
+#include "plan/ui/PlanResultPages.h"
 
 class IntakePage0View;
 class IntakePage1View;
 class TSotra30;
 
-class PlanResults : public QObject, public SharedFilterResultView {
+class PlanResults : public QObject, public SharedFilterResultView, public PlanResultPages {
     Q_OBJECT
 public:
     explicit PlanResults(TSotra30& w);
@@ -30,17 +31,18 @@ public:
     IntakePage0View* page0() const { return page0_; }
     // Built when first asked for (page 1 shown or filled).
     IntakePage1View* page1();
-    // Built already (nothing is built for asking).
-    IntakePage1View* builtPage1() const { return page1_; }
 
-    void RefreshResultPages(int days, int flag);
-    void ClearResultCharts();
-    void UpdateResultPageTitles();
-
-    // ResultView.
+    // PlanResultPages (the first three are ResultView's too).
     int CurrentResultPage() override;
     bool PlanPageShown() override;
     void ClearResultPanels() override;
+    void RefreshResultPages(int days, int flag) override;
+    bool ShowKeptPages(int page, int days) override;
+    void ClearResultCharts() override;
+    void UpdateResultPageTitles() override;
+    void SizeMealEnergyPage(const ExtraMealFlags& shown) override;
+
+    // ResultView.
     void SetPanel1Caption(const QString& path) override;
     void ShowCategoryWeight(const CategoryWeightTexts& texts) override;
     void ShowIntakePage0(const IntakePage0& page) override;
@@ -57,5 +59,5 @@ private:
     IntakePage1View* page1_ = nullptr;
 };
 
-// The installed result pages (nullptr before InstallPlanUi).
+// The installed result pages (nullptr before the program's setup made them).
 PlanResults* planResults();
