@@ -17,7 +17,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "plan/DaySums.h"
 #include "plan/Recalc.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "reports/ui/DayExcelUi.h"
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"

@@ -19,7 +19,7 @@
 #include "core/Workspaces.h"
 #include "plan/DaySums.h"
 #include "plan/Recalc.h"
-#include "plan/ui/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "reports/ExcelImport.h"
 #include "reports/ui/DayExcelUi.h"
 #include "reports/ui/TForm_ExcelShow.h"

@@ -353,12 +353,19 @@ void DbTable::Open() {
     if (names.isEmpty())
         for (const DbFieldDef& d : layout) names << d.name;
     std::vector<std::unique_ptr<DbField>> next;
+    // Names are unique in a layout, and the fields mostly come in the file's
+    // order and in the order of the last open: the expected place is tried
+    // before a search (a summary opens fourteen files of some forty fields).
+    const auto sameName = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    int c = -1;
     for (int i = 0; i < names.size(); ++i) {
-        const int c = dbFieldIndex(layout, names[i]);
+        c = c + 1 < layout.size() && sameName(layout[c + 1].name, names[i]) ? c + 1 : dbFieldIndex(layout, names[i]);
         if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, names[i]));
         std::unique_ptr<DbField> f;
+        if (size_t(i) < fields_.size() && fields_[size_t(i)] && sameName(fields_[size_t(i)]->name(), names[i]))
+            f = std::move(fields_[size_t(i)]);
         for (auto& old : fields_)
-            if (old && old->name().compare(names[i], Qt::CaseInsensitive) == 0) f = std::move(old);
+            if (!f && old && sameName(old->name(), names[i])) f = std::move(old);
         if (!f) f = std::make_unique<DbField>();
         f->table_ = this;
         f->index_ = i;

@@ -418,6 +418,38 @@ TEST_F(TableFixture, ExposedFieldsFollowTheComponentNotTheFile) {
     EXPECT_FALSE(t.Active());
 }
 
+// A component reopened on a file with its columns in another order keeps
+// each field object, and its handler, with the field's name.
+TEST_F(TableFixture, FieldObjectsFollowTheirNamesToAFileOfAnotherOrder) {
+    DbTable other;
+    other.setFolder("Working/");
+    other.setTableName("U_s.dat");
+    other.setFieldDefs({dbInteger("Num"), dbString("餐别", 8), dbFloat("用量"), dbString("name", 10)});
+    other.CreateTable();
+
+    int amountChanges = 0;
+    t.FieldByName("用量").OnChange = [&](DbField&) { ++amountChanges; };
+    t.Close();
+    t.setTableName("U_s.dat");
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 4);
+    EXPECT_EQ(t.Fields(0).name(), "Num");
+    EXPECT_EQ(t.Fields(3).name(), "name");
+    t.Append();
+    t.FieldByName("Num").setValue(7);
+    t.FieldByName("Name").setValue("x");
+    EXPECT_EQ(amountChanges, 0);
+    t.FieldByName("用量").setValue(5);
+    EXPECT_EQ(amountChanges, 1);
+    t.Post();
+
+    other.Open();
+    other.First();
+    EXPECT_EQ(other.FieldByName("用量").asFloat(), 5.0);
+    EXPECT_EQ(other.FieldByName("Num").asInteger(), 7);
+    EXPECT_EQ(other.FieldByName("name").asString(), "x");
+}
+
 TEST_F(TableFixture, EventsAndEditStates) {
     int scrolls = 0, before = 0, after = 0, changes = 0;
     t.Close();
