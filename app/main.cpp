@@ -1,5 +1,6 @@
 // Sotra: start of the main program.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
@@ -26,6 +27,11 @@ public:
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
             QTimer::singleShot(0, qApp, [] {
+                // With SOTRA_SHOWN_ON_SCREEN=1, first a round trip to the
+                // display server (the pointer query answers only after the
+                // server has taken in every request sent before it, the frame
+                // too), so the time counts until the frame is on the screen.
+                if (qEnvironmentVariableIntValue("SOTRA_SHOWN_ON_SCREEN") == 1) (void)QCursor::pos();
                 std::fputs("shown\n", stdout);
                 std::fflush(stdout);
                 QCoreApplication::quit();

@@ -3,6 +3,7 @@
 // started and ended the same way as the program: with SOTRA_EXIT_WHEN_SHOWN=1
 // it prints "shown" and quits once its first frame has been painted.
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -22,6 +23,9 @@ public:
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
             QTimer::singleShot(0, qApp, [] {
+                // As the program does with SOTRA_SHOWN_ON_SCREEN=1: a round
+                // trip to the server, so the frame has been taken in.
+                if (qEnvironmentVariableIntValue("SOTRA_SHOWN_ON_SCREEN") == 1) (void)QCursor::pos();
                 std::fputs("shown\n", stdout);
                 std::fflush(stdout);
                 QCoreApplication::quit();

@@ -10,6 +10,11 @@
 // The program shows its frame first and fills it right after;
 // BM_StartFilledRatioInTurn measures it until the filled window's result
 // pages are painted (SOTRA_EXIT_WHEN_SHOWN=2), against the same bare window.
+// The ...OnScreen lines run both programs with SOTRA_SHOWN_ON_SCREEN=1: each
+// waits, after its last paint, until the X server has taken the frame in, so
+// both figures count until the picture is on the screen. (Without it the
+// filled window is charged for the server taking in its first frame, which Qt
+// waits for before painting over it, while the bare window is not.)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -76,10 +81,11 @@ struct Shown {
 
 // The time from the start of the process until it reports the shown window
 // (its end, the clean-up after the window, is not part of the figure).
-Shown untilShown(const Folder& folder, const char* exe, int exitWhenShown = 1) {
+Shown untilShown(const Folder& folder, const char* exe, int exitWhenShown = 1, bool onScreen = false) {
     QProcess p;
     QProcessEnvironment env = folder.env;
     env.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QString::number(exitWhenShown));
+    if (onScreen) env.insert(QStringLiteral("SOTRA_SHOWN_ON_SCREEN"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
@@ -123,13 +129,13 @@ void runUntilShown(benchmark::State& state, const char* exe) {
 // on both alike: the iteration time is the program's, the counter ratio the
 // median of the program's times over the median of the bare window's, and
 // cpu_ratio the same for the processor time used until the first frame.
-void ratioInTurn(benchmark::State& state, int sotraExitWhenShown) {
+void ratioInTurn(benchmark::State& state, int sotraExitWhenShown, bool onScreen = false) {
     if (!haveDisplay(state)) return;
     Folder folder;
     std::vector<double> bare, sotra, bareCpu, sotraCpu;
     for (auto _ : state) {
-        const Shown b = untilShown(folder, BARE_WINDOW_EXE);
-        const Shown s = untilShown(folder, SOTRA_EXE, sotraExitWhenShown);
+        const Shown b = untilShown(folder, BARE_WINDOW_EXE, 1, onScreen);
+        const Shown s = untilShown(folder, SOTRA_EXE, sotraExitWhenShown, onScreen);
         if (b.seconds < 0 || s.seconds < 0) {
             state.SkipWithError("a window was not shown");
             return;
@@ -165,6 +171,16 @@ void BM_StartFilledRatioInTurn(benchmark::State& state) {
     ratioInTurn(state, 2);
 }
 BENCHMARK(BM_StartFilledRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_StartOnScreenRatioInTurn(benchmark::State& state) {
+    ratioInTurn(state, 1, true);
+}
+BENCHMARK(BM_StartOnScreenRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_StartFilledOnScreenRatioInTurn(benchmark::State& state) {
+    ratioInTurn(state, 2, true);
+}
+BENCHMARK(BM_StartFilledOnScreenRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_StartBareWindow(benchmark::State& state) {
     runUntilShown(state, BARE_WINDOW_EXE);
