@@ -261,7 +261,7 @@ TEST_F(PlanGridsTest, PostWorkspaceEditsPostsPendingRows) {
     fillDay();
     dm->DBTable_MCY0.clearFilter();
     dm->DBTable_MCY0.First();
-    HoldDishRenameForEntry();
+    const EntrySession entry;
     dm->DBTable_MCY0.Edit();
     dm->DBTable_MCY0.FieldByName("用量").setValue(5.0);
     PostWorkspaceEdits();
