@@ -165,6 +165,7 @@ TEST_F(PlanGridsTest, DeletingAFoodAsksWithItsName) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name").size(), 4);
 
     dm->DBTable_CY0.setRecNo(2);
+    const EntrySession entryWindow;  // its hold ends with the row deleted
     EXPECT_TRUE(DeleteCurrentFood(false, {}));
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉", "粳米"}));
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉"}));
