@@ -302,6 +302,7 @@ void FoodEntry::EnterFood(const QString& name) {
                 try {
                     PutFoodIntoDay(dayFoods, dishes, code, foodName, kind3);
                 } catch (const DbError&) {
+                    // A failed write ends the entry as a food in does.
                     FoodEntered();
                     throw;
                 }
