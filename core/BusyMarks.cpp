@@ -15,23 +15,23 @@ BusyScope::BusyScope(BusyMark m) : mark_(m) { ++depth[static_cast<std::size_t>(m
 
 BusyScope::~BusyScope() { --depth[static_cast<std::size_t>(mark_)]; }
 
-void HoldDishRenameForEntry() {
+EntrySession::EntrySession() {
     if (!entryHold) {
         entryHold.emplace(BusyMark::DishRenameOff);
         ++holdNumber;
     }
-}
-
-void ReleaseDishRenameHold() { entryHold.reset(); }
-
-EntrySession::EntrySession() {
-    HoldDishRenameForEntry();
     hold_ = holdNumber;
 }
 
 EntrySession::~EntrySession() {
     if (hold_ != 0 && hold_ == holdNumber) entryHold.reset();
 }
+
+void FoodEntered() { entryHold.reset(); }
+
+void EntryWindowClosed() { entryHold.reset(); }
+
+void DayRowsRewritten() { entryHold.reset(); }
 
 bool dishRenameHeld() { return entryHold.has_value(); }
 

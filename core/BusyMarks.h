@@ -28,21 +28,19 @@ private:
     BusyMark mark_;
 };
 
-// An entry window keeps the plan's dish rename handler off from its opening
-// (or from the meal header row it adds) until its first food is in, across
-// several commands, so that one hold lives here rather than in a scope. A
-// second hold is the same hold. The handler is off while the hold or any
-// BusyScope of BusyMark::DishRenameOff lives.
-// The entry routines begin the hold where they add a meal header row and end
-// it where the food is in, whichever window waits for it.
-void HoldDishRenameForEntry();
-void ReleaseDishRenameHold();
+// The entry hold: the plan's dish rename handler stays off from an entry's
+// start until its food is in, across several commands, so that it lives here
+// rather than in a scope. There is one hold: a second start joins it. The
+// handler is off while the hold or any BusyScope of BusyMark::DishRenameOff
+// lives. Only an EntrySession starts it; it ends when its session goes, or by
+// one of the events below, whoever started it.
 bool dishRenameHeld();
 
-// The hold of an entry window, for the window's life: begun (or joined, when
-// another window's is on) as the window opens. When the window goes, a hold
-// still the one it began or joined goes with it, so that a closing window
-// cannot end a later window's hold.
+// The entry hold of its owner, for the owner's life: started (or joined, when
+// one is on) as the owner begins; an entry window from its opening, the food
+// entry from its showing, a meal header row added for a food to come. When
+// the owner goes, a hold still the one it started or joined goes with it, so
+// that a closing window cannot end a later window's hold.
 class EntrySession {
 public:
     EntrySession();
@@ -50,13 +48,22 @@ public:
     EntrySession(const EntrySession&) = delete;
     EntrySession& operator=(const EntrySession&) = delete;
 
-    // The entry routines took the hold over (a row was entered): it stays
-    // when the window goes, until they end it.
+    // The entry routines take the hold over (a header row waits for its food,
+    // a row was entered): it stays when the owner goes, until an event below.
     void leaveHoldToEntry() { hold_ = 0; }
 
 private:
     int hold_;
 };
+
+// The events that end the entry hold, whoever started it.
+// The food the entry waited for is in (or went to a library dish or a sheet).
+void FoodEntered();
+// An entry window closed: the entry it stood for is given up.
+void EntryWindowClosed();
+// The day's rows were rewritten, reopened or deleted under the entry.
+void DayRowsRewritten();
+
 // Set by a scope rather than the entry hold: what no finished command may leave.
 bool isBusyInAScope(BusyMark m);
 
@@ -66,7 +73,7 @@ bool isBusyInAScope(BusyMark m);
 class DishRenameOffRun {
 public:
     DishRenameOffRun() = default;
-    ~DishRenameOffRun() { ReleaseDishRenameHold(); }
+    ~DishRenameOffRun() { DayRowsRewritten(); }
     DishRenameOffRun(const DishRenameOffRun&) = delete;
     DishRenameOffRun& operator=(const DishRenameOffRun&) = delete;
 

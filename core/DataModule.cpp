@@ -254,7 +254,7 @@ void TDataModule1::Page_AddCY(int mode) {
         const QString u = weightUnit(*this);
         try {
             if (rs.shown.entryMode == ListMode || DBTable_MCY0.IsEmpty()) AppendMealDishHeader();
-            ReleaseDishRenameHold();
+            FoodEntered();
             GridsReady();
             std::optional<BusyScope> refreshOff(std::in_place, BusyMark::ResultRefresh);
             DbTable& food = DBTable_CY0;

@@ -473,7 +473,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         // The refresh held while the grids were set up ends with the opening.
         HeldMarksEnd heldRefreshEnd{false};
         ~Done() {
-            ReleaseDishRenameHold();
+            DayRowsRewritten();
             refreshOff.reset();
         }
     } done{refreshOff};

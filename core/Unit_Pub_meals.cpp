@@ -173,7 +173,8 @@ void AppendMealDishHeader() {
     if (!fieldText(d.DBTable_CY0, Field::Meal).isEmpty()) return;
     const QString meal = GetCurrentMeal();
     QString name = meal + QStringLiteral("食谱");
-    HoldDishRenameForEntry();
+    // The header row waits for its food: the hold is the entry routines' to end.
+    EntrySession().leaveHoldToEntry();
     if (rs.shown.entryMode == ListMode) {
         name += QStringLiteral("**");
         int count = 0;

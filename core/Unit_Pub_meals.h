@@ -48,7 +48,8 @@ private:
 void FilterFoodsByMeal(const QString& meal);
 // Gives a food row entered without a dish (empty 餐别) its meal's header dish:
 // "<meal>食谱" in dish mode, "<meal>食谱**" once per meal in list mode.
-// Takes the entry hold of the dish rename handler; callers release it.
+// Starts (or joins) the entry hold of the dish rename handler, which the
+// caller ends once the food is in (FoodEntered).
 void AppendMealDishHeader();
 // Adds the number of DBTable_MCY0 rows whose 饭菜名称 is name to count; true when any.
 bool CountDishName(const QString& name, int& count);

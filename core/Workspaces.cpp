@@ -339,7 +339,7 @@ void ShowCurrentWorkspace(int a) {
                 view().RefreshResultPages(ReadDayWorks(7), 0);
                 view().SetFoodGridReadOnly(true);
                 view().SetFoodGridButton(false);
-                ReleaseDishRenameHold();
+                DayRowsRewritten();
             }
             ShowFilePathStatus();
             if (d.DBTable_MCY7.IsEmpty()) {

@@ -99,7 +99,6 @@ bool FoodPicker::Pick(const QString& name) {
     if (to == PickTarget::Meal || to == PickTarget::QuickList) {
         entry_->EnterFood(name);
         recent_ = entry_->recentFoods();
-        ReleaseDishRenameHold();
         return false;
     }
     bool entered = false;
@@ -107,7 +106,7 @@ bool FoodPicker::Pick(const QString& name) {
     foods.setFilter(DbFilter::Equal(Field::FoodName, name));
     foods.First();
     PromoteRecentFood(recent_, name);
-    ReleaseDishRenameHold();
+    FoodEntered();
     if (to == PickTarget::LibraryDish) {
         EnterIngredient(foods, dm_.DBTable_CyBaseM, dm_.DBTable_CyBaseS, replace,
                         [this] { dm_.RecalcDishTotals(); });
@@ -124,7 +123,6 @@ bool FoodPicker::Pick(const QString& name) {
 void FoodPicker::Close() {
     entry_->FormClose();
     rank_->Close();
-    ReleaseDishRenameHold();
 }
 
 PickTarget FoodPicker::target() const {

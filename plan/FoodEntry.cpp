@@ -200,7 +200,7 @@ FoodEntry::~FoodEntry() = default;
 void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
     recent_.clear();
     rows_.clear();
-    HoldDishRenameForEntry();
+    session_.emplace();
     LoadRecentFoods(*rank_, recent_);
     stored_ = recent_;
     QStringList names;
@@ -212,7 +212,8 @@ void FoodEntry::FormShow(const std::optional<FoodTreeNode>& selected) {
 }
 
 void FoodEntry::FormClose() {
-    ReleaseDishRenameHold();
+    EntryWindowClosed();
+    session_.reset();
     rank_->Close();
     recent_.clear();
     rows_.clear();
@@ -287,7 +288,7 @@ void FoodEntry::EnterFood(const QString& name) {
     foods.clearFilter();
 
     PromoteRecentFood(recent_, name);
-    ReleaseDishRenameHold();
+    FoodEntered();
 
     if (target_ == PickTarget::QuickList) {
         AddFoodToQuickList(foodName.toString(), kind1, kind2);
@@ -301,7 +302,8 @@ void FoodEntry::EnterFood(const QString& name) {
                 try {
                     PutFoodIntoDay(dayFoods, dishes, code, foodName, kind3);
                 } catch (const DbError&) {
-                    ReleaseDishRenameHold();
+                    // A failed write ends the entry as a food in does.
+                    FoodEntered();
                     throw;
                 }
             }
@@ -314,7 +316,7 @@ void FoodEntry::EnterFood(const QString& name) {
     }
 
     if (StoreRecentFoods(*rank_, recent_)) stored_ = recent_.mid(0, kRecentFoodsStored);
-    ReleaseDishRenameHold();
+    FoodEntered();
 }
 
 bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1, const QString& category2) {

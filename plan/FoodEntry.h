@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/BusyMarks.h"
 #include "core/Unit_Pub_meals.h"
 #include "platform/DbFilter.h"
 
@@ -126,10 +127,10 @@ public:
     FoodEntry(const FoodEntry&) = delete;
     FoodEntry& operator=(const FoodEntry&) = delete;
 
-    // FormShow: marks an entry window open, loads the recent foods and lists
+    // FormShow: starts the entry hold, loads the recent foods and lists
     // the foods of `selected` when it is a group (nothing otherwise).
     void FormShow(const std::optional<FoodTreeNode>& selected = FoodGroupNode(0));
-    // FormClose: clears the open mark, closes the table.
+    // FormClose: ends the entry hold, closes the table.
     void FormClose();
 
     void setTarget(PickTarget target) { target_ = target; }
@@ -169,6 +170,8 @@ private:
     QStringList stored_;             // what Foodrank.dat holds now
     QStringList rows_;
     PickTarget target_ = PickTarget::Meal;
+    // The entry hold, from the showing until the closing.
+    std::optional<EntrySession> session_;
 };
 
 // Puts a picked food into the day's food table: a row in edit that holds a

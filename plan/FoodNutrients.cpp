@@ -497,7 +497,7 @@ bool SearchFoodsByName(const QString& text, int target) {
     TDataModule1& m = dm();
     const int hits = AppendFoodsContaining(m.DBTable_SWCF, m.DBTable_CX, text);
     if (hits == 1) {
-        ReleaseDishRenameHold();
+        FoodEntered();
         if (g_view) g_view->AddListedFood(target);
     } else if (hits > 1) {
         if (g_view) g_view->ShowPickList({PickFoods, PickListTarget(target)});

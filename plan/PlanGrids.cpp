@@ -259,7 +259,7 @@ bool DeleteCurrentFood(bool ask, const QString& shownName) {
     }
     MarkShownDayChanged();
     renameOff.reset();
-    ReleaseDishRenameHold();
+    DayRowsRewritten();
     workspaceView().CollectFoodCategories();
     RestoreMealFilters(dishRec, foodRec);
     if (rs.shown.currentDishRecNo >= 1 && dm().DBTable_MCY0.Active())

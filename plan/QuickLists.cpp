@@ -189,7 +189,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
     const QVariant kind3 = foods.FieldByName(Field::Group3).value();
     DbTable& dishes = dm->DBTable_MCY0;
     DbTable& dayFoods = dm->DBTable_CY0;
-    ReleaseDishRenameHold();
+    FoodEntered();
     if (rs.shown.entryMode == ListMode || dishes.IsEmpty()) host.AppendMealDishHeader();
     std::optional<RefreshRun> refreshOff(std::in_place);  // Panel84
     PutFoodIntoDay(dayFoods, dishes, code, name, kind3);
@@ -198,7 +198,7 @@ bool EnterQuickName(const QString& name, QuickEntryPlace place, FoodEntryHost& h
         dishes.setRecNo(rs.shown.currentDishRecNo);
     dayFoods.Last();
     refreshOff.reset();
-    ReleaseDishRenameHold();
+    FoodEntered();
     dataFileView().EnableSaveMenus(true);
 
     if (place == QuickEntryPlace::Modal) dataModuleView().ShowAllCategoriesPressed();

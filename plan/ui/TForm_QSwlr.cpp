@@ -82,7 +82,7 @@ TForm_QSwlr::TForm_QSwlr(FoodEntryHost& host, QWidget* parent, QuickEntryPlace p
 
 TForm_QSwlr::~TForm_QSwlr() {
     // Destroyed with its owner while open: the marks must not stay set.
-    if (!closed_) ReleaseDishRenameHold();
+    if (!closed_) EntryWindowClosed();
 }
 
 void TForm_QSwlr::showEvent(QShowEvent* event) {
@@ -134,7 +134,7 @@ void TForm_QSwlr::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        ReleaseDishRenameHold();
+        EntryWindowClosed();
         // Released once closed, as its opener does.
         if (isVisible()) deleteLater();
     }

@@ -189,7 +189,7 @@ void TForm_YYQSwlr::N2Click() {
 
 void TForm_YYQSwlr::formClose() {
     closed_ = true;
-    ReleaseDishRenameHold();
+    EntryWindowClosed();
 }
 
 void TForm_YYQSwlr::closeEvent(QCloseEvent* event) {

@@ -81,7 +81,7 @@ TForm_YYSWIn::TForm_YYSWIn(FoodEntryHost& host, TDataModule1& dm, QWidget* paren
 }
 
 TForm_YYSWIn::~TForm_YYSWIn() {
-    // Destroyed with its panel without a close: the open mark must not stay set.
+    // Destroyed with its panel without a close: the entry hold must not stay set.
     if (shown_ && !closed_) entry_->FormClose();
 }
 

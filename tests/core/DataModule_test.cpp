@@ -248,7 +248,7 @@ TEST_F(DataModuleTest, ADishPostedWithAnEmptyNameDisappears) {
     openDay(0);
     DbTable& dish = dm->DBTable_MCY0;
     addDish(dish, "早餐", "白粥");
-    HoldDishRenameForEntry();
+    const EntrySession entry;
     dish.Append();
     dish.FieldByName("餐别").setValue("早餐");
     dish.Post();

@@ -155,7 +155,10 @@ TEST_F(MealsTest, ListModeHeaderIsCreatedOncePerMeal) {
     EXPECT_EQ(column(dm->DBTable_MCY0, "饭菜名称"), QStringList({"午餐食谱**"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "关联"), QStringList({"午餐午餐食谱**"}));
     EXPECT_EQ(column(dm->DBTable_MCY0, "餐别"), QStringList({"午餐"}));
-    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));  // cleared by the caller
+    // The header rows wait for their food: the caller's entry ends the hold.
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
+    FoodEntered();
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
 }
 
 TEST_F(MealsTest, DishModeHeaderIsAddedForEveryFreeFood) {
@@ -175,6 +178,7 @@ TEST_F(MealsTest, DishModeHeaderIsAddedForEveryFreeFood) {
     AppendMealDishHeader();
     dm->DBTable_MCY0.clearFilter();
     EXPECT_EQ(fileColumn(dm->DBTable_MCY0, "饭菜名称"), QStringList({"晚餐食谱", "晚餐食谱"}));
+    FoodEntered();  // as the caller does once the food is in
 }
 
 // --- Library dishes into a meal -------------------------------------------------------

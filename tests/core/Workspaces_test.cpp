@@ -259,6 +259,7 @@ TEST_F(WorkspacesTest, AFailedSummaryBuildLeavesNoBusyMarks) {
     fillDay(2);
     workspaceHooks().BuildWeeklySummary = [](int) -> bool { throw DbError("disk full"); };
     shownDay().currentTab = 0;
+    const EntrySession entryWindow;  // its hold ends with the day's rows rewritten
     EXPECT_THROW(RunSummaryCommand(), DbError);
     EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
     EXPECT_FALSE(isBusy(BusyMark::SummaryBuilding));

@@ -165,6 +165,7 @@ TEST_F(PlanGridsTest, DeletingAFoodAsksWithItsName) {
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name").size(), 4);
 
     dm->DBTable_CY0.setRecNo(2);
+    const EntrySession entryWindow;  // its hold ends with the row deleted
     EXPECT_TRUE(DeleteCurrentFood(false, {}));
     EXPECT_EQ(fileColumn(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉", "粳米"}));
     EXPECT_EQ(column(dm->DBTable_CY0, "Name"), QStringList({"大米", "面粉"}));
@@ -261,7 +262,7 @@ TEST_F(PlanGridsTest, PostWorkspaceEditsPostsPendingRows) {
     fillDay();
     dm->DBTable_MCY0.clearFilter();
     dm->DBTable_MCY0.First();
-    HoldDishRenameForEntry();
+    const EntrySession entry;
     dm->DBTable_MCY0.Edit();
     dm->DBTable_MCY0.FieldByName("用量").setValue(5.0);
     PostWorkspaceEdits();

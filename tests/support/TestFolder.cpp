@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/BusyMarks.h"
 
 namespace {
 QByteArray swapEnv(const char* name, const QByteArray& value) {
@@ -29,13 +28,11 @@ TestFolder::TestFolder() : saved_(runState()) {
     savedConfig_ = swapEnv("XDG_CONFIG_HOME", (root_ + ".xdg/config").toUtf8());
     savedData_ = swapEnv("XDG_DATA_HOME", (root_ + ".xdg/data").toUtf8());
     runState() = RunState{};
-    ReleaseDishRenameHold();
     setProgramFolder(root_);
 }
 
 TestFolder::~TestFolder() {
     runState() = saved_;
-    ReleaseDishRenameHold();
     setProgramFolder(saved_.config.programFolder);
     restoreEnv("SOTRA_HOME", savedHome_);
     restoreEnv("XDG_CONFIG_HOME", savedConfig_);

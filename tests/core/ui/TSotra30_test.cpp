@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
 
     // A breakfast dish in the shown (breakfast-filtered) dish table.
     ASSERT_EQ(shownDay().entryMode, DishMode);
-    HoldDishRenameForEntry();
+    const EntrySession entry;
     dm.DBTable_MCY0.Append();
     dm.DBTable_MCY0.FieldByName("饭菜名称").setAsString("米粥");
     dm.DBTable_MCY0.FieldByName("餐别").setAsString("早餐");

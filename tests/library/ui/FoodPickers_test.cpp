@@ -101,4 +101,34 @@ TEST_F(FoodPickersTest, NoticeStaysForItsTimeThenHides) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The plan's dish renames stay off from a picker's opening until a food is
+// in, though the window stays open for more. A closed picker that goes only
+// after the next one opened leaves that one's hold on.
+TEST_F(FoodPickersTest, AFoodInEndsTheHoldAClosedPickerGoingDoesNot) {
+    TForm_SWIn* first = OpenGeneralFoodPicker(nullptr, host, PickTarget::QuickList);
+    ASSERT_NE(first, nullptr);
+    QPointer<TForm_SWIn> firstAlive(first);
+    settlePickers();
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
+    QTest::mouseClick(first->Btn_Close, Qt::LeftButton);
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
+
+    TForm_SWIn* second = OpenGeneralFoodPicker(nullptr, host, PickTarget::QuickList);
+    ASSERT_NE(second, nullptr);
+    QPointer<TForm_SWIn> secondAlive(second);
+    ASSERT_TRUE(firstAlive) << "the closed picker is to go after the next one opened";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settlePickers();
+    EXPECT_FALSE(firstAlive);
+    EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
+
+    second->CheckBox_LX->setChecked(true);
+    pick(second, "番茄", "番茄");
+    ASSERT_TRUE(secondAlive);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(isBusy(BusyMark::DishRenameOff));
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace

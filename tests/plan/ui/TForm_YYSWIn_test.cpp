@@ -229,7 +229,7 @@ TEST_F(FoodWindowTest, NamedControlsCaptionsAndTree) {
     form->RadioButton2->click();
     EXPECT_FALSE(tree->topLevelItem(3)->isExpanded());
 
-    // Shown: the open mark is set and the first group's foods are listed, recent ones first.
+    // Shown: the entry hold is on and the first group's foods are listed, recent ones first.
     EXPECT_TRUE(isBusy(BusyMark::DishRenameOff));
     const QStringList cereals = foodsWhere("类别1", "谷类及制品", false);
     ASSERT_FALSE(cereals.isEmpty());
