@@ -546,7 +546,7 @@ TEST_F(CommandRoad, EveryCommandOfTheDishSheetEditorSurvivesFailingTableWrites) 
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "250");
     // Another food picked into the row, the picker's other commands (the
     // food library among them: the amount went first, as the food library
-    // leaves the foods closed when it closes).
+    // closing with writes failing leaves the food table closed).
     ASSERT_TRUE(s);
     ASSERT_NO_FATAL_FAILURE(pickExtraFood(grid, QStringLiteral("黄瓜"), QStringLiteral("Form_CYKXPrint/")));
     dbSetWriteFailure(false);
