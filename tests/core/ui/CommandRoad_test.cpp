@@ -11,10 +11,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -26,6 +29,7 @@
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
 #include "platform/ui/GuardedApplication.h"
+#include "reports/ui/TForm_CYKXPrint.h"
 #include "support/RecordingOpener.h"
 
 namespace {
@@ -170,6 +174,16 @@ protected:
 
     // Presses one item; a modal window it opens is walked (to `depth`) and closed.
     void press(QObject* item, const QString& key, int depth) {
+        step(key, depth, [item] {
+            if (auto* a = qobject_cast<QAction*>(item))
+                a->trigger();
+            else if (auto* b = qobject_cast<QAbstractButton*>(item))
+                b->click();
+        });
+    }
+
+    // One thing a user does (`act`), checked as a pressed item is.
+    void step(const QString& key, int depth, const std::function<void()>& act) {
         pressed << key;
         if (depth == 0) awaitNextEntry();
         const int refused = dbRefusedWrites();
@@ -196,10 +210,7 @@ protected:
         };
         QTimer::singleShot(0, *poll);
         try {
-            if (auto* a = qobject_cast<QAction*>(item))
-                a->trigger();
-            else if (auto* b = qobject_cast<QAbstractButton*>(item))
-                b->click();
+            act();
         } catch (...) {
             check(key, false, QStringLiteral("an error unwound through Qt"));
         }
@@ -307,6 +318,69 @@ protected:
             settle();
         }
         dbSetWriteFailure(false);
+    }
+
+    // The name cell's button of the dish sheet's extra-food row 0 opens the
+    // food picker; `food` found and picked. `key`: the steps are checked
+    // under it, the picker walked after.
+    void pickExtraFood(GridView* grid, const QString& food, const QString& key) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        grid->edit(grid->currentIndex());
+        settle();
+        QPointer<QLineEdit> nameEditor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(nameEditor, nullptr);
+        auto* button = nameEditor->findChild<QAction*>(QStringLiteral("EditButton"));
+        ASSERT_NE(button, nullptr);
+        if (key.isEmpty())
+            button->trigger();
+        else
+            step(key + QStringLiteral("extra food picker"), 1, [button] { button->trigger(); });
+        settle();
+        QPointer<TForm_SWIn> picker = grid->window()->findChild<TForm_SWIn*>();
+        ASSERT_TRUE(picker && picker->isVisible()) << shown();
+        picker->Edit1->setText(food);
+        QTest::mouseClick(picker->SpeedButton_CZ, Qt::LeftButton);
+        settle();
+        const QList<QTableWidgetItem*> found = picker->StringGrid1->findItems(food, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << food.toStdString();
+        picker->StringGrid1->setCurrentItem(found.first());
+        if (key.isEmpty()) {
+            QTest::mouseClick(picker->Btn_Pick, Qt::LeftButton);
+        } else {
+            press(picker->Btn_Pick, picker->objectName() + QStringLiteral("/Btn_Pick"), 2);
+            if (picker && picker->isVisible()) walk(picker, 2);
+        }
+        if (picker) picker->close();
+        // The name left as the picker put it: Escape closes its editor.
+        if (nameEditor && nameEditor->isVisible()) QTest::keyClick(nameEditor, Qt::Key_Escape);
+        settle();
+    }
+
+    // An amount typed into the amount cell of the dish sheet's extra-food
+    // row 0, Enter; checked under `key` when one is given.
+    void typeExtraFoodAmount(QWidget* sheet, const QString& key, int grams) {
+        auto* grid = sheet->findChild<GridView*>(QStringLiteral("DBGrid_CYM"));
+        ASSERT_NE(grid, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_F2);
+        settle();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && editor->parentWidget() == grid->viewport()) << "no amount editor";
+        const auto type = [editor, grams] {
+            editor->selectAll();
+            QTest::keyClicks(editor, QByteArray::number(grams).constData());
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        if (key.isEmpty()) {
+            type();
+            settle();
+        } else {
+            step(key, 1, type);
+        }
     }
 
     void expectNoFailures() {
@@ -427,6 +501,110 @@ TEST_F(CommandRoad, ThePickListSurvivesFailingTableWrites) {
     EXPECT_TRUE(seen.contains(QStringLiteral("Form_SwList")));
     EXPECT_TRUE(pressed.contains(QStringLiteral("Form_SwList/fcImageBtn1"))) << pressed.join(u' ').toStdString();
     expectNoFailures();
+}
+
+// The dish sheet editor, opened by the dish library's hidden item
+// "打印营养菜单" with writes working and a dish ticked (so that clearing
+// the marks has rows to write); then a tick, its extra food's picker and
+// amount and every command run with writes failing.
+TEST_F(CommandRoad, EveryCommandOfTheDishSheetEditorSurvivesFailingTableWrites) {
+    ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    TForm_CYBase* f = library();
+    emit f->PopupMenu_Print->aboutToShow();
+    auto* item = f->findChild<QAction*>(QStringLiteral("N2"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->isVisible());
+    item->trigger();
+    settle();
+    QPointer<TForm_CYKXPrint> s = qobject_cast<TForm_CYKXPrint*>(shownWindowNamed(QStringLiteral("Form_CYKXPrint")));
+    ASSERT_NE(s, nullptr) << shown();
+    QTest::mouseClick(s->FlatSpeedButton_L[1], Qt::LeftButton);
+    settle();
+    const QList<QListWidgetItem*> pork = s->CheckListBox1->findItems(QStringLiteral("红烧肉"), Qt::MatchExactly);
+    ASSERT_FALSE(pork.isEmpty());
+    s->CheckListBox1->setCurrentItem(pork.first());
+    pork.first()->setCheckState(Qt::Checked);
+    settle();
+    ASSERT_EQ(s->ListBox1->count(), 1);
+    // The extra food's first row named 牛奶 through the picker of its name cell.
+    s->PageControl1->setCurrentIndex(1);
+    GridView* grid = s->DBGrid_CYM;
+    ASSERT_NO_FATAL_FAILURE(pickExtraFood(grid, QStringLiteral("牛奶"), {}));
+    ASSERT_EQ(grid->model()->index(0, 0).data().toString(), "牛奶");
+    ASSERT_NO_FATAL_FAILURE(typeExtraFoodAmount(s, QString(), 250));
+    ASSERT_EQ(grid->model()->index(0, 1).data().toString(), "250");
+    ASSERT_TRUE(sp.shown.isEmpty()) << shown();
+
+    before = workspaceRows(tf.path("Working"));
+    dbSetWriteFailure(true);
+    // The tick taken off.
+    step(QStringLiteral("Form_CYKXPrint/CheckListBox1"), 1, [&] { pork.first()->setCheckState(Qt::Unchecked); });
+    // Another amount typed into the row, Enter.
+    ASSERT_TRUE(s);
+    ASSERT_NO_FATAL_FAILURE(typeExtraFoodAmount(s, QStringLiteral("Form_CYKXPrint/extra food amount"), 300));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "250");
+    // Another food picked into the row, the picker's other commands (the
+    // food library among them: the amount went first, as the food library
+    // closing with writes failing leaves the food table closed).
+    ASSERT_TRUE(s);
+    ASSERT_NO_FATAL_FAILURE(pickExtraFood(grid, QStringLiteral("黄瓜"), QStringLiteral("Form_CYKXPrint/")));
+    dbSetWriteFailure(false);
+    // Then every button; 放弃 closes the editor and the hidden item opens it anew.
+    ASSERT_NO_FATAL_FAILURE(walkFailing(s, 1, item));
+    if (QWidget* open = shownWindowNamed(QStringLiteral("Form_CYKXPrint"))) open->close();
+    settle();
+
+    EXPECT_TRUE(seen.contains(QStringLiteral("Form_CYKXPrint")));
+    for (const char* key : {"Form_CYKXPrint/SpeedButton1", "Form_CYKXPrint/fcShapeBtn1", "Form_CYKXPrint/fcShapeBtn3",
+                            "Form_CYKXPrint/fcShapeBtn2", "Form_CYKXPrint/FlatSpeedButton_L8", "reopen Form_CYKXPrint/"})
+        EXPECT_TRUE(pressed.contains(QLatin1String(key))) << key;
+    for (const char* key : {"Form_CYKXPrint/CheckListBox1", "Form_SWIn/Btn_Pick", "Form_CYKXPrint/extra food amount",
+                            "Form_CYKXPrint/SpeedButton1"})
+        EXPECT_TRUE(wrote.contains(QLatin1String(key))) << key << " wrote nothing; " << wrote.join(u' ').toStdString();
+    expectNoFailures();
+    EXPECT_TRUE(library() != nullptr);
+}
+
+// The help menu's calculator writes into the food row the user clicked:
+// with writes failing, its keys and 确定; then, writes working again, the
+// same row takes its value.
+TEST_F(CommandRoad, TheMainWindowsCalculatorSurvivesFailingTableWrites) {
+    ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
+    const int row = lastGridRowOf(QStringLiteral("黄瓜"));
+    ASSERT_GE(row, 0);
+    // As after an entry, the grid waits on a new row for the next name.
+    awaitNextEntry();
+    settle();
+    ASSERT_TRUE(dm->DBTable_CY0.FieldByName(QStringLiteral("Name")).asString().isEmpty());
+    QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                      w->DBGrid1->visualRect(w->DBGrid1->model()->index(row, 0)).center());
+    settle();
+    ASSERT_EQ(w->DBGrid1->currentIndex().row(), row);
+    QAction* calculator = w->menuItem(QStringLiteral("N30"));
+    ASSERT_NE(calculator, nullptr);
+
+    before = workspaceRows(tf.path("Working"));
+    dbSetWriteFailure(true);
+    press(calculator, QStringLiteral("Sotra30/N30"), 1);
+    dbSetWriteFailure(false);
+    EXPECT_TRUE(seen.contains(QStringLiteral("RxCalculator1")));
+    EXPECT_TRUE(pressed.contains(QStringLiteral("RxCalculator1/确定"))) << pressed.join(u' ').toStdString();
+    EXPECT_TRUE(wrote.contains(QStringLiteral("Sotra30/N30"))) << "the calculator wrote nothing; " << shown();
+    expectNoFailures();
+
+    {
+        ModalDriver<QDialog> again(w.get(), [](QDialog& d) {
+            for (const char* key : {"Key_C", "Key_8", "Key_0"}) d.findChild<QAbstractButton*>(key)->click();
+            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                if (b->text() == "确定") b->click();
+        });
+        calculator->trigger();
+        settle();
+        EXPECT_TRUE(again.seen());
+    }
+    EXPECT_EQ(gridText(row, 0), "黄瓜");
+    EXPECT_EQ(gridText(row, 1), "80");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Keys on the day's grids as a user presses them: an empty food grid takes
 // Down, Insert or a typed character as the start of its first row; a switch
-// of the entry mode leaves no cell being edited.
+// of the entry mode leaves no cell being edited; the Enter after an amount
+// the calculator put in is taken as used up.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include "support/EntryRoadFixture.h"
+#include "support/ModalDriver.h"
 
 namespace {
 
@@ -72,6 +76,79 @@ TEST_F(GridKeysRoadTest, ASwitchToDishModeLeavesTheDishNameAlone) {
     EXPECT_FALSE(editing(w->DBGrid1));
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     EXPECT_EQ(w->DBGrid_M->model()->index(0, 0).data().toString(), dish);
+}
+
+// Every amount that goes into a food row makes the food grid take its next
+// Enter as the one that committed the amount. Typed into the cell, that is
+// the Enter just pressed; put in by the cell's calculator, it is the next
+// one: the name typed into the new row is not looked up, and only that once.
+TEST_F(GridKeysRoadTest, TheEnterAfterACalculatedAmountIsTakenAsUsedUp) {
+    const QString lunch = QStringLiteral("午餐");
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(lunch));
+    QTableView* g = w->DBGrid1;
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Down);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(enter({lunch, QStringLiteral("燕麦片"), EntryWay::Typed, QStringLiteral("燕麦片"), 40}));
+    // The typed amount's Enter is used up by the amount: the next name is looked up.
+    ASSERT_NO_FATAL_FAILURE(enter({lunch, QStringLiteral("红小豆"), EntryWay::Typed, QStringLiteral("hxd"), 50}));
+    ASSERT_EQ(g->model()->rowCount(), 3);
+
+    // The beans' amount through the calculator of its cell: 60.
+    const int beans = 1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(beans, 1)).center());
+    settle();
+    ASSERT_EQ(g->currentIndex(), g->model()->index(beans, 1));
+    QTest::keyClick(g, Qt::Key_F2);
+    settle();
+    QLineEdit* amountEditor = focusedGridEditor();
+    ASSERT_NE(amountEditor, nullptr) << "no amount editor";
+    auto* calculatorButton = amountEditor->findChild<QAction*>(QStringLiteral("EditButton"));
+    ASSERT_NE(calculatorButton, nullptr);
+    {
+        ModalDriver<QDialog> calculator(w.get(), [](QDialog& d) {
+            ASSERT_EQ(d.objectName(), "RxCalculator1");
+            for (const char* key : {"Key_C", "Key_6", "Key_0"}) d.findChild<QPushButton*>(key)->click();
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == "确定") b->click();
+        });
+        calculatorButton->trigger();
+        settle();
+        ASSERT_TRUE(calculator.seen());
+    }
+    settle();
+    EXPECT_EQ(gridText(beans, 1), "60");
+    // The name editor waits on a new row below the beans; the user clicks into it.
+    QLineEdit* nameEditor = nullptr;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) nameEditor = e;
+    ASSERT_NE(nameEditor, nullptr) << "no name editor after the calculator";
+    ASSERT_EQ(g->currentIndex(), g->model()->index(2, 0));
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QTest::mouseClick(nameEditor, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(focusedGridEditor(), nameEditor);
+    typeText(nameEditor, QStringLiteral("燕麦片"));
+    QTest::keyClick(nameEditor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(lastGridRowOf(QStringLiteral("燕麦片")), 0) << "the Enter after the calculator looked the name up";
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+
+    // The next Enter is the user's again: typed on the grid, the name is looked up.
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_F2);
+    settle();
+    QLineEdit* again = focusedGridEditor();
+    ASSERT_NE(again, nullptr) << "no name editor";
+    ASSERT_EQ(g->currentIndex(), g->model()->index(2, 0));
+    again->clear();
+    typeText(again, QStringLiteral("燕麦片"));
+    QTest::keyClick(again, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(lastGridRowOf(QStringLiteral("燕麦片")), 2);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(2, 1)) << "the amount cell waits for the entered food";
 }
 
 }  // namespace
