@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -945,11 +946,22 @@ bool PlanUi::startRowByKey(QTableView* grid, const QKeyEvent& key) {
     return true;
 }
 
+bool PlanUi::inFoodGrid(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && (widget == w_.DBGrid1 || widget->parentWidget() == w_.DBGrid1->viewport());
+}
+
 bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
     QTableView* food = w_.DBGrid1;
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            // Only the Enter right after a computed amount is used up by it: a
+            // character typed into the food grid first (a calculator's amount
+            // leaves the flag for the next key) makes the next Enter the user's.
+            if (amountEnterPending_ && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+                !key->text().isEmpty() && inFoodGrid(watched))
+                amountEnterPending_ = false;
             if ((watched == food || watched == w_.DBGrid_M) &&
                 startRowByKey(static_cast<QTableView*>(watched), *key))
                 return true;
@@ -995,6 +1007,12 @@ bool PlanUi::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::InputMethod:
+            // Characters composed by an input method are typed keys too.
+            if (amountEnterPending_ && inFoodGrid(watched) &&
+                !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+                amountEnterPending_ = false;
+            break;
         case QEvent::MouseButtonDblClick:
             // A double click anywhere in a grid starts a new row; it never
             // opens the editor of the row under the mouse.

@@ -165,6 +165,7 @@ private:
     int dockedKind_ = 0;
     int pendingEnterColumn_ = -1;
     bool foldPending_ = false;
+    bool inFoodGrid(QObject* watched) const;  // the food grid or its cell editor
     bool amountEnterPending_ = false;  // the next Enter of the food grid committed an amount
     bool pendingDishEnter_ = false;       // an Enter committed the dish name editor
     bool pickListMissing_ = false;        // several foods matched and none was picked

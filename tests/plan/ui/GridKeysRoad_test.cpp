@@ -1,7 +1,7 @@
 // Keys on the day's grids as a user presses them: an empty food grid takes
 // Down, Insert or a typed character as the start of its first row; a switch
-// of the entry mode leaves no cell being edited; the Enter after an amount
-// the calculator put in is taken as used up.
+// of the entry mode leaves no cell being edited; a name typed after an amount
+// the calculator put in is looked up.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -80,9 +80,9 @@ TEST_F(GridKeysRoadTest, ASwitchToDishModeLeavesTheDishNameAlone) {
 
 // Every amount that goes into a food row makes the food grid take its next
 // Enter as the one that committed the amount. Typed into the cell, that is
-// the Enter just pressed; put in by the cell's calculator, it is the next
-// one: the name typed into the new row is not looked up, and only that once.
-TEST_F(GridKeysRoadTest, TheEnterAfterACalculatedAmountIsTakenAsUsedUp) {
+// the Enter just pressed; put in by the cell's calculator, no Enter came, and
+// the name the user types next into the new row is still looked up.
+TEST_F(GridKeysRoadTest, ANameTypedAfterACalculatedAmountIsLookedUp) {
     const QString lunch = QStringLiteral("午餐");
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(lunch));
@@ -95,29 +95,30 @@ TEST_F(GridKeysRoadTest, TheEnterAfterACalculatedAmountIsTakenAsUsedUp) {
     ASSERT_NO_FATAL_FAILURE(enter({lunch, QStringLiteral("红小豆"), EntryWay::Typed, QStringLiteral("hxd"), 50}));
     ASSERT_EQ(g->model()->rowCount(), 3);
 
-    // The beans' amount through the calculator of its cell: 60.
+    // The beans' amount through the calculator of its cell.
     const int beans = 1;
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(beans, 1)).center());
-    settle();
-    ASSERT_EQ(g->currentIndex(), g->model()->index(beans, 1));
-    QTest::keyClick(g, Qt::Key_F2);
-    settle();
-    QLineEdit* amountEditor = focusedGridEditor();
-    ASSERT_NE(amountEditor, nullptr) << "no amount editor";
-    auto* calculatorButton = amountEditor->findChild<QAction*>(QStringLiteral("EditButton"));
-    ASSERT_NE(calculatorButton, nullptr);
-    {
-        ModalDriver<QDialog> calculator(w.get(), [](QDialog& d) {
+    const auto calculate = [&](const char* digit) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(beans, 1)).center());
+        settle();
+        ASSERT_EQ(g->currentIndex(), g->model()->index(beans, 1));
+        QTest::keyClick(g, Qt::Key_F2);
+        settle();
+        QLineEdit* amountEditor = focusedGridEditor();
+        ASSERT_NE(amountEditor, nullptr) << "no amount editor";
+        auto* calculatorButton = amountEditor->findChild<QAction*>(QStringLiteral("EditButton"));
+        ASSERT_NE(calculatorButton, nullptr);
+        ModalDriver<QDialog> calculator(w.get(), [digit](QDialog& d) {
             ASSERT_EQ(d.objectName(), "RxCalculator1");
-            for (const char* key : {"Key_C", "Key_6", "Key_0"}) d.findChild<QPushButton*>(key)->click();
+            for (const char* key : {"Key_C", digit, "Key_0"}) d.findChild<QPushButton*>(key)->click();
             for (QPushButton* b : d.findChildren<QPushButton*>())
                 if (b->text() == "确定") b->click();
         });
         calculatorButton->trigger();
         settle();
         ASSERT_TRUE(calculator.seen());
-    }
-    settle();
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(calculate("Key_6"));
     EXPECT_EQ(gridText(beans, 1), "60");
     // The name editor waits on a new row below the beans; the user clicks into it.
     QLineEdit* nameEditor = nullptr;
@@ -133,22 +134,26 @@ TEST_F(GridKeysRoadTest, TheEnterAfterACalculatedAmountIsTakenAsUsedUp) {
     typeText(nameEditor, QStringLiteral("燕麦片"));
     QTest::keyClick(nameEditor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(lastGridRowOf(QStringLiteral("燕麦片")), 0) << "the Enter after the calculator looked the name up";
+    // The calculator's amount used up no Enter; the name typed after it is the user's.
+    EXPECT_EQ(lastGridRowOf(QStringLiteral("燕麦片")), 2) << "the name typed after the calculator was dropped";
+    EXPECT_EQ(g->currentIndex(), g->model()->index(2, 1)) << "the amount cell waits for the entered food";
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 
-    // The next Enter is the user's again: typed on the grid, the name is looked up.
-    g->setFocus();
-    QTest::keyClick(g, Qt::Key_F2);
+    // With no key typed after the calculator, an Enter on a food's row is the
+    // one the amount used up; the next is the user's and moves to the amount.
+    ASSERT_NO_FATAL_FAILURE(calculate("Key_7"));
+    EXPECT_EQ(gridText(beans, 1), "70");
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
     settle();
-    QLineEdit* again = focusedGridEditor();
-    ASSERT_NE(again, nullptr) << "no name editor";
-    ASSERT_EQ(g->currentIndex(), g->model()->index(2, 0));
-    again->clear();
-    typeText(again, QStringLiteral("燕麦片"));
-    QTest::keyClick(again, Qt::Key_Return);
+    ASSERT_EQ(g->currentIndex(), g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_Return);
     settle();
-    EXPECT_EQ(lastGridRowOf(QStringLiteral("燕麦片")), 2);
-    EXPECT_EQ(g->currentIndex(), g->model()->index(2, 1)) << "the amount cell waits for the entered food";
+    EXPECT_EQ(g->currentIndex(), g->model()->index(0, 0)) << "the Enter the calculator's amount used up was taken";
+    QTest::keyClick(g, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(g->currentIndex(), g->model()->index(0, 1));
+    EXPECT_EQ(gridText(0, 0), "燕麦片");
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
 }  // namespace
