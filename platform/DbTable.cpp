@@ -835,6 +835,17 @@ void DbTable::checkBrowseMode() {
     }
 }
 
+// Where every move and every new row starts: an inactive table throws, a
+// table whose rows are being changed stays (false), a pending edit is
+// posted or dropped and the view is brought up to date.
+bool DbTable::settleForMove() {
+    requireActive();
+    if (ChangingRows()) return false;
+    checkBrowseMode();
+    sync();
+    return true;
+}
+
 void DbTable::scrolled() {
     if (AfterScroll) AfterScroll(*this);
 }
@@ -846,30 +857,21 @@ void DbTable::moveTo(int index, bool fireScroll) {
 }
 
 void DbTable::First() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     bof_ = true;
     eof_ = view_.empty();
     moveTo(view_.empty() ? -1 : 0, true);
 }
 
 void DbTable::Last() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     eof_ = true;
     bof_ = view_.empty();
     moveTo(int(view_.size()) - 1, true);
 }
 
 void DbTable::Next() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     if (eof_) return;
     if (pos_ + 1 < int(view_.size())) {
         bof_ = false;
@@ -881,10 +883,7 @@ void DbTable::Next() {
 }
 
 void DbTable::Prior() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     if (bof_) return;
     if (pos_ > 0) {
         eof_ = false;
@@ -903,10 +902,7 @@ int DbTable::RecNo() const {
 }
 
 void DbTable::setRecNo(int recNo) {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     if (recNo < 1 || recNo > int(view_.size())) return;
     bof_ = eof_ = false;
     moveTo(recNo - 1, true);
@@ -921,10 +917,7 @@ int DbTable::RecordCount() const {
 bool DbTable::Locate(const QString& field, const QVariant& value) { return Locate(DbFilter::Equal(field, value)); }
 
 bool DbTable::Locate(const DbFilter& where) {
-    requireActive();
-    if (ChangingRows()) return false;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return false;
     // Compile `where` with the view's own condition in front.
     const DbFilter saved = filter_;
     const QByteArray savedSql = filterSql_, savedMember = memberSql_;
@@ -1030,10 +1023,7 @@ DbFieldChangesAtOnce::~DbFieldChangesAtOnce() {
 }
 
 void DbTable::Append() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     RowChangeMark mark(*this);
     const int row = int(view_.size());
     emit rowAboutToBeInserted(row);
