@@ -314,45 +314,54 @@ void copyOldNutrients(DbTable& src, const std::vector<QVariant>& values, DbTable
     for (int k : {11, 17, 25}) dst.FieldByName(nutrientFieldName(k)).setAsFloat(0);
 }
 
-void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink* progress) {
+// Each row of src handed to `convert`, which writes dst's rows, all in one
+// bulk write with the progress bar stepping along.
+template <class Convert>
+void convertRows(DbTable& src, DbTable& dst, ProgressSink* progress, Convert convert) {
     DbBulkWrite bulk(dst);
     const int n = src.RecordCount();
     if (progress) progress->setMaximum(n);
-    const ColumnMap same(src, dst, {QStringLiteral("cxbj")});
     for (int row = 0; row < n; ++row) {
         const std::vector<QVariant>& values = src.rowValues(row);
         if (progress) progress->setPosition(row + 1);
-        const int nameAt = src.FindField(Field::Name)->index();
-        if (values[size_t(nameAt)].toString().isEmpty()) continue;
-        dst.Append();
-        if (v == DishTableVersion::Current) {
-            same.copy(values, dst);
-        } else {
-            for (const FieldKey f : {Field::Name, Field::Category, Field::Link, Field::Margin, Field::SalePrice, Field::PrintMark})
-                if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
-                    dst.FieldByName(f).setValue(values[size_t(from->index())]);
-            copyOldNutrients(src, values, dst);
-        }
-        dst.Post();
+        convert(values);
     }
     bulk.commit();
 }
 
-void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
-    DbBulkWrite bulk(dst);
-    const int n = src.RecordCount();
-    if (progress) progress->setMaximum(n);
-    for (int row = 0; row < n; ++row) {
-        const std::vector<QVariant>& values = src.rowValues(row);
-        if (progress) progress->setPosition(row + 1);
+// The fields of `keys` that src has and the row holds a value for.
+void copyPresent(DbTable& src, const std::vector<QVariant>& values, DbTable& dst, std::initializer_list<FieldKey> keys) {
+    for (const FieldKey f : keys)
+        if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
+            dst.FieldByName(f).setValue(values[size_t(from->index())]);
+}
+
+void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink* progress) {
+    const ColumnMap same(src, dst, {QStringLiteral("cxbj")});
+    convertRows(src, dst, progress, [&](const std::vector<QVariant>& values) {
+        const int nameAt = src.FindField(Field::Name)->index();
+        if (values[size_t(nameAt)].toString().isEmpty()) return;
         dst.Append();
-        for (const FieldKey f : {Field::Code, Field::Ingredient, Field::Amount, Field::UnitPrice, Field::Link, Field::Group3, Field::Category})
-            if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
-                dst.FieldByName(f).setValue(values[size_t(from->index())]);
+        if (v == DishTableVersion::Current) {
+            same.copy(values, dst);
+        } else {
+            copyPresent(src, values, dst,
+                        {Field::Name, Field::Category, Field::Link, Field::Margin, Field::SalePrice, Field::PrintMark});
+            copyOldNutrients(src, values, dst);
+        }
+        dst.Post();
+    });
+}
+
+void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
+    convertRows(src, dst, progress, [&](const std::vector<QVariant>& values) {
+        dst.Append();
+        copyPresent(src, values, dst,
+                    {Field::Code, Field::Ingredient, Field::Amount, Field::UnitPrice, Field::Link, Field::Group3,
+                     Field::Category});
         copyOldNutrients(src, values, dst);
         dst.Post();
-    }
-    bulk.commit();
+    });
 }
 
 void convertTexts(DbTable& src, DbTable& dst, ProgressSink* progress) {
@@ -360,19 +369,13 @@ void convertTexts(DbTable& src, DbTable& dst, ProgressSink* progress) {
         {Field::Link, Field::Link}, {Field::AuxiliaryLine, Field::Auxiliary}, {Field::Taste, Field::Taste},
         {Field::FeaturesLine, Field::Features}, {Field::Method, Field::Method}, {Field::Nature, Field::Nature},
         {Field::EffectLine, s("补益功效")}, {Field::Suits, Field::Suits}, {Field::Avoid, Field::Avoid}, {Field::Label, Field::Label}};
-    DbBulkWrite bulk(dst);
-    const int n = src.RecordCount();
-    if (progress) progress->setMaximum(n);
-    for (int row = 0; row < n; ++row) {
-        const std::vector<QVariant>& values = src.rowValues(row);
-        if (progress) progress->setPosition(row + 1);
+    convertRows(src, dst, progress, [&](const std::vector<QVariant>& values) {
         dst.Append();
         for (const auto& [to, from] : map)
             if (DbField* f = src.FindField(from); f && !values[size_t(f->index())].isNull())
                 dst.FieldByName(to).setAsString(values[size_t(f->index())].toString());
         dst.Post();
-    }
-    bulk.commit();
+    });
 }
 
 bool ingredientLayoutFits(const DbFieldList& l, DishTableVersion v) {
