@@ -179,6 +179,16 @@ QString resolveFile(const QString& folder, const QString& name) {
     return exact;
 }
 
+// The field object of `name` out of `fields`, so handlers set on it stay;
+// a new one when there is none.
+std::unique_ptr<DbField> takeField(std::vector<std::unique_ptr<DbField>>& fields, const QString& name) {
+    std::unique_ptr<DbField> f;
+    for (auto& old : fields)
+        if (old && old->name().compare(name, Qt::CaseInsensitive) == 0) f = std::move(old);
+    if (!f) f = std::make_unique<DbField>();
+    return f;
+}
+
 }  // namespace
 
 QString dbValueText(const QVariant& v) { return v.isNull() ? QString() : textOf(v); }
@@ -271,10 +281,7 @@ void DbTable::setPersistentFields(const QStringList& names) {
     // Field objects exist from now on, so handlers can be set before Open.
     std::vector<std::unique_ptr<DbField>> next;
     for (int i = 0; i < names.size(); ++i) {
-        std::unique_ptr<DbField> f;
-        for (auto& old : fields_)
-            if (old && old->name().compare(names[i], Qt::CaseInsensitive) == 0) f = std::move(old);
-        if (!f) f = std::make_unique<DbField>();
+        std::unique_ptr<DbField> f = takeField(fields_, names[i]);
         f->table_ = this;
         f->index_ = i;
         const int d = dbFieldIndex(fieldDefs_, names[i]);
@@ -356,10 +363,7 @@ void DbTable::Open() {
     for (int i = 0; i < names.size(); ++i) {
         const int c = dbFieldIndex(layout, names[i]);
         if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, names[i]));
-        std::unique_ptr<DbField> f;
-        for (auto& old : fields_)
-            if (old && old->name().compare(names[i], Qt::CaseInsensitive) == 0) f = std::move(old);
-        if (!f) f = std::make_unique<DbField>();
+        std::unique_ptr<DbField> f = takeField(fields_, names[i]);
         f->table_ = this;
         f->index_ = i;
         f->column_ = c;
