@@ -328,161 +328,211 @@ void collectFiles(QString request, const QString& archivePath, QList<PackItem>& 
 
 }  // namespace
 
-bool TBackupFile::BackupFiles(const QStringList& specs, const QString& archiveFile) {
-    resetState();
-    const QString archivePath = QDir::cleanPath(QFileInfo(archiveFile).absoluteFilePath());
-    QList<PackItem> listed;
-    QSet<QString> seen;
-    for (const QString& pattern : specs) collectFiles(pattern, archivePath, listed, seen);
+// One packing run: the archive being written and the buffers it is written
+// through. The steps set the owner's error and stop flags as they go.
+class TBackupFile::Packer {
+public:
+    Packer(TBackupFile& owner, const QString& archiveFile)
+        : b_(owner),
+          archivePath_(QDir::cleanPath(QFileInfo(archiveFile).absoluteFilePath())),
+          inBuf_(kChunk),
+          outBuf_(kChunk),
+          deflater_(owner.zlibLevel()) {}
 
-    progressAt(0);
-    QByteArray listText;
-    QList<PackItem> items;
-    for (const auto& it : listed) {
-        const QFileInfo fi(it.path);
-        if (!fi.isFile()) continue;
-        totalSize_ += fi.size();
-        if (saveFileId_)
-            listText += it.stored + '\t' + QByteArray::number(toDosDateTime(fi.lastModified())) + '=' +
-                        QByteArray::number(fi.size()) + "\r\n";
-        items.append(it);
+    QList<PackItem> collect(const QStringList& specs) const {
+        QList<PackItem> listed;
+        QSet<QString> seen;
+        for (const QString& pattern : specs) collectFiles(pattern, archivePath_, listed, seen);
+        return listed;
     }
-    const int packedCount = int(items.size());
 
-    QTemporaryFile listFile(QDir::tempPath() + QLatin1String("/FIDXXXXXX"));
-    if (saveFileId_) {
-        if (!listFile.open() || listFile.write(listText) != listText.size() || !listFile.flush()) {
-            error_ = errTempFile;
-            continue_ = false;
-        } else {
-            items.prepend({listFile.fileName(), kFileList});
-            totalSize_ += listText.size();
+    // The files still there, with their sizes counted and, with SaveFileID,
+    // their lines of the file list.
+    QList<PackItem> measure(const QList<PackItem>& listed) {
+        QList<PackItem> items;
+        for (const auto& it : listed) {
+            const QFileInfo fi(it.path);
+            if (!fi.isFile()) continue;
+            b_.totalSize_ += fi.size();
+            if (b_.saveFileId_)
+                listText_ += it.stored + '\t' + QByteArray::number(toDosDateTime(fi.lastModified())) + '=' +
+                             QByteArray::number(fi.size()) + "\r\n";
+            items.append(it);
         }
+        return items;
     }
 
-    VolumeWriter out;
-    std::vector<char> inBuf(kChunk), outBuf(kChunk);
-    Deflater deflater(zlibLevel());
-    if (continue_) {
-        const QByteArray title = toGbk(title_);
-        char head[4];
-        putInt(head, qint32(qMin<qint64>(totalSize_, INT32_MAX)));
-        if (title.size() > kMaxTextBytes || !out.open(archivePath) || !out.writeInt(qint32(title.size())) ||
-            !out.write(title.constData(), title.size()) || !out.write(head, 4) ||
-            !out.writeInt(packedCount)) {
-            error_ = errWriteArchive;
-            continue_ = false;
+    // The file list goes first into the archive, packed from listFile.
+    void addFileList(QTemporaryFile& listFile, QList<PackItem>& items) {
+        if (!listFile.open() || listFile.write(listText_) != listText_.size() || !listFile.flush()) {
+            fail(errTempFile);
+            return;
         }
-    }
-    if (continue_ && !deflater.ready) {
-        error_ = errCompression;
-        continue_ = false;
+        items.prepend({listFile.fileName(), kFileList});
+        b_.totalSize_ += listText_.size();
     }
 
-    for (const auto& it : items) {
-        if (!continue_) break;
+    void writeHeader(int packedCount) {
+        if (b_.continue_) {
+            const QByteArray title = toGbk(b_.title_);
+            char head[4];
+            putInt(head, qint32(qMin<qint64>(b_.totalSize_, INT32_MAX)));
+            if (title.size() > kMaxTextBytes || !out_.open(archivePath_) || !out_.writeInt(qint32(title.size())) ||
+                !out_.write(title.constData(), title.size()) || !out_.write(head, 4) ||
+                !out_.writeInt(packedCount))
+                fail(errWriteArchive);
+        }
+        if (b_.continue_ && !deflater_.ready) fail(errCompression);
+    }
+
+    // False when the run stops here.
+    bool packItem(const PackItem& it) {
         QFile f(it.path);
-        if (!f.exists()) continue;  // vanished since listing
-        currentFile_ = it.path;
+        if (!f.exists()) return true;  // vanished since listing
+        b_.currentFile_ = it.path;
         if (it.stored.size() > kMaxTextBytes || !f.open(QIODevice::ReadOnly)) {
-            error_ = errReadFile;
-            break;
+            b_.error_ = errReadFile;
+            return false;
         }
         const qint32 dos = toDosDateTime(f.fileTime(QFileDevice::FileModificationTime));
-        if (!out.writeInt(qint32(it.stored.size())) || !out.write(it.stored.constData(), it.stored.size()) ||
-            !out.writeInt(dos)) {
-            error_ = errWriteArchive;
-            break;
+        if (!out_.writeInt(qint32(it.stored.size())) || !out_.write(it.stored.constData(), it.stored.size()) ||
+            !out_.writeInt(dos)) {
+            b_.error_ = errWriteArchive;
+            return false;
         }
-        // Segments until the file is written; a full volume ends one and the
-        // next volume continues it.
-        qint64 pending = 0;
-        for (;;) {
-            if (!out.write(kSegmentTag, 4)) {
-                error_ = errWriteArchive;
-                break;
-            }
-            bool volumeFull = false;
-            while (continue_) {
-                if (pending == 0) {
-                    pending = f.read(inBuf.data(), kChunk);
-                    if (pending < 0) {
-                        error_ = errReadFile;
-                        continue_ = false;
-                        break;
-                    }
-                    if (pending == 0) break;
-                    processed_ += pending;
-                }
-                // At least one chunk per volume, so a tiny MaxSize still progresses.
-                if (maxSize_ > 0 && out.chunkInVolume && out.pos() >= qint64(maxSize_) - kVolumeReserve) {
-                    volumeFull = true;
-                    break;
-                }
-                deflater.z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
-                deflater.z.avail_in = uInt(pending);
-                deflater.z.next_out = reinterpret_cast<Bytef*>(outBuf.data());
-                deflater.z.avail_out = uInt(kChunk);
-                const int rc = deflate(&deflater.z, Z_FINISH);
-                const qint64 packed = kChunk - qint64(deflater.z.avail_out);
-                if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) ||
-                    deflateReset(&deflater.z) != Z_OK) {
-                    error_ = errCompression;
-                    continue_ = false;
-                    break;
-                }
-                const bool ok = rc == Z_STREAM_END
-                                    ? out.writeInt(qint32(packed)) && out.write(outBuf.data(), packed)
-                                    : out.writeInt(qint32(-pending)) && out.write(inBuf.data(), pending);
-                if (!ok) {
-                    error_ = errWriteArchive;
-                    continue_ = false;
-                    break;
-                }
-                written_ += pending;
-                out.chunkInVolume = true;
-                pending = 0;
-                progress(currentFile_);
-            }
-            if (error_ || !out.writeInt(0)) {
-                if (!error_) error_ = errWriteArchive;
-                continue_ = false;
-                break;
-            }
-            if (!volumeFull || !continue_) break;
-            // Next volume.
-            ++volume_;
-            const QByteArray marker = kNextDisk + QByteArray::number(volume_).rightJustified(3, '0');
-            if (volume_ > 999 || !out.writeInt(qint32(marker.size())) ||
-                !out.write(marker.constData(), marker.size()) || !out.commit()) {
-                error_ = errWriteArchive;
-                continue_ = false;
-                break;
-            }
-            if (!askForDisk(volume_)) {
-                continue_ = false;
-                break;
-            }
-            if (!out.open(volumeName(archivePath, volume_))) {
-                error_ = errWriteArchive;
-                continue_ = false;
-                break;
-            }
-        }
-        if (error_ || !continue_) break;
-        if (it.stored != kFileList) ++fileCount_;
+        if (!packSegments(f)) return false;
+        if (it.stored != kFileList) ++b_.fileCount_;
         // The archive attribute does not exist here; SetArchiveFlag has nothing to clear.
+        return true;
     }
 
-    bool ok = false;
-    if (continue_ && error_ == errNone) {
-        ok = out.writeInt(0) && out.commit();
-        if (!ok) error_ = errWriteArchive;
+    bool finish() {
+        bool ok = false;
+        if (b_.continue_ && b_.error_ == errNone) {
+            ok = out_.writeInt(0) && out_.commit();
+            if (!ok) b_.error_ = errWriteArchive;
+        }
+        if (!ok) out_.discard();
+        b_.progressAt(100);
+        if (b_.error_ != errNone) b_.ReportError(b_.error_);
+        return ok;
     }
-    if (!ok) out.discard();
-    progressAt(100);
-    if (error_ != errNone) ReportError(error_);
-    return ok;
+
+private:
+    void fail(int code) {
+        b_.error_ = code;
+        b_.continue_ = false;
+    }
+
+    // Segments until the file is written; a full volume ends one and the
+    // next volume continues it.
+    bool packSegments(QFile& f) {
+        qint64 pending = 0;
+        for (;;) {
+            if (!out_.write(kSegmentTag, 4)) {
+                b_.error_ = errWriteArchive;
+                return false;
+            }
+            const bool volumeFull = packChunks(f, pending);
+            if (b_.error_ || !out_.writeInt(0)) {
+                if (!b_.error_) b_.error_ = errWriteArchive;
+                b_.continue_ = false;
+                return false;
+            }
+            if (!volumeFull || !b_.continue_) return b_.continue_;
+            if (!startNextVolume()) return false;
+        }
+    }
+
+    // Chunks until the file ends (false) or the volume is full (true); a
+    // chunk read but not written yet stays in `pending`.
+    bool packChunks(QFile& f, qint64& pending) {
+        while (b_.continue_) {
+            if (pending == 0) {
+                pending = f.read(inBuf_.data(), kChunk);
+                if (pending < 0) {
+                    fail(errReadFile);
+                    return false;
+                }
+                if (pending == 0) return false;
+                b_.processed_ += pending;
+            }
+            // At least one chunk per volume, so a tiny MaxSize still progresses.
+            if (b_.maxSize_ > 0 && out_.chunkInVolume && out_.pos() >= qint64(b_.maxSize_) - kVolumeReserve)
+                return true;
+            if (!writeChunk(pending)) return false;
+            b_.written_ += pending;
+            out_.chunkInVolume = true;
+            pending = 0;
+            b_.progress(b_.currentFile_);
+        }
+        return false;
+    }
+
+    // One chunk, deflated when it fits one pass, else raw.
+    bool writeChunk(qint64 pending) {
+        deflater_.z.next_in = reinterpret_cast<Bytef*>(inBuf_.data());
+        deflater_.z.avail_in = uInt(pending);
+        deflater_.z.next_out = reinterpret_cast<Bytef*>(outBuf_.data());
+        deflater_.z.avail_out = uInt(kChunk);
+        const int rc = deflate(&deflater_.z, Z_FINISH);
+        const qint64 packed = kChunk - qint64(deflater_.z.avail_out);
+        if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) || deflateReset(&deflater_.z) != Z_OK) {
+            fail(errCompression);
+            return false;
+        }
+        const bool ok = rc == Z_STREAM_END ? out_.writeInt(qint32(packed)) && out_.write(outBuf_.data(), packed)
+                                           : out_.writeInt(qint32(-pending)) && out_.write(inBuf_.data(), pending);
+        if (!ok) {
+            fail(errWriteArchive);
+            return false;
+        }
+        return true;
+    }
+
+    // Ends the volume with the "NEXT:DISK" entry and opens the next one once
+    // the user has the disk in.
+    bool startNextVolume() {
+        ++b_.volume_;
+        const QByteArray marker = kNextDisk + QByteArray::number(b_.volume_).rightJustified(3, '0');
+        if (b_.volume_ > 999 || !out_.writeInt(qint32(marker.size())) ||
+            !out_.write(marker.constData(), marker.size()) || !out_.commit()) {
+            fail(errWriteArchive);
+            return false;
+        }
+        if (!b_.askForDisk(b_.volume_)) {
+            b_.continue_ = false;
+            return false;
+        }
+        if (!out_.open(volumeName(archivePath_, b_.volume_))) {
+            fail(errWriteArchive);
+            return false;
+        }
+        return true;
+    }
+
+    TBackupFile& b_;
+    const QString archivePath_;
+    QByteArray listText_;
+    VolumeWriter out_;
+    std::vector<char> inBuf_, outBuf_;
+    Deflater deflater_;
+};
+
+bool TBackupFile::BackupFiles(const QStringList& specs, const QString& archiveFile) {
+    resetState();
+    Packer packer(*this, archiveFile);
+    const QList<PackItem> listed = packer.collect(specs);
+    progressAt(0);
+    QList<PackItem> items = packer.measure(listed);
+    const int packedCount = int(items.size());
+    // Open until the run ends: the list is packed from it.
+    QTemporaryFile listFile(QDir::tempPath() + QLatin1String("/FIDXXXXXX"));
+    if (saveFileId_) packer.addFileList(listFile, items);
+    packer.writeHeader(packedCount);
+    for (const auto& it : items)
+        if (!continue_ || !packer.packItem(it)) break;
+    return packer.finish();
 }
 
 // ---------------------------------------------------------------------------

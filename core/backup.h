@@ -118,6 +118,7 @@ public:
 private:
     struct Entry;
     struct Buffers;
+    class Packer;
 
     void resetState();
     void progress(const QString& name);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -185,31 +186,21 @@ QStringList ProgramRegistryKeys() {
             QStringLiteral("Software\\MELVO\\Shell\\OpenFileList2")};
 }
 
-UninstallResult UninstallRun::run(const QString& folder) {
-    UninstallResult result;
-    const QString P = QDir::cleanPath(folder) + u'/';
-    auto progress = [&](const QString& s, int pct) {
-        if (OnProgress) OnProgress(s, qBound(0, pct, 100));
-    };
-    progress(QStringLiteral("删除文件..."), 0);
-    const BoundedRead script = ReadFileBounded(P + QLatin1String(kScriptName), 1 << 20);
-    if (script.status != BoundedReadStatus::Ok) return result;
-    // The folder the user chose; below it nothing is followed.
-    const OpenFolder root(::open(native(QDir::cleanPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root) return result;
-    result.ran = true;
-    const BoundedRead manifestFile = ReadFileBounded(P + QLatin1String(kManifestName), 16 << 20);
-    // Without a manifest nothing is known to be ours and unchanged.
-    const InstallManifest manifest = manifestFile.status == BoundedReadStatus::Ok
-                                         ? InstallManifest::parse(manifestFile.bytes).value_or(InstallManifest{})
-                                         : InstallManifest{};
-    // The files outside that may be ours, named before Setup.ini goes.
-    const QStringList own = DesktopPlaces::current().ownFiles(
-        IniFile(P + QLatin1String(kSetupIniName)).readString(QStringLiteral("Form"), QStringLiteral("desKtopLink")));
-    Remover remover;
+namespace {
 
-    // The installed files, as the script lists them.
-    const QList<ScriptLine> lines = ReadInstallScript(script.bytes);
+// Without a manifest nothing is known to be ours and unchanged.
+InstallManifest readManifest(const QString& P) {
+    const BoundedRead manifestFile = ReadFileBounded(P + QLatin1String(kManifestName), 16 << 20);
+    return manifestFile.status == BoundedReadStatus::Ok
+               ? InstallManifest::parse(manifestFile.bytes).value_or(InstallManifest{})
+               : InstallManifest{};
+}
+
+// The installed files, as the script lists them, while they hold what was
+// installed. Returns the folders the script names, to go when left empty.
+QStringList removeInstalledFiles(const OpenFolder& root, const QString& P, const QList<ScriptLine>& lines,
+                                 const InstallManifest& manifest, Remover& remover,
+                                 const std::function<void(const QString&, int)>& progress) {
     QStringList folders;
     for (int i = 0; i < lines.size(); ++i) {
         const QString rel = ConfinedPath(lines[i].path);
@@ -224,9 +215,11 @@ UninstallResult UninstallRun::run(const QString& folder) {
             WaitMs(50);
         }
     }
+    return folders;
+}
 
-    // The program's scratch folders and files, then every folder left empty.
-    progress(QStringLiteral("删除文件夹"), qMin(int(lines.size()) + 5, 89));
+// The program's scratch folders and files, then every folder left empty.
+void removeScratchAndEmptyFolders(const OpenFolder& root, const QString& P, QStringList folders, Remover& remover) {
     for (const QString& s : ScratchFolders()) remover.removeTree(root.fd(), s, P + s);
     for (const QString& s : ScratchFiles())
         if (const OpenFolder dir = openBelow(root.fd(), folderOf(s)); dir && kindAt(dir.fd(), s.section(u'/', -1)) == Kind::File)
@@ -236,11 +229,11 @@ UninstallResult UninstallRun::run(const QString& folder) {
     for (const QString& f : std::as_const(folders))
         if (const OpenFolder parent = openBelow(root.fd(), folderOf(f)))
             ::unlinkat(parent.fd(), native(f.section(u'/', -1)).constData(), AT_REMOVEDIR);
+}
 
-    // Registry values the installer wrote, while they hold what it wrote, and
-    // the keys the program keeps for itself.
-    progress(QStringLiteral("清除注册表信息..."), 90);
-    WaitMs(50);
+// Registry values the installer wrote, while they hold what it wrote, and
+// the keys the program keeps for itself.
+void clearRegistry(const InstallManifest& manifest, const QString& P, Remover& remover) {
     RegistryStore reg;
     QStringList keys;
     for (const ManifestValue& v : manifest.values) {
@@ -260,21 +253,20 @@ UninstallResult UninstallRun::run(const QString& folder) {
             dir && kindAt(dir.fd(), store.fileName()) == Kind::File && remover.removeFile(dir.fd(), store.fileName(), reg.filePath()))
             if (const OpenFolder parent = openFolderNoLinks(QFileInfo(store.path()).path()))
                 ::unlinkat(parent.fd(), native(QFileInfo(store.path()).fileName()).constData(), AT_REMOVEDIR);
+}
 
-    // Desktop link, menu group and file type: only the installer's own files,
-    // by their fixed names, while they hold what it wrote.
-    progress(QStringLiteral("删除桌面程序图标..."), 93);
-    WaitMs(100);
-    const DesktopPlaces places = DesktopPlaces::current();
+// Desktop link, menu group and file type: only the installer's own files,
+// by their fixed names, while they hold what it wrote.
+void removeDesktopFiles(const InstallManifest& manifest, const QStringList& own, Remover& remover) {
     for (const ManifestFile& f : manifest.files)
         if (QDir::isAbsolutePath(f.path) && own.contains(f.path))
             if (const OpenFolder dir = openFolderNoLinks(QFileInfo(f.path).path()))
                 remover.removeIfUnchanged(dir.fd(), QFileInfo(f.path).fileName(), f.path, f);
-    progress(QStringLiteral("删除菜单中的程序群组..."), 95);
-    WaitMs(100);
+}
 
-    // The folders the installation made for them go when nothing else is in
-    // them; the caches the desktop tools keep there are made from those files.
+// The folders the installation made for them go when nothing else is in
+// them; the caches the desktop tools keep there are made from those files.
+void removeMadeDesktopFolders(const InstallManifest& manifest, const DesktopPlaces& places, Remover& remover) {
     const QStringList mayMake = places.folders(false);
     QStringList made;
     for (const QString& d : manifest.folders)
@@ -301,12 +293,53 @@ UninstallResult UninstallRun::run(const QString& folder) {
     for (const QString& d : std::as_const(made))
         if (const OpenFolder parent = openFolderNoLinks(QFileInfo(d).path()))
             ::unlinkat(parent.fd(), native(QFileInfo(d).fileName()).constData(), AT_REMOVEDIR);
+}
 
-    // Our own records last; the folder goes when nothing else is left.
-    progress(QStringLiteral("删除文件夹"), 98);
+void removeOwnRecords(const OpenFolder& root, const QString& P, Remover& remover) {
     for (const char* own : {kManifestName, kPartialMarkName})
         if (kindAt(root.fd(), QLatin1String(own)) == Kind::File)
             remover.removeFile(root.fd(), QLatin1String(own), P + QLatin1String(own));
+}
+
+}  // namespace
+
+UninstallResult UninstallRun::run(const QString& folder) {
+    UninstallResult result;
+    const QString P = QDir::cleanPath(folder) + u'/';
+    const std::function<void(const QString&, int)> progress = [this](const QString& s, int pct) {
+        if (OnProgress) OnProgress(s, qBound(0, pct, 100));
+    };
+    progress(QStringLiteral("删除文件..."), 0);
+    const BoundedRead script = ReadFileBounded(P + QLatin1String(kScriptName), 1 << 20);
+    if (script.status != BoundedReadStatus::Ok) return result;
+    // The folder the user chose; below it nothing is followed.
+    const OpenFolder root(::open(native(QDir::cleanPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root) return result;
+    result.ran = true;
+    const InstallManifest manifest = readManifest(P);
+    // The files outside that may be ours, named before Setup.ini goes.
+    const QStringList own = DesktopPlaces::current().ownFiles(
+        IniFile(P + QLatin1String(kSetupIniName)).readString(QStringLiteral("Form"), QStringLiteral("desKtopLink")));
+    Remover remover;
+
+    const QList<ScriptLine> lines = ReadInstallScript(script.bytes);
+    const QStringList folders = removeInstalledFiles(root, P, lines, manifest, remover, progress);
+    progress(QStringLiteral("删除文件夹"), qMin(int(lines.size()) + 5, 89));
+    removeScratchAndEmptyFolders(root, P, folders, remover);
+    progress(QStringLiteral("清除注册表信息..."), 90);
+    WaitMs(50);
+    clearRegistry(manifest, P, remover);
+    progress(QStringLiteral("删除桌面程序图标..."), 93);
+    WaitMs(100);
+    const DesktopPlaces places = DesktopPlaces::current();
+    removeDesktopFiles(manifest, own, remover);
+    progress(QStringLiteral("删除菜单中的程序群组..."), 95);
+    WaitMs(100);
+    removeMadeDesktopFolders(manifest, places, remover);
+
+    // Our own records last; the folder goes when nothing else is left.
+    progress(QStringLiteral("删除文件夹"), 98);
+    removeOwnRecords(root, P, remover);
     listBelow(root.fd(), QString(), result.kept, result.links);
     result.failed = remover.failed;
     ::rmdir(native(QDir::cleanPath(folder)).constData());

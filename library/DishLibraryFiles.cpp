@@ -314,45 +314,54 @@ void copyOldNutrients(DbTable& src, const std::vector<QVariant>& values, DbTable
     for (int k : {11, 17, 25}) dst.FieldByName(nutrientFieldName(k)).setAsFloat(0);
 }
 
-void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink* progress) {
+// Each row of src handed to `convert`, which writes dst's rows, all in one
+// bulk write with the progress bar stepping along.
+template <class Convert>
+void convertRows(DbTable& src, DbTable& dst, ProgressSink* progress, Convert convert) {
     DbBulkWrite bulk(dst);
     const int n = src.RecordCount();
     if (progress) progress->setMaximum(n);
-    const ColumnMap same(src, dst, {QStringLiteral("cxbj")});
     for (int row = 0; row < n; ++row) {
         const std::vector<QVariant>& values = src.rowValues(row);
         if (progress) progress->setPosition(row + 1);
-        const int nameAt = src.FindField(Field::Name)->index();
-        if (values[size_t(nameAt)].toString().isEmpty()) continue;
-        dst.Append();
-        if (v == DishTableVersion::Current) {
-            same.copy(values, dst);
-        } else {
-            for (const FieldKey f : {Field::Name, Field::Category, Field::Link, Field::Margin, Field::SalePrice, Field::PrintMark})
-                if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
-                    dst.FieldByName(f).setValue(values[size_t(from->index())]);
-            copyOldNutrients(src, values, dst);
-        }
-        dst.Post();
+        convert(values);
     }
     bulk.commit();
 }
 
-void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
-    DbBulkWrite bulk(dst);
-    const int n = src.RecordCount();
-    if (progress) progress->setMaximum(n);
-    for (int row = 0; row < n; ++row) {
-        const std::vector<QVariant>& values = src.rowValues(row);
-        if (progress) progress->setPosition(row + 1);
+// The fields of `keys` that src has and the row holds a value for.
+void copyPresent(DbTable& src, const std::vector<QVariant>& values, DbTable& dst, std::initializer_list<FieldKey> keys) {
+    for (const FieldKey f : keys)
+        if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
+            dst.FieldByName(f).setValue(values[size_t(from->index())]);
+}
+
+void buildDishTable(DbTable& src, DbTable& dst, DishTableVersion v, ProgressSink* progress) {
+    const ColumnMap same(src, dst, {QStringLiteral("cxbj")});
+    convertRows(src, dst, progress, [&](const std::vector<QVariant>& values) {
+        const int nameAt = src.FindField(Field::Name)->index();
+        if (values[size_t(nameAt)].toString().isEmpty()) return;
         dst.Append();
-        for (const FieldKey f : {Field::Code, Field::Ingredient, Field::Amount, Field::UnitPrice, Field::Link, Field::Group3, Field::Category})
-            if (DbField* from = src.FindField(f); from && !values[size_t(from->index())].isNull())
-                dst.FieldByName(f).setValue(values[size_t(from->index())]);
+        if (v == DishTableVersion::Current) {
+            same.copy(values, dst);
+        } else {
+            copyPresent(src, values, dst,
+                        {Field::Name, Field::Category, Field::Link, Field::Margin, Field::SalePrice, Field::PrintMark});
+            copyOldNutrients(src, values, dst);
+        }
+        dst.Post();
+    });
+}
+
+void convertIngredients(DbTable& src, DbTable& dst, ProgressSink* progress) {
+    convertRows(src, dst, progress, [&](const std::vector<QVariant>& values) {
+        dst.Append();
+        copyPresent(src, values, dst,
+                    {Field::Code, Field::Ingredient, Field::Amount, Field::UnitPrice, Field::Link, Field::Group3,
+                     Field::Category});
         copyOldNutrients(src, values, dst);
         dst.Post();
-    }
-    bulk.commit();
+    });
 }
 
 void convertTexts(DbTable& src, DbTable& dst, ProgressSink* progress) {
@@ -360,19 +369,13 @@ void convertTexts(DbTable& src, DbTable& dst, ProgressSink* progress) {
         {Field::Link, Field::Link}, {Field::AuxiliaryLine, Field::Auxiliary}, {Field::Taste, Field::Taste},
         {Field::FeaturesLine, Field::Features}, {Field::Method, Field::Method}, {Field::Nature, Field::Nature},
         {Field::EffectLine, s("补益功效")}, {Field::Suits, Field::Suits}, {Field::Avoid, Field::Avoid}, {Field::Label, Field::Label}};
-    DbBulkWrite bulk(dst);
-    const int n = src.RecordCount();
-    if (progress) progress->setMaximum(n);
-    for (int row = 0; row < n; ++row) {
-        const std::vector<QVariant>& values = src.rowValues(row);
-        if (progress) progress->setPosition(row + 1);
+    convertRows(src, dst, progress, [&](const std::vector<QVariant>& values) {
         dst.Append();
         for (const auto& [to, from] : map)
             if (DbField* f = src.FindField(from); f && !values[size_t(f->index())].isNull())
                 dst.FieldByName(to).setAsString(values[size_t(f->index())].toString());
         dst.Post();
-    }
-    bulk.commit();
+    });
 }
 
 bool ingredientLayoutFits(const DbFieldList& l, DishTableVersion v) {
@@ -481,151 +484,211 @@ bool OpenAppendLibraryTables() {
     return true;
 }
 
-OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mode, ProgressSink* progress) {
-    OpenDishLibraryResult result;
-    const bool append = mode == kAppendLibraryMode;
-    RunState& rs = runState();
-    rs.messages.dishNameGuard = 1;  // the window's rows are rewritten from here on
-    auto reopen = [append] {
-        if (append)
-            OpenAppendLibraryTables();
-        else
-            OpenCyWorkTables();
-    };
-    struct ProgressEnd {
-        ProgressSink* p;
-        ~ProgressEnd() {
-            if (p) p->setVisible(false);
-        }
-    } progressEnd{progress};
-    if (progress) progress->setVisible(true);
+namespace {
 
-    EnsureSubfolder(QStringLiteral("Temp_"));
-    QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cys-XXXXXX")));
-    const QString root = dir.path() + u'/';
-    const QString unpacked = root + QStringLiteral("unpacked/");
-    const QString checked = root + QStringLiteral("checked/");
-    const QString built = root + QStringLiteral("new/");
-    if (!dir.isValid() || !unpackLibrary(file, unpacked) || !QDir().mkpath(checked) || !QDir().mkpath(built)) {
-        prompter().error(QString(), kBadFile);
-        return result;
+// Shown from here to the end of the scope.
+class ProgressShown {
+public:
+    explicit ProgressShown(ProgressSink* p) : p_(p) {
+        if (p_) p_->setVisible(true);
     }
+    ~ProgressShown() {
+        if (p_) p_->setVisible(false);
+    }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
 
-    // The dishes and the ingredients: copied in, then of a version this program reads.
-    auto importDishTable = [&](const QString& name, bool ingredients, DbFieldList& layout,
-                               const char* failure) -> std::optional<DishTableVersion> {
-        if (importTable(unpacked, name, checked, layout) != Import::Ok) {
-            prompter().warn(QString(), s(failure));
-            return std::nullopt;
-        }
-        const DishTableVersion v = ClassifyDishTable(layout, ingredients);
-        if (v == DishTableVersion::TooOld) {
-            prompter().info(QString(), kTooOld);
-            return std::nullopt;
-        }
-        if (v == DishTableVersion::Invalid) {
-            prompter().warn(QString(), s(failure));
-            return std::nullopt;
-        }
-        return v;
-    };
-    DbFieldList mLayout, sLayout, tLayout;
-    const std::optional<DishTableVersion> mRead =
-        importDishTable(QStringLiteral("CYBaseM.dat"), false, mLayout, "_TempM 临时库打开失败");
-    if (!mRead) return result;
-    const std::optional<DishTableVersion> sRead =
-        importDishTable(QStringLiteral("CYBaseS.dat"), true, sLayout, "_TempS 临时库打开失败");
-    if (!sRead) return result;
-    const DishTableVersion mVersion = *mRead, sVersion = *sRead;
-    const Import tImport = importTable(unpacked, QStringLiteral("CYBaseT.dat"), checked, tLayout);
-    bool tValid = true;
-    const bool tConvert = tImport == Import::Ok && TextTableNeedsConversion(tLayout, tValid);
-    if (tImport == Import::Refused || !tValid) {
+private:
+    ProgressSink* p_;
+};
+
+// Where a received library is taken apart: as unpacked, its tables copied
+// in and checked, and the tables built of today's layout.
+struct ReceivedFolders {
+    explicit ReceivedFolders(const QString& root)
+        : unpacked(root + QStringLiteral("/unpacked/")),
+          checked(root + QStringLiteral("/checked/")),
+          built(root + QStringLiteral("/new/")) {}
+    QString unpacked, checked, built;
+};
+
+// What the received file holds, once every part of it passed its checks.
+struct ReceivedLibrary {
+    DishTableVersion dishes = DishTableVersion::Invalid;
+    DishTableVersion ingredients = DishTableVersion::Invalid;
+    Import texts = Import::Missing;
+    bool convertTexts = false;
+    bool hasCaptions = false;
+    QStringList captions;
+};
+
+using FileMoves = QList<QPair<QString, QString>>;  // (built file, name in Working/)
+
+// The dishes or the ingredients: copied in, then of a version this program reads.
+std::optional<DishTableVersion> importDishTable(const ReceivedFolders& at, const QString& name, bool ingredients,
+                                                const char* failure) {
+    DbFieldList layout;
+    if (importTable(at.unpacked, name, at.checked, layout) != Import::Ok) {
+        prompter().warn(QString(), s(failure));
+        return std::nullopt;
+    }
+    const DishTableVersion v = ClassifyDishTable(layout, ingredients);
+    if (v == DishTableVersion::TooOld) {
+        prompter().info(QString(), kTooOld);
+        return std::nullopt;
+    }
+    if (v == DishTableVersion::Invalid) {
+        prompter().warn(QString(), s(failure));
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool importReceivedTables(const ReceivedFolders& at, ReceivedLibrary& r) {
+    const std::optional<DishTableVersion> dishes =
+        importDishTable(at, QStringLiteral("CYBaseM.dat"), false, "_TempM 临时库打开失败");
+    if (!dishes) return false;
+    const std::optional<DishTableVersion> ingredients =
+        importDishTable(at, QStringLiteral("CYBaseS.dat"), true, "_TempS 临时库打开失败");
+    if (!ingredients) return false;
+    r.dishes = *dishes;
+    r.ingredients = *ingredients;
+    DbFieldList textLayout;
+    r.texts = importTable(at.unpacked, QStringLiteral("CYBaseT.dat"), at.checked, textLayout);
+    bool textsValid = true;
+    r.convertTexts = r.texts == Import::Ok && TextTableNeedsConversion(textLayout, textsValid);
+    if (r.texts == Import::Refused || !textsValid) {
         prompter().warn(QString(), s("_TempT 临时库打开失败"));
-        return result;
+        return false;
     }
-    // Each name is one line of the name lists and one cell of the grids.
+    return true;
+}
+
+// Each name is one line of the name lists and one cell of the grids.
+bool receivedNamesFit(const ReceivedFolders& at, const ReceivedLibrary& r) {
     QString unfit;
     try {
-        unfit = unfitDishName(checked, tImport == Import::Ok);
+        unfit = unfitDishName(at.checked, r.texts == Import::Ok);
     } catch (const DbError&) {
         prompter().error(QString(), kBadFile);
-        return result;
+        return false;
     }
     if (!unfit.isEmpty()) {
         prompter().error(QString(),
                          s("菜肴“%1”的名称含有换行、制表等控制字符，\r打开文件失败。").arg(shownName(unfit)));
-        return result;
+        return false;
     }
-    QStringList captions;
+    return true;
+}
+
+std::optional<ReceivedLibrary> checkReceivedLibrary(const ReceivedFolders& at) {
+    ReceivedLibrary r;
+    if (!importReceivedTables(at, r) || !receivedNamesFit(at, r)) return std::nullopt;
     bool badCaptions = false;
-    const bool hasCaptions = receivedCaptions(unpacked, captions, badCaptions);
+    r.hasCaptions = receivedCaptions(at.unpacked, r.captions, badCaptions);
     if (badCaptions) {
         prompter().error(QString(), kBadFile);
-        return result;
+        return std::nullopt;
     }
+    return r;
+}
 
-    // The new working copy, built aside.
+// The new working copy, built aside; the files it moves into Working/ under `prefix`.
+std::optional<FileMoves> buildWorkingCopy(const ReceivedFolders& at, const ReceivedLibrary& r, bool append,
+                                          ProgressSink* progress) {
     const QString prefix = append ? QStringLiteral("TempCYBase") : QStringLiteral("CYBase");
-    QList<QPair<QString, QString>> moves;  // (built file, name in Working/)
+    FileMoves moves;
     try {
         DbTable src, dst;
-        openAt(src, checked, QStringLiteral("CYBaseM.dat"));
-        createAt(dst, built, QStringLiteral("CYBaseM.dat"), CYBaseMTable().fields);
-        buildDishTable(src, dst, mVersion, progress);
-        moves.append({built + QStringLiteral("CYBaseM.dat"), prefix + QStringLiteral("M.Dat")});
+        openAt(src, at.checked, QStringLiteral("CYBaseM.dat"));
+        createAt(dst, at.built, QStringLiteral("CYBaseM.dat"), CYBaseMTable().fields);
+        buildDishTable(src, dst, r.dishes, progress);
+        moves.append({at.built + QStringLiteral("CYBaseM.dat"), prefix + QStringLiteral("M.Dat")});
 
-        if (sVersion == DishTableVersion::Old28) {
-            openAt(src, checked, QStringLiteral("CYBaseS.dat"));
-            createAt(dst, built, QStringLiteral("CYBaseS.dat"), CYBaseSTable().fields);
+        if (r.ingredients == DishTableVersion::Old28) {
+            openAt(src, at.checked, QStringLiteral("CYBaseS.dat"));
+            createAt(dst, at.built, QStringLiteral("CYBaseS.dat"), CYBaseSTable().fields);
             convertIngredients(src, dst, progress);
-            moves.append({built + QStringLiteral("CYBaseS.dat"), prefix + QStringLiteral("S.Dat")});
+            moves.append({at.built + QStringLiteral("CYBaseS.dat"), prefix + QStringLiteral("S.Dat")});
         } else {
-            moves.append({checked + QStringLiteral("CYBaseS.dat"), prefix + QStringLiteral("S.Dat")});
+            moves.append({at.checked + QStringLiteral("CYBaseS.dat"), prefix + QStringLiteral("S.Dat")});
         }
-        if (tImport == Import::Ok) {
-            if (tConvert) {
-                openAt(src, checked, QStringLiteral("CYBaseT.dat"));
-                createAt(dst, built, QStringLiteral("CYBaseT.dat"), CYBaseTConversionTable().fields);
+        if (r.texts == Import::Ok) {
+            if (r.convertTexts) {
+                openAt(src, at.checked, QStringLiteral("CYBaseT.dat"));
+                createAt(dst, at.built, QStringLiteral("CYBaseT.dat"), CYBaseTConversionTable().fields);
                 convertTexts(src, dst, progress);
-                moves.append({built + QStringLiteral("CYBaseT.dat"), prefix + QStringLiteral("T.Dat")});
+                moves.append({at.built + QStringLiteral("CYBaseT.dat"), prefix + QStringLiteral("T.Dat")});
             } else {
-                moves.append({checked + QStringLiteral("CYBaseT.dat"), prefix + QStringLiteral("T.Dat")});
+                moves.append({at.checked + QStringLiteral("CYBaseT.dat"), prefix + QStringLiteral("T.Dat")});
             }
         }
         src.Close();
         dst.Close();
     } catch (const DbError&) {
         prompter().error(QString(), kBadFile);
-        return result;
+        return std::nullopt;
     }
-    if (hasCaptions) {
-        if (!writeCategoryFile(built + kCategoryFile, captions)) {
+    if (r.hasCaptions) {
+        if (!writeCategoryFile(at.built + kCategoryFile, r.captions)) {
             prompter().error(QString(), kBadFile);
-            return result;
+            return std::nullopt;
         }
-        moves.append({built + kCategoryFile, (append ? QStringLiteral("Temp") : QString()) + kCategoryFile});
+        moves.append({at.built + kCategoryFile, (append ? QStringLiteral("Temp") : QString()) + kCategoryFile});
     }
+    return moves;
+}
 
-    // Swap the files of Working/ with the library tables closed.
+void reopenLibraryTables(bool append) {
+    if (append)
+        OpenAppendLibraryTables();
+    else
+        OpenCyWorkTables();
+}
+
+// Swaps the files of Working/ with the library tables closed; all of them or none.
+bool swapIntoWorking(const FileMoves& moves, bool append) {
     closeLibraryTables();
     if (!EnsureSubfolder(QStringLiteral("Working"))) {
-        reopen();
+        reopenLibraryTables(append);
         prompter().error(QString(), kBadFile);
-        return result;
+        return false;
     }
     FileSwap swap;
     for (const auto& [from, name] : moves) {
         if (dm().DBISAMSession1.isOpen(programPath(kWorking + name)) ||
             dbSession().isOpen(programPath(kWorking + name)) || !swap.replace(from, kWorking, name)) {
             swap.rollback();
-            reopen();
+            reopenLibraryTables(append);
             prompter().error(QString(), s("文件复制失败！\r") + QDir::toNativeSeparators(programPath(kWorking + name)));
-            return result;
+            return false;
         }
     }
     swap.commit();
-    reopen();
+    reopenLibraryTables(append);
+    return true;
+}
+
+}  // namespace
+
+OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mode, ProgressSink* progress) {
+    OpenDishLibraryResult result;
+    const bool append = mode == kAppendLibraryMode;
+    RunState& rs = runState();
+    rs.messages.dishNameGuard = 1;  // the window's rows are rewritten from here on
+    const ProgressShown shown(progress);
+
+    EnsureSubfolder(QStringLiteral("Temp_"));
+    QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cys-XXXXXX")));
+    const ReceivedFolders at(dir.path());
+    if (!dir.isValid() || !unpackLibrary(file, at.unpacked) || !QDir().mkpath(at.checked) || !QDir().mkpath(at.built)) {
+        prompter().error(QString(), kBadFile);
+        return result;
+    }
+    const std::optional<ReceivedLibrary> received = checkReceivedLibrary(at);
+    if (!received) return result;
+    const std::optional<FileMoves> moves = buildWorkingCopy(at, *received, append, progress);
+    if (!moves || !swapIntoWorking(*moves, append)) return result;
     result.opened = true;
     result.file = file;
     return result;
@@ -855,13 +918,7 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
     TDataModule1& d = dm();
     RunState& rs = runState();
     const QString unchanged = s("菜肴库没有改变。");
-    struct ProgressEnd {
-        ProgressSink* p;
-        ~ProgressEnd() {
-            if (p) p->setVisible(false);
-        }
-    } progressEnd{progress};
-    if (progress) progress->setVisible(true);
+    const ProgressShown progressShown(progress);
     for (DbTable* t : {&d.DBTable_CyBaseT, &d.DBTable_CyBaseS, &d.DBTable_CyBaseM}) postPending(*t);
     const DbFilter view = d.DBTable_CyBaseM.Active() ? d.DBTable_CyBaseM.filter() : DbFilter();
     const bool namesWereOpen = d.DBTable_CYName.Active();

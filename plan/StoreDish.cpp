@@ -86,44 +86,40 @@ LibraryDish ComputeLibraryDish(DbTable& planFoods, DbTable& foods, const QString
     return dish;
 }
 
-StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
-    RunState& rs = runState();
-    TDataModule1& d = dm();
-    DbTable& dishes = d.DBTable_MCY0;
-    DbTable& planFoods = d.DBTable_CY0;
-    const QString title = QStringLiteral("运行提示");
-    if (rs.shown.onSummary() || !dishes.Active() || dishes.IsEmpty()) return StoreDishOutcome::NoDish;
-    if (dishes.State() != DbState::Browse) dishes.Post();
-    const QString name = dishes.FieldByName(Field::DishName).asString().trimmed();
-    if (name.isEmpty()) return StoreDishOutcome::NoDish;
+namespace {
 
-    const int number = CategoryIndexOf(categoryCaption);
-    if (number < 0) return StoreDishOutcome::NoCategory;
-    rs.shown.currentDishCategory = number;
-    const QString numberText = QString::number(number);
+QString storeTitle() {
+    return QStringLiteral("运行提示");
+}
 
-    const QString unit = ReadWeightUnitName(CurrentDayIniPath());
-    const int factor = WeightUnitFactor(unit);
-    if (factor <= 0) {
+// The day's weight unit as a factor of grams; none is said.
+int dayWeightFactor() {
+    const int factor = WeightUnitFactor(ReadWeightUnitName(CurrentDayIniPath()));
+    if (factor <= 0)
         prompter().message(QString(), QStringLiteral("本次计算出现异常\r原因：重量单位取值为空"),
                            MsgIcon::Information, MbOk, MbOk);
-        return StoreDishOutcome::NoWeightUnit;
-    }
+    return factor;
+}
 
-    LibraryHandlersOff handlersOff;
+// The shown dish's rows and sums; an unknown food or a failed computation is said.
+LibraryDish computeShownDish(int factor) {
+    TDataModule1& d = dm();
+    DbTable& planFoods = d.DBTable_CY0;
     if (planFoods.State() != DbState::Browse) planFoods.Post();
     FilterFoodsByDish();
     const LibraryDish dish =
-        ComputeLibraryDish(planFoods, d.DBTable_SWCF, rs.names.FoodNameList, factor, ReadNutrientSettings());
-    if (dish.outcome == StoreDishOutcome::UnknownFood) {
+        ComputeLibraryDish(planFoods, d.DBTable_SWCF, runState().names.FoodNameList, factor, ReadNutrientSettings());
+    if (dish.outcome == StoreDishOutcome::UnknownFood)
         ShowUnknownFoodMessage(dish.why);
-        return dish.outcome;
-    }
-    if (dish.outcome == StoreDishOutcome::ComputeFailed) {
+    else if (dish.outcome == StoreDishOutcome::ComputeFailed)
         prompter().message(QString(), dish.why, MsgIcon::Critical, MbOk, MbOk);
-        return dish.outcome;
-    }
+    return dish;
+}
 
+// The library tables, each created when missing; closed again and said when
+// they cannot be opened.
+bool openLibraryForStore() {
+    TDataModule1& d = dm();
     bool opened = false;
     try {
         if (EnsureSubfolder(QStringLiteral("CYLib"))) {
@@ -138,10 +134,51 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
     }
     if (!opened) {
         closeLibrary();
-        prompter().message(title, QStringLiteral("菜肴库打开失败(E062)"), MsgIcon::Critical, MbOk, MbOk);
-        return StoreDishOutcome::LibraryClosed;
+        prompter().message(storeTitle(), QStringLiteral("菜肴库打开失败(E062)"), MsgIcon::Critical, MbOk, MbOk);
     }
+    return opened;
+}
 
+void appendDishRow(DbTable& m, const QString& name, const QString& numberText, const QString& link,
+                   const LibraryDish& dish) {
+    m.Append();
+    m.FieldByName(Field::Name).setAsString(name);
+    m.FieldByName(Field::Category).setAsString(numberText);
+    m.FieldByName(Field::Link).setAsString(link);
+    for (int k = 0; k < kNutrientCount; ++k) m.FieldByName(nutrientFieldName(k + 1)).setAsFloat(dish.sums[size_t(k)]);
+    m.FieldByName(Field::Total).setAsFloat(dish.total);
+    m.FieldByName(Field::Margin).setAsInteger(45);
+    m.Post();
+}
+
+void appendIngredientRows(DbTable& s, const QString& numberText, const QString& link, const LibraryDish& dish) {
+    for (const LibraryIngredientRow& row : dish.rows) {
+        s.Append();
+        s.FieldByName(Field::Code).setAsString(row.code);
+        s.FieldByName(Field::Ingredient).setAsString(row.name);
+        if (!row.grams.isNull()) s.FieldByName(Field::Amount).setValue(row.grams);
+        if (row.values)
+            for (int k = 0; k < kNutrientCount; ++k)
+                s.FieldByName(nutrientFieldName(k + 1)).setAsFloat((*row.values)[size_t(k)]);
+        s.FieldByName(Field::Category).setAsString(numberText);
+        s.FieldByName(Field::Group3).setAsString(row.foodKind);
+        s.FieldByName(Field::Link).setAsString(link);
+        s.Post();
+    }
+}
+
+void appendNameRow(DbTable& names, const QString& name, const QString& numberText, const LibraryDish& dish) {
+    names.Append();
+    names.FieldByName(Field::Name).setAsString(name);
+    names.FieldByName(Field::Category).setAsString(numberText);
+    names.FieldByName(Field::Total).setAsFloat(dish.total);
+    names.Post();
+}
+
+// Into the open library unless a dish of that name is there already; an
+// error leaves no row half written and the library closed.
+StoreDishOutcome writeToLibrary(const QString& name, const QString& numberText, const LibraryDish& dish) {
+    TDataModule1& d = dm();
     DbTable& m = d.DBTable_CyBaseM;
     DbTable& s = d.DBTable_CyBaseS;
     try {
@@ -149,7 +186,7 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
         if (m.Locate(DbFilter::Equal(Field::Name, name))) {
             const QString caption = CategoryCaptionOf(m.FieldByName(Field::Category).asString());
             closeLibrary();
-            prompter().message(title,
+            prompter().message(storeTitle(),
                                QStringLiteral("在“") + caption +
                                    QStringLiteral("”中，已有同名菜肴，不能重复存入。"),
                                MsgIcon::Warning, MbOk, MbOk);
@@ -160,50 +197,49 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
         DbTable& names = d.DBTable_CYName;
         if (!names.Active()) throw DbError(QStringLiteral("UserCYName.Dat cannot be opened"));
         const QString link = numberText + name;
-        {
-            // All three files or none.
-            DbBulkWrite mWrite(m), sWrite(s), nWrite(names);
-            m.Append();
-            m.FieldByName(Field::Name).setAsString(name);
-            m.FieldByName(Field::Category).setAsString(numberText);
-            m.FieldByName(Field::Link).setAsString(link);
-            for (int k = 0; k < kNutrientCount; ++k)
-                m.FieldByName(nutrientFieldName(k + 1)).setAsFloat(dish.sums[size_t(k)]);
-            m.FieldByName(Field::Total).setAsFloat(dish.total);
-            m.FieldByName(Field::Margin).setAsInteger(45);
-            m.Post();
-            for (const LibraryIngredientRow& row : dish.rows) {
-                s.Append();
-                s.FieldByName(Field::Code).setAsString(row.code);
-                s.FieldByName(Field::Ingredient).setAsString(row.name);
-                if (!row.grams.isNull()) s.FieldByName(Field::Amount).setValue(row.grams);
-                if (row.values)
-                    for (int k = 0; k < kNutrientCount; ++k)
-                        s.FieldByName(nutrientFieldName(k + 1)).setAsFloat((*row.values)[size_t(k)]);
-                s.FieldByName(Field::Category).setAsString(numberText);
-                s.FieldByName(Field::Group3).setAsString(row.foodKind);
-                s.FieldByName(Field::Link).setAsString(link);
-                s.Post();
-            }
-            names.Append();
-            names.FieldByName(Field::Name).setAsString(name);
-            names.FieldByName(Field::Category).setAsString(numberText);
-            names.FieldByName(Field::Total).setAsFloat(dish.total);
-            names.Post();
-            mWrite.commit();
-            sWrite.commit();
-            nWrite.commit();
-        }
+        // All three files or none.
+        DbBulkWrite mWrite(m), sWrite(s), nWrite(names);
+        appendDishRow(m, name, numberText, link, dish);
+        appendIngredientRows(s, numberText, link, dish);
+        appendNameRow(names, name, numberText, dish);
+        mWrite.commit();
+        sWrite.commit();
+        nWrite.commit();
     } catch (...) {
         for (DbTable* t : {&m, &s})
             if (t->Active() && t->State() != DbState::Browse) t->Cancel();
         closeLibrary();
         throw;
     }
+    return StoreDishOutcome::Stored;
+}
+
+}  // namespace
+
+StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
+    RunState& rs = runState();
+    DbTable& dishes = dm().DBTable_MCY0;
+    if (rs.shown.onSummary() || !dishes.Active() || dishes.IsEmpty()) return StoreDishOutcome::NoDish;
+    if (dishes.State() != DbState::Browse) dishes.Post();
+    const QString name = dishes.FieldByName(Field::DishName).asString().trimmed();
+    if (name.isEmpty()) return StoreDishOutcome::NoDish;
+
+    const int number = CategoryIndexOf(categoryCaption);
+    if (number < 0) return StoreDishOutcome::NoCategory;
+    rs.shown.currentDishCategory = number;
+    const int factor = dayWeightFactor();
+    if (factor <= 0) return StoreDishOutcome::NoWeightUnit;
+
+    LibraryHandlersOff handlersOff;
+    const LibraryDish dish = computeShownDish(factor);
+    if (dish.outcome != StoreDishOutcome::Stored) return dish.outcome;
+    if (!openLibraryForStore()) return StoreDishOutcome::LibraryClosed;
+    const StoreDishOutcome written = writeToLibrary(name, QString::number(number), dish);
+    if (written != StoreDishOutcome::Stored) return written;
     closeLibrary();
     // The typed-name search of dish names finds the new dish at once.
     LoadDishNames();
-    d.DBTable_CyBaseM.Close();
-    prompter().message(title, QStringLiteral("操作完成。"), MsgIcon::Information, MbOk, MbOk);
+    dm().DBTable_CyBaseM.Close();
+    prompter().message(storeTitle(), QStringLiteral("操作完成。"), MsgIcon::Information, MbOk, MbOk);
     return StoreDishOutcome::Stored;
 }

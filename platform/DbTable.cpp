@@ -179,6 +179,23 @@ QString resolveFile(const QString& folder, const QString& name) {
     return exact;
 }
 
+// The field object of `name` out of `fields`, so handlers set on it stay;
+// a new one when there is none. Fields mostly keep their places between
+// opens, so place `expected` is tried before a search.
+std::unique_ptr<DbField> takeField(std::vector<std::unique_ptr<DbField>>& fields, const QString& name,
+                                   int expected = -1) {
+    const auto sameName = [&](const std::unique_ptr<DbField>& old) {
+        return old && old->name().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    std::unique_ptr<DbField> f;
+    if (expected >= 0 && size_t(expected) < fields.size() && sameName(fields[size_t(expected)]))
+        f = std::move(fields[size_t(expected)]);
+    for (auto& old : fields)
+        if (!f && sameName(old)) f = std::move(old);
+    if (!f) f = std::make_unique<DbField>();
+    return f;
+}
+
 }  // namespace
 
 QString dbValueText(const QVariant& v) { return v.isNull() ? QString() : textOf(v); }
@@ -271,10 +288,7 @@ void DbTable::setPersistentFields(const QStringList& names) {
     // Field objects exist from now on, so handlers can be set before Open.
     std::vector<std::unique_ptr<DbField>> next;
     for (int i = 0; i < names.size(); ++i) {
-        std::unique_ptr<DbField> f;
-        for (auto& old : fields_)
-            if (old && old->name().compare(names[i], Qt::CaseInsensitive) == 0) f = std::move(old);
-        if (!f) f = std::make_unique<DbField>();
+        std::unique_ptr<DbField> f = takeField(fields_, names[i], i);
         f->table_ = this;
         f->index_ = i;
         const int d = dbFieldIndex(fieldDefs_, names[i]);
@@ -361,12 +375,7 @@ void DbTable::Open() {
     for (int i = 0; i < names.size(); ++i) {
         c = c + 1 < layout.size() && sameName(layout[c + 1].name, names[i]) ? c + 1 : dbFieldIndex(layout, names[i]);
         if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, names[i]));
-        std::unique_ptr<DbField> f;
-        if (size_t(i) < fields_.size() && fields_[size_t(i)] && sameName(fields_[size_t(i)]->name(), names[i]))
-            f = std::move(fields_[size_t(i)]);
-        for (auto& old : fields_)
-            if (!f && old && sameName(old->name(), names[i])) f = std::move(old);
-        if (!f) f = std::make_unique<DbField>();
+        std::unique_ptr<DbField> f = takeField(fields_, names[i], i);
         f->table_ = this;
         f->index_ = i;
         f->column_ = c;
@@ -842,6 +851,17 @@ void DbTable::checkBrowseMode() {
     }
 }
 
+// Where every move and every new row starts: an inactive table throws, a
+// table whose rows are being changed stays (false), a pending edit is
+// posted or dropped and the view is brought up to date.
+bool DbTable::settleForMove() {
+    requireActive();
+    if (ChangingRows()) return false;
+    checkBrowseMode();
+    sync();
+    return true;
+}
+
 void DbTable::scrolled() {
     if (AfterScroll) AfterScroll(*this);
 }
@@ -853,30 +873,21 @@ void DbTable::moveTo(int index, bool fireScroll) {
 }
 
 void DbTable::First() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     bof_ = true;
     eof_ = view_.empty();
     moveTo(view_.empty() ? -1 : 0, true);
 }
 
 void DbTable::Last() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     eof_ = true;
     bof_ = view_.empty();
     moveTo(int(view_.size()) - 1, true);
 }
 
 void DbTable::Next() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     if (eof_) return;
     if (pos_ + 1 < int(view_.size())) {
         bof_ = false;
@@ -888,10 +899,7 @@ void DbTable::Next() {
 }
 
 void DbTable::Prior() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     if (bof_) return;
     if (pos_ > 0) {
         eof_ = false;
@@ -910,10 +918,7 @@ int DbTable::RecNo() const {
 }
 
 void DbTable::setRecNo(int recNo) {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     if (recNo < 1 || recNo > int(view_.size())) return;
     bof_ = eof_ = false;
     moveTo(recNo - 1, true);
@@ -928,10 +933,7 @@ int DbTable::RecordCount() const {
 bool DbTable::Locate(const QString& field, const QVariant& value) { return Locate(DbFilter::Equal(field, value)); }
 
 bool DbTable::Locate(const DbFilter& where) {
-    requireActive();
-    if (ChangingRows()) return false;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return false;
     // Compile `where` with the view's own condition in front.
     const DbFilter saved = filter_;
     const QByteArray savedSql = filterSql_, savedMember = memberSql_;
@@ -1037,10 +1039,7 @@ DbFieldChangesAtOnce::~DbFieldChangesAtOnce() {
 }
 
 void DbTable::Append() {
-    requireActive();
-    if (ChangingRows()) return;
-    checkBrowseMode();
-    sync();
+    if (!settleForMove()) return;
     RowChangeMark mark(*this);
     const int row = int(view_.size());
     emit rowAboutToBeInserted(row);
@@ -1357,140 +1356,136 @@ bool bindStoredAsIs(sqlite3_stmt* read, sqlite3_stmt* write, int c, const DbFiel
     }
 }
 
-}  // namespace
+DbError refusal(const QString& source, const QString& why) {
+    return DbError(QStringLiteral("%1: refused (%2)").arg(source, why));
+}
 
-DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows) {
-    auto refuse = [&](const QString& why) {
-        return DbError(QStringLiteral("%1: refused (%2)").arg(source, why));
-    };
-    const QFileInfo src(source);
-    if (!src.isFile()) throw refuse(QStringLiteral("not found"));
-
-    // Read-only and immutable: nothing is written beside the file, no journal
-    // of it is replayed.
+// Read-only and immutable: nothing is written beside the file, no journal
+// of it is replayed.
+void openReceived(const QFileInfo& src, const QString& source, SqliteHandle& in) {
     const QByteArray uri = QUrl::fromLocalFile(src.absoluteFilePath()).toEncoded() + "?mode=ro&immutable=1";
-    SqliteHandle in;
     if (sqlite3_open_v2(uri.constData(), &in.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
-        throw refuse(QStringLiteral("cannot open"));
+        throw refusal(source, QStringLiteral("cannot open"));
     dbHardenConnection(in.db);
     sqlite3_limit(in.db, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
     sqlite3_set_authorizer(in.db, importAuthorizer, nullptr);
+}
 
-    // Exactly our two tables and nothing else: no trigger, view or index.
-    {
-        StmtHandle st;
-        if (sqlite3_prepare_v2(in.db, "SELECT type, name, sql FROM sqlite_schema", -1, &st.st, nullptr) != SQLITE_OK)
-            throw refuse(QStringLiteral("unreadable schema"));
-        int tables = 0;
-        int rc;
-        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
-            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
-            const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
-            if (type != "table") throw refuse(QStringLiteral("holds a %1").arg(QString::fromUtf8(type)));
-            if (name == "sotra_fields" && sql == dbFieldsTableSql())
-                ++tables;
-            else if (name == "sotra_rows")
-                ++tables;
-            else
-                throw refuse(QStringLiteral("unexpected table"));
-        }
-        if (rc != SQLITE_DONE || tables != 2) throw refuse(QStringLiteral("not a table file"));
+// Exactly our two tables and nothing else: no trigger, view or index.
+void checkOnlyOurTables(sqlite3* db, const QString& source) {
+    StmtHandle st;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &st.st, nullptr) != SQLITE_OK)
+        throw refusal(source, QStringLiteral("unreadable schema"));
+    int tables = 0;
+    int rc;
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+        const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
+        const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
+        const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
+        if (type != "table") throw refusal(source, QStringLiteral("holds a %1").arg(QString::fromUtf8(type)));
+        if (name == "sotra_fields" && sql == dbFieldsTableSql())
+            ++tables;
+        else if (name == "sotra_rows")
+            ++tables;
+        else
+            throw refusal(source, QStringLiteral("unexpected table"));
     }
-    {
-        StmtHandle st;
-        if (sqlite3_prepare_v2(in.db, "PRAGMA quick_check(1)", -1, &st.st, nullptr) != SQLITE_OK ||
-            sqlite3_step(st.st) != SQLITE_ROW ||
-            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)), "ok") != 0)
-            throw refuse(QStringLiteral("damaged"));
-    }
+    if (rc != SQLITE_DONE || tables != 2) throw refusal(source, QStringLiteral("not a table file"));
+}
+
+void checkIntact(sqlite3* db, const QString& source) {
+    StmtHandle st;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.st) != SQLITE_ROW ||
+        qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)), "ok") != 0)
+        throw refusal(source, QStringLiteral("damaged"));
+}
+
+// The field list, and the rows table exactly as that list makes it.
+DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
     DbFieldList layout;
-    {
-        // The field list, and the rows table exactly as that list makes it.
-        StmtHandle st;
-        if (sqlite3_prepare_v2(in.db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st.st,
-                               nullptr) != SQLITE_OK)
-            throw refuse(QStringLiteral("field list"));
-        int rc;
-        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            DbFieldDef f;
-            const int no = sqlite3_column_int(st.st, 0);
-            f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
-            const sqlite3_int64 size = sqlite3_column_int64(st.st, 3);
-            if (no != layout.size() || layout.size() >= 4096 || f.name.trimmed().isEmpty() || f.name.size() > 128 ||
-                !dbTypeFromName(type, f.type) || (f.type == DbFieldType::String && (size < 1 || size > 8192)) ||
-                dbFieldIndex(layout, f.name) >= 0)
-                throw refuse(QStringLiteral("field list"));
-            f.size = f.type == DbFieldType::String ? int(size) : 0;
-            layout.append(f);
+    StmtHandle st;
+    if (sqlite3_prepare_v2(db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st.st, nullptr) !=
+        SQLITE_OK)
+        throw refusal(source, QStringLiteral("field list"));
+    int rc;
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+        DbFieldDef f;
+        const int no = sqlite3_column_int(st.st, 0);
+        f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
+        const sqlite3_int64 size = sqlite3_column_int64(st.st, 3);
+        if (no != layout.size() || layout.size() >= 4096 || f.name.trimmed().isEmpty() || f.name.size() > 128 ||
+            !dbTypeFromName(type, f.type) || (f.type == DbFieldType::String && (size < 1 || size > 8192)) ||
+            dbFieldIndex(layout, f.name) >= 0)
+            throw refusal(source, QStringLiteral("field list"));
+        f.size = f.type == DbFieldType::String ? int(size) : 0;
+        layout.append(f);
+    }
+    if (rc != SQLITE_DONE || layout.isEmpty()) throw refusal(source, QStringLiteral("field list"));
+    StmtHandle rows;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name='sotra_rows'", -1, &rows.st, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_step(rows.st) != SQLITE_ROW ||
+        QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 0))) != dbRowsTableSql(layout))
+        throw refusal(source, QStringLiteral("layout does not match its field list"));
+    return layout;
+}
+
+// Counted first: a file of a million narrow rows is refused before any is copied.
+void checkRowCount(sqlite3* db, const QString& source, qint64 maxRows) {
+    StmtHandle beyond;
+    if (sqlite3_prepare_v2(db, "SELECT id FROM sotra_rows LIMIT 1 OFFSET ?", -1, &beyond.st, nullptr) != SQLITE_OK)
+        throw refusal(source, QStringLiteral("rows unreadable"));
+    sqlite3_bind_int64(beyond.st, 1, maxRows);
+    const int rc = sqlite3_step(beyond.st);
+    if (rc == SQLITE_ROW) throw refusal(source, QStringLiteral("too many rows"));
+    if (rc != SQLITE_DONE) throw refusal(source, QStringLiteral("rows unreadable"));
+}
+
+// One connection from the layout to the last row, in one transaction.
+void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& layout, const QString& tmp,
+                      const QString& targetPath, qint64 maxRows) {
+    SqliteHandle out;
+    out.db = DbSession::createScratchFile(tmp, layout, targetPath);
+    QByteArray list, marks;
+    for (int i = 0; i < layout.size(); ++i) {
+        list += (i ? "," : "") + col(i);
+        marks += i ? ",?" : "?";
+    }
+    StmtHandle read, write;
+    const QByteArray sel = "SELECT " + list + " FROM sotra_rows ORDER BY id";
+    const QByteArray ins = "INSERT INTO sotra_rows(" + list + ") VALUES(" + marks + ")";
+    if (sqlite3_prepare_v2(in, sel.constData(), -1, &read.st, nullptr) != SQLITE_OK)
+        throw refusal(source, QStringLiteral("rows unreadable"));
+    if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+    int rc;
+    qint64 rows = 0;
+    while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+        if (maxRows >= 0 && ++rows > maxRows) throw refusal(source, QStringLiteral("too many rows"));
+        for (int i = 0; i < layout.size(); ++i) {
+            // Values are re-typed and re-cut as our own writes would store them.
+            if (!bindStoredAsIs(read.st, write.st, i, layout[i])) {
+                const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));
+                DbStmt::bindRaw(write.st, i + 1, v);
+            }
         }
-        if (rc != SQLITE_DONE || layout.isEmpty()) throw refuse(QStringLiteral("field list"));
-        StmtHandle rows;
-        if (sqlite3_prepare_v2(in.db, "SELECT sql FROM sqlite_schema WHERE name='sotra_rows'", -1, &rows.st,
-                               nullptr) != SQLITE_OK ||
-            sqlite3_step(rows.st) != SQLITE_ROW ||
-            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 0))) != dbRowsTableSql(layout))
-            throw refuse(QStringLiteral("layout does not match its field list"));
+        if (sqlite3_step(write.st) != SQLITE_DONE) throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+        sqlite3_reset(write.st);
     }
+    if (rc != SQLITE_DONE) throw refusal(source, QStringLiteral("rows unreadable"));
+    if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+}
 
-    if (maxRows >= 0) {
-        // Counted first: a file of a million narrow rows is refused before any is copied.
-        StmtHandle beyond;
-        if (sqlite3_prepare_v2(in.db, "SELECT id FROM sotra_rows LIMIT 1 OFFSET ?", -1, &beyond.st, nullptr) !=
-            SQLITE_OK)
-            throw refuse(QStringLiteral("rows unreadable"));
-        sqlite3_bind_int64(beyond.st, 1, maxRows);
-        const int rc = sqlite3_step(beyond.st);
-        if (rc == SQLITE_ROW) throw refuse(QStringLiteral("too many rows"));
-        if (rc != SQLITE_DONE) throw refuse(QStringLiteral("rows unreadable"));
-    }
-
-    // Rows go into a fresh file beside the target, which then replaces it.
-    const QString targetPath = QFileInfo(target).absoluteFilePath();
-    if (dbSession().isOpen(targetPath)) throw DbError(QStringLiteral("%1: table is in use").arg(target));
-    const QString tmp = targetPath + QStringLiteral(".import");
+void removeImportScratch(const QString& tmp) {
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
-    try {
-        // One connection from the layout to the last row, in one transaction.
-        SqliteHandle out;
-        out.db = DbSession::createScratchFile(tmp, layout, targetPath);
-        QByteArray list, marks;
-        for (int i = 0; i < layout.size(); ++i) {
-            list += (i ? "," : "") + col(i);
-            marks += i ? ",?" : "?";
-        }
-        StmtHandle read, write;
-        const QByteArray sel = "SELECT " + list + " FROM sotra_rows ORDER BY id";
-        const QByteArray ins = "INSERT INTO sotra_rows(" + list + ") VALUES(" + marks + ")";
-        if (sqlite3_prepare_v2(in.db, sel.constData(), -1, &read.st, nullptr) != SQLITE_OK)
-            throw refuse(QStringLiteral("rows unreadable"));
-        if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
-            throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
-        int rc;
-        qint64 rows = 0;
-        while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
-            if (maxRows >= 0 && ++rows > maxRows) throw refuse(QStringLiteral("too many rows"));
-            for (int i = 0; i < layout.size(); ++i) {
-                // Values are re-typed and re-cut as our own writes would store them.
-                if (!bindStoredAsIs(read.st, write.st, i, layout[i])) {
-                    const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));
-                    DbStmt::bindRaw(write.st, i + 1, v);
-                }
-            }
-            if (sqlite3_step(write.st) != SQLITE_DONE) throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
-            sqlite3_reset(write.st);
-        }
-        if (rc != SQLITE_DONE) throw refuse(QStringLiteral("rows unreadable"));
-        if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
-    } catch (...) {
-        QFile::remove(tmp);
-        QFile::remove(tmp + QStringLiteral("-journal"));
-        throw;
-    }
+}
+
+void replaceWithImported(const QString& tmp, const QString& targetPath, const QString& target) {
     if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
         QFile::remove(tmp);
         throw DbError(QStringLiteral("%1: cannot replace").arg(target));
@@ -1500,5 +1495,31 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
         QFile::remove(tmp);
         throw DbError(QStringLiteral("%1: cannot replace").arg(target));
     }
+}
+
+}  // namespace
+
+DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows) {
+    const QFileInfo src(source);
+    if (!src.isFile()) throw refusal(source, QStringLiteral("not found"));
+    SqliteHandle in;
+    openReceived(src, source, in);
+    checkOnlyOurTables(in.db, source);
+    checkIntact(in.db, source);
+    const DbFieldList layout = readReceivedLayout(in.db, source);
+    if (maxRows >= 0) checkRowCount(in.db, source, maxRows);
+
+    // Rows go into a fresh file beside the target, which then replaces it.
+    const QString targetPath = QFileInfo(target).absoluteFilePath();
+    if (dbSession().isOpen(targetPath)) throw DbError(QStringLiteral("%1: table is in use").arg(target));
+    const QString tmp = targetPath + QStringLiteral(".import");
+    removeImportScratch(tmp);
+    try {
+        copyReceivedRows(in.db, source, layout, tmp, targetPath, maxRows);
+    } catch (...) {
+        removeImportScratch(tmp);
+        throw;
+    }
+    replaceWithImported(tmp, targetPath, target);
     return layout;
 }

@@ -217,6 +217,7 @@ private:
     void requireActive() const;
     void requireBrowse(const char* what);
     void checkBrowseMode();
+    bool settleForMove();
     void sync();
     std::vector<qint64> readView();  // ids of the rows the filter selects
     void rebuildView(qint64 keepId);

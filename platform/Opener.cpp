@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/Seam.h"
+
 Opener::~Opener() = default;
 
 namespace {
@@ -16,13 +18,9 @@ public:
     }
 };
 DesktopOpener g_desktop;
-Opener* g_current = nullptr;
+constinit Seam<Opener> g_seam(g_desktop);
 }  // namespace
 
-Opener& opener() { return g_current ? *g_current : g_desktop; }
+Opener& opener() { return g_seam.get(); }
 
-Opener* setOpener(Opener* o) {
-    Opener* old = g_current;
-    g_current = o;
-    return old;
-}
+Opener* setOpener(Opener* o) { return g_seam.set(o); }

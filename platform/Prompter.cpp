@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Seam.h"
+
 Prompter::~Prompter() = default;
 
 void Prompter::info(const QString& title, const QString& text) {
@@ -38,13 +40,9 @@ public:
 };
 
 HeadlessPrompter g_headless;
-Prompter* g_current = nullptr;
+constinit Seam<Prompter> g_seam(g_headless);
 }  // namespace
 
-Prompter& prompter() { return g_current ? *g_current : g_headless; }
+Prompter& prompter() { return g_seam.get(); }
 
-Prompter* setPrompter(Prompter* p) {
-    Prompter* old = g_current;
-    g_current = p;
-    return old;
-}
+Prompter* setPrompter(Prompter* p) { return g_seam.set(p); }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Seam.h"
+
 ReportPrinter::~ReportPrinter() = default;
 
 namespace {
@@ -20,14 +22,10 @@ private:
 };
 
 HeadlessPrinter g_headless;
-ReportPrinter* g_current = nullptr;
+constinit Seam<ReportPrinter> g_seam(g_headless);
 
 }  // namespace
 
-ReportPrinter& reportPrinter() { return g_current ? *g_current : g_headless; }
+ReportPrinter& reportPrinter() { return g_seam.get(); }
 
-ReportPrinter* setReportPrinter(ReportPrinter* p) {
-    ReportPrinter* old = g_current;
-    g_current = p;
-    return old;
-}
+ReportPrinter* setReportPrinter(ReportPrinter* p) { return g_seam.set(p); }

@@ -102,6 +102,22 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
 
     auto* body = new QSplitter(Qt::Horizontal, this);
     main->addWidget(body, 1);
+    QWidget* left = buildFoodFinder(body);
+    QWidget* right = buildGridAndEditPanel(body);
+    body->addWidget(left);
+    body->addWidget(right);
+    body->setStretchFactor(1, 1);
+    buildStatus(main);
+    buildMenus(bar);
+
+    connectCommands();
+    editor_->table().AfterScroll = [this](DbTable&) { AfterScroll(); };
+    // Enter belongs to the box that has the focus, never to a default button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
+
+// Left: the category tree, the search, the row buttons and the marker legend.
+QWidget* TForm_SWBase::buildFoodFinder(QWidget* body) {
     auto* left = new QWidget(body);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -120,17 +136,18 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     search->addWidget(SpeedButton_CZ);
     lv->addLayout(search);
     auto* small = new QGridLayout;
-    auto* add = named(new QPushButton(s("添加食物"), left), "SButton_Add");
-    auto* post = named(new QPushButton(s("保存数据"), left), "SButton_Post");
-    auto* del = named(new QPushButton(s("删除当前食物"), left), "SButton_Del");
-    auto* cancel = named(new QPushButton(s("撤销当前操作"), left), "SButton_Cancel");
-    small->addWidget(add, 0, 0);
-    small->addWidget(post, 0, 1);
-    small->addWidget(del, 1, 0);
-    small->addWidget(cancel, 1, 1);
+    small->addWidget(named(new QPushButton(s("添加食物"), left), "SButton_Add"), 0, 0);
+    small->addWidget(named(new QPushButton(s("保存数据"), left), "SButton_Post"), 0, 1);
+    small->addWidget(named(new QPushButton(s("删除当前食物"), left), "SButton_Del"), 1, 0);
+    small->addWidget(named(new QPushButton(s("撤销当前操作"), left), "SButton_Cancel"), 1, 1);
     lv->addLayout(small);
-    // The marker legend; a click folds or opens it.
-    auto* legend = named(new QFrame(left), "Panel1");
+    lv->addWidget(buildLegend(left));
+    return left;
+}
+
+// The marker legend; a click folds or opens it.
+QWidget* TForm_SWBase::buildLegend(QWidget* parent) {
+    auto* legend = named(new QFrame(parent), "Panel1");
     legend->setFrameShape(QFrame::StyledPanel);
     auto* lg = new QGridLayout(legend);
     lg->setContentsMargins(4, 2, 4, 2);
@@ -154,26 +171,13 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     }
     lg->addWidget(legendEntries_, 1, 0, 1, 2);
     legend->installEventFilter(this);
-    lv->addWidget(legend);
+    return legend;
+}
 
+// Right: the grid of every food over the edit panel.
+QWidget* TForm_SWBase::buildGridAndEditPanel(QWidget* body) {
     auto* right = new QSplitter(Qt::Vertical, body);
-    DBGrid1 = named(new QTableView(right), "DBGrid1");
-    model_ = new FoodGridModel(&editor_->table(), this);
-    model_->setReadOnly(true);
-    QStringList columns{Field::FoodName, Field::EdiblePart};
-    for (int n = 29; n <= 66; ++n) columns << QStringLiteral("Y%1").arg(n);
-    model_->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c)
-        model_->titles << (c == 0 ? s("食物名称") : valueCaptions()[c - 1].section(u'(', 0, 0));
-    DBGrid1->setModel(model_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->viewport()->installEventFilter(this);
-    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    right->addWidget(DBGrid1);
+    right->addWidget(buildFoodGrid(right));
     // The edit panel under its title, which stays when the panel folds.
     auto* editArea = new QWidget(right);
     auto* ev = new QVBoxLayout(editArea);
@@ -190,10 +194,30 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     ev->addWidget(scroll, 1);
     right->addWidget(editArea);
     buildEditPanel(Panel_Edit);
-    body->addWidget(left);
-    body->addWidget(right);
-    body->setStretchFactor(1, 1);
+    return right;
+}
 
+QTableView* TForm_SWBase::buildFoodGrid(QWidget* parent) {
+    DBGrid1 = named(new QTableView(parent), "DBGrid1");
+    model_ = new FoodGridModel(&editor_->table(), this);
+    model_->setReadOnly(true);
+    QStringList columns{Field::FoodName, Field::EdiblePart};
+    for (int n = 29; n <= 66; ++n) columns << QStringLiteral("Y%1").arg(n);
+    model_->setColumns(columns);
+    for (int c = 0; c < columns.size(); ++c)
+        model_->titles << (c == 0 ? s("食物名称") : valueCaptions()[c - 1].section(u'(', 0, 0));
+    DBGrid1->setModel(model_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return DBGrid1;
+}
+
+void TForm_SWBase::buildStatus(QVBoxLayout* main) {
     auto* status = new QHBoxLayout;
     StatusPanel0 = named(new QLabel(this), "StatusPanel0");
     StatusPanel1 = named(new QLabel(this), "StatusPanel1");
@@ -201,15 +225,17 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     status->addWidget(StatusPanel0, 1);
     status->addWidget(StatusPanel1);
     main->addLayout(status);
-    buildMenus(bar);
+}
 
+void TForm_SWBase::connectCommands() {
+    auto button = [this](const char* name) { return findChild<QPushButton*>(QLatin1String(name)); };
     connectCommand(fcTreeView1, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });
     connectCommand(SpeedButton_CZ, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
     connect(Edit_CZ, &QLineEdit::returnPressed, SpeedButton_CZ, &QPushButton::click);
-    connectCommand(add, &QPushButton::clicked, this, [this] { SButton_AddClick(); });
-    connectCommand(post, &QPushButton::clicked, this, [this] { SButton_PostClick(); });
-    connectCommand(del, &QPushButton::clicked, this, [this] { SButton_DelClick(); });
-    connectCommand(cancel, &QPushButton::clicked, this, [this] { SButton_CancelClick(); });
+    connectCommand(button("SButton_Add"), &QPushButton::clicked, this, [this] { SButton_AddClick(); });
+    connectCommand(button("SButton_Post"), &QPushButton::clicked, this, [this] { SButton_PostClick(); });
+    connectCommand(button("SButton_Del"), &QPushButton::clicked, this, [this] { SButton_DelClick(); });
+    connectCommand(button("SButton_Cancel"), &QPushButton::clicked, this, [this] { SButton_CancelClick(); });
     connectCommand(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                    [this](const QModelIndex& cur, const QModelIndex&) {
                        if (showing_ || !cur.isValid() || !editor_->table().Active()) return;
@@ -218,9 +244,6 @@ TForm_SWBase::TForm_SWBase(TDataModule1& dm, QWidget* parent)
     connect(DBGrid1, &QTableView::clicked, this, [this] { setPanelOpen(true); });
     connect(DBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Grid->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-    editor_->table().AfterScroll = [this](DbTable&) { AfterScroll(); };
-    // Enter belongs to the box that has the focus, never to a default button.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
 TForm_SWBase::~TForm_SWBase() {

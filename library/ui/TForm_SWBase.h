@@ -21,6 +21,7 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 class TDataModule1;
 class FoodGridModel;
 
@@ -80,8 +81,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildFoodFinder(QWidget* body);
+    QWidget* buildLegend(QWidget* parent);
+    QWidget* buildGridAndEditPanel(QWidget* body);
+    QTableView* buildFoodGrid(QWidget* parent);
     void buildEditPanel(QWidget* parent);
+    void buildStatus(QVBoxLayout* main);
     void buildMenus(QWidget* bar);
+    void connectCommands();
     void AfterScroll();
     void showRow();
     void syncGridRow();

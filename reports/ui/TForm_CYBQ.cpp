@@ -42,8 +42,15 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 520);
     auto* main = new QHBoxLayout(this);
+    main->addWidget(buildCategoryButtons());
+    main->addLayout(buildDishLists(), 1);
+    main->addLayout(buildSettingsAndCommands());
+    connectCommands();
+    runCommand([this] { FormCreate(); });
+}
 
-    // Left: the category buttons.
+// Left: the category buttons.
+QScrollArea* TForm_CYBQ::buildCategoryButtons() {
     ScrollBox1 = named(new QScrollArea(this), "ScrollBox1");
     auto* box = new QWidget;
     auto* bl = new QVBoxLayout(box);
@@ -54,7 +61,6 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
         b->setProperty("Tag", i);
         SButton[size_t(i)] = b;
         bl->addWidget(b);
-        connectCommand(b, &QPushButton::clicked, this, [this, i] { SButtonClick(i); });
     }
     SButton_99 = NewPushButton(box, QString(), "SButton_99");
     SButton_99->setCheckable(true);
@@ -65,9 +71,11 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     ScrollBox1->setWidget(box);
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setFixedWidth(140);
-    main->addWidget(ScrollBox1);
+    return ScrollBox1;
+}
 
-    // Middle: the dishes of the category and the chosen dishes.
+// Middle: the dishes of the category and the chosen dishes.
+QGridLayout* TForm_CYBQ::buildDishLists() {
     auto* mid = new QGridLayout;
     mid->addWidget(new QLabel(QStringLiteral("菜肴列表")), 0, 0);
     mid->addWidget(new QLabel(QStringLiteral("已选菜肴")), 0, 1);
@@ -91,9 +99,11 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     chosen->addWidget(Label_CName);
     chosen->addWidget(Label_LB);
     mid->addLayout(chosen, 3, 1);
-    main->addLayout(mid, 1);
+    return mid;
+}
 
-    // Right: the settings and the commands.
+// Right: the settings and the commands.
+QVBoxLayout* TForm_CYBQ::buildSettingsAndCommands() {
     auto* right = new QVBoxLayout;
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     auto* page = new QWidget;
@@ -101,6 +111,22 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     ComboBox_Style = named(new QComboBox(page), "ComboBox_Style");
     ComboBox_Style->addItems({QStringLiteral("样式一"), QStringLiteral("样式二")});
     pl->addWidget(ComboBox_Style);
+    pl->addWidget(buildBottomLineBox(page));
+    pl->addWidget(buildTotalsBox(page));
+    pl->addWidget(buildFontsBox(page));
+    pl->addStretch();
+    PageControl1->addTab(page, QStringLiteral("标签设置"));
+    right->addWidget(PageControl1);
+    ImageBtn_Preview = NewPushButton(this, QStringLiteral("预览"), "ImageBtn_Preview");
+    ImageBtn_Print = NewPushButton(this, QStringLiteral("打印"), "ImageBtn_Print");
+    ImageBtn_Canel = NewPushButton(this, QStringLiteral("关闭"), "ImageBtn_Canel");
+    right->addWidget(ImageBtn_Preview);
+    right->addWidget(ImageBtn_Print);
+    right->addWidget(ImageBtn_Canel);
+    return right;
+}
+
+QGroupBox* TForm_CYBQ::buildBottomLineBox(QWidget* page) {
     auto* bottom = new QGroupBox(QStringLiteral("底行显示"), page);
     auto* bg = new QVBoxLayout(bottom);
     RadioButton1 = named(new QRadioButton(QStringLiteral("显示菜肴特色"), bottom), "RadioButton1");
@@ -111,14 +137,20 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     bg->addWidget(RadioButton1);
     bg->addWidget(RadioButton2);
     bg->addWidget(Edit_QM);
-    pl->addWidget(bottom);
+    return bottom;
+}
+
+QGroupBox* TForm_CYBQ::buildTotalsBox(QWidget* page) {
     auto* totals = new QGroupBox(QStringLiteral("营养成分"), page);
     auto* tg = new QVBoxLayout(totals);
     CheckBox1 = named(new QCheckBox(QStringLiteral("实际总量"), totals), "CheckBox1");
     CheckBox2 = named(new QCheckBox(QStringLiteral("设定总量"), totals), "CheckBox2");
     tg->addWidget(CheckBox1);
     tg->addWidget(CheckBox2);
-    pl->addWidget(totals);
+    return totals;
+}
+
+QGroupBox* TForm_CYBQ::buildFontsBox(QWidget* page) {
     auto* fonts = new QGroupBox(QStringLiteral("字体"), page);
     auto* fg = new QGridLayout(fonts);
     BitBtn1 = NewPushButton(fonts, QStringLiteral("菜名"), "BitBtn1");
@@ -131,18 +163,12 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     fg->addWidget(Edit_Font1, 0, 1);
     fg->addWidget(BitBtn2, 1, 0);
     fg->addWidget(Edit_Font2, 1, 1);
-    pl->addWidget(fonts);
-    pl->addStretch();
-    PageControl1->addTab(page, QStringLiteral("标签设置"));
-    right->addWidget(PageControl1);
-    ImageBtn_Preview = NewPushButton(this, QStringLiteral("预览"), "ImageBtn_Preview");
-    ImageBtn_Print = NewPushButton(this, QStringLiteral("打印"), "ImageBtn_Print");
-    ImageBtn_Canel = NewPushButton(this, QStringLiteral("关闭"), "ImageBtn_Canel");
-    right->addWidget(ImageBtn_Preview);
-    right->addWidget(ImageBtn_Print);
-    right->addWidget(ImageBtn_Canel);
-    main->addLayout(right);
+    return fonts;
+}
 
+void TForm_CYBQ::connectCommands() {
+    for (int i = 0; i < 16; ++i)
+        connectCommand(SButton[size_t(i)], &QPushButton::clicked, this, [this, i] { SButtonClick(i); });
     connectCommand(CheckListBox1, &QListWidget::itemChanged, this,
                    [this](QListWidgetItem* item) { ToggleDish(item); });
     connectCommand(ListBox1, &QListWidget::itemClicked, this,
@@ -160,8 +186,6 @@ TForm_CYBQ::TForm_CYBQ(QWidget* parent) : QDialog(parent) {
     connectCommand(ImageBtn_Print, &QPushButton::clicked, this, [this] { PrintLabels(1); });
     connectCommand(ImageBtn_Preview, &QPushButton::clicked, this, [this] { PrintLabels(2); });
     connectCommand(ImageBtn_Canel, &QPushButton::clicked, this, [this] { close(); });
-
-    runCommand([this] { FormCreate(); });
 }
 
 void TForm_CYBQ::FormCreate() {

@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
+class QVBoxLayout;
 
 class TForm_CYBQ : public QDialog {
     Q_OBJECT
@@ -62,6 +65,13 @@ public:
     void PrintLabels(int mode);
 
 private:
+    QScrollArea* buildCategoryButtons();
+    QGridLayout* buildDishLists();
+    QVBoxLayout* buildSettingsAndCommands();
+    QGroupBox* buildBottomLineBox(QWidget* page);
+    QGroupBox* buildTotalsBox(QWidget* page);
+    QGroupBox* buildFontsBox(QWidget* page);
+    void connectCommands();
     void FormCreate();
     void SButtonClick(int index);
     void ToggleDish(QListWidgetItem* item);
