@@ -396,7 +396,8 @@ bool KeepShownSnacks(int n) {
     IniFile ini(path);
     bool ok = true;
     for (int i = 0; i < 3; ++i)
-        ok = ini.writeInteger(kSotraOption, QStringLiteral("JC%1").arg(i + 1), shown.snackButtonsShown[size_t(i)] ? 1 : 0) &&
+        ok = ini.writeInteger(kSotraOption, QStringLiteral("JC%1").arg(i + 1),
+                              shown.snackButtonsShown[size_t(i)] ? 1 : 0) &&
              ok;
     return ok;
 }

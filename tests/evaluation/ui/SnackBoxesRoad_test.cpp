@@ -73,7 +73,8 @@ protected:
         SnackRoadFlags f{};
         ModalDriver<TForm_Option> driver(w.get(), [&](TForm_Option& d) {
             for (int i = 0; i < 3; ++i)
-                f[size_t(i)] = d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC%1").arg(i + 1))->isChecked();
+                f[size_t(i)] =
+                    d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC%1").arg(i + 1))->isChecked();
             d.fcImageBtn_Del->click();
         });
         w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
@@ -89,8 +90,8 @@ protected:
     }
     void enterBreakfastFood() {
         ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
-        ASSERT_NO_FATAL_FAILURE(
-            enter({QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
+        ASSERT_NO_FATAL_FAILURE(enter(
+            {QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
     }
 };
 
