@@ -383,8 +383,23 @@ DayStatusTexts CopyDefaultsToDay(int n) {
     put(targets, QStringLiteral("EditLC"), cutAtBlank(t.ynb9));
     put(targets, QStringLiteral("EditSP"), cutAtBlank(t.ynb15));
 
-    t.saved = ok;
+    t.saved = KeepShownSnacks(n) && ok;
     return t;
+}
+
+bool KeepShownSnacks(int n) {
+    const ShownDay& shown = shownDay();
+    if (n != shown.currentTab || shown.onSummary()) return true;
+    // The snack buttons always read the diet prefix's file.
+    const QString path = workspaceIni(QStringLiteral("Sotra"), n);
+    if (!QFileInfo::exists(path)) return true;
+    IniFile ini(path);
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+        ok = ini.writeInteger(kSotraOption, QStringLiteral("JC%1").arg(i + 1),
+                              shown.snackButtonsShown[size_t(i)] ? 1 : 0) &&
+             ok;
+    return ok;
 }
 
 // --- Recent files ----------------------------------------------------------------

@@ -116,6 +116,12 @@ DayStatusTexts ShowDayStatus();
 // Fills Working/<P><n>.ini from the defaults of Options.ini.
 DayStatusTexts CopyDefaultsToDay(int n);
 
+// Writes the snacks the window shows ([SotraOption] JC1..JC3) into
+// Working/Sotra<n>.ini when n is the shown day and the file exists; true
+// when there was nothing to write. Once the day holds foods its snacks are
+// read from that file, so it keeps what the day showed.
+bool KeepShownSnacks(int n);
+
 // --- Recent files ----------------------------------------------------------------
 
 // Registry key of the recent-file list of the current mode.

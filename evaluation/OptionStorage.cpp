@@ -295,7 +295,7 @@ SaveResult SaveWorkspaceSettings(const OptionState& s, int n, int target) {
     const WorkspaceWrites w = WorkspaceSettingWrites(s, n);
     r.status = w.status;
     r.infantWeightMissing = w.infantWeightMissing;
-    if (!writeKeys(file, w.keys)) {
+    if (!writeKeys(file, w.keys) || (target != 2 && !KeepShownSnacks(n))) {
         r.ok = false;
         r.failedFile = file;
         return r;

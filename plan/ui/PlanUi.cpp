@@ -408,6 +408,10 @@ void PlanUi::ApplyWorkspaceExtraMeals() {
     extraMeals_ = ReadWorkspaceExtraMeals();
     applyExtraMeals(false);
     ArrangeMealButtons();
+    // Read from Options.ini while the day is empty: the day's own file then
+    // gives the same snacks once it holds foods. A file that cannot be
+    // written leaves the buttons as shown.
+    KeepShownSnacks(shownDay().currentTab);
 }
 
 void PlanUi::ArrangeMealButtons() {

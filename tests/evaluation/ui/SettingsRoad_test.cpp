@@ -532,9 +532,11 @@ TEST_F(SettingsRoadTest, ChosenSettingsAreThereAgainInTheNextRun) {
     ASSERT_NO_FATAL_FAILURE(enterFood("粗麦粉", "100"));
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         click(d, "RadioGroup2_2_1");  // 千焦(Kj)
-        // The morning snack off, the evening one on, whatever the boxes show.
-        for (const auto& [box, on] : {std::pair{"CheckBox_JC1", false}, std::pair{"CheckBox_JC3", true}})
-            if (d.findChild<QCheckBox*>(QString::fromLatin1(box))->isChecked() != on) click(d, box);
+        // The boxes show the snack the window shows; the morning one off, the evening one on.
+        ASSERT_TRUE(d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC1"))->isChecked());
+        ASSERT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC3"))->isChecked());
+        click(d, "CheckBox_JC1");
+        click(d, "CheckBox_JC3");
         click(d, "RButton_CK2");      // 营养学会推荐(DRIs)
         d.Page95Control1->setCurrentIndex(1);
         click(d, "RadButton_XB0");    // 女

@@ -162,9 +162,17 @@ TEST_F(PlanUiTest, ExtraMealButtonsFollowTheSettings) {
     EXPECT_EQ(jc2->toolTip(), "点击增添午加餐按钮");
     EXPECT_EQ(shownDay().snackButtonsShown, (std::array<bool, 3>{true, false, false}));
 
+    // The empty day's own file took what the day shows: once the day holds
+    // foods its snacks are read from there.
+    const IniFile dayFile(tf.path("Working/Sotra0.ini"));
+    EXPECT_EQ(dayFile.readInteger("SotraOption", "JC1", -1), 1);
+    EXPECT_EQ(dayFile.readInteger("SotraOption", "JC3", -1), 0);
+
     // The day with foods follows its own Sotra0.ini (JC3 only).
     button("FlatButton_BF")->click();
     enterFood("粗麦粉");
+    IniFile day(tf.path("Working/Sotra0.ini"));
+    writeDaySettings(day);
     w->ApplyWorkspaceExtraMeals();
     EXPECT_TRUE(button("FlatButton_JC1")->isHidden());
     EXPECT_FALSE(button("FlatButton_JC3")->isHidden());
