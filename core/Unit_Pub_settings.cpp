@@ -393,13 +393,14 @@ bool KeepShownSnacks(int n) {
     // The snack buttons always read the diet prefix's file.
     const QString path = workspaceIni(QStringLiteral("Sotra"), n);
     if (!QFileInfo::exists(path)) return true;
+    // One write of the file, none when it already holds these values.
     IniFile ini(path);
-    bool ok = true;
+    bool ok = ini.beginChanges();
     for (int i = 0; i < 3; ++i)
         ok = ini.writeInteger(kSotraOption, QStringLiteral("JC%1").arg(i + 1),
                               shown.snackButtonsShown[size_t(i)] ? 1 : 0) &&
              ok;
-    return ok;
+    return ini.saveChanges() && ok;
 }
 
 // --- Recent files ----------------------------------------------------------------

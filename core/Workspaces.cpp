@@ -26,42 +26,6 @@ const QString kRunTitle = QStringLiteral("运行提示");
 const QString kWorking = QStringLiteral("Working/");
 const QString kSummaryName = QStringLiteral("Sotra7");
 
-// The view while no window is registered: does nothing.
-class SilentWorkspaceView final : public SilentDataModuleMethods<WorkspaceView> {
-public:
-    void BindGrids(bool) override {}
-    void SetFoodGridReadOnly(bool) override {}
-    void SetFoodGridButton(bool) override {}
-    void ClearResultPanels() override {}
-    void ClearResultCharts() override {}
-    void RefreshResultPages(int, int) override {}
-    void UpdateResultPageTitles() override {}
-    void CollectFoodCategories() override {}
-    void ShowCategoryButtons() override {}
-    void SetEntryModeLayout(int) override {}
-    void SwitchToListMode() override {}
-    void ShowModeButtons(bool) override {}
-    void SelectMeal(const QString&) override {}
-    void ApplyWorkspaceExtraMeals() override {}
-    void ApplyDayStatus(const DayStatusTexts&) override {}
-    void ResetStatusTexts() override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void SetCaption(const QString&) override {}
-    void ResetAllDayButtonFont() override {}
-    void ShowLeftPage(int) override {}
-    void ClearCategoryLabels() override {}
-    bool EntryWindowOpen() override { return false; }
-    void CloseEntryWindows() override {}
-    int TabCount() override { return 0; }
-    void AddSummaryTab() override {}
-    void RemoveSummaryTab() override {}
-    void SelectTab(int) override {}
-    void CheckWorkspaceSettings() override {}
-    void FocusEntryGrid() override {}
-    void CloseAllAndCleanUp() override {}
-    void CloseMainWindow() override {}
-    void RequestClose() override {}
-};
 SilentWorkspaceView g_silent;
 WorkspaceView* g_view = nullptr;
 

@@ -104,6 +104,20 @@ struct DataModuleFixture : ::testing::Test {
         ASSERT_TRUE(OpenDayTables("Working/", programConfig().workspacePrefix() + QString::number(n)));
     }
 
+    // Creates and opens the dish library's three working tables, empty.
+    void openEmptyDishLibrary() {
+        DbTable* tables[] = {&dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT};
+        const TableLayout* layouts[] = {&CYBaseMTable(), &CYBaseSTable(), &CYBaseTTable()};
+        const char* files[] = {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"};
+        for (int i = 0; i < 3; ++i) {
+            applyLayout(*tables[i], *layouts[i]);
+            tables[i]->setFolder("Working/");
+            tables[i]->setTableName(QLatin1String(files[i]));
+            tables[i]->CreateTable();
+            tables[i]->Open();
+        }
+    }
+
     // Appends rows without running the change handlers that react to them.
     void addDish(DbTable& t, const QString& meal, const QString& name, const QString& link = {}) {
         Quiet q;

@@ -14,6 +14,7 @@
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
+#include "core/SilentViews.h"
 #include "core/Workspaces.h"
 #include "core/backup.h"
 #include "platform/DbSession.h"
@@ -24,52 +25,15 @@
 
 namespace {
 
-class FakeView final : public WorkspaceView {
+class FakeView final : public SilentWorkspaceView {
 public:
     QStringList calls;
     int tabs = 7;
-    void DisableWorkspaceControls() override {}
-    void EnableWorkspaceControls() override {}
-    void ShowMealPressed(const QString&) override {}
-    void ShowAllCategoriesPressed() override {}
-    void EntryModeChanged(int) override {}
-    void EnableMenuItem(const QString&, bool) override {}
-    QString FoodGridColumnTitle(int) override { return {}; }
-    void SelectFoodGridColumn(int) override {}
-    void StartNewFoodRowEntry() override {}
-    void SetDishGridEditOptions() override {}
-    void BindGrids(bool) override {}
-    void SetFoodGridReadOnly(bool) override {}
-    void SetFoodGridButton(bool) override {}
-    void SelectMeal(const QString&) override {}
-    void ClearResultPanels() override {}
-    void ClearResultCharts() override {}
-    void RefreshResultPages(int, int) override {}
-    void UpdateResultPageTitles() override {}
-    void CollectFoodCategories() override {}
-    void ShowCategoryButtons() override {}
-    void SetEntryModeLayout(int) override {}
-    void SwitchToListMode() override {}
-    void ShowModeButtons(bool) override {}
-    void ApplyWorkspaceExtraMeals() override {}
-    void ApplyDayStatus(const DayStatusTexts&) override {}
-    void ResetStatusTexts() override {}
-    void SetStatusPanel(int, const QString&) override {}
     void SetCaption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
-    void ResetAllDayButtonFont() override {}
-    void ShowLeftPage(int) override {}
-    void ClearCategoryLabels() override {}
-    bool EntryWindowOpen() override { return false; }
-    void CloseEntryWindows() override {}
     int TabCount() override { return tabs; }
     void AddSummaryTab() override { ++tabs; }
-    void RemoveSummaryTab() override {}
     void SelectTab(int tab) override { shownDay().currentTab = tab; }
-    void CheckWorkspaceSettings() override {}
-    void FocusEntryGrid() override {}
-    void CloseAllAndCleanUp() override {}
     void CloseMainWindow() override { calls << QStringLiteral("close"); }
-    void RequestClose() override {}
 };
 
 class DietDataFilesTest : public ::testing::Test {

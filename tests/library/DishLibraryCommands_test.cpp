@@ -32,16 +32,7 @@ struct DishCommandsTest : DataModuleFixture {
             foods.Post();
             nameLists().FoodNameList << QString::fromUtf8(name);
         }
-        DbTable* tables[] = {&dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT};
-        const TableLayout* layouts[] = {&CYBaseMTable(), &CYBaseSTable(), &CYBaseTTable()};
-        const char* files[] = {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"};
-        for (int i = 0; i < 3; ++i) {
-            applyLayout(*tables[i], *layouts[i]);
-            tables[i]->setFolder("Working/");
-            tables[i]->setTableName(QLatin1String(files[i]));
-            tables[i]->CreateTable();
-            tables[i]->Open();
-        }
+        openEmptyDishLibrary();
         shownDay().currentDishCategory = 1;
         SetDishLibraryChangeState(DishLibUnchanged);
     }

@@ -95,16 +95,7 @@ struct DishLibraryTest : DataModuleFixture {
     void SetUp() override {
         DataModuleFixture::SetUp();
         makeFoods();
-        DbTable* tables[] = {&dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT};
-        const TableLayout* layouts[] = {&CYBaseMTable(), &CYBaseSTable(), &CYBaseTTable()};
-        const char* files[] = {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"};
-        for (int i = 0; i < 3; ++i) {
-            applyLayout(*tables[i], *layouts[i]);
-            tables[i]->setFolder("Working/");
-            tables[i]->setTableName(QLatin1String(files[i]));
-            tables[i]->CreateTable();
-            tables[i]->Open();
-        }
+        openEmptyDishLibrary();
         windowMessages().dishNameGuard = 1;  // rows are written here, not renamed
     }
     void TearDown() override {
