@@ -452,7 +452,8 @@ TEST_F(DishLibraryKeeps, AFailedSaveKeepsTheDishAndTheCloseStillAsks) {
         ASSERT_NO_FATAL_FAILURE(openLibrary());
         TForm_CYBase* f = library();
         const QString file = f->libraryFile();
-        const QStringList kept = {file, QStringLiteral("CYLib/CYBaseM.dat"), QStringLiteral("CYLib/CYBaseS.dat")};
+        const QStringList kept = {file, QStringLiteral("CYLib/CYBaseM.dat"),
+                                  QStringLiteral("CYLib/CYBaseS.dat")};
         QList<QByteArray> before;
         for (const QString& k : kept) before << bytes(k);
         ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
@@ -517,7 +518,8 @@ TEST_F(DishLibraryKeeps, AFailedStoreFromTheDayLeavesTheLibraryToCloseUnasked) {
     const QString dish = QStringLiteral("午餐食谱");
     ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
     ASSERT_NO_FATAL_FAILURE(chooseMeal(lunch));
-    ASSERT_NO_FATAL_FAILURE(enter({lunch, QStringLiteral("猪肉(瘦)"), EntryWay::Button, QStringLiteral("猪肉"), 80}));
+    ASSERT_NO_FATAL_FAILURE(
+        enter({lunch, QStringLiteral("猪肉(瘦)"), EntryWay::Button, QStringLiteral("猪肉"), 80}));
     const auto store = [this] {
         auto* sub = w->findChild<QMenu*>(QStringLiteral("N1_ToCYMenu"));
         auto* dishMenu = sub ? qobject_cast<QMenu*>(sub->parent()) : nullptr;
