@@ -446,6 +446,8 @@ bool ShowSettingsOfFilledDay() {
     if (rs.shown.onSummary() || ReadWeightUnitName(CurrentDayIniPath()).isEmpty() || dayFoodRowCount() == 0)
         return false;
     view().ApplyDayStatus(ShowDayStatus());
+    // The start showed the snacks of Options.ini; a day with foods has its own.
+    view().ApplyWorkspaceExtraMeals();
     return true;
 }
 

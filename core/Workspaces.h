@@ -135,8 +135,9 @@ bool DayHasEntries(int n);
 // dishes and foods; its tables stay open.
 bool DayHasData(int n);
 // When the shown day holds rows and its settings file names a weight unit,
-// shows that day's settings in the status texts and returns true: its values
-// were computed under them, so the defaults must not replace them.
+// shows that day's settings in the status texts and its own snacks, and
+// returns true: its values were computed under them, so the defaults must
+// not replace them.
 bool ShowSettingsOfFilledDay();
 // Whether a workspace has unsaved changes (the week's flag in week save mode).
 bool AnyWorkspaceChanged();

@@ -105,7 +105,14 @@ int dayWeightFactor() {
 LibraryDish computeShownDish(int factor) {
     TDataModule1& d = dm();
     DbTable& planFoods = d.DBTable_CY0;
-    if (planFoods.State() != DbState::Browse) planFoods.Post();
+    // A row being typed is posted; the grid's untouched row waiting for the
+    // next food goes, as when the grid leaves it.
+    if (planFoods.State() != DbState::Browse) {
+        if (planFoods.Modified())
+            planFoods.Post();
+        else
+            planFoods.Cancel();
+    }
     FilterFoodsByDish();
     const LibraryDish dish =
         ComputeLibraryDish(planFoods, d.DBTable_SWCF, runState().names.FoodNameList, factor, ReadNutrientSettings());

@@ -682,26 +682,69 @@ TEST_F(ImportFixture, AFileStoredAsOursWouldStoreItIsCopiedValueForValueWithIdsF
     EXPECT_TRUE(out.contains(QStringLiteral("'早餐米饭'real0.1'加餐'integer-4"))) << qPrintable(out);
 }
 
+// Each refused for its own reason (the refusal names it), the target kept.
+// Files made from scratch are built with plain sqlite3, not with our
+// writer: one of our two tables alone, or a third table beside them.
 TEST_F(ImportFixture, HostileFilesAreRefusedWithoutRunningAnything) {
-    struct Case { const char* what; const char* sql; } cases[] = {
-        {"trigger",
-         "CREATE TABLE log(x); CREATE TRIGGER tr AFTER INSERT ON sotra_rows BEGIN INSERT INTO log VALUES(1); END;"},
-        {"view", "CREATE VIEW v AS SELECT * FROM sotra_rows;"},
-        {"index", "CREATE INDEX ix ON sotra_rows(c0);"},
-        {"extra table", "CREATE TABLE other(x);"},
-        {"layout off its field list", "UPDATE sotra_fields SET type='Float' WHERE no=0;"},
-        {"unknown type", "UPDATE sotra_fields SET type='Evil' WHERE no=0;"},
-        {"generated column",
+    // A file from scratch: our field list and rows tables as our writer makes
+    // them for one String(10) field, each with a row.
+    const QByteArray fields =
+        "CREATE TABLE sotra_fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, "
+        "size INTEGER NOT NULL); INSERT INTO sotra_fields VALUES(0, 'Name', 'String', 10);";
+    const QByteArray rows =
+        "CREATE TABLE sotra_rows(id INTEGER PRIMARY KEY, c0 TEXT); INSERT INTO sotra_rows(c0) VALUES('one');";
+    const QByteArray other = "CREATE TABLE other(x);";
+    struct Case {
+        const char* what;
+        bool fromScratch;  // else our writer's file, changed by `sql`
+        QByteArray sql;
+        const char* reason;  // nullptr: taken
+    } cases[] = {
+        {"trigger", false, "CREATE TRIGGER tr AFTER INSERT ON sotra_rows BEGIN DELETE FROM sotra_rows; END;",
+         "holds a trigger"},
+        {"view", false, "CREATE VIEW v AS SELECT * FROM sotra_rows;", "holds a view"},
+        {"index", false, "CREATE INDEX ix ON sotra_rows(c0);", "holds a index"},
+        {"extra table", false, "CREATE TABLE other(x);", "unexpected table"},
+        {"layout off its field list", false, "UPDATE sotra_fields SET type='Float' WHERE no=0;",
+         "layout does not match its field list"},
+        {"unknown type", false, "UPDATE sotra_fields SET type='Evil' WHERE no=0;", "field list"},
+        {"generated column", false,
          "DROP TABLE sotra_rows; CREATE TABLE sotra_rows(id INTEGER PRIMARY KEY, c0 TEXT, c1 REAL, c2 TEXT, "
-         "c3 INTEGER AS (length(c0)));"},
+         "c3 INTEGER AS (length(c0)));",
+         "layout does not match its field list"},
+        {"both tables from scratch", true, fields + rows, nullptr},
+        {"field list alone", true, fields, "not a table file"},
+        {"rows alone", true, rows, "not a table file"},
+        {"no table", true, "CREATE TABLE x(y); DROP TABLE x;", "not a table file"},
+        {"a third table", true, fields + rows + other, "unexpected table"},
+        {"a third table for the field list", true, rows + other, "unexpected table"},
+        {"field list of another shape", true,
+         "CREATE TABLE sotra_fields(no INTEGER PRIMARY KEY, name TEXT, type TEXT, size INTEGER);"
+         "INSERT INTO sotra_fields VALUES(0, 'Name', 'String', 10);" + rows,
+         "unexpected table"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         QFile::remove(source());
-        makeSource();
-        rawExec(source(), c.sql);
+        if (c.fromScratch)
+            folder.mkdir("Temp_");
+        else
+            makeSource();
+        rawExec(source(), c.sql.constData());
         folder.write("Working/Out_s.dat", "keep me");
-        EXPECT_THROW(importTableFile(source(), target()), DbError) << c.what;
-        EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me") << c.what;
+        if (!c.reason) {
+            ASSERT_NO_THROW(importTableFile(source(), target()));
+            EXPECT_EQ(rawText(target(), "SELECT group_concat(c0) FROM sotra_rows"), "one");
+            continue;
+        }
+        try {
+            importTableFile(source(), target());
+            ADD_FAILURE() << "taken";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(QStringLiteral("refused (%1)").arg(c.reason)))
+                << e.what();
+        }
+        EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me");
     }
     QFile::remove(source());
     folder.write("Temp_/In_s.dat", QByteArray(4096, 'x'));

@@ -93,6 +93,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(enter(
             {QStringLiteral("早餐"), QStringLiteral("牛奶"), EntryWay::Button, QStringLiteral("牛奶"), 250}));
     }
+    // The "＋"/"－" beside a meal button.
+    void clickSnackToggle(int i) {
+        auto* jc = w->findChild<QAbstractButton*>(QStringLiteral("JcButton%1").arg(i + 1));
+        ASSERT_NE(jc, nullptr);
+        QTest::mouseClick(jc, Qt::LeftButton);
+        settle();
+    }
+    // 设置 with the snack boxes set to `f`, confirmed.
+    void setSnacksInDialog(const SnackRoadFlags& f) {
+        ModalDriver<TForm_Option> driver(w.get(), [&](TForm_Option& d) {
+            for (int i = 0; i < 3; ++i)
+                if (auto* box = d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC%1").arg(i + 1));
+                    box->isChecked() != f[size_t(i)])
+                    box->click();
+            d.fcImageBtn1->click();
+        });
+        w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
+        activate();
+        ASSERT_TRUE(driver.seen());
+    }
 };
 
 // The shipped settings show the morning snack. Whether the dialog comes up at
@@ -143,6 +163,49 @@ TEST_F(SnackBoxesRoadTest, BoxesShowTheButtonsOfTheDayAlongTheWeek) {
         ASSERT_TRUE(closeProgram()) << shown();
         // The next road starts on a fresh folder again.
         ASSERT_TRUE(QDir(tf.path(QStringLiteral("Working"))).removeRecursively());
+    }
+}
+
+// A killed run leaves its days in Working/; the next start shows the day
+// with foods the snacks it showed before the kill, not those of the
+// settings: snacks changed on the day by its "＋", or the settings' snacks
+// changed from another (empty) day.
+TEST_F(SnackBoxesRoadTest, KilledRunStartsWithTheSnacksTheDayShowed) {
+    const SnackRoadFlags morning{true, false, false};
+    const struct {
+        const char* road;
+        SnackRoadFlags dayShows;
+    } roads[] = {{"snack added on the day", {true, true, false}},
+                 {"settings' snacks changed on another day", morning}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_NO_FATAL_FAILURE(startFresh(false, false));
+        ASSERT_EQ(buttons(), morning);
+        ASSERT_NO_FATAL_FAILURE(enterBreakfastFood());
+        if (r.dayShows != morning) {
+            ASSERT_NO_FATAL_FAILURE(clickSnackToggle(1));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(showDayAsUser(1));
+            ASSERT_NO_FATAL_FAILURE(setSnacksInDialog({false, false, true}));
+            ASSERT_EQ(buttons(), (SnackRoadFlags{false, false, true}));
+            ASSERT_NO_FATAL_FAILURE(showDayAsUser(0));
+        }
+        ASSERT_EQ(buttons(), r.dayShows);
+
+        killProgram();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_EQ(shownDay().currentTab, 0);
+        EXPECT_EQ(buttons(), r.dayShows) << "at start";
+        expectBoxesShowButtons("at start");
+        ASSERT_NO_FATAL_FAILURE(showDayAsUser(1));
+        ASSERT_NO_FATAL_FAILURE(showDayAsUser(0));
+        EXPECT_EQ(buttons(), r.dayShows) << "back on the day";
+
+        // The next road starts on a fresh folder with the shipped snacks.
+        killProgram();
+        ASSERT_TRUE(QDir(tf.path(QStringLiteral("Working"))).removeRecursively());
+        ASSERT_TRUE(WriteOptionInteger("SotraOption", "JC1", 1));
+        ASSERT_TRUE(WriteOptionInteger("SotraOption", "JC3", 0));
     }
 }
 

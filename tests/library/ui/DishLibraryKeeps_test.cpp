@@ -15,9 +15,12 @@
 #include <QToolButton>
 #include <functional>
 
+#include "core/RunState.h"
+#include "platform/DbTable.h"
 #include "core/Unit_Pub_settings.h"
 #include "library/DishLibrary.h"
 #include "library/ui/TForm_SWCX.h"
+#include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "support/DishLibraryRoadFixture.h"
 #include "support/PythonTool.h"
@@ -426,6 +429,158 @@ TEST_F(DishLibraryKeeps, ColoursAndTheCaretOfTheTextPages) {
     settle();
     EXPECT_EQ(f->DBRichEdit1->textCursor().blockNumber(), 1);
     EXPECT_EQ(f->DBRichEdit1->textCursor().positionInBlock(), 2);
+}
+
+// A save that cannot write says so and claims nothing: the library's file
+// and CYLib/ stay as they were, the new dish stays in the window and the
+// close still asks. Its "保存" failing again keeps the window open with the
+// dish; once the disk takes writes again "保存" stores the dish and closes,
+// and "不保存" closes leaving the library without it.
+TEST_F(DishLibraryKeeps, AFailedSaveKeepsTheDishAndTheCloseStillAsks) {
+    const struct {
+        const char* what;
+        int lastAnswer;  // of "  记录有更改，要保存后退出吗？" once writes work again
+        bool stored;
+    } cases[] = {{"保存", 0, true}, {"不保存", 1, false}};
+    const auto bytes = [this](const QString& file) {
+        QFile f(file.startsWith(u'/') ? file : tf.path(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dish = QStringLiteral("炒豆芽%1").arg(c.lastAnswer);
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
+        TForm_CYBase* f = library();
+        const QString file = f->libraryFile();
+        const QStringList kept = {file, QStringLiteral("CYLib/CYBaseM.dat"),
+                                  QStringLiteral("CYLib/CYBaseS.dat")};
+        QList<QByteArray> before;
+        for (const QString& k : kept) before << bytes(k);
+        ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
+        ASSERT_NO_FATAL_FAILURE(newDish(dish));
+        ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("大白菜"), 200));
+        const QStringList shownDishes = column(f->DBGrid1);
+        ASSERT_TRUE(shownDishes.contains(dish));
+
+        sp.shown.clear();
+        dbSetWriteFailure(true);
+        trigger("N_Save");
+        ASSERT_EQ(sp.texts().size(), 1) << shown();
+        EXPECT_TRUE(sp.texts()[0].startsWith("保存失败")) << shown();
+        EXPECT_TRUE(sp.texts()[0].endsWith("菜肴库没有改变。")) << shown();
+        EXPECT_EQ(DishLibraryChangeState(), DishLibChanged) << "claimed saved";
+
+        // Closed while writes still fail: asked, "保存" fails again and the window stays.
+        sp.shown.clear();
+        sp.buttonAnswers = {0};
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(sp.texts().size(), 2) << shown();
+        EXPECT_EQ(sp.texts()[0], "  记录有更改，要保存后退出吗？");
+        EXPECT_TRUE(sp.texts()[1].startsWith("保存失败")) << shown();
+        ASSERT_EQ(library(), f) << "the window closed with its dish unsaved";
+        dbSetWriteFailure(false);
+        EXPECT_EQ(column(f->DBGrid1), shownDishes);
+        ASSERT_NO_FATAL_FAILURE(selectDish(dish));
+        EXPECT_EQ(column(f->DBGrid2), QStringList{"大白菜"});
+        for (int i = 0; i < kept.size(); ++i) EXPECT_EQ(bytes(kept[i]), before[i]) << kept[i].toStdString();
+
+        // "取消" keeps it open too; then the last answer.
+        sp.shown.clear();
+        sp.buttonAnswers = {2};
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(library(), f);
+        sp.buttonAnswers = {c.lastAnswer};
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(sp.texts(), QStringList({"  记录有更改，要保存后退出吗？", "  记录有更改，要保存后退出吗？"}));
+        ASSERT_EQ(library(), nullptr);
+        EXPECT_EQ(bytes(file) != before[0], c.stored);
+
+        // What the library holds in the next opening.
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
+        ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
+        EXPECT_EQ(column(library()->DBGrid1).contains(dish), c.stored);
+        sp.shown.clear();
+        ASSERT_NO_FATAL_FAILURE(closeLibrary());
+        EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    }
+}
+
+// "存入菜肴库" of the main window that cannot write: the disk error is said
+// and nothing claims the dish stored; the day keeps it, the library on disk
+// and in the window is without it, and the window closes asking nothing.
+// Once writes work the same store succeeds. Neither store turns the grid's
+// blank row into a row of the day.
+TEST_F(DishLibraryKeeps, AFailedStoreFromTheDayLeavesTheLibraryToCloseUnasked) {
+    const QString lunch = QStringLiteral("午餐");
+    const QString dish = QStringLiteral("午餐食谱");
+    ASSERT_NO_FATAL_FAILURE(setMode(DishMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(lunch));
+    ASSERT_NO_FATAL_FAILURE(
+        enter({lunch, QStringLiteral("猪肉(瘦)"), EntryWay::Button, QStringLiteral("猪肉"), 80}));
+    const auto store = [this] {
+        auto* sub = w->findChild<QMenu*>(QStringLiteral("N1_ToCYMenu"));
+        auto* dishMenu = sub ? qobject_cast<QMenu*>(sub->parent()) : nullptr;
+        ASSERT_NE(dishMenu, nullptr);
+        emit dishMenu->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* a : sub->actions())
+            if (a->isVisible() && a->text() == QStringLiteral("荤菜类")) item = a;
+        ASSERT_NE(item, nullptr);
+        sp.shown.clear();
+        item->trigger();
+        settle();
+    };
+    const auto bytes = [this](const char* file) {
+        QFile f(tf.path(QLatin1String(file)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const auto dayRows = [] {
+        DbTable t("dayRows");
+        t.setFolder(QStringLiteral("Working/"));
+        t.setTableName(QStringLiteral("Sotra0_s.dat"));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName("Name").asString() + "/" + t.FieldByName("关联").asString();
+        return out;
+    };
+    // The one food of the dish; no blank row (the grid's row waiting for the next food).
+    const QStringList foodRows = {QStringLiteral("猪肉(瘦)/午餐午餐食谱")};
+    const char* kept[] = {"CYLib/CYBaseM.dat", "CYLib/CYBaseS.dat", "SdbFile/UserCYName.Dat"};
+    QList<QByteArray> before;
+    for (const char* k : kept) before << bytes(k);
+
+    dbSetWriteFailure(true);
+    ASSERT_NO_FATAL_FAILURE(store());
+    dbSetWriteFailure(false);
+    EXPECT_EQ(sp.texts(), QStringList{"磁盘错误！"});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bytes(kept[i]), before[i]) << kept[i];
+    EXPECT_FALSE(nameLists().DishNameList.contains(dish));
+    EXPECT_EQ(column(w->DBGrid_M), QStringList{dish});
+    EXPECT_EQ(dayRows(), foodRows);
+
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "after the failed store");
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
+        ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("荤菜类")));
+        EXPECT_EQ(column(library()->DBGrid1).contains(dish), stored);
+        if (stored) {
+            ASSERT_NO_FATAL_FAILURE(selectDish(dish));
+            EXPECT_EQ(column(library()->DBGrid2), QStringList{"猪肉(瘦)"});
+            EXPECT_EQ(library()->DBText_ZL->text(), "80");
+        }
+        sp.shown.clear();
+        ASSERT_NO_FATAL_FAILURE(closeLibrary());
+        EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+        if (!stored) {
+            ASSERT_NO_FATAL_FAILURE(store());
+            EXPECT_EQ(sp.texts(), QStringList{"操作完成。"});
+            EXPECT_EQ(dayRows(), foodRows);
+        }
+    }
 }
 
 }  // namespace
