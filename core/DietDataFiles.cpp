@@ -12,11 +12,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/BusyMarks.h"
 #include "core/DataModule.h"
@@ -247,21 +253,70 @@ QString checkedIn(const QString& source, const QString& name) {
     return QFileInfo(p).isFile() ? p : QString();
 }
 
+// Runs job(0) .. job(count - 1), spread over the processors this process may
+// use; the calling thread takes its share. A job must not throw.
+void runSpread(int count, const std::function<void(int)>& job) {
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) job(i);
+    };
+    const int helpers = std::min(count, std::max(1, QThread::idealThreadCount())) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(std::max(helpers, 0));
+    for (int t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the ones there do the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
 // Copies the unpacked entries of `from` into `clean`: every table through the
 // defensive import with its layout and row count checked, the settings files
-// as they are.
+// as they are. The tables are imported side by side (each import has its own
+// connections and files); their outcomes are then taken in the folder's
+// order, so the first bad entry decides as if they had been taken one by one.
 Checked checkUnpacked(const QString& from, const QString& clean) {
     if (!QDir().mkpath(clean)) return Checked::DiskError;
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    auto isTable = [](const QFileInfo& fi) {
+        return !fi.isSymLink() && IsDataFileEntryName(fi.fileName()) &&
+               fi.fileName().endsWith(QLatin1String(".dat"), Qt::CaseInsensitive);
+    };
+    struct Import {
+        QString source, target;
+        DbFieldList layout;
+        std::exception_ptr failure;
+    };
+    std::vector<Import> imports;
+    QHash<QString, int> importOf;
+    for (const QFileInfo& fi : files) {
+        if (!isTable(fi)) continue;
+        importOf.insert(fi.fileName(), int(imports.size()));
+        imports.push_back({fi.absoluteFilePath(), clean + checkedName(fi.fileName()), {}, {}});
+    }
+    runSpread(int(imports.size()), [&imports](int i) {
+        Import& job = imports[size_t(i)];
+        try {
+            job.layout = importTableFile(job.source, job.target, kMaxTableRows);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+    });
+
     for (const QFileInfo& fi : files) {
         if (fi.isSymLink()) return Checked::Damaged;
         const QString name = fi.fileName();
         const QString lower = name.toLower();
         if (!IsDataFileEntryName(name)) return Checked::Damaged;
         if (lower.endsWith(QLatin1String(".dat"))) {
+            const Import& job = imports[size_t(importOf.value(name))];
             try {
-                if (!layoutFits(lower, importTableFile(fi.absoluteFilePath(), clean + checkedName(name), kMaxTableRows)))
-                    return Checked::Damaged;
+                if (job.failure) std::rethrow_exception(job.failure);
+                if (!layoutFits(lower, job.layout)) return Checked::Damaged;
             } catch (const DbError& e) {
                 qWarning("%s", e.what());
                 return canWriteTables(clean) ? Checked::Damaged : Checked::DiskError;
