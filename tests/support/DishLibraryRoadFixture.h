@@ -12,6 +12,7 @@
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_SWIn.h"
+#include "reports/ui/TForm_CYKXPrint.h"
 #include "support/EntryRoadFixture.h"
 #include "platform/ui/GridView.h"
 
@@ -28,6 +29,25 @@ protected:
         item->trigger();
         settle();
         ASSERT_NE(library(), nullptr) << shown();
+    }
+    // The dish sheet editor the library window holds, once opened.
+    TForm_CYKXPrint* sheet() {
+        TForm_CYBase* f = library();
+        return f ? f->findChild<TForm_CYKXPrint*>(QStringLiteral("Form_CYKXPrint")) : nullptr;
+    }
+    // The hidden print-menu item "打印营养菜单", reached as the program reaches it.
+    void openSheet() {
+        TForm_CYBase* f = library();
+        ASSERT_NE(f, nullptr);
+        emit f->PopupMenu_Print->aboutToShow();
+        auto* n2 = f->findChild<QAction*>(QStringLiteral("N2"));
+        ASSERT_NE(n2, nullptr);
+        ASSERT_FALSE(n2->isVisible());
+        n2->trigger();
+        settle();
+        ASSERT_NE(sheet(), nullptr) << shown();
+        ASSERT_TRUE(sheet()->isVisible());
+        EXPECT_EQ(sheet()->windowTitle(), "菜肴营养标签编辑窗口");
     }
     QStringList column(QAbstractItemView* grid, int c = 0) {
         QStringList out;

@@ -510,15 +510,9 @@ TEST_F(CommandRoad, ThePickListSurvivesFailingTableWrites) {
 TEST_F(CommandRoad, EveryCommandOfTheDishSheetEditorSurvivesFailingTableWrites) {
     ASSERT_NO_FATAL_FAILURE(prepareDay(ListMode));
     ASSERT_NO_FATAL_FAILURE(openLibrary());
-    TForm_CYBase* f = library();
-    emit f->PopupMenu_Print->aboutToShow();
-    auto* item = f->findChild<QAction*>(QStringLiteral("N2"));
-    ASSERT_NE(item, nullptr);
-    ASSERT_FALSE(item->isVisible());
-    item->trigger();
-    settle();
-    QPointer<TForm_CYKXPrint> s = qobject_cast<TForm_CYKXPrint*>(shownWindowNamed(QStringLiteral("Form_CYKXPrint")));
-    ASSERT_NE(s, nullptr) << shown();
+    ASSERT_NO_FATAL_FAILURE(openSheet());
+    QPointer<TForm_CYKXPrint> s = sheet();
+    QAction* item = library()->findChild<QAction*>(QStringLiteral("N2"));
     QTest::mouseClick(s->FlatSpeedButton_L[1], Qt::LeftButton);
     settle();
     const QList<QListWidgetItem*> pork = s->CheckListBox1->findItems(QStringLiteral("红烧肉"), Qt::MatchExactly);

@@ -30,23 +30,6 @@ namespace {
 
 class DishSheetRoad : public DishLibraryRoadFixture {
 protected:
-    TForm_CYKXPrint* sheet() {
-        TForm_CYBase* f = library();
-        return f ? f->findChild<TForm_CYKXPrint*>(QStringLiteral("Form_CYKXPrint")) : nullptr;
-    }
-    // The hidden print-menu item, reached as the program reaches it.
-    void openSheet() {
-        TForm_CYBase* f = library();
-        emit f->PopupMenu_Print->aboutToShow();
-        auto* n2 = f->findChild<QAction*>(QStringLiteral("N2"));
-        ASSERT_NE(n2, nullptr);
-        EXPECT_FALSE(n2->isVisible());
-        n2->trigger();
-        settle();
-        ASSERT_NE(sheet(), nullptr) << shown();
-        ASSERT_TRUE(sheet()->isVisible());
-        EXPECT_EQ(sheet()->windowTitle(), "菜肴营养标签编辑窗口");
-    }
     // 添加菜肴 in the library window, the name typed, Enter: a change not saved.
     void newLibraryDish(const QString& category, const QString& name) {
         ASSERT_NO_FATAL_FAILURE(clickCategory(category));
