@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -373,9 +374,69 @@ sqlite3* openFile(const QString& path, int flags) {
 
 }  // namespace
 
+namespace {
+// So many files of a day, a week's summary and the master tables stay open
+// between uses; each holds its schema and statements, not its pages.
+constexpr size_t kKeptConnections = 24;
+
+// Which file is at `path` and when it last changed; empty when there is none.
+QByteArray fileStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const qint64 parts[] = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                            qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
+                            qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
+// Changes when another connection (of this program or another) has
+// committed to the file since the last asking; -1 when it cannot be read.
+qint64 dataVersion(DbConnection& conn) {
+    sqlite3_stmt* st = nullptr;
+    try {
+        st = conn.statement(QByteArrayLiteral("PRAGMA data_version"));
+    } catch (const DbError&) {
+        return -1;
+    }
+    const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return v;
+}
+}  // namespace
+
+void DbSession::release(std::shared_ptr<DbConnection> conn) {
+    // Another holder, an open transaction or a read-only file: it goes as before.
+    if (!conn || conn.use_count() != 1 || conn->txDepth_ > 0 || !conn->tables_.empty() ||
+        sqlite3_db_readonly(conn->db_, "main") != 0 || sqlite3_get_autocommit(conn->db_) == 0)
+        return;
+    // A statement still stepping would keep the file locked against writers.
+    for (sqlite3_stmt* st = sqlite3_next_stmt(conn->db_, nullptr); st; st = sqlite3_next_stmt(conn->db_, st))
+        if (sqlite3_stmt_busy(st)) return;
+    QByteArray stamp = fileStamp(conn->path_);
+    const qint64 version = dataVersion(*conn);
+    if (stamp.isEmpty() || version < 0) return;
+    const auto it = open_.constFind(conn->path_);
+    if (it != open_.constEnd() && it.value().lock() == conn) open_.erase(it);
+    sqlite3_db_release_memory(conn->db_);
+    kept_.push_back({std::move(conn), std::move(stamp), version});
+    if (kept_.size() > kKeptConnections) kept_.erase(kept_.begin());
+}
+
+std::shared_ptr<DbConnection> DbSession::takeKept(const QString& key) {
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.conn->path_ == key; });
+    if (it == kept_.end()) return nullptr;
+    Kept kept = std::move(*it);
+    kept_.erase(it);
+    // Replaced, removed or touched by anything since: opened afresh.
+    if (fileStamp(key) != kept.stamp || dataVersion(*kept.conn) != kept.version) return nullptr;
+    open_.insert(key, kept.conn);
+    return std::move(kept.conn);
+}
+
 std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
     const QString key = dbPathKey(path);
     if (auto live = open_.value(key).lock()) return live;
+    if (auto kept = takeKept(key)) return kept;
     if (!QFileInfo(key).isFile()) throw DbError(QStringLiteral("%1: table file not found").arg(path));
 
     sqlite3* db = nullptr;
