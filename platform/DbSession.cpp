@@ -4,10 +4,12 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -473,37 +475,16 @@ bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKe
 
 namespace {
 
-// A new, empty file at `path`, opened defensively; throws DbError when the
-// write seam is on, the layout is bad, the file exists or its folder does not.
-sqlite3* openNewFile(const QString& path, const DbFieldList& fields) {
-    if (gWriteFailure.load()) {
-        ++gRefusedWrites;
-        throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
-    }
-    checkLayout(fields);
-    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
-    if (!QFileInfo(path).absoluteDir().exists())
-        throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
-    sqlite3* db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
-    MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
-    return db;
-}
-
 // Our header, the field list and the empty rows table, written inside one
 // transaction that is left open. On failure the file is closed and removed.
-void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields, const char* journalMode) {
+void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields) {
     auto fail = [&](const QString& why) {
         sqlite3_close_v2(db);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
         throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
     };
-    // The header pragmas inside the transaction: one journal for the whole
-    // creation rather than one per pragma.
-    const QByteArray header = QByteArray("PRAGMA journal_mode=") + journalMode + "; BEGIN; PRAGMA application_id=" +
-                              QByteArray::number(kApplicationId) + "; PRAGMA user_version=" +
-                              QByteArray::number(kFormatVersion) + "; " + dbFieldsTableSql() + "; " +
-                              dbRowsTableSql(fields) + ";";
+    const QByteArray header = QByteArray("BEGIN; PRAGMA application_id=") + QByteArray::number(kApplicationId) +
+                              "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + "; " +
+                              dbFieldsTableSql() + "; " + dbRowsTableSql(fields) + ";";
     if (sqlite3_exec(db, header.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqliteMessage(db));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO sotra_fields(no, name, type, size) VALUES(?,?,?,?)", -1, &st, nullptr) !=
@@ -525,28 +506,89 @@ void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields,
     sqlite3_finalize(st);
 }
 
+// The bytes of an empty table file of `fields`, built once per layout in
+// memory: a new file is these bytes written at once, not some fifty
+// statements compiled and run against the disk (a week's open makes fourteen).
+QByteArray emptyTableImage(const DbFieldList& fields) {
+    static QMutex mutex;  // the import makes files on several threads
+    static QHash<QByteArray, QByteArray> images;
+    QByteArray key = dbRowsTableSql(fields);
+    for (const DbFieldDef& f : fields) key += '\n' + f.name.toUtf8() + ' ' + QByteArray::number(f.size);
+    const QMutexLocker lock(&mutex);
+    if (const auto it = images.constFind(key); it != images.constEnd()) return it.value();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("cannot create table (no memory)"));
+    }
+    beginNewLayout(db, QStringLiteral(":memory:"), fields);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = nullptr;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        bytes = sqlite3_serialize(db, "main", &size, 0);
+    sqlite3_close_v2(db);
+    if (!bytes) throw DbError(QStringLiteral("cannot create table (no memory)"));
+    QByteArray image(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    sqlite3_free(bytes);
+    images.insert(key, image);
+    return image;
+}
+
+// A new, empty table file at `path`, synced to the disk when `durable`;
+// throws DbError when the write seam is on, the layout is bad, the file
+// exists, its folder does not or the write fails (nothing is left then).
+void writeNewFile(const QString& path, const DbFieldList& fields, bool durable) {
+    if (gWriteFailure.load()) {
+        ++gRefusedWrites;
+        throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
+    }
+    checkLayout(fields);
+    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
+    const QByteArray image = emptyTableImage(fields);
+    QFile file(path);
+    // The mode SQLite gives the files it makes (0644 less the umask).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, file.errorString()));
+    MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
+    const bool written =
+        file.write(image) == image.size() && file.flush() && (!durable || ::fsync(file.handle()) == 0);
+    if (!written) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(path);
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+    }
+}
+
 }  // namespace
 
 void DbSession::createFile(const QString& path, const DbFieldList& fields) {
-    sqlite3* db = openNewFile(path, fields);
-    dbApplySyncLevel(db, path);
-    beginNewLayout(db, path, fields, "DELETE");
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString why = sqliteMessage(db);
-        sqlite3_close_v2(db);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
-        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
-    }
-    sqlite3_close_v2(db);
+    // Master tables have no other copy: synced as their commits are.
+    writeNewFile(path, fields, !dbIsWorkingCopy(path));
 }
 
 sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike) {
-    sqlite3* db = openNewFile(path, fields);
+    writeNewFile(path, fields, false);
+    sqlite3* db = nullptr;
+    try {
+        db = openFile(path, SQLITE_OPEN_READWRITE);
+    } catch (const DbError&) {
+        QFile::remove(path);
+        throw;
+    }
     dbApplySyncLevel(db, syncLike);
     // Filled in one go and removed on any failure: a journal would only be
-    // written and deleted again.
-    beginNewLayout(db, path, fields, "OFF");
+    // written and deleted again. The fill's commit syncs as `syncLike` says.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=OFF; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString why = sqliteMessage(db);
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+    }
     return db;
 }
 
