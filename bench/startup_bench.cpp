@@ -4,6 +4,10 @@
 // Both run with SOTRA_EXIT_WHEN_SHOWN=1, which makes them print "shown" and
 // quit once the first paint of the window has been flushed. Run it under
 // Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench/bench_startup_bench
+// The bench itself stays connected to the server while it runs, as a desktop
+// always has clients: an X server left by its last client resets, and each
+// started program would otherwise wait for a server still resetting: tens
+// of milliseconds added to both sides alike, which shrink their ratio.
 // BM_StartRatioInTurn alternates the two and reports the ratio of their medians,
 // of the wall time and of the processor time the process had used by then
 // (its threads' run time; less sensitive to the load of a shared machine).
@@ -18,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -30,10 +35,18 @@
 namespace {
 
 void ensureApp() {
-    static int argc = 1;
+    static int argc = 3;
     static char name[] = "bench_startup_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    static char platform[] = "-platform";
+    static char xcb[] = "xcb";
+    static char* argv[] = {name, platform, xcb, nullptr};
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        static int coreArgc = 1;
+        static QCoreApplication core(coreArgc, argv);
+        return;
+    }
+    // A client of the server for the bench's whole run (see above).
+    static QGuiApplication app(argc, argv);
 }
 
 // A program folder with the base data, and the user's folders kept inside it.

@@ -14,6 +14,7 @@
 #include "core/Workspaces.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/LookupHold.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -218,6 +219,9 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
     RunState& rs = runState();
     const bool dris = rs.config.referenceMode == 2;
     BuildScope scope(6);
+    // Each day's settings file is read some ten times over; nothing but
+    // IniFile writes it meanwhile.
+    const LookupHold lookups;
 
     const SoybeanFactors soy = SoybeanFactors::Load(dm.DBTable_XS);
     MergedRows dishes, foods;

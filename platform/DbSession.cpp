@@ -3,10 +3,13 @@
 
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -373,9 +376,69 @@ sqlite3* openFile(const QString& path, int flags) {
 
 }  // namespace
 
+namespace {
+// So many files of a day, a week's summary and the master tables stay open
+// between uses; each holds its schema and statements, not its pages.
+constexpr size_t kKeptConnections = 24;
+
+// Which file is at `path` and when it last changed; empty when there is none.
+QByteArray fileStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const qint64 parts[] = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                            qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
+                            qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
+// Changes when another connection (of this program or another) has
+// committed to the file since the last asking; -1 when it cannot be read.
+qint64 dataVersion(DbConnection& conn) {
+    sqlite3_stmt* st = nullptr;
+    try {
+        st = conn.statement(QByteArrayLiteral("PRAGMA data_version"));
+    } catch (const DbError&) {
+        return -1;
+    }
+    const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return v;
+}
+}  // namespace
+
+void DbSession::release(std::shared_ptr<DbConnection> conn) {
+    // Another holder, an open transaction or a read-only file: it goes as before.
+    if (!conn || conn.use_count() != 1 || conn->txDepth_ > 0 || !conn->tables_.empty() ||
+        sqlite3_db_readonly(conn->db_, "main") != 0 || sqlite3_get_autocommit(conn->db_) == 0)
+        return;
+    // A statement still stepping would keep the file locked against writers.
+    for (sqlite3_stmt* st = sqlite3_next_stmt(conn->db_, nullptr); st; st = sqlite3_next_stmt(conn->db_, st))
+        if (sqlite3_stmt_busy(st)) return;
+    QByteArray stamp = fileStamp(conn->path_);
+    const qint64 version = dataVersion(*conn);
+    if (stamp.isEmpty() || version < 0) return;
+    const auto it = open_.constFind(conn->path_);
+    if (it != open_.constEnd() && it.value().lock() == conn) open_.erase(it);
+    sqlite3_db_release_memory(conn->db_);
+    kept_.push_back({std::move(conn), std::move(stamp), version});
+    if (kept_.size() > kKeptConnections) kept_.erase(kept_.begin());
+}
+
+std::shared_ptr<DbConnection> DbSession::takeKept(const QString& key) {
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.conn->path_ == key; });
+    if (it == kept_.end()) return nullptr;
+    Kept kept = std::move(*it);
+    kept_.erase(it);
+    // Replaced, removed or touched by anything since: opened afresh.
+    if (fileStamp(key) != kept.stamp || dataVersion(*kept.conn) != kept.version) return nullptr;
+    open_.insert(key, kept.conn);
+    return std::move(kept.conn);
+}
+
 std::shared_ptr<DbConnection> DbSession::acquire(const QString& path) {
     const QString key = dbPathKey(path);
     if (auto live = open_.value(key).lock()) return live;
+    if (auto kept = takeKept(key)) return kept;
     if (!QFileInfo(key).isFile()) throw DbError(QStringLiteral("%1: table file not found").arg(path));
 
     sqlite3* db = nullptr;
@@ -412,37 +475,16 @@ bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKe
 
 namespace {
 
-// A new, empty file at `path`, opened defensively; throws DbError when the
-// write seam is on, the layout is bad, the file exists or its folder does not.
-sqlite3* openNewFile(const QString& path, const DbFieldList& fields) {
-    if (gWriteFailure.load()) {
-        ++gRefusedWrites;
-        throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
-    }
-    checkLayout(fields);
-    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
-    if (!QFileInfo(path).absoluteDir().exists())
-        throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
-    sqlite3* db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
-    MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
-    return db;
-}
-
 // Our header, the field list and the empty rows table, written inside one
 // transaction that is left open. On failure the file is closed and removed.
-void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields, const char* journalMode) {
+void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields) {
     auto fail = [&](const QString& why) {
         sqlite3_close_v2(db);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
         throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
     };
-    // The header pragmas inside the transaction: one journal for the whole
-    // creation rather than one per pragma.
-    const QByteArray header = QByteArray("PRAGMA journal_mode=") + journalMode + "; BEGIN; PRAGMA application_id=" +
-                              QByteArray::number(kApplicationId) + "; PRAGMA user_version=" +
-                              QByteArray::number(kFormatVersion) + "; " + dbFieldsTableSql() + "; " +
-                              dbRowsTableSql(fields) + ";";
+    const QByteArray header = QByteArray("BEGIN; PRAGMA application_id=") + QByteArray::number(kApplicationId) +
+                              "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + "; " +
+                              dbFieldsTableSql() + "; " + dbRowsTableSql(fields) + ";";
     if (sqlite3_exec(db, header.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqliteMessage(db));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO sotra_fields(no, name, type, size) VALUES(?,?,?,?)", -1, &st, nullptr) !=
@@ -464,28 +506,89 @@ void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields,
     sqlite3_finalize(st);
 }
 
+// The bytes of an empty table file of `fields`, built once per layout in
+// memory: a new file is these bytes written at once, not some fifty
+// statements compiled and run against the disk (a week's open makes fourteen).
+QByteArray emptyTableImage(const DbFieldList& fields) {
+    static QMutex mutex;  // the import makes files on several threads
+    static QHash<QByteArray, QByteArray> images;
+    QByteArray key = dbRowsTableSql(fields);
+    for (const DbFieldDef& f : fields) key += '\n' + f.name.toUtf8() + ' ' + QByteArray::number(f.size);
+    const QMutexLocker lock(&mutex);
+    if (const auto it = images.constFind(key); it != images.constEnd()) return it.value();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("cannot create table (no memory)"));
+    }
+    beginNewLayout(db, QStringLiteral(":memory:"), fields);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = nullptr;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        bytes = sqlite3_serialize(db, "main", &size, 0);
+    sqlite3_close_v2(db);
+    if (!bytes) throw DbError(QStringLiteral("cannot create table (no memory)"));
+    QByteArray image(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    sqlite3_free(bytes);
+    images.insert(key, image);
+    return image;
+}
+
+// A new, empty table file at `path`, synced to the disk when `durable`;
+// throws DbError when the write seam is on, the layout is bad, the file
+// exists, its folder does not or the write fails (nothing is left then).
+void writeNewFile(const QString& path, const DbFieldList& fields, bool durable) {
+    if (gWriteFailure.load()) {
+        ++gRefusedWrites;
+        throw DbError(QStringLiteral("%1: database or disk is full (write failure seam)").arg(path));
+    }
+    checkLayout(fields);
+    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("%1: table already exists").arg(path));
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
+    const QByteArray image = emptyTableImage(fields);
+    QFile file(path);
+    // The mode SQLite gives the files it makes (0644 less the umask).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, file.errorString()));
+    MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
+    const bool written =
+        file.write(image) == image.size() && file.flush() && (!durable || ::fsync(file.handle()) == 0);
+    if (!written) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(path);
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+    }
+}
+
 }  // namespace
 
 void DbSession::createFile(const QString& path, const DbFieldList& fields) {
-    sqlite3* db = openNewFile(path, fields);
-    dbApplySyncLevel(db, path);
-    beginNewLayout(db, path, fields, "DELETE");
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString why = sqliteMessage(db);
-        sqlite3_close_v2(db);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
-        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
-    }
-    sqlite3_close_v2(db);
+    // Master tables have no other copy: synced as their commits are.
+    writeNewFile(path, fields, !dbIsWorkingCopy(path));
 }
 
 sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike) {
-    sqlite3* db = openNewFile(path, fields);
+    writeNewFile(path, fields, false);
+    sqlite3* db = nullptr;
+    try {
+        db = openFile(path, SQLITE_OPEN_READWRITE);
+    } catch (const DbError&) {
+        QFile::remove(path);
+        throw;
+    }
     dbApplySyncLevel(db, syncLike);
     // Filled in one go and removed on any failure: a journal would only be
-    // written and deleted again.
-    beginNewLayout(db, path, fields, "OFF");
+    // written and deleted again. The fill's commit syncs as `syncLike` says.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=OFF; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString why = sqliteMessage(db);
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+    }
     return db;
 }
 

@@ -90,6 +90,12 @@ public:
     std::shared_ptr<DbConnection> acquireToRead(const QString& path);
     // Whether some component holds `path` open.
     bool isOpen(const QString& path) const;
+    // A table letting go of its connection: when nothing else holds it, it
+    // is kept open for the next acquire of the same file, which takes it
+    // back only if the file is still the one it had and nobody has changed it
+    // since (a day switched to and back, a summary built again: no open,
+    // schema read and layout check each time).
+    void release(std::shared_ptr<DbConnection> conn);
 
     // Creates a new table file with `fields`; throws DbError when it exists or fails.
     static void createFile(const QString& path, const DbFieldList& fields);
@@ -100,7 +106,15 @@ public:
     static sqlite3* createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike);
 
 private:
+    struct Kept {
+        std::shared_ptr<DbConnection> conn;
+        QByteArray stamp;  // the file's identity and times when it was kept
+        qint64 version;    // its data version then
+    };
+    std::shared_ptr<DbConnection> takeKept(const QString& key);
+
     QHash<QString, std::weak_ptr<DbConnection>> open_;
+    std::vector<Kept> kept_;  // oldest first
 };
 
 // A cached statement in use: reset and unbound again when it goes.

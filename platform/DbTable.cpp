@@ -423,6 +423,7 @@ void DbTable::Close() {
         buf_.clear();
         cur_.reset();
         conn_->detach(this);
+        session_->release(std::move(conn_));
         conn_.reset();
     });
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -531,6 +533,64 @@ TEST_F(TableFixture, CreateEmptyAndDeleteTables) {
     junk.setFolder("Working/");
     junk.setTableName("Junk.dat");
     EXPECT_THROW(junk.Open(), DbError);
+}
+
+// A closed file's connection is kept for the next open, which takes it back
+// only while the file is the one it had and nothing has written to it.
+TEST_F(TableFixture, AReopenSeesWhateverBefellTheFileWhileItWasClosed) {
+    const QString path = folder.path("Working/T_s.dat");
+    const QString other = folder.path("Working/Other_s.dat");
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        QStringList rows;  // empty: the open must fail
+        bool sameOpen;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [] {}, {"a"}, true},
+        {"a write by another program", [&] { rawExec(path, "UPDATE sotra_rows SET c0='b'"); }, {"b"}, false},
+        {"a row added by another program",
+         [&] { rawExec(path, "INSERT INTO sotra_rows(c0) VALUES('c')"); }, {"a", "c"}, false},
+        {"replaced by another file",
+         [&] {
+             DbTable o;
+             o.setFolder("Working/");
+             o.setTableName("Other_s.dat");
+             o.setFieldDefs(smallLayout());
+             o.CreateTable();
+             o.Open();
+             o.Append();
+             o.FieldByName("Name").setValue("d");
+             o.Post();
+             o.Close();
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(other, path));
+         },
+         {"d"}, false},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!t.Exists()) {
+            t.CreateTable();
+        }
+        t.Open();
+        t.EmptyTable();
+        add("a");
+        const quint64 serial = t.connection()->serial();
+        t.Close();
+        // Kept, but no longer held: the file may be replaced or removed.
+        EXPECT_FALSE(dbSession().isOpen(path));
+        c.meanwhile();
+        if (c.rows.isEmpty()) {
+            EXPECT_THROW(t.Open(), DbError);
+            continue;
+        }
+        t.Open();
+        EXPECT_EQ(names(), c.rows);
+        EXPECT_EQ(t.connection()->serial() == serial, c.sameOpen);
+        t.Close();
+    }
 }
 
 TEST_F(TableFixture, BinaryBooleanAndMemoFieldsRoundTrip) {
