@@ -658,6 +658,36 @@ TEST_F(ImportFixture, AGoodFileIsCopiedRowByRowIntoAFreshTable) {
     EXPECT_EQ(out.FieldByName("用量").asFloat(), 2.25);
 }
 
+// The question asked during the import is answered of the copy as written
+// (values re-cut), as dbFileRowsMatching answers it of the file afterwards.
+TEST_F(ImportFixture, AQuestionIsAnsweredOfTheCopyAsItIsWritten) {
+    makeSource();
+    rawExec(source(), "INSERT INTO sotra_rows(c0) VALUES('abcdefghijklmnop')");
+    DbFieldList wider = smallLayout();
+    wider[0].size = 20;
+    struct Case {
+        const char* what;
+        DbFileQuestion question;
+        DbFileRows answer;
+    };
+    const Case cases[] = {
+        {"re-cut name", {smallLayout(), DbFilter::Equal("Name", "abcdefghij")}, DbFileRows::SomeMatch},
+        {"a meal no row has", {smallLayout(), DbFilter::Equal("餐别", "午餐")}, DbFileRows::NoneMatch},
+        {"no meal", {smallLayout(), DbFilter::Equal("餐别", QVariant()) || DbFilter::Equal("Name", "x")},
+         DbFileRows::SomeMatch},
+        {"no row without a name", {smallLayout(), DbFilter::Equal("Name", QVariant())}, DbFileRows::NoneMatch},
+        {"any row", {smallLayout(), DbFilter()}, DbFileRows::SomeMatch},
+        {"another layout", {wider, DbFilter()}, DbFileRows::OtherLayout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbFileRows answer = c.answer == DbFileRows::SomeMatch ? DbFileRows::NoneMatch : DbFileRows::SomeMatch;
+        EXPECT_EQ(importTableFile(source(), target(), -1, &c.question, &answer), smallLayout());
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(dbFileRowsMatching(target(), c.question.layout, c.question.filter), c.answer);
+    }
+}
+
 TEST_F(ImportFixture, EachValueNotStoredAsOursWouldBeIsConvertedOnImport) {
     // One such value in an otherwise clean file; the stored class and value of
     // the imported row (columns: Name String(10), 用量 Float, 餐别 String(8), Num Integer).
