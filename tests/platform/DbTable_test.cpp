@@ -126,6 +126,14 @@ TEST_F(TableFixture, RowsKeepInsertionOrderAndRecNoFollowsTheView) {
     EXPECT_EQ(names(), (QStringList{"c", "d"}));
 }
 
+// SQLite keeps no memory statistics: they would take one process-wide lock
+// at every allocation, which the imports running side by side queue at.
+TEST_F(TableFixture, SqliteKeepsNoMemoryStatistics) {
+    add("one", 1.5);
+    EXPECT_EQ(names(), QStringList{"one"});
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
 TEST_F(TableFixture, NullStaysApartFromZero) {
     add("zero", 0.0);
     add("none");
