@@ -279,7 +279,9 @@ void runSpread(int count, const std::function<void(int)>& job) {
 // as they are. The tables are imported side by side (each import has its own
 // connections and files); their outcomes are then taken in the folder's
 // order, so the first bad entry decides as if they had been taken one by one.
-Checked checkUnpacked(const QString& from, const QString& clean) {
+// Each day table's import also answers what MoveDayFromChecked asks of it
+// (answers), on the connection that wrote it.
+Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers& answers) {
     if (!QDir().mkpath(clean)) return Checked::DiskError;
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     auto isTable = [](const QFileInfo& fi) {
@@ -288,24 +290,44 @@ Checked checkUnpacked(const QString& from, const QString& clean) {
     };
     struct Import {
         QString source, target;
+        std::optional<DbFileQuestion> question;
         DbFieldList layout;
+        DbFileRows answer = DbFileRows::OtherLayout;
         std::exception_ptr failure;
     };
     std::vector<Import> imports;
     QHash<QString, int> importOf;
+    QHash<QString, int> copiesOf;  // imports into each checked name
     for (const QFileInfo& fi : files) {
         if (!isTable(fi)) continue;
         importOf.insert(fi.fileName(), int(imports.size()));
-        imports.push_back({fi.absoluteFilePath(), clean + checkedName(fi.fileName()), {}, {}});
+        const QString name = checkedName(fi.fileName());
+        ++copiesOf[name];
+        Import job;
+        job.source = fi.absoluteFilePath();
+        job.target = clean + name;
+        if (name.endsWith(QLatin1String("_M.Dat")))
+            job.question = CheckedDishQuestion();
+        else if (name.endsWith(QLatin1String("_S.Dat")))
+            job.question = CheckedFoodQuestion();
+        imports.push_back(std::move(job));
     }
+    // Each job reads its own question and writes only its own outcome.
     runSpread(int(imports.size()), [&imports](int i) {
         Import& job = imports[size_t(i)];
         try {
-            job.layout = importTableFile(job.source, job.target, kMaxTableRows);
+            job.layout = importTableFile(job.source, job.target, kMaxTableRows,
+                                         job.question ? &*job.question : nullptr, &job.answer);
         } catch (...) {
             job.failure = std::current_exception();
         }
     });
+    // An answer holds for the file its import left; when two entries differ
+    // only in letter case, which one that is is not known.
+    for (const Import& job : imports) {
+        const QString name = QFileInfo(job.target).fileName();
+        if (job.question && !job.failure && copiesOf.value(name) == 1) answers.insert(name, job.answer);
+    }
 
     for (const QFileInfo& fi : files) {
         if (fi.isSymLink()) return Checked::Damaged;
@@ -494,7 +516,8 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     QString title;
     r.kind = archive.ReadArchiveInfo(path, r.fileList, title) ? DataFileKind(r.fileList) : 0;
     r.source = r.folder->path() + QStringLiteral("/checked/");
-    const Checked checked = r.kind == 0 ? Checked::Damaged : checkUnpacked(r.folder->path() + u'/', r.source);
+    const Checked checked =
+        r.kind == 0 ? Checked::Damaged : checkUnpacked(r.folder->path() + u'/', r.source, r.answers);
     // A file that lacks what a day needs would empty the day it is opened into.
     r.status = checked == Checked::DiskError                             ? ReceivedDataFile::DiskError
                : checked == Checked::Damaged || !holdsDays(r.source, r.kind) ? ReceivedDataFile::Damaged
@@ -502,7 +525,7 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     return r;
 }
 
-CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source) {
+CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source, const CheckedAnswers* answers) {
     const QString prefix = programConfig().workspacePrefix();
     const QString ini = checkedIn(source, prefix + QStringLiteral(".ini"));
     CheckedDayLoad result = CheckedDayLoad::Loaded;
@@ -510,7 +533,7 @@ CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source)
     // A day of today's layout is moved in as checked; appending and the older
     // layouts copy rows.
     if (item != kAppendItem && checkedIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
-        MoveDayFromChecked(n, prefix, source)) {
+        MoveDayFromChecked(n, prefix, source, answers)) {
     } else if (ConvertOldFormatDay(n, kOneDayKind, code, item, source)) {
         result = code == 0 ? CheckedDayLoad::OldVersion : CheckedDayLoad::Failed;
     } else if (!LoadDayFromTemp(n, item, source)) {
@@ -561,7 +584,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                         QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
         return false;
     }
-    if (kind == 2 && CountFilledDays() > 0 &&
+    if (kind == 2 && AnyFilledDay() &&
         prompter().message(kPromptTitle,
                            QStringLiteral("  将打开一周计算数据，这会覆盖工作区中已存在的食物数据。\r  "
                                           "点击[确定]按钮覆盖；点击[取消]按钮放弃"),
@@ -592,7 +615,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 ShowSummaryTab(path);
                 target = 7;
             }
-            const CheckedDayLoad loaded = LoadCheckedDay(target, item, source);
+            const CheckedDayLoad loaded = LoadCheckedDay(target, item, source, &received.answers);
             if (loaded == CheckedDayLoad::OldVersion)
                 prompter().info(QString(),
                                 QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
@@ -614,7 +637,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 if (!ini.isEmpty() && !checkedIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
                     int code = 0;
                     if (!appending && checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
-                        MoveDayFromChecked(n, day, source)) {
+                        MoveDayFromChecked(n, day, source, &received.answers)) {
                         loaded = true;
                     } else if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
                         if (code == 0)

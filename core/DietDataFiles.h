@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/OldLayouts.h"
+
 class TBackupFile;
 
 // What the diet data file commands ask of the main window beyond the
@@ -91,6 +93,7 @@ struct ReceivedDataFile {
     QStringList fileList;    // the archive's "FILE:LIST" lines
     QString source;          // the checked copies (absolute, trailing '/')
     int archiveError = 0;    // the archive's error code when it could not be read
+    CheckedAnswers answers;  // what MoveDayFromChecked asks, of each checked day table
     std::unique_ptr<QTemporaryDir> folder;
 };
 ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& path);
@@ -103,8 +106,10 @@ bool DayHoldsFoods(int n);
 // The checked copies of a one-day file (source) loaded into workspace n, its
 // settings file included. OldVersion: a single-table file of the oldest
 // layout, nothing loaded (the caller says so); Failed: said already.
+// `answers`: the unpacking's (ReceivedDataFile::answers) for that source.
 enum class CheckedDayLoad { Loaded, OldVersion, Failed };
-CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source);
+CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source,
+                              const CheckedAnswers* answers = nullptr);
 
 // The command-line file: opens it and remembers its folder; true.
 bool OpenDataFileAt(const QString& path);

@@ -327,7 +327,18 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     return finish();
 }
 
-bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
+DbFileQuestion CheckedDishQuestion() {
+    // Dishes keep their four fields with today's meal name.
+    return {WorkspaceDishTable().fields,
+            DbFilter::Equal(Field::Meal, QStringLiteral("加餐")) || DbFilter::NotEqual(Field::DishMark, QVariant())};
+}
+
+DbFileQuestion CheckedFoodQuestion() {
+    // Foods without a name or a meal go.
+    return {WorkspaceFoodTable().fields, DbFilter::Equal(Field::Name, QVariant()) || DbFilter::Equal(Field::Meal, QVariant())};
+}
+
+bool MoveDayFromChecked(int n, const QString& base, const QString& source, const CheckedAnswers* answers) {
     const QString dishPath = findIn(source, base + QStringLiteral("_M.Dat"));
     const QString foodPath = findIn(source, base + QStringLiteral("_S.Dat"));
     if (dishPath.isEmpty() || foodPath.isEmpty()) return false;
@@ -339,24 +350,31 @@ bool MoveDayFromChecked(int n, const QString& base, const QString& source) {
     const QString dishTarget = target("_M.dat");
     const QString foodTarget = target("_s.dat");
     if (dbSession().isOpen(dishTarget) || dbSession().isOpen(foodTarget)) return false;
-    // What the row copy would change: dishes keep their four fields with
-    // today's meal name; foods without a name or a meal go.
-    const DbFilter dishFix = DbFilter::Equal(Field::Meal, QStringLiteral("加餐")) || DbFilter::NotEqual(Field::DishMark, QVariant());
-    const DbFilter foodFix = DbFilter::Equal(Field::Name, QVariant()) || DbFilter::Equal(Field::Meal, QVariant());
+    // What the row copy would change.
+    const DbFileQuestion dishFix = CheckedDishQuestion();
+    const DbFileQuestion foodFix = CheckedFoodQuestion();
     // Asked of the files first: a day saved by this version needs no fix-up,
-    // and then no component is opened on its tables.
+    // and then no component is opened on its tables. The unpacking may have
+    // asked already, as it wrote the file.
+    auto ask = [answers](const QString& path, const DbFileQuestion& q) {
+        if (answers) {
+            const auto known = answers->constFind(QFileInfo(path).fileName());
+            if (known != answers->cend()) return *known;
+        }
+        return dbFileRowsMatching(path, q.layout, q.filter);
+    };
     DbFileRows dishRows, foodRows;
     try {
-        dishRows = dbFileRowsMatching(dishPath, WorkspaceDishTable().fields, dishFix);
-        foodRows = dbFileRowsMatching(foodPath, WorkspaceFoodTable().fields, foodFix);
+        dishRows = ask(dishPath, dishFix);
+        foodRows = ask(foodPath, foodFix);
     } catch (const DbError&) {
         return false;
     }
     if (dishRows == DbFileRows::OtherLayout || foodRows == DbFileRows::OtherLayout) return false;
     if (dishRows == DbFileRows::SomeMatch || foodRows == DbFileRows::SomeMatch) {
         DbTable dishes, foods;
-        if (!openWithLayout(dishes, dishPath, WorkspaceDishTable().fields, dishFix) ||
-            !openWithLayout(foods, foodPath, WorkspaceFoodTable().fields, foodFix))
+        if (!openWithLayout(dishes, dishPath, dishFix.layout, dishFix.filter) ||
+            !openWithLayout(foods, foodPath, foodFix.layout, foodFix.filter))
             return false;
         {
             DbBulkWrite bulk(dishes);

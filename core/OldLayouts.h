@@ -9,9 +9,10 @@
 // '/'): the diet data file routines unpack into a private folder below
 // Temp_/ and check every table there before anything is loaded. The prefix
 // is programConfig().workspacePrefix().
+#include <QHash>
 #include <QString>
 
-class DbTable;
+#include "platform/DbTable.h"
 
 // Kinds of ConvertOldFormatDay and DeleteOldFormatTemp.
 inline const QString kOneDayKind = QStringLiteral("单日");
@@ -45,12 +46,20 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
 // Copies the source tables of day n into the staging tables (or, when the
 // workspace files are missing, copies the files). True when rows were copied.
 bool LoadDayFromTemp(int n, const QString& kind, const QString& source);
+// What MoveDayFromChecked asks of a checked dish table (<base>_M.Dat) and
+// food table (<base>_S.Dat): today's layout, and the rows that the row copy
+// of LoadDayFromTemp would change.
+DbFileQuestion CheckedDishQuestion();
+DbFileQuestion CheckedFoodQuestion();
+// Those questions answered by the unpacking as it wrote the checked copies,
+// by file name in the checked folder.
+using CheckedAnswers = QHash<QString, DbFileRows>;
 // The checked copies of <base>_M.Dat and <base>_S.Dat in source moved over
 // workspace n's tables, with what the row copy of LoadDayFromTemp would
 // change done in place. False, with nothing changed, when a copy is missing
 // or has another layout than the workspace's, or a workspace table is open;
-// DbError when a move failed.
-bool MoveDayFromChecked(int n, const QString& base, const QString& source);
+// DbError when a move failed. A copy without an answer in `answers` is asked.
+bool MoveDayFromChecked(int n, const QString& base, const QString& source, const CheckedAnswers* answers = nullptr);
 // Food rows of the source into DBSave_CY; converts the 28-column layout.
 // True when the source has the current layout (the caller copies then).
 // failed is set when a table could not be opened.

@@ -406,12 +406,15 @@ void PageControl1Change(int page) {
 // ---------------------------------------------------------------------------
 // Counting
 
-int CountFilledDays() {
+namespace {
+
+// Filled days of 0..6, counted up to `enough`.
+int countFilledDays(int enough) {
     RunState& rs = runState();
     TDataModule1& d = dm();
     ClearDayFilters();
     int count = 0;
-    for (int n = 0; n <= 6; ++n) {
+    for (int n = 0; n <= 6 && count < enough; ++n) {
         const QString name = QStringLiteral("Sotra") + QString::number(n);
         if (!fileExists(kWorking, name + QStringLiteral("_s.dat"))) continue;
         // Asked of the file: no component is opened on each day.
@@ -434,6 +437,12 @@ int CountFilledDays() {
         OpenDayTables(kWorking, rs.config.workspacePrefix() + QString::number(rs.shown.currentTab));
     return count;
 }
+
+}  // namespace
+
+int CountFilledDays() { return countFilledDays(7); }
+
+bool AnyFilledDay() { return countFilledDays(1) > 0; }
 
 bool DayHasEntries(int n) {
     TDataModule1& d = dm();

@@ -129,6 +129,9 @@ void PageControl1Change(int page);
 
 // Days 0..6 whose dish table has rows; the current tab's tables reopened afterwards.
 int CountFilledDays();
+// Whether CountFilledDays() would be above 0; stops at the first filled day
+// (the tables are reopened all the same).
+bool AnyFilledDay();
 // Whether day n (current prefix) has rows in its dish or its food table.
 bool DayHasEntries(int n);
 // Whether the current tab's workspace (day n, or the summary on tab 7) has

@@ -26,6 +26,13 @@ namespace {
 // in the process for the next connection.
 [[maybe_unused]] const bool gKeepFreedMemory = [] { return mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1; }();
 
+// SQLite's memory statistics take one process-wide lock at every allocation
+// and free, so the table imports that run side by side queued at it. Nothing
+// here reads the statistics or sets a heap limit. Set before SQLite starts.
+[[maybe_unused]] const bool gNoMemoryStatistics = [] {
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}();
+
 std::atomic<bool> gWriteFailure{false};
 std::atomic<int> gRefusedWrites{0};
 

@@ -470,16 +470,12 @@ void DbTable::resetCursorState() {
 // ---------------------------------------------------------------------------
 // Filter and view
 
-void DbTable::compileFilter() {
-    filterSql_.clear();
-    filterBinds_.clear();
-    if (filter_.isEmpty()) {
-        memberSql_.clear();
-        return;
-    }
-    const DbFieldList& layout = conn_->layout();
-    QByteArray sql;
-    QVariantList binds;
+namespace {
+
+// The WHERE clause of `filter` over the columns of `layout`, with ? for the
+// values in `binds`. `table` names the file in the error of an unknown field.
+void compileFilterSql(const DbFilter& filter, const DbFieldList& layout, const QString& table, QByteArray& sql,
+                      QVariantList& binds) {
     std::function<void(const DbFilter::Node&)> emitNode = [&](const DbFilter::Node& n) {
         switch (n.kind) {
             case DbFilter::Kind::All: sql += "1"; return;
@@ -496,7 +492,7 @@ void DbTable::compileFilter() {
             default: break;
         }
         const int c = dbFieldIndex(layout, n.field);
-        if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(tableName_, n.field));
+        if (c < 0) throw DbError(QStringLiteral("%1: field '%2' not found").arg(table, n.field));
         const QByteArray cn = col(c);
         if (n.kind == DbFilter::Kind::Contains) {
             const QString text = n.value.toString();
@@ -527,7 +523,21 @@ void DbTable::compileFilter() {
             binds << v;
         }
     };
-    emitNode(*filter_.root());
+    emitNode(*filter.root());
+}
+
+}  // namespace
+
+void DbTable::compileFilter() {
+    filterSql_.clear();
+    filterBinds_.clear();
+    if (filter_.isEmpty()) {
+        memberSql_.clear();
+        return;
+    }
+    QByteArray sql;
+    QVariantList binds;
+    compileFilterSql(filter_, conn_->layout(), tableName_, sql, binds);
     filterSql_ = sql;
     filterBinds_ = binds;
     memberSql_ = "SELECT 1 FROM sotra_rows WHERE id=? AND " + filterSql_;
@@ -1243,19 +1253,14 @@ bool dbFileHasRows(const QString& path) {
 DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, const DbFilter& filter) {
     auto conn = dbSession().acquireToRead(QFileInfo(path).absoluteFilePath());
     if (!(conn->layout() == layout)) return DbFileRows::OtherLayout;
-    if (filter.isEmpty()) {
-        DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
-        return st.step() ? DbFileRows::SomeMatch : DbFileRows::NoneMatch;
+    QByteArray where = "1";
+    QVariantList binds;
+    if (!filter.isEmpty()) {
+        where.clear();
+        compileFilterSql(filter, layout, QFileInfo(path).fileName(), where, binds);
     }
-    // A component that is never opened lends its filter's translation.
-    DbTable probe;
-    probe.tableName_ = QFileInfo(path).fileName();
-    probe.filter_ = filter;
-    probe.conn_ = conn;
-    const auto lent = qScopeGuard([&probe] { probe.conn_.reset(); });
-    probe.compileFilter();
-    DbStmt st(*conn, "SELECT 1 FROM sotra_rows WHERE " + probe.filterSql_ + " LIMIT 1");
-    for (int i = 0; i < probe.filterBinds_.size(); ++i) st.bind(i + 1, probe.filterBinds_[i]);
+    DbStmt st(*conn, "SELECT 1 FROM sotra_rows WHERE " + where + " LIMIT 1");
+    for (int i = 0; i < binds.size(); ++i) st.bind(i + 1, binds[i]);
     return st.step() ? DbFileRows::SomeMatch : DbFileRows::NoneMatch;
 }
 
@@ -1445,9 +1450,29 @@ void checkRowCount(sqlite3* db, const QString& source, qint64 maxRows) {
     if (rc != SQLITE_DONE) throw refusal(source, QStringLiteral("rows unreadable"));
 }
 
-// One connection from the layout to the last row, in one transaction.
+// Whether `filter` selects a row of the file open at db, whose field list is `layout`.
+bool anyRowSelected(sqlite3* db, const QString& path, const DbFieldList& layout, const DbFilter& filter) {
+    QByteArray where = "1";
+    QVariantList binds;
+    if (!filter.isEmpty()) {
+        where.clear();
+        compileFilterSql(filter, layout, QFileInfo(path).fileName(), where, binds);
+    }
+    StmtHandle st;
+    const QByteArray sql = "SELECT 1 FROM sotra_rows WHERE " + where + " LIMIT 1";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st.st, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("%1: cannot read").arg(path));
+    for (int i = 0; i < binds.size(); ++i) DbStmt::bindRaw(st.st, i + 1, binds[i]);
+    const int rc = sqlite3_step(st.st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw DbError(QStringLiteral("%1: cannot read").arg(path));
+    return rc == SQLITE_ROW;
+}
+
+// One connection from the layout to the last row, in one transaction; the
+// question, when there is one, asked of the written rows on that connection.
 void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& layout, const QString& tmp,
-                      const QString& targetPath, qint64 maxRows) {
+                      const QString& targetPath, qint64 maxRows, const DbFileQuestion* question,
+                      DbFileRows* answer) {
     SqliteHandle out;
     out.db = DbSession::createScratchFile(tmp, layout, targetPath);
     QByteArray list, marks;
@@ -1479,6 +1504,10 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
     if (rc != SQLITE_DONE) throw refusal(source, QStringLiteral("rows unreadable"));
     if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+    if (question && answer)
+        *answer = !(layout == question->layout)                              ? DbFileRows::OtherLayout
+                  : anyRowSelected(out.db, targetPath, layout, question->filter) ? DbFileRows::SomeMatch
+                                                                                : DbFileRows::NoneMatch;
 }
 
 void removeImportScratch(const QString& tmp) {
@@ -1501,6 +1530,11 @@ void replaceWithImported(const QString& tmp, const QString& targetPath, const QS
 }  // namespace
 
 DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows) {
+    return importTableFile(source, target, maxRows, nullptr, nullptr);
+}
+
+DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows,
+                            const DbFileQuestion* question, DbFileRows* answer) {
     const QFileInfo src(source);
     if (!src.isFile()) throw refusal(source, QStringLiteral("not found"));
     SqliteHandle in;
@@ -1516,7 +1550,7 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
     const QString tmp = targetPath + QStringLiteral(".import");
     removeImportScratch(tmp);
     try {
-        copyReceivedRows(in.db, source, layout, tmp, targetPath, maxRows);
+        copyReceivedRows(in.db, source, layout, tmp, targetPath, maxRows, question, answer);
     } catch (...) {
         removeImportScratch(tmp);
         throw;

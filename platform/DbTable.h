@@ -210,7 +210,6 @@ private:
     friend class DbBulkWrite;
     friend class DbFieldChangesAtOnce;
     friend class RowChangeMark;
-    friend DbFileRows dbFileRowsMatching(const QString&, const DbFieldList&, const DbFilter&);
     using Row = std::vector<QVariant>;
     using RowPtr = std::shared_ptr<const Row>;
 
@@ -331,3 +330,13 @@ DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, co
 // A source with more than maxRows rows (when maxRows >= 0) is refused too.
 // Returns the layout copied.
 DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows = -1);
+// The same, answering `question` (when not null) into `answer` as
+// dbFileRowsMatching(target, question->layout, question->filter) would
+// after the import, asked of the copy on the connection that wrote it: no
+// second opening of the file.
+struct DbFileQuestion {
+    DbFieldList layout;
+    DbFilter filter;
+};
+DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows,
+                            const DbFileQuestion* question, DbFileRows* answer);

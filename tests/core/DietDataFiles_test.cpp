@@ -311,6 +311,109 @@ TEST_F(DietDataFilesTest, CancelledOpenChangesNothing) {
     EXPECT_TRUE(ReadRecentFiles().isEmpty());
 }
 
+// The overwrite question of a week open: asked when any day holds a dish,
+// however late in the week, and not when none does; Cancel leaves the
+// shown day's tables open as they were.
+TEST_F(DietDataFilesTest, WeekOpenAsksBeforeOverwritingOnlyWhenADayIsFilled) {
+    fillDay(1, 2, QStringLiteral("一"));
+    programConfig().saveMode = 1;
+    const QString week = tf.path(QStringLiteral("UserFile/ask.Dtx"));
+    prompts.fileAnswers.push_back(week);
+    bool done = false;
+    SaveWeek(done);
+    ASSERT_TRUE(done);
+
+    struct Case {
+        const char* what;
+        int day, foods;
+        bool asked;
+    };
+    for (const Case& c : {Case{"no day filled", -1, 0, false}, Case{"only the last day holds foods", 6, 2, true},
+                          Case{"only the last day holds a dish", 6, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        clearWorking();
+        if (c.day >= 0) fillDay(c.day, c.foods, QStringLiteral("六"));
+        ASSERT_TRUE(OpenDayTables(QStringLiteral("Working/"), QStringLiteral("Sotra0")));
+        const auto before = workingBytes();
+        prompts.shown.clear();
+        prompts.buttonAnswers = {MbCancel};
+        const bool opened = OpenDataFileFromMenu(week, QStringLiteral("N_Open2"), true);
+        prompts.buttonAnswers.clear();
+        EXPECT_EQ(prompts.showedText(QStringLiteral("将打开一周计算数据")), c.asked);
+        EXPECT_EQ(opened, !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(workingBytes(), before);
+            EXPECT_TRUE(dm.DBTable_CY0.Active() && dm.DBTable_MCY0.Active());
+            EXPECT_EQ(dm.DBTable_CY0.tableName(), QStringLiteral("Sotra0_s.dat"));
+        } else {
+            EXPECT_EQ(foodNames(1), (QStringList{"一米0", "一米1"}));
+        }
+    }
+}
+
+// Each table of a week that needs what the row copy does gets it, whichever
+// day it is: a dish in the older snack meal, a food without a name, a food
+// table of another layout; a table saved today comes in as it is.
+TEST_F(DietDataFilesTest, WeekOpenFixesUpEachTableThatNeedsIt) {
+    fillDay(0, 2, QStringLiteral("日"));
+    fillDay(2, 1, QStringLiteral("二"));
+    fillDay(3, 2, QStringLiteral("三"));
+    fillDay(4, 0, QStringLiteral("四"));
+    auto working = [&](DbTable& t, const QString& name) {
+        t.setFolder(tf.path(QStringLiteral("Working/")));
+        t.setTableName(name);
+        t.Open();
+    };
+    {
+        DbTable m, s;
+        working(m, QStringLiteral("Sotra2_M.dat"));
+        m.First();
+        m.Edit();
+        m.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("加餐"));
+        m.Post();
+        working(s, QStringLiteral("Sotra3_s.dat"));
+        s.Append();
+        s.FieldByName(QStringLiteral("用量")).setAsFloat(5);
+        s.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
+        s.Post();
+    }
+    DbFieldList wider = WorkspaceFoodTable().fields;
+    wider[1].size = 60;
+    ASSERT_TRUE(QFile::remove(tf.path(QStringLiteral("Working/Sotra4_s.dat"))));
+    {
+        DbTable s;
+        s.setFieldDefs(wider);
+        s.setFolder(tf.path(QStringLiteral("Working/")));
+        s.setTableName(QStringLiteral("Sotra4_s.dat"));
+        s.CreateTable();
+        s.Open();
+        s.Append();
+        s.FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("四米"));
+        s.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
+        s.Post();
+    }
+    programConfig().saveMode = 1;
+    const QString week = tf.path(QStringLiteral("UserFile/fix.Dtx"));
+    prompts.fileAnswers.push_back(week);
+    bool done = false;
+    SaveWeek(done);
+    ASSERT_TRUE(done);
+
+    clearWorking();
+    ASSERT_TRUE(OpenDataFileFromMenu(week, QStringLiteral("N_Open2"), true));
+    CloseWorkTables();
+    DbTable t;
+    working(t, QStringLiteral("Sotra2_M.dat"));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("餐别")).asString(), QStringLiteral("午加餐"));
+    t.Close();
+    EXPECT_EQ(foodNames(3), (QStringList{"三米0", "三米1"}));
+    EXPECT_EQ(foodNames(4), QStringList{"四米"});
+    working(t, QStringLiteral("Sotra4_s.dat"));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).def(), WorkspaceFoodTable().fields[1]);
+    t.Close();
+    EXPECT_EQ(foodNames(0), (QStringList{"日米0", "日米1"}));
+}
+
 TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
     fillDay(0, 3, QStringLiteral("己"));
     const QString good = saveOneDay(tf.path(QStringLiteral("UserFile/good"))) + QStringLiteral(".Dtx");

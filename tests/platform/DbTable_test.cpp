@@ -126,6 +126,14 @@ TEST_F(TableFixture, RowsKeepInsertionOrderAndRecNoFollowsTheView) {
     EXPECT_EQ(names(), (QStringList{"c", "d"}));
 }
 
+// SQLite keeps no memory statistics: they would take one process-wide lock
+// at every allocation, which the imports running side by side queue at.
+TEST_F(TableFixture, SqliteKeepsNoMemoryStatistics) {
+    add("one", 1.5);
+    EXPECT_EQ(names(), QStringList{"one"});
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
 TEST_F(TableFixture, NullStaysApartFromZero) {
     add("zero", 0.0);
     add("none");
@@ -656,6 +664,36 @@ TEST_F(ImportFixture, AGoodFileIsCopiedRowByRowIntoAFreshTable) {
     EXPECT_EQ(names(out), (QStringList{"one", "two", "abcdefghij"}));
     out.Last();
     EXPECT_EQ(out.FieldByName("用量").asFloat(), 2.25);
+}
+
+// The question asked during the import is answered of the copy as written
+// (values re-cut), as dbFileRowsMatching answers it of the file afterwards.
+TEST_F(ImportFixture, AQuestionIsAnsweredOfTheCopyAsItIsWritten) {
+    makeSource();
+    rawExec(source(), "INSERT INTO sotra_rows(c0) VALUES('abcdefghijklmnop')");
+    DbFieldList wider = smallLayout();
+    wider[0].size = 20;
+    struct Case {
+        const char* what;
+        DbFileQuestion question;
+        DbFileRows answer;
+    };
+    const Case cases[] = {
+        {"re-cut name", {smallLayout(), DbFilter::Equal("Name", "abcdefghij")}, DbFileRows::SomeMatch},
+        {"a meal no row has", {smallLayout(), DbFilter::Equal("餐别", "午餐")}, DbFileRows::NoneMatch},
+        {"no meal", {smallLayout(), DbFilter::Equal("餐别", QVariant()) || DbFilter::Equal("Name", "x")},
+         DbFileRows::SomeMatch},
+        {"no row without a name", {smallLayout(), DbFilter::Equal("Name", QVariant())}, DbFileRows::NoneMatch},
+        {"any row", {smallLayout(), DbFilter()}, DbFileRows::SomeMatch},
+        {"another layout", {wider, DbFilter()}, DbFileRows::OtherLayout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbFileRows answer = c.answer == DbFileRows::SomeMatch ? DbFileRows::NoneMatch : DbFileRows::SomeMatch;
+        EXPECT_EQ(importTableFile(source(), target(), -1, &c.question, &answer), smallLayout());
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(dbFileRowsMatching(target(), c.question.layout, c.question.filter), c.answer);
+    }
 }
 
 TEST_F(ImportFixture, EachValueNotStoredAsOursWouldBeIsConvertedOnImport) {
