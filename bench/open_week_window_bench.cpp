@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -248,6 +249,26 @@ void BM_OpenWeekInWindow(benchmark::State& state) {
     state.counters["grid_rows"] = win->w->DBGrid1->model()->rowCount();
 }
 BENCHMARK(BM_OpenWeekInWindow)->ArgName("rows")->Arg(60)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+// A day of the open week and back to the first, as a user clicks the day
+// tabs: each switch closes the shown day's tables, opens the other's and
+// refreshes the shown result page. No target; it shows what a switch costs.
+void BM_SwitchDayAndBack(benchmark::State& state) {
+    WeekWindow* win = windowOf(int(state.range(0)));
+    if (!win || !win->openWeek()) {
+        state.SkipWithError("the window could not be set up (base data built?)");
+        return;
+    }
+    QTabBar* days = win->w->TabControl1;
+    for (auto _ : state) {
+        days->setCurrentIndex(1);
+        QApplication::processEvents();
+        days->setCurrentIndex(0);
+        QApplication::processEvents();
+    }
+    state.counters["grid_rows"] = win->w->DBGrid1->model()->rowCount();
+}
+BENCHMARK(BM_SwitchDayAndBack)->ArgName("rows")->Arg(60)->Unit(benchmark::kMillisecond);
 
 #if defined(SOTRA_EXE) && defined(BARE_WINDOW_EXE) && defined(SOTRA_BASEDATA_DIR)
 // A program folder of its own with the base data, the user's folders inside it.
