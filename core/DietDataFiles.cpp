@@ -312,7 +312,8 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
             job.question = CheckedFoodQuestion();
         imports.push_back(std::move(job));
     }
-    // Each job reads its own question and writes only its own outcome.
+    // Each job reads its own question and writes only its own outcome. No two
+    // jobs share a target: the unpack refused names that differ only in case.
     runSpread(int(imports.size()), [&imports](int i) {
         Import& job = imports[size_t(i)];
         try {

@@ -440,6 +440,10 @@ TEST_F(DietDataFilesTest, BadFilesAreRefusedAndLeaveTheWorkspaceAlone) {
          "此文件已损坏,不能打开.（Error: 0101）"},
         {"badtable.Dtx", rawArchive({{"FILE:LIST", list}, {"c:\\x\\sotra_s.dat", "not a table"}}),
          "此文件已损坏,不能打开.（Error: 0101）"},
+        // Two entries would land in one checked file (and be imported side by side).
+        {"twice.Dtx",
+         rawArchive({{"FILE:LIST", list}, {"c:\\x\\sotra_s.dat", "not a table"}, {"c:\\x\\SOTRA_S.DAT", "nor this"}}),
+         "无效的数据文件！ Error: 0102"},
         // A sound container without the day's tables would empty the day.
         {"notables.Dtx",
          rawArchive({{"FILE:LIST", list}, {"c:\\x\\temp_\\sotra.ini", "[SotraOption]\r\nPage=0\r\n"}}),
