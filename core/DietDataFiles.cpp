@@ -297,12 +297,10 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     };
     std::vector<Import> imports;
     QHash<QString, int> importOf;
-    QHash<QString, int> copiesOf;  // imports into each checked name
     for (const QFileInfo& fi : files) {
         if (!isTable(fi)) continue;
         importOf.insert(fi.fileName(), int(imports.size()));
         const QString name = checkedName(fi.fileName());
-        ++copiesOf[name];
         Import job;
         job.source = fi.absoluteFilePath();
         job.target = clean + name;
@@ -323,12 +321,8 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
             job.failure = std::current_exception();
         }
     });
-    // An answer holds for the file its import left; when two entries differ
-    // only in letter case, which one that is is not known.
-    for (const Import& job : imports) {
-        const QString name = QFileInfo(job.target).fileName();
-        if (job.question && !job.failure && copiesOf.value(name) == 1) answers.insert(name, job.answer);
-    }
+    for (const Import& job : imports)
+        if (job.question && !job.failure) answers.insert(QFileInfo(job.target).fileName(), job.answer);
 
     for (const QFileInfo& fi : files) {
         if (fi.isSymLink()) return Checked::Damaged;

@@ -381,9 +381,6 @@ sqlite3* openFile(const QString& path, int flags) {
     return db;
 }
 
-}  // namespace
-
-namespace {
 // So many files of a day, a week's summary and the master tables stay open
 // between uses; each holds its schema and statements, not its pages.
 constexpr size_t kKeptConnections = 24;
@@ -519,8 +516,10 @@ void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields)
 QByteArray emptyTableImage(const DbFieldList& fields) {
     static QMutex mutex;  // the import makes files on several threads
     static QHash<QByteArray, QByteArray> images;
-    QByteArray key = dbRowsTableSql(fields);
-    for (const DbFieldDef& f : fields) key += '\n' + f.name.toUtf8() + ' ' + QByteArray::number(f.size);
+    // What the field list holds: types that share a column type still differ there.
+    QByteArray key;
+    for (const DbFieldDef& f : fields)
+        key += f.name.toUtf8() + '\t' + dbTypeName(f.type).toUtf8() + '\t' + QByteArray::number(f.size) + '\n';
     const QMutexLocker lock(&mutex);
     if (const auto it = images.constFind(key); it != images.constEnd()) return it.value();
     sqlite3* db = nullptr;

@@ -119,6 +119,17 @@ protected:
         tf.mkdir(QStringLiteral("Working"));
     }
 
+    // The week saved in week save mode to UserFile/<name>; its path.
+    QString saveWeekAs(const QString& name) {
+        programConfig().saveMode = 1;
+        const QString file = tf.path(QStringLiteral("UserFile/") + name);
+        prompts.fileAnswers.push_back(file);
+        bool done = false;
+        SaveWeek(done);
+        EXPECT_TRUE(done);
+        return file;
+    }
+
     QString saveOneDay(const QString& file) {
         programConfig().saveMode = 0;
         prompts.fileAnswers.push_back(file);
@@ -289,12 +300,8 @@ TEST_F(DietDataFilesTest, NewAndOpenAskToSaveAChangedDay) {
 TEST_F(DietDataFilesTest, CancelledOpenChangesNothing) {
     fillDay(0, 2, QStringLiteral("戊"));
     fillDay(3, 1, QStringLiteral("三"));
-    programConfig().saveMode = 1;
-    const QString week = tf.path(QStringLiteral("UserFile/cw.Dtx"));
-    prompts.fileAnswers.push_back(week);
-    bool done = false;
-    SaveWeek(done);
-    ASSERT_TRUE(done);
+    const QString week = saveWeekAs(QStringLiteral("cw.Dtx"));
+    ASSERT_FALSE(HasFailure());
     fillDay(4, 1, QStringLiteral("四"));
     const auto before = workingBytes();
 
@@ -316,12 +323,8 @@ TEST_F(DietDataFilesTest, CancelledOpenChangesNothing) {
 // shown day's tables open as they were.
 TEST_F(DietDataFilesTest, WeekOpenAsksBeforeOverwritingOnlyWhenADayIsFilled) {
     fillDay(1, 2, QStringLiteral("一"));
-    programConfig().saveMode = 1;
-    const QString week = tf.path(QStringLiteral("UserFile/ask.Dtx"));
-    prompts.fileAnswers.push_back(week);
-    bool done = false;
-    SaveWeek(done);
-    ASSERT_TRUE(done);
+    const QString week = saveWeekAs(QStringLiteral("ask.Dtx"));
+    ASSERT_FALSE(HasFailure());
 
     struct Case {
         const char* what;
@@ -392,12 +395,8 @@ TEST_F(DietDataFilesTest, WeekOpenFixesUpEachTableThatNeedsIt) {
         s.FieldByName(QStringLiteral("餐别")).setAsString(QStringLiteral("早餐"));
         s.Post();
     }
-    programConfig().saveMode = 1;
-    const QString week = tf.path(QStringLiteral("UserFile/fix.Dtx"));
-    prompts.fileAnswers.push_back(week);
-    bool done = false;
-    SaveWeek(done);
-    ASSERT_TRUE(done);
+    const QString week = saveWeekAs(QStringLiteral("fix.Dtx"));
+    ASSERT_FALSE(HasFailure());
 
     clearWorking();
     ASSERT_TRUE(OpenDataFileFromMenu(week, QStringLiteral("N_Open2"), true));

@@ -543,6 +543,26 @@ TEST_F(TableFixture, CreateEmptyAndDeleteTables) {
     EXPECT_THROW(junk.Open(), DbError);
 }
 
+// New files are written from one image per layout: layouts that differ only
+// in a field's type (the same column type underneath) must not share one.
+TEST_F(TableFixture, NewFilesKeepTheTypesTheirLayoutGives) {
+    const std::vector<DbFieldList> layouts{{dbInteger("A"), dbMemo("B")},
+                                           {dbBoolean("A"), dbMemo("B")},
+                                           {dbBoolean("A"), dbString("B", 40)}};
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        SCOPED_TRACE(i);
+        DbTable made;
+        made.setFolder("Working/");
+        made.setTableName(QStringLiteral("L%1.dat").arg(i));
+        made.setFieldDefs(layouts[i]);
+        made.CreateTable();
+        made.Open();
+        ASSERT_NE(made.connection(), nullptr);
+        EXPECT_EQ(made.connection()->layout(), layouts[i]);
+        made.Close();
+    }
+}
+
 // A closed file's connection is kept for the next open, which takes it back
 // only while the file is the one it had and nothing has written to it.
 TEST_F(TableFixture, AReopenSeesWhateverBefellTheFileWhileItWasClosed) {
