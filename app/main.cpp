@@ -12,6 +12,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/StartupHeap.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/InstanceRequests.h"
 #include "platform/ui/QtChinese.h"
@@ -46,6 +47,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareStartupHeap();
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sotra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sotra"));

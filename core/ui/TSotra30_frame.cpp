@@ -99,8 +99,10 @@ void TSotra30::FillWindow() {
     // the window, not a blank one.
     const auto reveal = qScopeGuard([this, deferred] {
         if (!deferred) return;
-        ShowResultPages();
+        // The area first, so that showing the pages paints them at once,
+        // not on the event loop's next pass.
         centralWidget()->show();
+        ShowResultPages();
     });
     RunState& rs = runState();
     rs.names.FoodNameList.clear();

@@ -641,6 +641,33 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     EXPECT_TRUE(w->centralWidget()->isVisible());
     w->CloseMainWindow();
 
+    // Filled after the frame, the result pages are painted as the fill ends,
+    // not on a later pass of the event loop.
+    start();
+    {
+        FirstPaint framePaint;
+        framePaint.watched = w->centralWidget();
+        w->installEventFilter(&framePaint);
+        for (int i = 0; i < 50 && framePaint.paints == 0; ++i)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        w->removeEventFilter(&framePaint);
+        ASSERT_EQ(framePaint.paints, 1);
+        ASSERT_FALSE(w->windowFilled()) << "the fill is queued behind the frame";
+        // Page 0's title, as the start-up bench watches it.
+        QWidget* title = w->findChild<QWidget*>(QStringLiteral("Panel_T0"));
+        ASSERT_NE(title, nullptr);
+        FirstPaint pagePaint;
+        pagePaint.watched = title;
+        title->installEventFilter(&pagePaint);
+        w->FillWindow();
+        title->removeEventFilter(&pagePaint);
+        EXPECT_EQ(pagePaint.paints, 1);
+        EXPECT_TRUE(pagePaint.watchedVisible);
+    }
+    settle();
+    EXPECT_TRUE(w->startFinished());
+    w->CloseMainWindow();
+
     // Closed before its first frame: filled, then closed by the close sequence.
     start();
     EXPECT_TRUE(w->close());

@@ -1,0 +1,45 @@
+#include "platform/StartupHeap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SOTRA_OWN_ALLOCATOR 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SOTRA_OWN_ALLOCATOR 1
+#endif
+#endif
+
+bool PrepareStartupHeap() {
+#if defined(__GLIBC__) && !defined(SOTRA_OWN_ALLOCATOR)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::size_t kGrowth = std::size_t(24) << 20;
+    // Blocks up to 32 MiB come from the heap, as glibc's own threshold rises
+    // to once such blocks have been freed; the heap keeps up to 64 MiB free.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
+    // The break one page short of a 2 MiB boundary: the heap's own header
+    // lands on that page, and the range past the boundary is untouched when
+    // it is marked (a range already touched keeps its small pages).
+    const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t start = (now + kPage + kHuge - 1) & ~(kHuge - 1);
+    if (sbrk(static_cast<intptr_t>(start - kPage - now)) == reinterpret_cast<void*>(-1)) return false;
+    void* volatile grown = std::malloc(kGrowth);
+    std::free(grown);
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (end <= start) return false;
+    return madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+#else
+    return false;
+#endif
+}
