@@ -128,8 +128,9 @@ public:
     bool startFinished() const { return !startPending_; }
     // The result pages are hidden on the first frame, which then waits for
     // none of their text, and shown right after it (or by FinishStart, when
-    // something needs the start finished before).
-    void ShowResultPages();
+    // something needs the start finished before), painted at once unless
+    // `paintNow` is false.
+    void ShowResultPages(bool paintNow = true);
     bool resultPagesShown() const { return !pagesPending_; }
     void CheckWorkspaceSettings() override;
     void CloseAllAndCleanUp() override;

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <exception>
 #include <utility>
 
 #include "core/DataModule.h"
@@ -100,9 +101,10 @@ void TSotra30::FillWindow() {
     const auto reveal = qScopeGuard([this, deferred] {
         if (!deferred) return;
         // The area first, so that showing the pages paints them at once,
-        // not on the event loop's next pass.
+        // not on the event loop's next pass; not while a failed step's error
+        // is on its way out (a paint that failed too could not be reported).
         centralWidget()->show();
-        ShowResultPages();
+        ShowResultPages(std::uncaught_exceptions() == 0);
     });
     RunState& rs = runState();
     rs.names.FoodNameList.clear();
@@ -225,12 +227,12 @@ void TSotra30::FillWindow() {
     }
 }
 
-void TSotra30::ShowResultPages() {
+void TSotra30::ShowResultPages(bool paintNow) {
     if (!pagesPending_) return;
     pagesPending_ = false;
     Notebook_SHow->show();
     // On screen before the rest of the start takes its turn.
-    if (Notebook_SHow->isVisible()) Notebook_SHow->repaint();
+    if (paintNow && Notebook_SHow->isVisible()) Notebook_SHow->repaint();
 }
 
 void TSotra30::AfterFirstFrame() {

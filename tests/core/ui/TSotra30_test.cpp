@@ -35,6 +35,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_scramble.h"
 #include "core/Unit_Pub_settings.h"
+#include "platform/CommandGuard.h"
 #include "platform/DbSession.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
@@ -666,6 +667,34 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     }
     settle();
     EXPECT_TRUE(w->startFinished());
+    w->CloseMainWindow();
+
+    // A step of that fill fails: its message is said over the shown window,
+    // whose pages paint on the next pass, not while the error is on its way.
+    start();
+    {
+        FirstPaint framePaint;
+        framePaint.watched = w->centralWidget();
+        w->installEventFilter(&framePaint);
+        for (int i = 0; i < 50 && framePaint.paints == 0; ++i)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        w->removeEventFilter(&framePaint);
+        w->hooks.SelectRniRecord = [] { throw DbError(QStringLiteral("RyRNI.dat: disk I/O error")); };
+        QWidget* title = w->findChild<QWidget*>(QStringLiteral("Panel_T0"));
+        ASSERT_NE(title, nullptr);
+        FirstPaint pagePaint;
+        pagePaint.watched = title;
+        title->installEventFilter(&pagePaint);
+        EXPECT_FALSE(runCommand([&] { w->FillWindow(); }));
+        EXPECT_EQ(pagePaint.paints, 0);
+        EXPECT_TRUE(sp.showedText("磁盘错误！"));
+        EXPECT_TRUE(w->centralWidget()->isVisible());
+        EXPECT_TRUE(w->Notebook_SHow->isVisible());
+        QApplication::processEvents();
+        title->removeEventFilter(&pagePaint);
+        EXPECT_GE(pagePaint.paints, 1);
+    }
+    sp.shown.clear();
     w->CloseMainWindow();
 
     // Closed before its first frame: filled, then closed by the close sequence.
