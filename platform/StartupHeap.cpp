@@ -21,7 +21,7 @@
 bool PrepareStartupHeap() {
 #if defined(__GLIBC__) && !defined(SOTRA_OWN_ALLOCATOR)
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    constexpr std::uintptr_t kPage = 4096;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     constexpr std::size_t kGrowth = std::size_t(24) << 20;
     // Blocks up to 32 MiB come from the heap, as glibc's own threshold rises
     // to once such blocks have been freed; the heap keeps up to 64 MiB free.
@@ -32,8 +32,8 @@ bool PrepareStartupHeap() {
     // lands on that page, and the range past the boundary is untouched when
     // it is marked (a range already touched keeps its small pages).
     const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    const std::uintptr_t start = (now + kPage + kHuge - 1) & ~(kHuge - 1);
-    if (sbrk(static_cast<intptr_t>(start - kPage - now)) == reinterpret_cast<void*>(-1)) return false;
+    const std::uintptr_t start = (now + page + kHuge - 1) & ~(kHuge - 1);
+    if (sbrk(static_cast<intptr_t>(start - page - now)) == reinterpret_cast<void*>(-1)) return false;
     void* volatile grown = std::malloc(kGrowth);
     std::free(grown);
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));

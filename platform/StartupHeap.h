@@ -3,7 +3,8 @@
 // 10 µs apiece on a virtual machine, some ten milliseconds in all. The heap
 // is grown once, by 24 MiB, and that part is marked for transparent huge
 // pages, so the start takes a few 2 MiB faults instead. Memory is still only
-// taken as it is used; where huge pages are off, nothing changes.
+// taken as it is used, in 2 MiB steps; where huge pages are off, nothing
+// changes.
 #pragma once
 
 // Call first thing in main, before anything allocates much. True when the
