@@ -1389,7 +1389,8 @@ void checkOnlyOurTables(sqlite3* db, const QString& source) {
         const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
         const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)));
         const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
-        if (type != "table") throw refusal(source, QStringLiteral("holds a %1").arg(QString::fromUtf8(type)));
+        if (type != "table")
+            throw refusal(source, QStringLiteral("holds %1 %2").arg(type == "index" ? u"an" : u"a", QString::fromUtf8(type)));
         if (name == "sotra_fields" && sql == dbFieldsTableSql())
             ++tables;
         else if (name == "sotra_rows")

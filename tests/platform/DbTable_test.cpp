@@ -821,7 +821,7 @@ TEST_F(ImportFixture, HostileFilesAreRefusedWithoutRunningAnything) {
         {"trigger", false, "CREATE TRIGGER tr AFTER INSERT ON sotra_rows BEGIN DELETE FROM sotra_rows; END;",
          "holds a trigger"},
         {"view", false, "CREATE VIEW v AS SELECT * FROM sotra_rows;", "holds a view"},
-        {"index", false, "CREATE INDEX ix ON sotra_rows(c0);", "holds a index"},
+        {"index", false, "CREATE INDEX ix ON sotra_rows(c0);", "holds an index"},
         {"extra table", false, "CREATE TABLE other(x);", "unexpected table"},
         {"layout off its field list", false, "UPDATE sotra_fields SET type='Float' WHERE no=0;",
          "layout does not match its field list"},
