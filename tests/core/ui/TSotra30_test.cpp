@@ -642,10 +642,9 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     EXPECT_TRUE(w->centralWidget()->isVisible());
     w->CloseMainWindow();
 
-    // Filled after the frame, the result pages are painted as the fill ends,
-    // not on a later pass of the event loop.
-    start();
-    {
+    // Started and run until its frame is painted, with the fill still queued.
+    auto startUntilTheFrame = [&] {
+        start();
         FirstPaint framePaint;
         framePaint.watched = w->centralWidget();
         w->installEventFilter(&framePaint);
@@ -654,8 +653,15 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
         w->removeEventFilter(&framePaint);
         ASSERT_EQ(framePaint.paints, 1);
         ASSERT_FALSE(w->windowFilled()) << "the fill is queued behind the frame";
-        // Page 0's title, as the start-up bench watches it.
-        QWidget* title = w->findChild<QWidget*>(QStringLiteral("Panel_T0"));
+    };
+    // Page 0's title, as the start-up bench watches it.
+    auto pageTitle = [&] { return w->findChild<QWidget*>(QStringLiteral("Panel_T0")); };
+
+    // Filled after the frame, the result pages are painted as the fill ends,
+    // not on a later pass of the event loop.
+    ASSERT_NO_FATAL_FAILURE(startUntilTheFrame());
+    {
+        QWidget* title = pageTitle();
         ASSERT_NE(title, nullptr);
         FirstPaint pagePaint;
         pagePaint.watched = title;
@@ -671,16 +677,10 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
 
     // A step of that fill fails: its message is said over the shown window,
     // whose pages paint on the next pass, not while the error is on its way.
-    start();
+    ASSERT_NO_FATAL_FAILURE(startUntilTheFrame());
     {
-        FirstPaint framePaint;
-        framePaint.watched = w->centralWidget();
-        w->installEventFilter(&framePaint);
-        for (int i = 0; i < 50 && framePaint.paints == 0; ++i)
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        w->removeEventFilter(&framePaint);
         w->hooks.SelectRniRecord = [] { throw DbError(QStringLiteral("RyRNI.dat: disk I/O error")); };
-        QWidget* title = w->findChild<QWidget*>(QStringLiteral("Panel_T0"));
+        QWidget* title = pageTitle();
         ASSERT_NE(title, nullptr);
         FirstPaint pagePaint;
         pagePaint.watched = title;
