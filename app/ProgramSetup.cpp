@@ -34,6 +34,7 @@
 #include "reports/ui/ExcelImportUi.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
+#include "platform/ui/WindowBuffer.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void ShowProgramWindow(TSotra30& window) {
     window.PlaceWindow();
     window.FillWindowAfterFirstFrame();
     window.show();
+    MapWindowBuffer(window);
 }
 
 void InstallProgramParts(TSotra30& window) {

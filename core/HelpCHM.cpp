@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "core/RunState.h"
+#include "platform/LoadedLibrary.h"
 
 QString DecodeHelpText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -18,6 +19,32 @@ QString DecodeHelpText(const QByteArray& bytes) {
 }
 
 namespace {
+
+// chmlib is opened when help is first read, not linked: the program's start
+// need not load it.
+struct ChmApi {
+    bool ok = false;
+    decltype(&::chm_open) open = nullptr;
+    decltype(&::chm_close) close = nullptr;
+    decltype(&::chm_enumerate) enumerate = nullptr;
+    decltype(&::chm_resolve_object) resolve_object = nullptr;
+    decltype(&::chm_retrieve_object) retrieve_object = nullptr;
+};
+
+const ChmApi& chm() {
+    static const ChmApi api = [] {
+        ChmApi a;
+        LoadedLibrary lib("libchm.so.1");
+        lib.get(a.open, "chm_open");
+        lib.get(a.close, "chm_close");
+        lib.get(a.enumerate, "chm_enumerate");
+        lib.get(a.resolve_object, "chm_resolve_object");
+        lib.get(a.retrieve_object, "chm_retrieve_object");
+        a.ok = lib.ok();
+        return a;
+    }();
+    return api;
+}
 
 // The entities a sitemap value may hold: the named four and numeric ones.
 QString unescape(const QString& s) {
@@ -115,17 +142,17 @@ QList<HelpIndexEntry> ParseSitemap(const QByteArray& html, int limit) {
 }
 
 HelpCHM::HelpCHM(const QString& path) {
-    if (!QFile::exists(path)) return;
-    h_ = chm_open(QFile::encodeName(path).constData());
+    if (!QFile::exists(path) || !chm().ok) return;
+    h_ = chm().open(QFile::encodeName(path).constData());
     if (!h_) return;
     Enum e;
-    chm_enumerate(h_, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, findIndexFile, &e);
+    chm().enumerate(h_, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, findIndexFile, &e);
     if (e.hhk.isEmpty()) return;
     if (const std::optional<QByteArray> hhk = readObject(e.hhk)) index_ = ParseSitemap(*hhk);
 }
 
 HelpCHM::~HelpCHM() {
-    if (h_) chm_close(h_);
+    if (h_) chm().close(h_);
 }
 
 std::optional<QByteArray> HelpCHM::readObject(const QString& path) const {
@@ -133,12 +160,12 @@ std::optional<QByteArray> HelpCHM::readObject(const QString& path) const {
     const QByteArray name = objectPath(path).toUtf8();
     if (name.size() > CHM_MAX_PATHLEN) return std::nullopt;
     chmUnitInfo ui{};
-    if (chm_resolve_object(h_, name.constData(), &ui) != CHM_RESOLVE_SUCCESS) return std::nullopt;
+    if (chm().resolve_object(h_, name.constData(), &ui) != CHM_RESOLVE_SUCCESS) return std::nullopt;
     if (ui.length > LONGUINT64(kMaxObjectBytes)) return std::nullopt;
     QByteArray bytes(qsizetype(ui.length), Qt::Uninitialized);
     if (ui.length == 0) return bytes;
     const LONGINT64 got =
-        chm_retrieve_object(h_, &ui, reinterpret_cast<unsigned char*>(bytes.data()), 0, LONGINT64(ui.length));
+        chm().retrieve_object(h_, &ui, reinterpret_cast<unsigned char*>(bytes.data()), 0, LONGINT64(ui.length));
     if (got != LONGINT64(ui.length)) return std::nullopt;
     return bytes;
 }

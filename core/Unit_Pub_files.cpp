@@ -71,7 +71,10 @@ void RemoveLeftoverWrites(const QString& folder, const QString& suffix) {
                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"),
                                   QRegularExpression::CaseInsensitiveOption);
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    // Hidden names picked out by hand: a name filter is a pattern compiled on
+    // every start, for a folder that mostly holds none.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(u'.')) continue;
         const QFileInfo fi(dir.filePath(name));
         // A temporary file is made private (0600) and opened up only once complete.
         if (!ours.match(name).hasMatch() || fi.isSymLink() || !fi.isFile() || fi.ownerId() != ::geteuid() ||

@@ -16,6 +16,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 
+class QAbstractButton;
 class QAction;
 class QFrame;
 class QMenu;
@@ -199,6 +200,7 @@ public:
     void ShowAllCategoriesPressed() override;
     // Sets a radio button down by objectName without running its click handler.
     void PressButton(const QString& objectName);
+    QAbstractButton* buttonNamed(const QString& objectName) const;
     void EntryModeChanged(int mode) override;
     void EnableMenuItem(const QString& objectName, bool on) override;
     QString FoodGridColumnTitle(int column) override;

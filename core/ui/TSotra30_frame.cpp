@@ -715,7 +715,7 @@ void TSotra30::setItemCaption(const QString& name, const QString& caption) {
 QString TSotra30::pressedMeal() const {
     for (const char* n : {"FlatButton_0", "FlatButton_BF", "FlatButton_LC", "FlatButton_SP", "FlatButton_JC1",
                           "FlatButton_JC2", "FlatButton_JC3"})
-        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(n)); b && b->isChecked())
+        if (auto* b = buttonNamed(QString::fromLatin1(n)); b && b->isChecked())
             return b->text();
     return kAllDayText;
 }
@@ -934,8 +934,16 @@ void TSotra30::ShowAllCategoriesPressed() {
     PressButton(QStringLiteral("FlatButton0"));
 }
 
+QAbstractButton* TSotra30::buttonNamed(const QString& objectName) const {
+    // The meal buttons, which most callers name, among the meal panel's own
+    // children first: a search of the whole window walks thousands of objects.
+    if (CirclePanel1)
+        if (auto* b = CirclePanel1->findChild<QAbstractButton*>(objectName, Qt::FindDirectChildrenOnly)) return b;
+    return findChild<QAbstractButton*>(objectName);
+}
+
 void TSotra30::PressButton(const QString& objectName) {
-    auto* b = findChild<QAbstractButton*>(objectName);
+    auto* b = buttonNamed(objectName);
     if (!b) return;
     b->setChecked(true);
     // A pressed meal button is the shown meal: the meal box and the run state follow it.

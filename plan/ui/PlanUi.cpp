@@ -464,10 +464,17 @@ void PlanUi::ShowMealCaption(const QString& meal) {
 }
 
 void PlanUi::EnableControl(const QString& objectName, bool on) {
-    if (QAction* a = w_.menuItem(objectName))
-        a->setEnabled(on);
-    else if (auto* c = w_.findChild<QWidget*>(objectName))
-        c->setEnabled(on);
+    // A widget found is kept by its name: a name that is no menu item walks
+    // the whole window twice, for each of some ten controls a meal sets.
+    QPointer<QWidget>& control = controls_[objectName];
+    if (!control || control->objectName() != objectName) {
+        if (QAction* a = w_.menuItem(objectName)) {
+            a->setEnabled(on);
+            return;
+        }
+        control = w_.findChild<QWidget*>(objectName);
+    }
+    if (control) control->setEnabled(on);
 }
 
 // --- FoodNutrientsView / RecalcView / FoodEntryHost --------------------------------------------

@@ -5,6 +5,7 @@
 // as PlanResultPages. InstallPlanUi creates the part inside the window's
 // named containers and sets the window's hooks; the rules are in
 // plan/PlanGrids.h.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -158,6 +159,7 @@ private:
 
     TSotra30& w_;
     PlanResultPages& results_;
+    QHash<QString, QPointer<QWidget>> controls_;  // EnableControl's widgets found by name
     std::array<QToolButton*, 3> jcButtons_{};
     QFrame* jcBox_ = nullptr;  // RectShape_JCBox
     ExtraMealFlags extraMeals_{};

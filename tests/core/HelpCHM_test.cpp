@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "support/LoadedLibraries.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -22,6 +23,16 @@ QString text(const std::optional<QByteArray>& b) {
 }
 
 }  // namespace
+
+// chmlib is opened when a help file is first read, not loaded with the program.
+TEST(HelpCHM, TheLibraryIsOpenedAtTheFirstHelpFileNotAtStart) {
+    const QStringList atStart = librariesLoadedAtStart();
+    ASSERT_TRUE(atStart.contains(QStringLiteral("libQt6Core.so.6"))) << atStart.join(' ').toStdString();
+    EXPECT_FALSE(atStart.join(' ').contains(QStringLiteral("libchm"))) << atStart.join(' ').toStdString();
+    HelpCHM chm(kBuilt);
+    ASSERT_TRUE(chm.isOpen()) << "help.chm not built";
+    EXPECT_TRUE(libraryMapped("libchm"));
+}
 
 TEST(HelpCHM, EveryKeywordTheWindowsLookUpHasItsTopic) {
     HelpCHM chm(kBuilt);

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <link.h>
 
 #include "platform/WriteFailure.h"
+#include "support/LoadedLibraries.h"
 #include "support/SpreadsheetReaders.h"
 #include "support/TestFolder.h"
 
@@ -137,32 +137,15 @@ TEST(XlsxWriter, NumbersLandInTheFileAtFifteenDigits) {
     EXPECT_EQ(cells.value("A6").toObject().value("v").toString(), s("大豆"));
 }
 
-// The libraries this executable names for loading at its start (its
-// DT_NEEDED entries); it links the logic library as the program does.
-QStringList librariesLoadedAtStart() {
-    const char* names = nullptr;
-    for (const ElfW(Dyn)* d = _DYNAMIC; d->d_tag != DT_NULL; ++d)
-        if (d->d_tag == DT_STRTAB) names = reinterpret_cast<const char*>(d->d_un.d_ptr);
-    QStringList needed;
-    for (const ElfW(Dyn)* d = _DYNAMIC; names && d->d_tag != DT_NULL; ++d)
-        if (d->d_tag == DT_NEEDED) needed << QString::fromLatin1(names + d->d_un.d_val);
-    return needed;
-}
-
-bool mapped(const char* library) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 // The library (and the cryptography library it brings) is opened at the
 // first workbook, not loaded with the program.
 TEST(XlsxWriter, TheLibraryIsOpenedAtTheFirstWorkbookNotAtStart) {
     const QStringList atStart = librariesLoadedAtStart();
-    ASSERT_TRUE(atStart.contains(QStringLiteral("libsqlite3.so.0"))) << atStart.join(' ').toStdString();
+    ASSERT_TRUE(atStart.contains(QStringLiteral("libQt6Core.so.6"))) << atStart.join(' ').toStdString();
     EXPECT_FALSE(atStart.join(' ').contains(QStringLiteral("libxlsxwriter"))) << atStart.join(' ').toStdString();
     TestFolder tf;
     ASSERT_EQ(writeXlsx(sampleBook(), tf.path(QStringLiteral("first.xlsx"))).toStdString(), "");
-    EXPECT_TRUE(mapped("libxlsxwriter"));
+    EXPECT_TRUE(libraryMapped("libxlsxwriter"));
 }
 
 TEST(XlsxWriter, ANumberInTheTopLeftOfAMergeStaysANumber) {

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -608,6 +609,8 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     ShowProgramWindow(*w);
     EXPECT_FALSE(w->windowFilled());
     EXPECT_EQ(w->size(), filledSize) << "placed before it is shown";
+    ASSERT_NE(w->backingStore(), nullptr);
+    EXPECT_EQ(w->backingStore()->size(), w->size()) << "its pixel buffer made before the first paint";
     settle();
     w->removeEventFilter(&firstPaint);
     ASSERT_GE(firstPaint.paints, 1);
