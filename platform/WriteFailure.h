@@ -1,14 +1,15 @@
 #pragma once
-// Test seam for a full disk: while set, every folder made, every archive
-// written and every archive entry restored below one folder fails as it
-// would on a full disk, for root too
+// Test seam for a full disk: while set, every folder made and every file
+// written (platform/DurableFile) below one folder, or at one file, fails as
+// it would on a full disk, for root too
 // (root writes through file modes, so a read-only folder proves nothing in a
-// test run as root). Table files have dbSetWriteFailure and settings files
-// IniFile::setWriteFailure.
+// test run as root). Table files have dbSetWriteFailure.
 #include <QString>
 
 // Everything below `folder` fails from now on; an empty folder ends it.
 void setWriteFailureBelow(const QString& folder);
+// Writes of the one file `path` fail from now on; an empty path ends it.
+void setWriteFailureAt(const QString& path);
 // Whether a write of `path` fails under the seam.
 bool writeFailsAt(const QString& path);
 
