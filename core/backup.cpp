@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -18,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/DurableFile.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 #include "platform/WriteFailure.h"
@@ -253,14 +253,13 @@ namespace {
 class VolumeWriter {
 public:
     bool open(const QString& path) {
-        file_ = std::make_unique<QSaveFile>(path);
+        file_ = std::make_unique<DurableFile>(path);
         pos_ = 0;
         chunkInVolume = false;
-        full_ = writeFailsAt(path);
-        return file_->open(QIODevice::WriteOnly);
+        return file_->open();
     }
     bool write(const char* p, qint64 n) {
-        if (!file_ || full_ || file_->write(p, n) != n) return false;
+        if (!file_ || file_->write(p, n) != n) return false;
         pos_ += n;
         return true;
     }
@@ -274,17 +273,13 @@ public:
         file_.reset();
         return ok;
     }
-    void discard() {
-        if (file_) file_->cancelWriting();
-        file_.reset();
-    }
+    void discard() { file_.reset(); }
     qint64 pos() const { return pos_; }
     bool chunkInVolume = false;
 
 private:
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<DurableFile> file_;
     qint64 pos_ = 0;
-    bool full_ = false;  // the full-disk seam: the file opens, no byte gets written
 };
 
 struct PackItem {
@@ -543,7 +538,7 @@ struct TBackupFile::Entry {
     // Written to a temporary file beside the target and renamed over it when
     // complete, so a failed restore never leaves a half file. (No fsync: the
     // restored copies are working data, re-read at once.)
-    std::unique_ptr<QTemporaryFile> out;  // null while reading over an entry
+    std::unique_ptr<DurableFile> out;  // null while reading over an entry
     QString target;
     qint32 dos = 0;
 };
@@ -730,9 +725,10 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
         error_ = errReadFile;
         return false;
     }
-    e.out = std::make_unique<QTemporaryFile>(dir + QLatin1String("/.restore-XXXXXX"));
-    // Through QFile: QTemporaryFile keeps the open-mode overload protected.
-    if (!static_cast<QFile&>(*e.out).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    e.out = std::make_unique<DurableFile>(target, DurableOptions{.mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ReadGroup | QFileDevice::ReadOther,
+                                                        .scratch = true});
+    if (!e.out->open()) {
         e.out.reset();
         error_ = errReadFile;
         return false;
@@ -745,15 +741,9 @@ void TBackupFile::finishEntry(Entry& e) {
     if (e.out) {
         QString name = e.target;
         if (OnFileRestored) OnFileRestored(*this, name, *e.out);
-        e.out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther);
-        const bool written = e.out->error() == QFileDevice::NoError;
-        e.out->close();
-        if (!written || std::rename(QFile::encodeName(e.out->fileName()).constData(),
-                                    QFile::encodeName(e.target).constData()) != 0) {
+        if (!e.out->commit()) {
             error_ = errReadFile;
         } else {
-            e.out->setAutoRemove(false);
             ++restoredCount_;
             const QDateTime when = fromDosDateTime(e.dos);
             QFile f(e.target);

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include "core/FieldKeys.h"
@@ -10,6 +9,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/IntakePages.h"
+#include "platform/DurableFile.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -539,8 +539,7 @@ bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files) {
         QFile cur(path);
         if (cur.open(QIODevice::ReadOnly) && cur.readAll() == *bytes) continue;
         cur.close();
-        QSaveFile f(path);
-        ok = f.open(QIODevice::WriteOnly) && f.write(*bytes) == bytes->size() && f.commit() && ok;
+        ok = WriteFileDurably(path, *bytes, {.ownerWritesOnly = true}).ok && ok;
     }
     return ok;
 }

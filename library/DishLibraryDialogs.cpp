@@ -1,7 +1,6 @@
 #include "library/DishLibraryDialogs.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <exception>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 #include "platform/BoundedFile.h"
 #include "platform/DbFilter.h"
 #include "platform/DbTableModel.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -230,10 +230,7 @@ bool writeSections(const QString& path, const CategoryBoxes& current, const Cate
             return false;
     QFile done(scratch.fileName());
     if (!done.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = done.readAll();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
-    return out.commit();
+    return WriteFileDurably(path, done.readAll()).ok;
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 namespace {
 
+// ".<name>.XXXXXX" beside the target.
+constexpr int kTempNameExtra = 8;
+
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -47,6 +50,12 @@ QString finalTarget(const QString& path) {
     return depth > 0 ? fi.filePath() : path;
 }
 
+// A hidden file's name stays as it is (".x.Dtx.Ab12Cd" gets
+// ".x.Dtx.Ab12Cd.XXXXXX", not two dots).
+QString hidden(const QString& name) {
+    return name.startsWith(u'.') ? name : u'.' + name;
+}
+
 QString randomTag() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString tag;
@@ -63,7 +72,72 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
+mode_t modeBits(QFileDevice::Permissions p) {
+    static constexpr std::pair<QFileDevice::Permission, mode_t> kBits[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200}, {QFileDevice::ExeOwner, 0100},
+        {QFileDevice::ReadGroup, 0040}, {QFileDevice::WriteGroup, 0020}, {QFileDevice::ExeGroup, 0010},
+        {QFileDevice::ReadOther, 0004}, {QFileDevice::WriteOther, 0002}, {QFileDevice::ExeOther, 0001}};
+    mode_t mode = 0;
+    for (const auto& [flag, bit] : kBits)
+        if (p.testFlag(flag)) mode |= bit;
+    return mode;
+}
+
+// The mode the finished file takes (see the header).
+mode_t finalMode(const QString& target, const DurableOptions& options) {
+    struct stat old {};
+    mode_t mode = 0;
+    if (options.mode)
+        mode = modeBits(*options.mode);
+    else if (::stat(encoded(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+    else
+        mode = 0666 & ~currentUmask();
+    if (options.ownerWritesOnly) mode &= ~mode_t(022);
+    if (IsPrivateFolder(QFileInfo(target).absolutePath())) mode &= 0700;
+    return mode;
+}
+
+// Syncs the complete temporary file open at `fd`, gives it its mode, closes
+// it and renames it over `target`: 0, or the error number of the failed step
+// (the temporary file stays for the caller to remove).
+int finishInto(int fd, const QString& temp, const QString& target, const DurableOptions& options) {
+    // The bytes reach the disk before the name does: a power cut after the
+    // rename never finds the new name over a file cut short.
+    if ((!options.scratch && ::fsync(fd) != 0) || ::fchmod(fd, finalMode(target, options)) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    if (::close(fd) != 0) return errno;
+    if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0) return errno;
+    if (!options.scratch) syncFolder(QFileInfo(target).absolutePath());
+    return 0;
+}
+
 }  // namespace
+
+DurableWrite MoveFileDurably(const QString& written, const QString& path, const DurableOptions& options) {
+    const QString target = finalTarget(path);
+    int e = writeFailsAt(target) ? ENOSPC : 0;
+    if (!e) {
+        const int fd = ::open(encoded(written).constData(), O_RDONLY | O_CLOEXEC);
+        e = fd < 0 ? errno : finishInto(fd, written, target, options);
+    }
+    if (!e) return {true, {}};
+    ::unlink(encoded(written).constData());
+    return {false, WriteFailureReason(e)};
+}
+
+QString WhyNoFileCanBeWritten(const QString& folder, const QString& name) {
+    if (encoded(name).size() + kTempNameExtra > NAME_MAX) return WriteFailureReason(ENAMETOOLONG);
+    const QByteArray probe = encoded(folder + QStringLiteral("/.sotra-probe-%1").arg(::getpid()));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? QString() : WriteFailureReason(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
+}
 
 DurableWrite WriteFileDurably(const QString& path, QByteArrayView bytes, const DurableOptions& options) {
     DurableFile f(path, options);
@@ -92,6 +166,7 @@ bool DurableFile::open(OpenMode mode) {
         return false;
     }
     failed_ = false;
+    written_ = 0;
     reason_.clear();
     target_ = finalTarget(path_);
     const QFileInfo fi(target_);
@@ -107,13 +182,13 @@ bool DurableFile::open(OpenMode mode) {
             return false;
         }
         const QByteArray name = encoded(fi.fileName());
-        if (name.isEmpty() || name.size() + 8 > NAME_MAX) {
+        if (name.isEmpty() || name.size() + kTempNameExtra > NAME_MAX) {
             fail(name.isEmpty() ? ENOENT : ENAMETOOLONG);
             return false;
         }
         // Made 0600 and opened up only once complete (commit).
         for (int tries = 0; fd_ < 0 && tries < 64; ++tries) {
-            temp_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' + randomTag();
+            temp_ = fi.absolutePath() + u'/' + hidden(fi.fileName()) + u'.' + randomTag();
             fd_ = ::open(encoded(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd_ < 0 && errno != EEXIST) break;
         }
@@ -146,6 +221,7 @@ qint64 DurableFile::writeData(const char* data, qint64 len) {
         }
         done += n;
     }
+    written_ += done;
     return done;
 }
 
@@ -159,37 +235,15 @@ bool DurableFile::commit() {
         cancel();
         return false;
     }
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(encoded(target_).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
-    else
-        mode = 0666 & ~currentUmask();
-    if (options_.ownerWritesOnly) mode &= ~mode_t(022);
-    const QString folder = QFileInfo(target_).absolutePath();
-    if (IsPrivateFolder(folder)) mode &= 0600;
-    // The bytes reach the disk before the name does: a power cut after the
-    // rename never finds the new name over a file cut short.
-    if ((!options_.scratch && ::fsync(fd_) != 0) || ::fchmod(fd_, mode) != 0) {
-        fail(errno);
-        cancel();
-        return false;
-    }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        fail(errno);
-        cancel();
-        return false;
-    }
-    if (::rename(encoded(temp_).constData(), encoded(target_).constData()) != 0) {
-        fail(errno);
+    if (const int e = finishInto(fd, temp_, target_, options_)) {
+        fail(e);
         cancel();
         return false;
     }
     temp_.clear();
     QIODevice::close();
-    if (!options_.scratch) syncFolder(folder);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one way the program writes a file (tools/check_writers.py keeps it so).
 // The new bytes go into a temporary file beside the target (".<name>.XXXXXX",
-// mode 0600 until complete); every write is checked, the file is synced, its
+// one dot for a name already hidden; mode 0600 until complete); every write is checked, the file is synced, its
 // mode set, and it is renamed over the target, whose folder is synced last.
 // On any failure the temporary goes, the old file stays byte for byte, and
 // the caller gets the reason in the program's language (WriteFailureReason).
@@ -14,10 +14,14 @@
 // The full-disk seam (setWriteFailureBelow, setWriteFailureAt) makes every
 // write below its folder fail here as on a full disk.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
+#include <optional>
 
 struct DurableOptions {
+    // The new file's permission bits, in place of the old file's.
+    std::optional<QFileDevice::Permissions> mode;
     // Group and others never write the file, whatever the umask or the old
     // mode (settings, the registry file, desktop entries).
     bool ownerWritesOnly = false;
@@ -36,6 +40,17 @@ struct DurableWrite {
 // Replaces `path` with exactly `bytes`.
 DurableWrite WriteFileDurably(const QString& path, QByteArrayView bytes, const DurableOptions& options = {});
 
+// The last steps of the routine for a file a library wrote whole under a
+// temporary name `written` beside `path` (a spreadsheet): synced, given its
+// mode, renamed over `path`, the folder synced. On failure `written` is
+// removed and the old file stays.
+DurableWrite MoveFileDurably(const QString& written, const QString& path, const DurableOptions& options = {});
+
+// Why no file `name` could be written into `folder` now (its temporary
+// name would be too long, the folder is missing, closed or full), or empty
+// when one can: tried with a probe file, made and removed at once.
+QString WhyNoFileCanBeWritten(const QString& folder, const QString& name);
+
 // The same for a writer that streams its bytes: open(), write() as often as
 // needed (each write is checked and fails at once with the reason kept),
 // then commit(). An object destroyed or closed without a commit leaves the
@@ -48,6 +63,8 @@ public:
     // Only WriteOnly; writes are not buffered.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     bool isSequential() const override { return true; }
+    // The bytes written so far.
+    qint64 size() const override { return written_; }
     // Drops what was written, as cancel().
     void close() override;
 
@@ -75,6 +92,7 @@ private:
     QString temp_;
     DurableOptions options_;
     int fd_ = -1;
+    qint64 written_ = 0;
     bool failed_ = false;
     bool seamFull_ = false;  // the full-disk seam: the file opens, no byte gets written
     QString reason_;

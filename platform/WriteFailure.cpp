@@ -1,12 +1,10 @@
 #include "platform/WriteFailure.h"
 
 #include <QDir>
-#include <QFileDevice>
 #include <QFileInfo>
 #include <QMutex>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -64,12 +62,4 @@ QString WriteFailureReason(int errorNumber) {
     for (const ErrorReason& r : kReasons)
         if (r.number == errorNumber) return QString::fromUtf16(r.text);
     return QStringLiteral("磁盘已满或不能写入。");
-}
-
-QString WriteFailureReason(const QFileDevice& file) {
-    // Qt keeps only the system's text of the error number.
-    const QString said = file.errorString();
-    for (const ErrorReason& r : kReasons)
-        if (said == QString::fromLocal8Bit(std::strerror(r.number))) return QString::fromUtf16(r.text);
-    return WriteFailureReason(0);
 }

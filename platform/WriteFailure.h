@@ -20,7 +20,3 @@ int dbRefusedWrites();
 // Why a write failed, in the program's language, from the system's error
 // number (ENOSPC: "磁盘已满。").
 QString WriteFailureReason(int errorNumber);
-// The same for a file device whose write, flush or commit failed: its error
-// text is the system's (English) text of one error number, found again here.
-class QFileDevice;
-QString WriteFailureReason(const QFileDevice& file);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -22,6 +21,7 @@
 #include "evaluation/IntakePages.h"
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -306,10 +306,7 @@ void MenuTransfer::addError(const QString& line) {
     errors_ << line;
     // The whole list each time: the file tells how far a run came.
     QDir().mkpath(MenuTransferFolder());
-    QSaveFile f(MenuErrorFilePath());
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(toGbk(errors_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    f.commit();
+    WriteFileDurably(MenuErrorFilePath(), toGbk(errors_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 bool MenuTransfer::Begin(bool emptyTables) {
@@ -690,13 +687,7 @@ bool MenuTransfer::Commit() {
     // The marker says the stage is complete: from here a kill is finished by
     // the next run instead of being discarded.
     {
-        QSaveFile marker(stage + kStageMarker);
-        if (!marker.open(QIODevice::WriteOnly)) {
-            sayNotWritten();
-            return false;
-        }
-        marker.write(staged_.join(u'\n').toUtf8());
-        if (!marker.commit()) {
+        if (!WriteFileDurably(stage + kStageMarker, staged_.join(u'\n').toUtf8())) {
             sayNotWritten();
             return false;
         }
