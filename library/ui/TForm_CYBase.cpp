@@ -1305,9 +1305,12 @@ void TForm_CYBase::RecomputeLibraryClick() {
     RecomputeRun run;
     {
         DbModelHold hold{&dm_.DataSource_M, &dm_.DataSource_S, &dm_.DataSource_T};
+        ProgressBarSink bar(ProgressBar1);
+        FrameGate labels;
         const bool ran = runCommand([&] {
-            run = RecomputeWholeLibrary(dm_, [this](int parent, int sub) {
-                ProgressBar1->setValue(parent);
+            run = RecomputeWholeLibrary(dm_, [&](int parent, int sub) {
+                bar.setPosition(parent);
+                if (!labels.due()) return;
                 Label_Parent->setText(QString::number(parent));
                 Label_Sub->setText(QString::number(sub));
             });
