@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "platform/KillPoints.h"
 #include "platform/PrivateFolder.h"
 #include "platform/WriteFailure.h"
 
@@ -110,6 +111,7 @@ int finishInto(int fd, const QString& temp, const QString& target, const Durable
         return e;
     }
     if (::close(fd) != 0) return errno;
+    KillPoint("a file written aside, not yet renamed in");
     if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0) return errno;
     if (!options.scratch) syncFolder(QFileInfo(target).absolutePath());
     return 0;

@@ -464,3 +464,27 @@ TEST(IniFile, OversizedFileIsRefusedUnread) {
     EXPECT_FALSE(ini.writeString("A", "k", "2"));
     EXPECT_EQ(t.read("big.ini"), over);
 }
+
+// A kill at any step of a save leaves the old file or the new one, whole.
+TEST(IniFile, SaveKilledAtAnyStepLeavesTheOldFileOrTheNew) {
+    static const char* const kChild = "SOTRA_INI_KILL_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        armKillPoints();
+        announceKillChildReady();
+        EXPECT_TRUE(IniFile(qEnvironmentVariable(kChild) + "Options.ini").writeString("Option", "SaveDefault", "1"));
+        return;
+    }
+    TestFolder t;
+    const QByteArray shipped = readBytes(TestFolder::sourcePath("data/Options.ini"));
+    QByteArray changed = shipped;
+    changed.replace("SaveDefault=0", "SaveDefault=1");
+    ASSERT_NE(changed, shipped);
+    sweepKillPoints(
+        kChild, t.root(), "IniFile.SaveKilledAtAnyStepLeavesTheOldFileOrTheNew",
+        [&] { t.write("Options.ini", shipped); },
+        [&](const QString& step) { EXPECT_EQ(t.read("Options.ini"), step.contains("not yet renamed") ? shipped : changed); });
+    EXPECT_EQ(t.read("Options.ini"), shipped);
+    t.write("Options.ini", shipped);
+    ASSERT_TRUE(runChildToKillPoint(kChild, t.root(), "IniFile.SaveKilledAtAnyStepLeavesTheOldFileOrTheNew", 0).ready);
+    EXPECT_EQ(t.read("Options.ini"), changed);
+}

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
@@ -42,14 +40,17 @@ inline void limitFileSizeOfThisProcess(rlim_t bytes) {
 }
 
 namespace kill_child_detail {
-// Starts only `testName` of this binary in `child` with `var` set to `root`.
-inline bool startChild(QProcess& child, const char* var, const QString& root, const QString& testName) {
+// Starts only `testName` of this binary in `child` with `var` set to `root`
+// (and `more` set too).
+inline bool startChild(QProcess& child, const char* var, const QString& root, const QString& testName,
+                       const QProcessEnvironment& more = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(var), root);
+    env.insert(more);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    return child.waitForStarted();
+    return child.waitForStarted(-1);
 }
 }  // namespace kill_child_detail
 
@@ -153,13 +154,9 @@ struct KillPointRun {
 inline KillPointRun runChildToKillPoint(const char* var, const QString& root, const QString& testName, int n) {
     KillPointRun run;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(var), root);
-    env.insert(QString::fromLatin1(kKillAtVar), QString::number(n));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    if (!child.waitForStarted(-1)) return run;
+    QProcessEnvironment killAt;
+    killAt.insert(QString::fromLatin1(kKillAtVar), QString::number(n));
+    if (!kill_child_detail::startChild(child, var, root, testName, killAt)) return run;
     child.waitForFinished(-1);
     run.out = child.readAllStandardOutput();
     run.killed = child.exitStatus() == QProcess::CrashExit;
