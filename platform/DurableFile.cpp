@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -16,6 +19,8 @@
 #include "platform/WriteFailure.h"
 
 namespace {
+
+std::atomic<bool> g_killPoints{false};
 
 // ".<name>.XXXXXX" beside the target.
 constexpr int kTempNameExtra = 8;
@@ -105,13 +110,19 @@ mode_t finalMode(const QString& target, const DurableOptions& options) {
 int finishInto(int fd, const QString& temp, const QString& target, const DurableOptions& options) {
     // The bytes reach the disk before the name does: a power cut after the
     // rename never finds the new name over a file cut short.
-    if ((!options.scratch && ::fsync(fd) != 0) || ::fchmod(fd, finalMode(target, options)) != 0) {
+    if (!options.scratch && ::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    if (g_killPoints.load(std::memory_order_relaxed)) KillPoint("a file written aside, not yet renamed in");
+    // Opened up only now: until here it is a temporary a later run may remove.
+    if (::fchmod(fd, finalMode(target, options)) != 0) {
         const int e = errno;
         ::close(fd);
         return e;
     }
     if (::close(fd) != 0) return errno;
-    KillPoint("a file written aside, not yet renamed in");
     if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0) return errno;
     if (!options.scratch) syncFolder(QFileInfo(target).absolutePath());
     return 0;
@@ -139,6 +150,27 @@ QString WhyNoFileCanBeWritten(const QString& folder, const QString& name) {
     ::close(fd);
     ::unlink(probe.constData());
     return {};
+}
+
+void SetKillPointsInWrites(bool on) {
+    g_killPoints.store(on);
+}
+
+void RemoveLeftoverTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    const QString prefix = hidden(target.fileName()) + u'.';
+    const QDir dir = target.absoluteDir();
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
+        const QStringView tag = QStringView(name).sliced(prefix.size());
+        if (!std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.isDigit() || (c.isLetter() && c.unicode() < 128); }))
+            continue;
+        struct stat st {};
+        const QByteArray p = encoded(dir.filePath(name));
+        if (::lstat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            (st.st_mode & 077) != 0)
+            continue;
+        ::unlink(p.constData());
+    }
 }
 
 DurableWrite WriteFileDurably(const QString& path, QByteArrayView bytes, const DurableOptions& options) {

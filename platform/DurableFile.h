@@ -51,6 +51,18 @@ DurableWrite MoveFileDurably(const QString& written, const QString& path, const 
 // when one can: tried with a probe file, made and removed at once.
 QString WhyNoFileCanBeWritten(const QString& folder, const QString& name);
 
+// Tests only: from now on every write passes the kill point "a file written
+// aside, not yet renamed in" (platform/KillPoints). Off by default, so that
+// kill tests of other changes count only their own steps.
+void SetKillPointsInWrites(bool on);
+
+// Removes what writes of `path` killed before their rename left beside it:
+// files named as this routine names the temporaries of `path`, plain files
+// (not links) of this user, still closed to everyone else as the routine
+// makes them. For a file of the program's own folder that a later run
+// rewrites (a progress log).
+void RemoveLeftoverTemporaries(const QString& path);
+
 // The same for a writer that streams its bytes: open(), write() as often as
 // needed (each write is checked and fails at once with the reason kept),
 // then commit(). An object destroyed or closed without a commit leaves the

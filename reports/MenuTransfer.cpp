@@ -264,6 +264,8 @@ QStringList ListDietFiles(const QString& folder, bool* found) {
 
 void FinishInterruptedTransfer(const QString& targetFolder) {
     const QString target = withSlash(targetFolder);
+    // The error list of a run killed while rewriting it.
+    RemoveLeftoverTemporaries(target + QFileInfo(MenuErrorFilePath()).fileName());
     const QDir dir(target);
     for (const QString& name : dir.entryList({kStagePrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
         const QString stage = target + name + u'/';

@@ -171,3 +171,37 @@ TEST(DurableFile, FileWrittenByALibraryMovesInOrGoes) {
     EXPECT_EQ(t.read("f/a.xlsx"), "new");
     EXPECT_EQ(namesIn(folder), QStringList{"a.xlsx"});
 }
+
+// What a write killed before its rename left is removed by the next run;
+// nothing else of the same look: a file opened to others (a user's), a link,
+// another file's temporary, a tag of other characters.
+TEST(DurableFile, LeftoversOfKilledWritesGoAndNothingElse) {
+    TestFolder t;
+    const QString folder = t.mkdir("f");
+    const QString path = t.write("f/Error.txt", "log");
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".Error.txt.Ab12Cd", 0600, true},
+        {".Error.txt.backup", 0644, false},
+        {".Error.txt.zz-top", 0600, false},
+        {".Other.txt.Ab12Cd", 0600, false},
+        {"Error.txt.Ab12Cd", 0600, false},
+    };
+    for (const Case& c : cases) {
+        t.write(QString("f/") + c.name, "x");
+        ::chmod(QFile::encodeName(folder + "/" + c.name).constData(), c.mode);
+    }
+    t.write("elsewhere/precious", "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(t.path("elsewhere/precious")).constData(),
+                        QFile::encodeName(folder + "/.Error.txt.Zy98Xw").constData()),
+              0);
+    RemoveLeftoverTemporaries(path);
+    for (const Case& c : cases) EXPECT_EQ(!QFileInfo::exists(folder + "/" + c.name), c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(folder + "/.Error.txt.Zy98Xw").isSymLink());
+    EXPECT_EQ(t.read("elsewhere/precious"), "x");
+    EXPECT_EQ(t.read("f/Error.txt"), "log");
+}

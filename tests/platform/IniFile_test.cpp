@@ -9,6 +9,7 @@
 #include <QFile>
 #include <functional>
 
+#include "platform/DurableFile.h"
 #include "platform/TextCodec.h"
 #include "support/KillChild.h"
 #include "support/TestFolder.h"
@@ -470,6 +471,7 @@ TEST(IniFile, SaveKilledAtAnyStepLeavesTheOldFileOrTheNew) {
     static const char* const kChild = "SOTRA_INI_KILL_CHILD";
     if (qEnvironmentVariableIsSet(kChild)) {
         armKillPoints();
+        SetKillPointsInWrites(true);
         announceKillChildReady();
         EXPECT_TRUE(IniFile(qEnvironmentVariable(kChild) + "Options.ini").writeString("Option", "SaveDefault", "1"));
         return;
