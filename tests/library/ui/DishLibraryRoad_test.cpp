@@ -453,16 +453,52 @@ TEST_F(DishLibraryRoad, ADuplicateNameIsRefused) {
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
     const QStringList before = column(f->DBGrid1);
-    QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
-    settle();
-    QLineEdit* e = gridEditor(f->DBGrid1);
-    ASSERT_NE(e, nullptr);
-    typeText(e, QStringLiteral("红烧肉"));
-    QTest::keyClick(e, Qt::Key_Return);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(typeDishName(f->FlatButton1_Add, QStringLiteral("红烧肉")));
     EXPECT_EQ(sp.texts(), QStringList{"在“荤菜类”中，已有相同菜肴名，不能重复录入。"});
     EXPECT_EQ(column(f->DBGrid1), before);
-    EXPECT_EQ(f->FlatButton1_Add->text(), "添加菜肴");
+}
+
+// A name a dish of the category has is refused before that dish has an
+// ingredient too, new or by renaming: the two would share their rows, and
+// the save would keep the rows twice or lose the dish.
+TEST_F(DishLibraryRoad, ANameTheCategoryHoldsIsRefusedBeforeItsFirstIngredient) {
+    const QString refused = QStringLiteral("在“冷菜类”中，已有相同菜肴名，不能重复录入。");
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("凉拌三丝")));
+    ASSERT_NO_FATAL_FAILURE(typeDishName(f->FlatButton1_Add, QStringLiteral("凉拌三丝")));
+    EXPECT_EQ(sp.texts(), QStringList{refused});
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("拍黄瓜")));
+    const QStringList cucumber = column(f->DBGrid2);
+    ASSERT_FALSE(cucumber.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeDishName(f->FlatButton1_XG, QStringLiteral("凉拌三丝")));
+    EXPECT_EQ(sp.texts(), (QStringList{refused, refused}));
+    EXPECT_EQ(column(f->DBGrid1).count("凉拌三丝"), 1);
+    EXPECT_EQ(column(f->DBGrid1).count("拍黄瓜"), 1);
+
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("凉拌三丝")));
+    EXPECT_TRUE(column(f->DBGrid2).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("胡萝卜(红)"), 60));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("黄瓜"), 40));
+    f->findChild<QAction*>(QStringLiteral("N_Save"))->trigger();
+    settle();
+    EXPECT_EQ(DishLibraryChangeState(), DishLibUnchanged) << shown();
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), nullptr);
+    EXPECT_EQ(sp.texts(), (QStringList{refused, refused})) << shown();
+
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    EXPECT_EQ(column(f->DBGrid1).count("凉拌三丝"), 1);
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("凉拌三丝")));
+    EXPECT_EQ(column(f->DBGrid2), (QStringList{"胡萝卜(红)", "黄瓜"}));
+    EXPECT_EQ(column(f->DBGrid2, 1), (QStringList{"60", "40"}));
+    EXPECT_EQ(f->DBText_ZL->text(), "100");
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("拍黄瓜")));
+    EXPECT_EQ(column(f->DBGrid2), cucumber);
 }
 
 // Whatever ends the entry of an ingredient row (another dish, the picker
