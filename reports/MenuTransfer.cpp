@@ -23,6 +23,7 @@
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -80,6 +81,7 @@ bool renameStaged(const QString& stage, const QString& target) {
         if (!QFileInfo::exists(from)) continue;  // renamed before the kill
         ok &= ::rename(QFile::encodeName(from).constData(),
                        QFile::encodeName(targetPathOf(target, name)).constData()) == 0;
+        KillPoint("menu database: a staged table renamed in");
     }
     syncPath(target, true);
     return ok;
@@ -689,6 +691,7 @@ bool MenuTransfer::Commit() {
         return false;
     }
     closeTables();
+    KillPoint("menu database: staged tables committed");
     const QString stage = stage_->path() + u'/';
     for (const QString& name : staged_) syncPath(stage + name, false);
     // The marker says the stage is complete: from here a kill is finished by
@@ -706,7 +709,9 @@ bool MenuTransfer::Commit() {
         }
         syncPath(stage, true);
     }
+    KillPoint("menu database: stage marked complete");
     const bool ok = renameStaged(stage, target_);
+    KillPoint("menu database: every table renamed in");
     stage_.reset();
     committed_ = ok;
     if (!ok) sayNotWritten();
@@ -760,6 +765,7 @@ bool MenuBatch::Step() {
     if (next_ >= files_.size()) return false;
     transfer_.TransferFile(source_ + files_[next_]);
     ++next_;
+    KillPoint("menu database: a day transferred");
     return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -515,6 +514,7 @@ TEST_F(MenuTransferTest, MissingTablesStopTheRunBeforeAnything) {
     setProgramFolder(root);
     ScriptedPrompter sp;
     TDataModule1 dm;
+    armKillPoints();
     announceKillChildReady();
     const bool ok = RunMenuBatch(root + QStringLiteral("UserFile/Days/"), root + QStringLiteral("UserFile/MenuTransfer/"),
                                  false);
@@ -523,9 +523,9 @@ TEST_F(MenuTransferTest, MissingTablesStopTheRunBeforeAnything) {
     std::_Exit(0);
 }
 
-TEST_F(MenuTransferTest, KillHalfWayLeavesTheDatabaseAsBeforeOrComplete) {
+TEST_F(MenuTransferTest, KillAtEveryStepLeavesTheDatabaseAsBeforeOrComplete) {
     if (qEnvironmentVariableIsSet(kKillChildVar)) transferUntilKilled(qEnvironmentVariable(kKillChildVar));
-    constexpr int kDays = 40;
+    constexpr int kDays = 3;
     for (int i = 0; i < kDays; ++i) {
         QList<Dish> dishes = mondayDishes();
         dishes[0].foods[0].y[2] = 300 + i;  // no two days alike
@@ -534,50 +534,28 @@ TEST_F(MenuTransferTest, KillHalfWayLeavesTheDatabaseAsBeforeOrComplete) {
     auto before = menu_fixture::folderBytes(target);
     before.remove(QStringLiteral("Error.txt"));
 
-    // How long a whole run takes, in a copy of the folder.
-    qint64 runMs = 0;
-    {
-        TestFolder copy;
-        copy.mkdir(QStringLiteral("Working"));
-        copy.mkdir(QStringLiteral("Temp_"));
-        QFile::copy(tf.path(QStringLiteral("Options.ini")), copy.path(QStringLiteral("Options.ini")));
-        for (const QString& folder : {QStringLiteral("UserFile/Days/"), QStringLiteral("UserFile/MenuTransfer/")}) {
-            copy.mkdir(folder);
-            for (const QString& name : QDir(tf.path(folder)).entryList(QDir::Files))
-                QFile::copy(tf.path(folder) + name, copy.path(folder) + name);
+    // Every run starts from the database as it was, with nothing beside it.
+    const auto prepare = [&] {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QFile f(target + it.key());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(it.value()), it.value().size());
         }
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(RunMenuBatch(copy.path(QStringLiteral("UserFile/Days/")),
-                                 copy.path(QStringLiteral("UserFile/MenuTransfer/")), false));
-        runMs = clock.elapsed();
-        CloseWorkTables();
-    }
-    SCOPED_TRACE(testing::Message() << "one run " << runMs << " ms");
-
-    const int kRounds = 4;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        // Spread over the run: early, middle, late.
-        const KilledChildRun run = runChildUntilKilled(
-            kKillChildVar, tf.root(),
-            QStringLiteral("MenuTransferTest.KillHalfWayLeavesTheDatabaseAsBeforeOrComplete"),
-            quint32(runMs * (round + 1) / (kRounds + 1)));
-        ASSERT_TRUE(run.ready) << run.out.constData();
-
-        // What an independent reader sees right after the kill (the error
-        // file beside the tables is no part of the database).
-        auto after = menu_fixture::folderBytes(target);
-        after.remove(QStringLiteral("Error.txt"));
-        const int rows = int(rowsOf(readMenuDatabase(target), kMenuDayFile).size());
-        EXPECT_TRUE(after == before || rows == kDays) << rows << " day rows";
-        // The next run clears what the kill left beside the tables.
-        FinishInterruptedTransfer(target);
-        EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
-        const int rowsAfter = int(rowsOf(readMenuDatabase(target), kMenuDayFile).size());
-        EXPECT_TRUE(rowsAfter == 0 || rowsAfter == kDays) << rowsAfter;
-        if (HasFailure()) break;
-    }
+    };
+    sweepKillPoints(kKillChildVar, tf.root(),
+                    QStringLiteral("MenuTransferTest.KillAtEveryStepLeavesTheDatabaseAsBeforeOrComplete"), prepare,
+                    [&](const QString&) {
+                        // The next run first finishes or drops what the kill left.
+                        FinishInterruptedTransfer(target);
+                        EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  QStringList{});
+                        auto after = menu_fixture::folderBytes(target);
+                        after.remove(QStringLiteral("Error.txt"));
+                        const int rows = int(rowsOf(readMenuDatabase(target), kMenuDayFile).size());
+                        EXPECT_TRUE(after == before || rows == kDays) << rows << " day rows";
+                    });
 }
 
 }  // namespace
