@@ -215,9 +215,13 @@ QString StapleKindOf(const QString& dishName) {
 }
 
 bool IsSideFoodGroup(const QString& group) {
-    static const QSet<QString> groups{QStringLiteral("薯类"),     QStringLiteral("大豆类"), QStringLiteral("豆类"),
-                                      QStringLiteral("蔬菜类"),   QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"),
-                                      QStringLiteral("奶类"),     QStringLiteral("蛋类")};
+    // By the names of the food table, which the shipped list takes: its
+    // beans other than soybeans are 杂豆类 and its milk powders 奶粉 beside
+    // 奶类. 豆类 stays for a list that names the beans so.
+    static const QSet<QString> groups{QStringLiteral("薯类"),   QStringLiteral("大豆类"),   QStringLiteral("杂豆类"),
+                                      QStringLiteral("豆类"),   QStringLiteral("蔬菜类"),   QStringLiteral("畜禽肉类"),
+                                      QStringLiteral("鱼虾类"), QStringLiteral("奶类"),     QStringLiteral("奶粉"),
+                                      QStringLiteral("蛋类")};
     return groups.contains(group);
 }
 

@@ -1625,6 +1625,8 @@ void TForm_CYBase::N_SaveClick() {
         N_LSaveClick();
         return;
     }
+    // The cook may go back to dishes the save would not keep.
+    if (!ConfirmDishesWithoutIngredients()) return;
     ProgressBarSink bar(ProgressBar1);
     afterSave(SaveDishLibrary(libraryFile_, false, &bar));
 }
@@ -1655,6 +1657,8 @@ void TForm_CYBase::saveAs(bool currentViewOnly) {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);
     ClosePickerWindows();
+    // Either save keeps only dishes with ingredients in the library.
+    if (!ConfirmDishesWithoutIngredients()) return;
     ProgressBarSink bar(ProgressBar1);
     const QString f = SaveDishLibraryAs(currentViewOnly, &bar);
     // The shown category's file is an export: the library keeps its own file

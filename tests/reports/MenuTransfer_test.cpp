@@ -100,6 +100,21 @@ protected:
         };
     }
 
+    // The target holds the menu database the program ships.
+    void useShippedDatabase() {
+        for (const QString& name : QDir(target).entryList(QDir::Files)) QFile::remove(target + name);
+        for (const QString& name : QDir(shippedDatabase()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shippedDatabase() + name, target + name)) << name.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(target + kMenuFoodNameFile));
+    }
+    static QString shippedDatabase() { return QStringLiteral(SOTRA_BINARY_DIR "/basedata/UserFile/MenuTransfer/"); }
+    QStringList sideFoods(const QJsonObject& dayRow) {
+        QStringList sides;
+        for (int i = 1; i <= 30; ++i)
+            if (const QJsonValue v = dayRow.value(QStringLiteral("副食%1").arg(i)); !v.isNull()) sides << v.toString();
+        return sides;
+    }
+
     QStringList errorFileLines() {
         QFile f(MenuErrorFilePath());
         if (!f.open(QIODevice::ReadOnly)) return {};
@@ -391,11 +406,7 @@ TEST_F(MenuTransferTest, FullDiskIsADiskErrorNamingTheFile) {
 // side foods (short names, lunch and supper, each once) and the
 // ingredients' short names.
 TEST_F(MenuTransferTest, ShippedDatabaseGivesSideFoodsAndShortNames) {
-    const QString shipped = QStringLiteral(SOTRA_BINARY_DIR "/basedata/UserFile/MenuTransfer/");
-    for (const QString& name : QDir(target).entryList(QDir::Files)) QFile::remove(target + name);
-    for (const QString& name : QDir(shipped).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped + name, target + name)) << name.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(target + kMenuFoodNameFile));
+    ASSERT_NO_FATAL_FAILURE(useShippedDatabase());
 
     day(QStringLiteral("周五.Dtx"), {{"早餐", "牛奶燕麦", {food("牛奶", 108, 6, 6), food("燕麦片", 190, 7, 3)}},
                                     {"午餐", "青椒肉丝", {food("猪肉(瘦)", 143, 20, 6), food("辣椒(青,尖)", 20, 1, 0.3)}},
@@ -405,13 +416,45 @@ TEST_F(MenuTransferTest, ShippedDatabaseGivesSideFoodsAndShortNames) {
     const QJsonObject db = readMenuDatabase(target);
     const QJsonArray days = rowsOf(db, kMenuDayFile);
     ASSERT_EQ(days.size(), 1) << errorFileLines().join(u'|').toStdString();
-    QStringList sides;
-    for (int i = 1; i <= 30; ++i)
-        if (const QJsonValue v = days[0].toObject().value(QStringLiteral("副食%1").arg(i)); !v.isNull()) sides << v.toString();
     // 猪肉(瘦) and 猪肉(肥瘦) are one side food; rice is none, nor breakfast's milk.
-    EXPECT_EQ(sides, (QStringList{"猪肉", "辣椒", "大白菜"}));
+    EXPECT_EQ(sideFoods(days[0].toObject()), (QStringList{"猪肉", "辣椒", "大白菜"}));
     EXPECT_EQ(column(rowsOf(db, "Food_Slc.DAT"), "原料简称"), (QStringList{"猪肉", "辣椒", "米饭"}));
     EXPECT_EQ(column(rowsOf(db, "Food_Sbf.DAT"), "原料简称"), (QStringList{"牛奶", "燕麦片"}));
+}
+
+// Every food group of the shipped list is a side-food group or none, by the
+// food table's own names: its beans (杂豆类) and milk powders (奶粉) are
+// side foods as the tubers, soybeans, vegetables, meat, fish, milk and eggs.
+TEST_F(MenuTransferTest, EveryShippedFoodGroupIsClassified) {
+    const QStringList side{"薯类", "大豆类", "杂豆类", "蔬菜类", "畜禽肉类", "鱼虾类", "奶类", "奶粉", "蛋类"};
+    const QStringList other{"谷类", "水果类", "坚果类", "油脂类", "盐类", "糖类", "饮料类", "酒类", "调味品类", "其他"};
+    const QJsonArray foods = rowsOf(readMenuDatabase(shippedDatabase()), kMenuFoodNameFile);
+    ASSERT_FALSE(foods.isEmpty());
+    QSet<QString> shipped;
+    for (const QJsonValue& f : foods) shipped.insert(f.toObject().value("类别3").toString());
+    // A group the table gains must be placed here.
+    EXPECT_EQ(shipped, QSet<QString>(side.begin(), side.end()) + QSet<QString>(other.begin(), other.end()));
+    for (const QString& g : side) EXPECT_TRUE(IsSideFoodGroup(g)) << g.toStdString();
+    for (const QString& g : other) EXPECT_FALSE(IsSideFoodGroup(g)) << g.toStdString();
+}
+
+// Beans in a supper's porridge and a milk powder at lunch are side foods of
+// the day under their short names, and their names are marked as used.
+TEST_F(MenuTransferTest, BeansAndMilkPowdersOfTheShippedTableAreSideFoods) {
+    ASSERT_NO_FATAL_FAILURE(useShippedDatabase());
+    day(QStringLiteral("周六.Dtx"), {{"早餐", "米饭", {food("米饭(蒸,籼米)", 195, 4, 0.4)}},
+                                    {"午餐", "冲奶粉", {food("全脂奶粉(强化维生素D)", 250, 13, 13)}},
+                                    {"晚餐", "绿豆粥", {food("绿豆", 110, 7, 0.3), food("大米(粳,标一)", 120, 3, 0.2)}}});
+    ASSERT_TRUE(RunMenuBatch(source, target, false)) << prompts.texts().join(u'|').toStdString();
+    const QJsonObject db = readMenuDatabase(target);
+    const QJsonArray days = rowsOf(db, kMenuDayFile);
+    ASSERT_EQ(days.size(), 1) << errorFileLines().join(u'|').toStdString();
+    EXPECT_EQ(sideFoods(days[0].toObject()), (QStringList{"全脂奶粉", "绿豆"}));
+    QStringList marked;
+    for (const QJsonValue& f : rowsOf(db, kMenuFoodNameFile))
+        if (f.toObject().value("Bji").toString() == "*") marked << f.toObject().value("SwName").toString();
+    marked.sort();  // in the list's order; one row per short name
+    EXPECT_EQ(marked, (QStringList{"全脂奶粉", "绿豆"}));
 }
 
 TEST_F(MenuTransferTest, HostileDayFileChangesNothing) {
