@@ -9,12 +9,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/DurableFile.h"
@@ -357,13 +358,14 @@ public:
         return items;
     }
 
-    // The file list goes first into the archive, packed from listFile.
-    void addFileList(QTemporaryFile& listFile, QList<PackItem>& items) {
-        if (!listFile.open() || listFile.write(listText_) != listText_.size() || !listFile.flush()) {
+    // The file list goes first into the archive, packed from a file in `scratch`.
+    void addFileList(const QTemporaryDir& scratch, QList<PackItem>& items) {
+        const QString listFile = scratch.filePath(QStringLiteral("FID"));
+        if (!scratch.isValid() || !WriteFileDurably(listFile, listText_, {.scratch = true})) {
             fail(errTempFile);
             return;
         }
-        items.prepend({listFile.fileName(), kFileList});
+        items.prepend({listFile, kFileList});
         b_.totalSize_ += listText_.size();
     }
 
@@ -522,8 +524,8 @@ bool TBackupFile::BackupFiles(const QStringList& specs, const QString& archiveFi
     QList<PackItem> items = packer.measure(listed);
     const int packedCount = int(items.size());
     // Open until the run ends: the list is packed from it.
-    QTemporaryFile listFile(QDir::tempPath() + QLatin1String("/FIDXXXXXX"));
-    if (saveFileId_) packer.addFileList(listFile, items);
+    std::optional<QTemporaryDir> listDir;
+    if (saveFileId_) packer.addFileList(listDir.emplace(QDir::tempPath() + QLatin1String("/FIDXXXXXX")), items);
     packer.writeHeader(packedCount);
     for (const auto& it : items)
         if (!continue_ || !packer.packItem(it)) break;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include "core/FieldKeys.h"
 #include "core/RunState.h"
@@ -550,11 +550,10 @@ namespace {
 // so the same private-profile rules apply).
 template <class F>
 auto readThen(const std::optional<QByteArray>& bytes, F&& read) -> decltype(read(IniFile(QString()))) {
-    QTemporaryFile f;
-    if (!bytes || !f.open()) return read(IniFile(QString()));
-    f.write(*bytes);
-    f.close();
-    return read(IniFile(f.fileName()));
+    const QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.ini"));
+    if (!bytes || !scratch.isValid() || !WriteFileDurably(copy, *bytes, {.scratch = true})) return read(IniFile(QString()));
+    return read(IniFile(copy));
 }
 
 std::optional<QByteArray> bytesOf(const SettingsSnapshot& s, const QString& path) {

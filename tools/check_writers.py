@@ -6,7 +6,8 @@ file beside the target, checked writes, sync, rename): a save cut short by a
 full disk or a kill then leaves the old file whole. This check fails on any
 other way to open a file for writing in the program's folders: QSaveFile, a
 device opened WriteOnly/ReadWrite/Append, std::ofstream, fopen, a POSIX
-open() with a write flag, creat(), QFile::copy.
+open() with a write flag, creat(), QFile::copy, a write into a QTemporaryFile
+(one that only reserves a name for another writer passes).
 
 A memory device (QBuffer, a QDataStream over a QByteArray) is no file. The
 few places that must write otherwise are listed in ALLOWED with the line
@@ -48,6 +49,8 @@ ALLOWED = {
 }
 
 MEMORY_DECL = re.compile(r"\bQBuffer\s+(\w+)")
+TEMP_DECL = re.compile(r"\bQTemporaryFile\s*[&*]?\s+(\w+)|(\w+)\s*=\s*std::make_unique<QTemporaryFile>")
+WRITE_CALL = re.compile(r"\b(\w+)\s*(?:\.|->)\s*write\s*\(")
 OPEN_CALL = re.compile(r"\b(\w+)\s*(?:\.|->)\s*open\s*\(")
 
 
@@ -67,6 +70,7 @@ def code_of(line: str) -> str:
 
 def offending_in(rel: str, text: str):
     buffers = set(MEMORY_DECL.findall(text))
+    temporaries = {a or b for a, b in TEMP_DECL.findall(text)}
     in_block = False
     for number, line in enumerate(text.splitlines(), 1):
         code = re.sub(r"/\*.*?\*/", " ", line)
@@ -79,6 +83,8 @@ def offending_in(rel: str, text: str):
         code = code_of(code)
         m = WRITERS.search(code)
         if not m:
+            if any(w in temporaries for w in WRITE_CALL.findall(code)):
+                yield f"{rel}:{number}: {line.strip()}"
             continue
         token = m.group(0)
         if token.startswith("QIODevice::") and token != "QIODevice::Append":
@@ -112,6 +118,8 @@ PLANTED = {
     "/* QSaveFile */ int x = 0;": False,
     "mem.open(QIODevice::WriteOnly);": False,  # a QBuffer, declared below
     "QDataStream out(&bytes, QIODevice::WriteOnly);": False,
+    "QTemporaryFile t(name); t.open(); t.write(bytes);": True,
+    "QTemporaryFile t(name); t.open(); t.close(); lib_write(t.fileName());": False,
 }
 
 
