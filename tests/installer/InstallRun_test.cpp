@@ -196,14 +196,18 @@ TEST(InstallRun, PlantedLinksAreReplacedNeverWrittenThrough) {
     const QString elsewhere = h.tf.mkdir("elsewhere");
     writeFile(elsewhere + "/keep.txt", "not the installer's");
     writeFile(elsewhere + "/options", "someone's settings");
-    QDir().mkpath(D);
+    // Planted in an installation, which a repair then meets.
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    ASSERT_TRUE(install(RequestFor(h, pak, files)).ok);
+    ASSERT_TRUE(QDir(D + "SdbFile").removeRecursively());
+    for (const char* p : {"Sotra", "Options.ini"}) ASSERT_TRUE(QFile::remove(D + p));
     ASSERT_TRUE(QFile::link(elsewhere, D + "SdbFile"));                   // a folder
     ASSERT_TRUE(QFile::link(elsewhere + "/keep.txt", D + "Sotra"));       // a program file
     ASSERT_TRUE(QFile::link(elsewhere + "/options", D + "Options.ini"));  // a user file
     const QMap<QString, QByteArray> before = TreeOf(elsewhere);
 
-    const QList<PayloadFile> files = SampleFiles("v1");
-    ASSERT_TRUE(install(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files)).ok);
+    ASSERT_TRUE(install(RequestFor(h, pak, files)).ok);
     EXPECT_EQ(TreeOf(elsewhere), before);
     for (const char* p : {"SdbFile", "Sotra", "Options.ini"}) EXPECT_FALSE(QFileInfo(D + p).isSymLink()) << p;
     EXPECT_EQ(installedFiles(D), expectedFiles(files));

@@ -57,11 +57,12 @@ TEST(Uninstall, RemovesWhatTheInstallerWroteAndKeepsWhatTheUserChanged) {
     const UninstallResult r = run.run(D);
     ASSERT_TRUE(r.ran);
 
-    EXPECT_EQ(r.kept, (QStringList{"Options.ini", QStringLiteral("UserFile/我的一周.Dtx")}));
+    // A scratch folder's sub-folder is not the program's to empty.
+    EXPECT_EQ(r.kept, (QStringList{"Options.ini", "Temp_/x/y.dat", QStringLiteral("UserFile/我的一周.Dtx")}));
     EXPECT_EQ(r.links, QStringList{"SdbFile/link.txt"});
     QMap<QString, QByteArray> left = TreeOf(D);
-    EXPECT_EQ(left.keys(), (QStringList{"Options.ini", "SdbFile", "SdbFile/link.txt", "UserFile",
-                                        QStringLiteral("UserFile/我的一周.Dtx")}));
+    EXPECT_EQ(left.keys(), (QStringList{"Options.ini", "SdbFile", "SdbFile/link.txt", "Temp_", "Temp_/x", "Temp_/x/y.dat",
+                                        "UserFile", QStringLiteral("UserFile/我的一周.Dtx")}));
     EXPECT_EQ(TreeOf(elsewhere).value("precious.txt"), "precious");
     EXPECT_TRUE(statuses.contains("删除文件: Sotra"));
     EXPECT_TRUE(statuses.contains("清除注册表信息..."));
@@ -138,7 +139,7 @@ TEST(Uninstall, AForgedManifestReachesNothingOutside) {
 
 // A part of the installation the user replaced by a link (to a copy of what
 // was there) is never walked: the link stays and is listed, what it leads to
-// is untouched. A link in a scratch folder's place goes as a link.
+// is untouched; a scratch folder's too.
 TEST(Uninstall, LinksAreNotFollowedAtAnyLevel) {
     const struct {
         const char* path;
@@ -148,7 +149,7 @@ TEST(Uninstall, LinksAreNotFollowedAtAnyLevel) {
                  {"UserFile/食谱范例/正常人群", true},
                  {"UserFile/食谱范例/正常人群/范例.Dtx", true},
                  {"Sotra", true},
-                 {"Working", false}};
+                 {"Working", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         InstallerHome h;
@@ -212,7 +213,9 @@ TEST(Uninstall, WhatTheProgramWroteGoesAndNothingIsLeftBehind) {
     EXPECT_EQ(TreeOf(h.tf.root()), before);
 }
 
-// A file that cannot be removed is said, and the removal goes on.
+// A file that cannot be removed is said, and the removal goes on. It is
+// listed as failed, never as the user's, and the records stay, so a second
+// uninstall removes it.
 TEST(Uninstall, AFileThatCannotBeRemovedIsSaidAndTheRestGoes) {
     InstallerHome h;
     installSample(h);
@@ -233,9 +236,12 @@ TEST(Uninstall, AFileThatCannotBeRemovedIsSaidAndTheRestGoes) {
     }
     EXPECT_EQ(sp.texts(), said);
     EXPECT_EQ(r.failed, failed);
-    QStringList left = stuck;
-    left.sort();
-    EXPECT_EQ(r.kept, left);
+    EXPECT_TRUE(r.kept.isEmpty()) << r.kept.join(' ').toStdString();
     for (const char* gone : {"Sotra", "Uninstall", "Working", "CYLib", "UserFile"})
         EXPECT_FALSE(QFileInfo::exists(D + gone)) << gone;
+
+    const UninstallResult again = UninstallRun().run(D);
+    EXPECT_TRUE(again.failed.isEmpty());
+    EXPECT_TRUE(again.kept.isEmpty()) << again.kept.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(D));
 }
