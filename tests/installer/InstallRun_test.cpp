@@ -213,6 +213,27 @@ TEST(InstallRun, PlantedLinksAreReplacedNeverWrittenThrough) {
     EXPECT_EQ(installedFiles(D), expectedFiles(files));
 }
 
+// Whatever the wizard let through, the run writes nothing into a folder of
+// the user's, into a link or through one.
+TEST(InstallRun, AFolderOfTheUsersOrALinkIsRefusedBeforeAnyWrite) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    writeFile(h.home + "/Documents/Working/report.txt", "the user's report");
+    QDir().mkpath(h.home + "/real");
+    ASSERT_TRUE(QFile::link(h.home + "/real", h.home + "/linked"));
+    ASSERT_TRUE(QFile::link(h.home, h.home + "/Melvo277"));
+    const QMap<QString, QByteArray> before = TreeOf(h.tf.root());
+    for (const QString& folder : {h.home + "/Documents/", h.home + "/Melvo277/", h.home + "/linked/Melvo277/"}) {
+        InstallRequest r = RequestFor(h, pak, files);
+        r.folder = folder;
+        const InstallResult result = install(r);
+        EXPECT_FALSE(result.ok) << folder.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(TreeOf(h.tf.root()), before) << folder.toStdString();
+    }
+}
+
 // A run ended after any file leaves complete files only (old or new) and the
 // marker; the next run finishes the installation.
 TEST(InstallRun, AKilledRunLeavesWholeFilesAndTheNextRunRepairs) {

@@ -213,6 +213,35 @@ TEST(Uninstall, WhatTheProgramWroteGoesAndNothingIsLeftBehind) {
     EXPECT_EQ(TreeOf(h.tf.root()), before);
 }
 
+// The scratch folders are the program's only in a folder that was the
+// installation's own; there only this user's plain files go, never a
+// sub-folder. A folder the program never makes is not touched.
+TEST(Uninstall, ScratchFoldersLoseOnlyWhatTheProgramMade) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        InstallerHome h;
+        installSample(h);
+        const QString D = h.folder();
+        if (!own) {  // as an installation into a folder of the user's left it
+            auto m = InstallManifest::parse(readBytes(D + kManifestName));
+            ASSERT_TRUE(m && m->ownFolder);
+            m->ownFolder = false;
+            writeBytes(D + kManifestName, m->toBytes());
+        }
+        writeBytes(D + "Working/Sotra0_M.dat", "scratch");
+        writeBytes(D + "Temps/photo.jpg", "the user's photo");
+        writeBytes(D + "UpDate/plans/plan.txt", "the user's plan");
+        const UninstallResult r = UninstallRun().run(D);
+        ASSERT_TRUE(r.ran);
+        EXPECT_EQ(readBytes(D + "Temps/photo.jpg"), "the user's photo");
+        EXPECT_EQ(readBytes(D + "UpDate/plans/plan.txt"), "the user's plan");
+        EXPECT_EQ(QFileInfo::exists(D + "Working/Sotra0_M.dat"), !own);
+        QStringList kept = {"Temps/photo.jpg", "UpDate/plans/plan.txt"};
+        if (!own) kept.append("Working/Sotra0_M.dat");
+        EXPECT_EQ(r.kept, kept);
+    }
+}
+
 // A file that cannot be removed is said, and the removal goes on. It is
 // listed as failed, never as the user's, and the records stay, so a second
 // uninstall removes it.
