@@ -2,6 +2,7 @@
 // what it never touches.
 #include <gtest/gtest.h>
 
+#include "core/Unit_Pub_files.h"
 #include "installer/Uninstallation.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
@@ -239,6 +240,30 @@ TEST(Uninstall, ScratchFoldersLoseOnlyWhatTheProgramMade) {
         QStringList kept = {"Temps/photo.jpg", "UpDate/plans/plan.txt"};
         if (!own) kept.append("Working/Sotra0_M.dat");
         EXPECT_EQ(r.kept, kept);
+    }
+}
+
+// A folder the installation made goes only when nothing but what the
+// installation brought about is left in it: the mime folder with the
+// caches made from its package goes, a file the user put there keeps it.
+TEST(Uninstall, AMadeFolderTheUserUsedSinceStays) {
+    for (const bool used : {false, true}) {
+        SCOPED_TRACE(used);
+        InstallerHome h;
+        const QString mime = QFileInfo(DesktopPlaces::current().mimePackages).path();
+        ASSERT_FALSE(QFileInfo::exists(mime));
+        installSample(h);
+        // What update-mime-database makes from the package.
+        const QString type = MimeTypeOf("Software\\MELVO", ".Dtx");
+        for (const QString& cache : {QString("mime.cache"), QString("globs2"), type + ".xml"})
+            writeBytes(mime + "/" + cache, "cache");
+        if (used) writeBytes(mime + "/notes.txt", "the user's notes");
+        ASSERT_TRUE(UninstallRun().run(h.folder()).ran);
+        EXPECT_EQ(QFileInfo::exists(mime), used);
+        if (used) {
+            EXPECT_EQ(readBytes(mime + "/notes.txt"), "the user's notes");
+            EXPECT_FALSE(QFileInfo::exists(DesktopPlaces::current().mimePackages + "/melvo-dtx.xml"));
+        }
     }
 }
 
