@@ -267,6 +267,37 @@ TEST(Uninstall, AMadeFolderTheUserUsedSinceStays) {
     }
 }
 
+// A failed installation is uninstalled as what it wrote: every file it put
+// in place goes (settings and dish library too), so a later installation
+// records them all and its own uninstall leaves nothing.
+TEST(Uninstall, AFailedInstallationIsUninstalledAsWhatItWrote) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    const QMap<QString, QByteArray> before = TreeOf(h.tf.root());
+    const int last = int(files.size()) - 1;
+    InstallRun failed;
+    failed.AfterFile = [&](int line) { return line < last; };
+    ASSERT_FALSE(failed.run(RequestFor(h, pak, files)).ok);
+    const QString D = h.folder();
+    ASSERT_TRUE(QFileInfo::exists(D + kPartialMarkName));
+    ASSERT_FALSE(QFileInfo::exists(D + kManifestName));
+
+    const UninstallResult r = UninstallRun().run(D);
+    ASSERT_TRUE(r.ran);
+    EXPECT_TRUE(r.kept.isEmpty()) << r.kept.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(D));
+
+    InstallRun again;
+    ASSERT_TRUE(again.run(RequestFor(h, pak, files)).ok);
+    const auto m = InstallManifest::parse(readBytes(D + kManifestName));
+    ASSERT_TRUE(m);
+    for (const PayloadFile& f : files) EXPECT_TRUE(m->find(f.line.path)) << f.line.path.toStdString();
+    const UninstallResult end = UninstallRun().run(D);
+    EXPECT_TRUE(end.kept.isEmpty()) << end.kept.join(' ').toStdString();
+    EXPECT_EQ(TreeOf(h.tf.root()), before);
+}
+
 // A file that cannot be removed is said, and the removal goes on. It is
 // listed as failed, never as the user's, and the records stay, so a second
 // uninstall removes it.
