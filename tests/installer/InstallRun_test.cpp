@@ -234,6 +234,31 @@ TEST(InstallRun, AFolderOfTheUsersOrALinkIsRefusedBeforeAnyWrite) {
     }
 }
 
+// A menu or desktop folder that is a link (or lies behind one) gets nothing
+// written through it; the run says which files it left out.
+TEST(InstallRun, NothingIsWrittenThroughALinkedDesktopOrMenuFolder) {
+    InstallerHome h;
+    const DesktopPlaces places = DesktopPlaces::current();
+    const QString elsewhere = h.tf.mkdir("elsewhere");
+    QDir().mkpath(elsewhere + "/desk");
+    QDir().mkpath(elsewhere + "/apps");
+    QDir().mkpath(QFileInfo(places.applications).path());
+    ASSERT_TRUE(QFile::link(elsewhere + "/desk", h.desktop()));
+    ASSERT_TRUE(QFile::link(elsewhere + "/apps", places.applications));
+    const QMap<QString, QByteArray> before = TreeOf(elsewhere);
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const InstallResult r = install(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(TreeOf(elsewhere), before) << QStringList(TreeOf(elsewhere).keys()).join(' ').toStdString();
+    const QStringList expected = {h.desktop() + "/Sotra277.desktop", places.applications + "/melvo-sotra.desktop",
+                                  places.applications + "/melvo-sotra-uninstall.desktop",
+                                  places.applications + "/melvo-sotra-agreement.desktop",
+                                  places.applications + "/melvo-dtx.desktop", places.mimePackages + "/melvo-dtx.xml"};
+    for (const QString& p : expected) EXPECT_TRUE(r.notWritten.contains(p)) << p.toStdString();
+    // The menu's other parts are written where no link is on the way.
+    EXPECT_TRUE(QFileInfo::exists(places.menus + "/melvo-sotra.menu"));
+}
+
 // A run ended after any file leaves complete files only (old or new) and the
 // marker; the next run finishes the installation.
 TEST(InstallRun, AKilledRunLeavesWholeFilesAndTheNextRunRepairs) {

@@ -267,6 +267,28 @@ TEST(Uninstall, AMadeFolderTheUserUsedSinceStays) {
     }
 }
 
+// The installation's desktop files that stay are named with why: one the
+// user changed, one whose folder became a link since.
+TEST(Uninstall, DesktopFilesThatStayAreNamedWithWhy) {
+    InstallerHome h;
+    QDir().mkpath(h.desktop());
+    installSample(h);
+    const DesktopPlaces places = DesktopPlaces::current();
+    writeBytes(places.applications + "/melvo-sotra.desktop", "[Desktop Entry]\nType=Application\nName=mine\nExec=true\n");
+    const QString moved = h.tf.mkdir("elsewhere") + "/desk";
+    ASSERT_TRUE(QDir().rename(h.desktop(), moved));
+    ASSERT_TRUE(QFile::link(moved, h.desktop()));
+    const UninstallResult r = UninstallRun().run(h.folder());
+    ASSERT_TRUE(r.ran);
+    QStringList kept = r.keptOutside;
+    kept.sort();
+    QStringList expected = {places.applications + QStringLiteral("/melvo-sotra.desktop（安装后已被修改）"),
+                            h.desktop() + QStringLiteral("/Sotra277.desktop（所在文件夹是链接，未跟随）")};
+    expected.sort();
+    EXPECT_EQ(kept, expected);
+    EXPECT_TRUE(QFileInfo::exists(moved + "/Sotra277.desktop"));
+}
+
 // A failed installation is uninstalled as what it wrote: every file it put
 // in place goes (settings and dish library too), so a later installation
 // records them all and its own uninstall leaves nothing.
