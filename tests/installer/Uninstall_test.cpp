@@ -267,6 +267,38 @@ TEST(Uninstall, AMadeFolderTheUserUsedSinceStays) {
     }
 }
 
+// Of two installations, the one installed last holds the shared
+// registrations (equal values included); uninstalling the other leaves them.
+TEST(Uninstall, UninstallingOneOfTwoLeavesTheOthersRegistrations) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    const QString first = h.home + "/First/", second = h.home + "/Second/";
+    for (const QString& folder : {first, second}) {
+        InstallRequest r = RequestFor(h, pak, files);
+        r.folder = folder;
+        ASSERT_TRUE(InstallRun().run(r).ok);
+    }
+    const DesktopPlaces places = DesktopPlaces::current();
+    ASSERT_TRUE(UninstallRun().run(first).ran);
+    RegistryStore reg;
+    EXPECT_EQ(reg.readString(kSerialKey, "Serial").value_or(""), "02070716");
+    EXPECT_EQ(reg.readString(kVersionKey, "Version").value_or(""), "2.7.7.16");
+    EXPECT_EQ(reg.readString(kUninstallKey, "displayname").value_or(""), "Sotra");
+    EXPECT_EQ(reg.readString(kPathKey, "Path").value_or(""), second);
+    for (const QString& p : {places.mimePackages + "/melvo-dtx.xml", places.applications + "/melvo-sotra.desktop"})
+        EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(first));
+
+    // The last one's uninstall takes them (the folders the first made for
+    // them may stay).
+    ASSERT_TRUE(UninstallRun().run(second).ran);
+    EXPECT_FALSE(reg.keyExists(kSerialKey));
+    EXPECT_FALSE(reg.keyExists(kUninstallKey));
+    for (const QString& p : {places.mimePackages + "/melvo-dtx.xml", places.applications + "/melvo-sotra.desktop"})
+        EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
+}
+
 // The installation's desktop files that stay are named with why: one the
 // user changed, one whose folder became a link since.
 TEST(Uninstall, DesktopFilesThatStayAreNamedWithWhy) {
