@@ -201,9 +201,17 @@ bool isSettingsFile(const QString& recordedPath) {
 bool isProgramState(const QString& section, const QString& key) {
     const QString s = section.toLower(), k = key.toLower();
     if (s == u"option") return k == u"reset";
+    // The settings dialog's own bookkeeping: its last page and workspace count.
     if (s == u"sotraoption")
-        return k.startsWith(QStringLiteral("savealter")) || k.startsWith(QStringLiteral("dialog")) || k == u"fielpath";
+        return k.startsWith(QStringLiteral("savealter")) || k.startsWith(QStringLiteral("dialog")) || k == u"fielpath" ||
+               k == u"page" || k == u"alter" || k == u"works";
     return s == u"windows" || s == u"swly";
+}
+
+// A key at the value the program reads when it is missing changes nothing.
+bool isDefaultValue(const QString& section, const QString& key, const QString& value) {
+    return section == u"参考摄入量" && key.compare(QStringLiteral("EnergyUnit"), Qt::CaseInsensitive) == 0 &&
+           value == u"Kcal";
 }
 }  // namespace
 
@@ -212,8 +220,9 @@ QByteArray SettingsDigest(const QString& iniPath) {
     QStringList lines;
     for (const QString& section : ini.sections())
         for (const QString& key : ini.keys(section))
-            if (!isProgramState(section, key))
-                lines << section.toLower() + u'\t' + key.toLower() + u'\t' + ini.readString(section, key);
+            if (const QString value = ini.readString(section, key);
+                !isProgramState(section, key) && !isDefaultValue(section, key, value))
+                lines << section.toLower() + u'\t' + key.toLower() + u'\t' + value;
     lines.sort();
     lines.removeDuplicates();
     return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex();

@@ -3,6 +3,7 @@
 
 #include "installer/Installation.h"
 #include "installer/Payload.h"
+#include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "InstallerFixture.h"
 
@@ -165,6 +166,29 @@ TEST(SetupRules, AnInstallFolderIsNeverTheUsersFolderOrALink) {
     for (const QString& chosen : {h.home, h.home + "/linked"})
         EXPECT_FALSE(ChooseInstallFolder(chosen, "Melvo277").warning.isEmpty()) << chosen.toStdString();
     EXPECT_EQ(ChooseInstallFolder(h.home + "/Documents", "Melvo277").warning, QString());
+}
+
+// What the program and its settings dialog write of their own accord is no
+// change of the user's; a unit the user picked is.
+TEST(SetupRules, SettingsDigestSeesOnlyTheUsersChanges) {
+    InstallerHome h;
+    const QString ini = h.tf.root() + "/Options.ini";
+    auto digestWith = [&](const QString& section, const QString& key, const QString& value) {
+        QFile::remove(ini);
+        IniFile f(ini);
+        EXPECT_TRUE(f.writeString("Option", "SaveDefault", "0"));
+        if (!section.isEmpty()) EXPECT_TRUE(f.writeString(section, key, value));
+        return SettingsDigest(ini);
+    };
+    const QByteArray installed = digestWith({}, {}, {});
+    const struct {
+        const char *section, *key, *value;
+        bool change;
+    } cases[] = {{"SotraOption", "Page", "3", false},         {"SotraOption", "alter", "1", false},
+                 {"SotraOption", "Works", "10", false},       {"参考摄入量", "EnergyUnit", "Kcal", false},
+                 {"参考摄入量", "EnergyUnit", "kJ", true},     {"Option", "SaveDefault", "1", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(digestWith(QString::fromUtf8(c.section), c.key, c.value) != installed, c.change) << c.key << c.value;
 }
 
 TEST(SetupRules, EarlierInstallationsAreComparedByStamp) {

@@ -197,6 +197,11 @@ TEST(Uninstall, WhatTheProgramWroteGoesAndNothingIsLeftBehind) {
         ASSERT_TRUE(options.writeString("SotraOption", "Dialog0", "1"));
         ASSERT_TRUE(options.writeString("SotraOption", "Fielpath", D + "UserFile"));
         ASSERT_TRUE(options.writeString("Windows", "Top", "77"));
+        // The first start's settings dialog, closed with nothing changed.
+        ASSERT_TRUE(options.writeString("SotraOption", "Page", "0"));
+        ASSERT_TRUE(options.writeString("SotraOption", "alter", "1"));
+        ASSERT_TRUE(options.writeString("SotraOption", "Works", "10"));
+        ASSERT_TRUE(options.writeString(QStringLiteral("参考摄入量"), "EnergyUnit", "Kcal"));
     }
     ASSERT_NE(readBytes(D + "Options.ini"), installedOptions);
     writeBytes(D + "SdbFile/ListCx.dat", "the pickers' last list");
