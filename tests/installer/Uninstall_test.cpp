@@ -2,6 +2,8 @@
 // what it never touches.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
 #include "core/Unit_Pub_files.h"
 #include "installer/Uninstallation.h"
 #include "platform/IniFile.h"
@@ -324,6 +326,27 @@ TEST(Uninstall, DesktopFilesThatStayAreNamedWithWhy) {
     expected.sort();
     EXPECT_EQ(kept, expected);
     EXPECT_TRUE(QFileInfo::exists(moved + "/Sotra277.desktop"));
+}
+
+// A cache the desktop's tools made beside the installation's entries, in a
+// folder that was there before, goes with them.
+TEST(Uninstall, ACacheTheInstallationBroughtAboutGoes) {
+    if (QStandardPaths::findExecutable("update-desktop-database").isEmpty())
+        GTEST_SKIP() << "update-desktop-database (desktop-file-utils) is missing";
+    InstallerHome h;
+    const DesktopPlaces places = DesktopPlaces::current();
+    QDir().mkpath(places.applications);
+    writeBytes(places.applications + "/other.desktop", "[Desktop Entry]\nType=Application\nName=other\nExec=true\n");
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    const QMap<QString, QByteArray> before = TreeOf(places.applications);
+    SetDesktopToolsRun(true);
+    ASSERT_TRUE(InstallRun().run(RequestFor(h, pak, files)).ok);
+    EXPECT_TRUE(QFileInfo::exists(places.applications + "/mimeinfo.cache"));
+    const UninstallResult r = UninstallRun().run(h.folder());
+    SetDesktopToolsRun(false);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(TreeOf(places.applications), before);
 }
 
 // A failed installation is uninstalled as what it wrote: every file it put
