@@ -205,8 +205,8 @@ QStringList removeInstalledFiles(const OpenFolder& root, const QString& P, const
         for (QString sub = folderOf(rel); !sub.isEmpty(); sub = folderOf(sub))
             if (!folders.contains(sub)) folders << sub;
         const ManifestFile* m = manifest.find(rel);
-        // The script goes with the records, last.
-        if (!m || rel == QLatin1String(kScriptName)) continue;
+        // Script and settings go with the records, last.
+        if (!m || rel == QLatin1String(kScriptName) || rel == QLatin1String(kSetupIniName)) continue;
         const OpenFolder dir = openBelow(root.fd(), folderOf(rel));
         if (dir && remover.removeIfUnchanged(dir.fd(), rel.section(u'/', -1), P + rel, *m)) {
             progress(QStringLiteral("删除文件: ") + rel, i + 5);
@@ -347,8 +347,9 @@ void removeMadeDesktopFolders(const InstallManifest& manifest, const DesktopPlac
 }
 
 void removeOwnRecords(const OpenFolder& root, const QString& P, const InstallManifest& manifest, Remover& remover) {
-    if (const ManifestFile* script = manifest.find(QLatin1String(kScriptName)))
-        remover.removeIfUnchanged(root.fd(), QLatin1String(kScriptName), P + QLatin1String(kScriptName), *script);
+    for (const char* name : {kScriptName, kSetupIniName})
+        if (const ManifestFile* f = manifest.find(QLatin1String(name)))
+            remover.removeIfUnchanged(root.fd(), QLatin1String(name), P + QLatin1String(name), *f);
     for (const char* own : {kManifestName, kPartialMarkName})
         if (kindAt(root.fd(), QLatin1String(own)) == Kind::File)
             remover.removeFile(root.fd(), QLatin1String(own), P + QLatin1String(own));
@@ -401,7 +402,8 @@ UninstallResult UninstallRun::run(const QString& folder) {
     // Not the user's: what failed is said apart, the records are ours.
     result.kept.removeIf([&](const QString& rel) {
         return result.failed.contains(P + rel) || rel == QLatin1String(kManifestName) ||
-               rel == QLatin1String(kPartialMarkName) || rel == QLatin1String(kScriptName);
+               rel == QLatin1String(kPartialMarkName) || rel == QLatin1String(kScriptName) ||
+               rel == QLatin1String(kSetupIniName);
     });
     ::rmdir(native(QDir::cleanPath(folder)).constData());
     progress(QString(), 100);

@@ -174,3 +174,30 @@ TEST(SetupWizard, ADamagedInstallerSaysSoAndEndsWithAFailingStatus) {
         EXPECT_FALSE(backdrop.schedule()->isVisible()) << c.what;
     }
 }
+
+// A run that fails says why once and the installer ends with a failing
+// status; it does not wait at a stale progress whose 取消 would ask about a
+// running installation.
+TEST(SetupWizard, AFailedRunSaysWhyAndEnds) {
+    InstallerHome h;
+    ScriptedPrompter sp;
+    const QString carrier = makeCarrier(h, SampleFiles("v1"));
+    ASSERT_FALSE(carrier.isEmpty());
+    SetupGuards guards;
+    TFormain backdrop(carrier, guards);
+    ASSERT_TRUE(backdrop.FormCreate());
+    backdrop.show();
+    TFormSchedule* wiz = backdrop.schedule();
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
+    for (int page = 0; page < 3; ++page) press(wiz, "BtnNext");
+    ASSERT_EQ(wiz->page(), 3);
+    // Someone else's file lands in the folder before the run starts.
+    h.tf.write("home/Melvo277/theirs.txt", "not the installer's");
+    press(wiz, "BtnNext");
+    ASSERT_TRUE(EventuallyTrue([&] { return !backdrop.isVisible(); }, 30000));
+    EXPECT_EQ(sp.shown.size(), 1) << sp.texts().join('|').toStdString();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("中已有其它文件"))) << sp.texts().join('|').toStdString();
+    EXPECT_FALSE(sp.showedText(QStringLiteral("安装程序进行中")));
+    EXPECT_EQ(backdrop.exitCode, 1);
+    EXPECT_EQ(wizardRead(h.home + "/Melvo277/theirs.txt"), "not the installer's");
+}
