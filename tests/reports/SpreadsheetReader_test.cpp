@@ -49,6 +49,20 @@ class SpreadsheetReader : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The three-sheet workbook as LibreOffice writes it as .xls: its path and bytes.
+    void sheetsAsXls(QString* xls, QByteArray* bytes) {
+        ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+        *xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+        QFile f(*xls);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        *bytes = f.readAll();
+    }
+    void write(const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
 };
 
 TEST_F(SpreadsheetReader, OpenpyxlWorkbookOfSeveralSheets) {
@@ -156,18 +170,12 @@ TEST_F(SpreadsheetReader, CutAnywhereIsRefused) {
 }
 
 TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
-    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
-    QFile f(xls);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
+    QString xls;
+    QByteArray whole;
+    ASSERT_NO_FATAL_FAILURE(sheetsAsXls(&xls, &whole));
     for (qsizetype cut : {qsizetype(8), qsizetype(600), whole.size() / 2}) {
-        QFile out(path(QStringLiteral("cut.xls")));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(whole.left(cut));
-        out.close();
-        EXPECT_FALSE(ReadSpreadsheet(out.fileName()).ok) << cut;
+        ASSERT_NO_FATAL_FAILURE(write(path(QStringLiteral("cut.xls")), whole.left(cut)));
+        EXPECT_FALSE(ReadSpreadsheet(path(QStringLiteral("cut.xls"))).ok) << cut;
     }
     QFile plain(path(QStringLiteral("plain.xlsx")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -184,12 +192,9 @@ TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
 // or is refused with its reason, and the reader still reads a sound file.
 // (What each kind of damage gives is the next test's.)
 TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
-    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
-    QFile f(xls);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
+    QString xls;
+    QByteArray whole;
+    ASSERT_NO_FATAL_FAILURE(sheetsAsXls(&xls, &whole));
     ASSERT_GT(whole.size(), 2048);
     QRandomGenerator random(20260105);
     int refusedFiles = 0;
@@ -207,10 +212,7 @@ TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
             for (int i = 0; i < length; ++i) bytes[at + i] = char(random.bounded(256u));
         }
         const QString file = path(QStringLiteral("damaged%1.xls").arg(n));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        ASSERT_NO_FATAL_FAILURE(write(file, bytes));
         const SpreadsheetRead r = ReadSpreadsheet(file);
         if (r.ok) continue;
         ++refusedFiles;
@@ -238,12 +240,9 @@ QStringList cellTexts(const SpreadsheetRead& r) {
 // structure broke is refused with its reason. The sound file still reads
 // afterwards.
 TEST_F(SpreadsheetReader, DamagedXlsFilesReadWhatTheyHoldOrAreRefusedWithTheirReason) {
-    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
-    QFile f(xls);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
+    QString xls;
+    QByteArray whole;
+    ASSERT_NO_FATAL_FAILURE(sheetsAsXls(&xls, &whole));
     const SpreadsheetRead sound = ReadSpreadsheet(xls);
     ASSERT_TRUE(sound.ok) << sound.error.toStdString();
     const QStringList soundCells = cellTexts(sound);
@@ -293,10 +292,7 @@ TEST_F(SpreadsheetReader, DamagedXlsFilesReadWhatTheyHoldOrAreRefusedWithTheirRe
         c.damage(bytes);
         ASSERT_EQ(bytes.size(), whole.size());
         const QString file = path(QStringLiteral("damaged.xls"));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        out.close();
+        ASSERT_NO_FATAL_FAILURE(write(file, bytes));
         const SpreadsheetRead r = ReadSpreadsheet(file);
         EXPECT_EQ(r.error, c.error);
         if (!c.error.isEmpty()) {
