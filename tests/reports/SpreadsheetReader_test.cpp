@@ -10,9 +10,12 @@
 #include <functional>
 
 #include "reports/SpreadsheetReader.h"
+#include "support/SpreadsheetReaders.h"
 #include "support/TestFolder.h"
 
 namespace {
+
+using spreadsheet_readers::XlsByLibreOffice;
 
 const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/reports/xlsx_tool.py"));
 
@@ -22,19 +25,6 @@ void runTool(const QStringList& args) {
     ASSERT_TRUE(p.waitForStarted()) << "/usr/bin/python3 is missing";
     p.waitForFinished(120000);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-}
-
-// Converts with LibreOffice headless under a private profile; the new path.
-QString convertWithOffice(const QString& file, const QString& format, const QString& outDir) {
-    QTemporaryDir profile;
-    QProcess p;
-    p.start(QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-             QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, file});
-    EXPECT_TRUE(p.waitForStarted()) << "soffice is missing";
-    p.waitForFinished(180000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    return outDir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format;
 }
 
 QString text(const Sheet& s, int row, int col) {
@@ -53,7 +43,8 @@ protected:
     // The three-sheet workbook as LibreOffice writes it as .xls: its path and bytes.
     void sheetsAsXls(QString* xls, QByteArray* bytes) {
         ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-        *xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+        *xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
+        ASSERT_FALSE(xls->isEmpty());
         QFile f(*xls);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         *bytes = f.readAll();
@@ -107,7 +98,8 @@ TEST_F(SpreadsheetReader, InlineStringsRichTextAndCellsWithoutAddresses) {
 
 TEST_F(SpreadsheetReader, XlsMadeByLibreOfficeReadsAsTheXlsx) {
     ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    const QString xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
     const SpreadsheetRead x = ReadXlsx(path(QStringLiteral("b.xlsx")));
     const SpreadsheetRead r = ReadSpreadsheet(xls);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
