@@ -20,3 +20,7 @@ int dbRefusedWrites();
 // Why a write failed, in the program's language, from the system's error
 // number (ENOSPC: "磁盘已满。").
 QString WriteFailureReason(int errorNumber);
+// The heading of a message about a failed write, by its cause (a reason
+// WriteFailureReason gave): "文件名太长！", "没有写入权限！", ...; "磁盘错误！"
+// for a full or failing disk and any other reason.
+QString WriteFailureHeading(const QString& reason);
