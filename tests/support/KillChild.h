@@ -2,7 +2,9 @@
 // Kill tests run this test binary again as a child that works in a loop
 // until it is killed. The child says "ready" as its loop starts; the parent
 // starts it, waits for that, lets it run for a while and kills it, then
-// checks what the kill left on disk.
+// checks what the kill left on disk. A child can also kill itself at a
+// chosen step of its work (runChildToItsKillPoint), for points too close
+// together to be hit by time.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -11,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 // The child's side: said once, just before its loop.
 inline void announceKillChildReady() {
@@ -23,6 +27,7 @@ inline void announceKillChildReady() {
 struct KilledChildRun {
     bool ready = false;
     QByteArray out;
+    bool killed = false;  // it did not end by itself
 };
 
 // Runs only `testName` in a child with `var` set to `root`, and kills it
@@ -46,6 +51,37 @@ inline KilledChildRun runChildUntilKilled(const char* var, const QString& root, 
     child.kill();
     child.waitForFinished();
     run.out += child.readAllStandardOutput();
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    return run;
+}
+
+// Kill points the parent cannot time, such as the n-th step of a long
+// change: the child counts its steps and, at the chosen one, kills itself
+// with SIGKILL, as an outside kill at that instant would.
+inline void killThisChild() {
+    std::fflush(stdout);
+    ::kill(::getpid(), SIGKILL);
+}
+
+// Runs only `testName` in a child with `var` set to `value` and waits until
+// it kills itself or ends (`timeoutMs` at most, then it is killed).
+inline KilledChildRun runChildToItsKillPoint(const char* var, const QString& value, const QString& testName,
+                                             int timeoutMs = 120000) {
+    KilledChildRun run;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(var), value);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForStarted()) return run;
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.out = child.readAllStandardOutput();
+    run.ready = run.out.contains("ready\n");
+    run.killed = child.exitStatus() == QProcess::CrashExit;
     return run;
 }
 

@@ -150,6 +150,7 @@ TEST_F(SettingsRoadTest, EveryHookTheSettingsPartPromisesIsSet) {
     EXPECT_TRUE(w->hooks.ShowIntakeVsReference);
     EXPECT_TRUE(w->hooks.SelectRniRecord);
     EXPECT_TRUE(w->hooks.ApplyDefaultSettings);
+    EXPECT_TRUE(w->hooks.FinishInterruptedSettingsChange);
 }
 
 TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {
@@ -185,13 +186,31 @@ TEST_F(SettingsRoadTest, CancelAfterAUnitChangeLeavesNoStaleValues) {
     const QByteArray before = tf.read("Working/Sotra0.ini");
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         click(d, "RadioGroup2_2_1");
-        d.Page95Control1->setCurrentIndex(1);  // the page change writes the settings
-        EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "kJ");
+        d.Page95Control1->setCurrentIndex(1);  // the page change keeps the settings until OK
+        EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
         click(d, "fcImageBtn_Del");
     });
     EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1));
+}
+
+// Nothing is written before OK, yet the pages keep what was chosen on them:
+// the person chosen first thing is there again after a visit to another
+// page, though the person page then loads the day's file.
+TEST_F(SettingsRoadTest, PersonChosenIsKeptAcrossPagesBeforeOk) {
+    enterFood("粗麦粉", "100");
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        ASSERT_EQ(d.Page95Control1->currentIndex(), 1);
+        click(d, "RadButton_XB0");   // 女
+        click(d, "RadioGroup1_15");  // 50～
+        d.Page95Control1->setCurrentIndex(0);
+        d.Page95Control1->setCurrentIndex(1);
+        EXPECT_TRUE(d.RadButton_XB0->isChecked());
+        EXPECT_EQ(d.RadioGroup1->checkedId(), 15);
+        click(d, "fcImageBtn_Del");
+    });
+    EXPECT_EQ(ReadSex(tf.path("Working/Sotra0.ini")), "男");
 }
 
 TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
