@@ -13,6 +13,7 @@
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 
 namespace {
 
@@ -306,6 +307,7 @@ SaveResult SaveWorkspaceSettings(const OptionState& s, int n, int target) {
         r.ok = false;
         r.failedFile = OptionsIniPath();
     }
+    KillPoint("settings change: a settings file written");
     return r;
 }
 

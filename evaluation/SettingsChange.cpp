@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ SettingsChange::SettingsChange() : before_(TakeSettingsSnapshot()) {
         if (!d.isEmpty()) rows_[f.first] = d;
     }
     recorded_ = writeRecord(before_, rows_);
+    KillPoint("settings change: recorded");
 }
 
 SettingsChange::~SettingsChange() {

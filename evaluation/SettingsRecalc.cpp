@@ -11,6 +11,7 @@
 #include "evaluation/SettingsChange.h"
 #include "plan/Recalc.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot
         if (DayHasData(n)) {
             // The amounts were typed in the unit the day had then.
             RecalcWorkspaceFoods(bar, before ? WeightUnitInSnapshot(*before, n) : QString());
+            KillPoint("settings change: a day recomputed");
             done.push_back(n);
         }
     }

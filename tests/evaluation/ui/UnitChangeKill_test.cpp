@@ -1,15 +1,14 @@
 // A week kept in 两, in week save mode, changed to 斤 in the settings dialog:
 // whenever the run stops, each day's unit and its amounts agree. A child
-// (this binary again) makes the change and kills itself at a chosen step of
-// the days' recompute; the next start on the folder must show every day
-// either still in 两 or wholly in 斤, its amounts the same grams. Choosing
-// 斤 and going through the dialog's pages reaches no day before 确定.
+// (this binary again) makes the change and is stopped at each of its kill
+// points in turn; the next start on the folder must show every day either
+// still in 两 or wholly in 斤, its amounts the same grams. Choosing 斤 and
+// going through the dialog's pages reaches no day before 确定.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
-#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <cmath>
@@ -30,7 +29,7 @@
 namespace {
 
 const char* const kUnitKillChildVar = "SOTRA_UNIT_CHANGE_KILL_CHILD";
-const QString kUnitKillTest = QStringLiteral("UnitChangeWeek.KillAtEveryDayOfTheRecomputeLeavesEachDayInOneUnit");
+const QString kUnitKillTest = QStringLiteral("UnitChangeWeek.KillAtEveryStepLeavesEachDayInOneUnit");
 constexpr int kFoodsPerDay = 2;
 const char* const kWeekFoods[kFoodsPerDay] = {"粗麦粉", "香蕉"};
 
@@ -134,65 +133,52 @@ protected:
         killProgram();
     }
 
-    // The child: 斤 chosen and confirmed; at its `point`-th progress step
-    // it kills itself. Says how many steps it went through when none.
-    [[noreturn]] void changeToJinUntilKilled(const QString& value) {
-        childRoot_ = value.section(u'|', 0, 0);
-        const int point = value.section(u'|', 1, 1).toInt();
+    // The child: 斤 chosen and confirmed, stopped at its kill point.
+    [[noreturn]] void changeToJinUntilKilled(const QString& root) {
+        childRoot_ = root;
         startProgram();
         if (HasFatalFailure()) {
             std::printf("failed %s\n", shown().c_str());
             std::fflush(stdout);
             std::_Exit(1);
         }
+        // Its own folder holds nothing; a kill would leave it behind.
+        QDir(tf.root()).removeRecursively();
+        armKillPoints();
         announceKillChildReady();
-        int steps = 0;
-        ModalDriver<TForm_Option> dialog(w.get(), [&](TForm_Option& d) {
+        ModalDriver<TForm_Option> dialog(w.get(), [](TForm_Option& d) {
             d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
-            QObject::connect(d.ProgressBar1, &QProgressBar::valueChanged, [&] {
-                if (++steps != point) return;
-                QDir(tf.root()).removeRecursively();  // the child's own, empty folder
-                killThisChild();
-            });
             d.fcImageBtn1->click();
         });
         w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
         settle();
-        std::printf("steps %d %s\n", steps, shown().c_str());
+        std::printf("done %s\n", shown().c_str());
         std::fflush(stdout);
-        QDir(tf.root()).removeRecursively();
         std::_Exit(0);
     }
 };
 
-TEST_F(UnitChangeWeek, KillAtEveryDayOfTheRecomputeLeavesEachDayInOneUnit) {
+// Killed at every step of the change, from its record through the files
+// and each day's rows: the days recomputed before the kill are in 斤, the
+// others still in 两, and each keeps its grams.
+TEST_F(UnitChangeWeek, KillAtEveryStepLeavesEachDayInOneUnit) {
     if (qEnvironmentVariableIsSet(kUnitKillChildVar))
         changeToJinUntilKilled(qEnvironmentVariable(kUnitKillChildVar));
     ASSERT_NO_FATAL_FAILURE(makeWeek());
     const std::map<QString, QByteArray> week = weekFiles();
-
-    // The change run to its end: every day in 斤, and the steps it takes:
-    // per day one before its rows' transaction and one per row inside it.
-    const KilledChildRun whole = runChildToItsKillPoint(kUnitKillChildVar, tf.root() + QStringLiteral("|0"), kUnitKillTest);
+    int recomputed = 0;
+    sweepKillPoints(
+        kUnitKillChildVar, tf.root(), kUnitKillTest, [&] { putBack(week); },
+        [&](const QString& step) {
+            if (step == QLatin1String("settings change: a day recomputed")) ++recomputed;
+            expectWeekAfterStart(recomputed);
+        });
+    EXPECT_EQ(recomputed, 7);
+    // Run to its end, every day is in 斤.
+    putBack(week);
+    const KillPointRun whole = runChildToKillPoint(kUnitKillChildVar, tf.root(), kUnitKillTest, 0);
     ASSERT_TRUE(whole.ready && !whole.killed) << whole.out.constData();
-    constexpr int kStepsPerDay = 1 + kFoodsPerDay;
-    ASSERT_TRUE(whole.out.contains(QByteArray("steps ") + QByteArray::number(7 * kStepsPerDay)))
-        << whole.out.constData();
-    ASSERT_NO_FATAL_FAILURE(expectWeekAfterStart(7));
-
-    // Killed before each day's transaction and inside it: the days before
-    // it are in 斤, the others still in 两.
-    for (int day = 0; day < 7; ++day) {
-        for (int step : {1, kStepsPerDay}) {
-            const int point = day * kStepsPerDay + step;
-            SCOPED_TRACE(testing::Message() << "killed at step " << point);
-            putBack(week);
-            const KilledChildRun run = runChildToItsKillPoint(
-                kUnitKillChildVar, tf.root() + u'|' + QString::number(point), kUnitKillTest);
-            ASSERT_TRUE(run.ready && run.killed) << run.out.constData();
-            ASSERT_NO_FATAL_FAILURE(expectWeekAfterStart(day));
-        }
-    }
+    expectWeekAfterStart(7);
 }
 
 // Choosing 斤 and going through the pages writes nothing a kill could leave
