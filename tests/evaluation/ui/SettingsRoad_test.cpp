@@ -34,6 +34,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/SettingsChange.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/PlanResults.h"
 #include "evaluation/ui/SettingsUi.h"
@@ -446,6 +447,23 @@ TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues)
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "Kcal");
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
+
+// A change whose record cannot be written first is not made: a kill in
+// the middle of it could not be put right.
+TEST_F(SettingsRoadTest, ChangeThatCannotBeRecordedIsRefused) {
+    enterFood("粗麦粉", "150");
+    const QByteArray before = tf.read("Working/Sotra0.ini");
+    ASSERT_TRUE(QDir().mkpath(SettingsChange::recordPath()));  // a folder where the record goes
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        click(d, "RadioGroup2_1_3");
+        click(d, "fcImageBtn1");
+        EXPECT_TRUE(d.isVisible());
+        click(d, "fcImageBtn_Del");
+    });
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + SettingsChange::recordPath())) << shown();
+    EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
+    EXPECT_EQ(foodGridTitle(1), "用量(g)");
 }
 
 TEST_F(SettingsRoadTest, EmptyDayLoadsFromOptionsAndAFilledDayFromItsFile) {
