@@ -111,7 +111,10 @@ void TForm_Option_JcRs::ok() {
     RunState& rs = runState();
     ReopenCurrentDay();
     SettingsChange change;
-    if (!change.recorded()) return reportWrite(false, SettingsChange::recordPath());
+    if (!change.recorded()) {
+        reportWrite(false, SettingsChange::recordPath());
+        return;
+    }
     const SaveModeStatus mode = ReadSaveMode();
     if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
     const int diners = RxSpinEdit1->value();
@@ -177,7 +180,10 @@ void TForm_Option_Zlsx::ok() {
         ClearDayFilters();
         ReopenCurrentDay();
         SettingsChange change;
-        if (!change.recorded()) return reportWrite(false, SettingsChange::recordPath());
+        if (!change.recorded()) {
+            reportWrite(false, SettingsChange::recordPath());
+            return;
+        }
         const SaveModeStatus mode = ReadSaveMode();
         if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
         const bool gross = RadioGroup2_3->checkedId() == 1;

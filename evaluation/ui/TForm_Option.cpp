@@ -1442,9 +1442,9 @@ void TForm_Option::done(int r) {
 
 void TForm_Option::restoreIfCancelled(int r) {
     if (r != QDialog::Accepted) {
-        // What the page changes wrote goes back: no file then speaks of a
-        // unit or basis the stored values were not computed in.
-        // The entry mode changed at once while the dialog was up and stays.
+        // The pages wrote nothing; whatever else was written while the
+        // dialog was up goes back, but the entry mode, which changed at once
+        // and stays.
         const int entryMode = ReadMDbBox();
         const bool dishEntry = ReadButtonMov();
         RestoreSettingsSnapshot(snapshot_);
