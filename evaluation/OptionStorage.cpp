@@ -10,6 +10,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/IntakePages.h"
+#include "evaluation/SettingsRecalc.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -316,7 +317,7 @@ WorkspaceWrites PendingSettings::keep(const OptionState& s, int saveMode) {
     WorkspaceWrites options = WorkspaceSettingWrites(s, tab);
     std::vector<SettingWrite>& o = keys_[OptionsIniPath()];
     o.insert(o.end(), options.keys.begin(), options.keys.end());
-    for (int n : saveMode == 1 ? std::vector<int>{0, 1, 2, 3, 4, 5, 6} : std::vector<int>{tab}) {
+    for (int n : DaysOfSaveMode(saveMode == 1)) {
         const WorkspaceWrites day = WorkspaceSettingWrites(s, n);
         std::vector<SettingWrite>& d = keys_[DayIniPath(n)];
         d.insert(d.end(), day.keys.begin(), day.keys.end());
@@ -349,10 +350,7 @@ SaveResult SaveAllWorkspaceSettings(const OptionState& s, int saveMode) {
             r.failedFile = d.failedFile;
         }
     };
-    if (saveMode == 1)
-        for (int n = 0; n <= 6; ++n) day(n);
-    else
-        day(tab);
+    for (int n : DaysOfSaveMode(saveMode == 1)) day(n);
     return r;
 }
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTableView>
-#include <cmath>
 #include <map>
 
 #include "core/TableLayouts.h"
