@@ -153,6 +153,7 @@ protected:
         settle();
         std::printf("done %s\n", shown().c_str());
         std::fflush(stdout);
+        QDir(tf.root()).removeRecursively();
         std::_Exit(0);
     }
 };
