@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -34,6 +35,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -49,6 +51,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
@@ -699,4 +702,72 @@ TEST(ScreenFit, MealColumnAndResultPagesWithSnacksAt1280x1024) {
 
 TEST(ScreenFit, MealColumnAndResultPagesWithSnacksAt1024x768) {
     checkMealColumnWithSnacks(QSize(1024, 768));
+}
+
+// --- The data-version window ---------------------------------------------------------------
+
+namespace {
+
+// Each shown label whose text does not fit its contents rectangle, as the
+// label's own font lays it out (wrapped where the label wraps).
+QStringList cutLabels(QWidget* win) {
+    QStringList out;
+    for (QLabel* l : win->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(win) || l->text().isEmpty()) continue;
+        const QRect box = l->contentsRect();
+        // Laid out from the top: centred in a tall box the rounding adds a pixel.
+        const int flags = int(l->alignment() & Qt::AlignHorizontal_Mask) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect need = l->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, l->text());
+        if (need.width() > box.width() || need.height() > box.height())
+            out << QStringLiteral("%1 needs %2×%3 in %4×%5")
+                       .arg(describe(l, win))
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(box.width())
+                       .arg(box.height());
+    }
+    return out;
+}
+
+// How many colours a widget shows: a blank box shows one or two.
+int coloursShown(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) colours.insert(img.pixel(x, y));
+    return int(colours.size());
+}
+
+}  // namespace
+
+// On a real X server every text of 数据版本 is whole at the system font and
+// at a large one, and both pages of its picture area show a picture.
+TEST(Screenshot, DataVersionWindowShowsWholeTextsAndItsPictures) {
+    if (!onRealDisplay())
+        GTEST_SKIP() << "needs an X server: DISPLAY set and QT_QPA_PLATFORM=xcb (run under xvfb-run)";
+    TestFolder tf;
+    ASSERT_TRUE(WriteOptionString("WebAddress", "Website", "file:///opt/sotra/site.html"));
+    const QStringList notHeld = {"氯", "碘", "铬", "钼", "烟酰胺", "生物素", "大豆异黄酮"};
+    for (int points : {0, 16}) {
+        SCOPED_TRACE(points ? "large font" : "system font");
+        TForm_DBFoodVer form(nullptr, notHeld);
+        if (points) {
+            QFont f = form.font();
+            f.setPointSize(points);
+            form.setFont(f);
+        }
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        settle();
+        EXPECT_TRUE(noProblems(cutLabels(&form)));
+        EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+        for (int page = 0; page < form.Notebook1->count(); ++page) {
+            form.Notebook1->setCurrentIndex(page);
+            settle();
+            EXPECT_GT(coloursShown(form.Notebook1), 8) << "page " << page;
+            const QString dir = QStringLiteral(SOTRA_BINARY_DIR "/screenshots");
+            QDir().mkpath(dir);
+            form.grab().save(QStringLiteral("%1/data-version-%2pt-page%3.png").arg(dir).arg(points).arg(page));
+        }
+    }
 }

@@ -628,13 +628,15 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     w->CloseMainWindow();
 
     // Activated before its first frame: the settings check waits for the fill.
+    QFile::remove(tf.path("Working/Sotra0.ini"));
     start();
     QApplication::setActiveWindow(w.get());
     EXPECT_FALSE(w->windowFilled());
-    EXPECT_TRUE(w->statusPanelText(0).mid(6).isEmpty());
+    EXPECT_TRUE(ReadWeightUnitName(tf.path("Working/Sotra0.ini")).isEmpty());
     settle();
     EXPECT_TRUE(w->windowFilled());
-    EXPECT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty()) << "the default settings applied";
+    EXPECT_FALSE(ReadWeightUnitName(tf.path("Working/Sotra0.ini")).isEmpty()) << "the default settings applied";
+    EXPECT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty());
     w->CloseMainWindow();
 
     // The first key fills the window before it is handled.
