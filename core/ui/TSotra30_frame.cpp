@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -80,8 +81,18 @@ void TSotra30::PlaceWindow() {
     if (WindowPositionSaved()) {
         RestoreWindowPosition();
     } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect avail = s->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
+        // The size the screen gives, centred on the free area (panels and
+        // docks left out) and kept inside it with the window's frame, as far
+        // as the window system has told it.
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const QRect avail = s->availableGeometry().marginsRemoved(frame);
+        WindowPosition p;
+        p.width = width();
+        p.height = height();
+        p.left = avail.center().x() - p.width / 2;
+        p.top = avail.center().y() - p.height / 2;
+        p = FitWindowPosition(p, avail, minimumSize());
+        setGeometry(p.left, p.top, p.width, p.height);
     }
     // The tool bar as the filled window has it, from the first frame on.
     EnableSaveMenus(false);
