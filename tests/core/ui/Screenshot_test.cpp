@@ -523,6 +523,18 @@ void enterOneFood(TSotra30& w) {
     settleFit();
 }
 
+// The program's window shown, its update timer off; nullptr when it could not be.
+std::unique_ptr<TSotra30> shownProgramWindow() {
+    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    if (!w) return w;
+    w->Timer_FTP->stop();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+    w->Timer_FTP->stop();
+    settleFit();
+    return w;
+}
+
 void checkEveryWindowOnScreen(const QSize& size) {
     if (!onScreenOfSize(size)) return;
     TestFolder tf;
@@ -531,13 +543,8 @@ void checkEveryWindowOnScreen(const QSize& size) {
     ASSERT_TRUE(tf.copyBaseData());
     // The update window and pop-up with automatic update on.
     ASSERT_TRUE(WriteOptionInteger("Option", "UpData", 1));
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    std::unique_ptr<TSotra30> w = shownProgramWindow();
     ASSERT_NE(w, nullptr);
-    w->Timer_FTP->stop();
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->Timer_FTP->stop();
-    settleFit();
     ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
     const QStringList problems = everyWindowProblems(*w);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -650,12 +657,8 @@ void checkMealColumnWithSnacks(const QSize& size) {
     ScriptedPrompter sp;
     TDataModule1 dm;
     ASSERT_TRUE(tf.copyBaseData());
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    std::unique_ptr<TSotra30> w = shownProgramWindow();
     ASSERT_NE(w, nullptr);
-    w->Timer_FTP->stop();
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    settleFit();
     // A food, so that the print form opens and the snacks are stored with the day.
     ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
     for (int snacks = 0; snacks <= 3; ++snacks) {
@@ -880,11 +883,8 @@ void checkReferenceTab(const QSize& size) {
     ScriptedPrompter sp;
     TDataModule1 dm;
     ASSERT_TRUE(tf.copyBaseData());
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    std::unique_ptr<TSotra30> w = shownProgramWindow();
     ASSERT_NE(w, nullptr);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    settleFit();
     bool seen = false;
     QTimer probe;
     probe.setInterval(0);
