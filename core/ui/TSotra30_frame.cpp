@@ -85,13 +85,7 @@ void TSotra30::PlaceWindow() {
         // docks left out) and kept inside it with the window's frame, as far
         // as the window system has told it.
         const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        const QRect avail = s->availableGeometry().marginsRemoved(frame);
-        WindowPosition p;
-        p.width = width();
-        p.height = height();
-        p.left = avail.center().x() - p.width / 2;
-        p.top = avail.center().y() - p.height / 2;
-        p = FitWindowPosition(p, avail, minimumSize());
+        const WindowPosition p = FirstWindowPosition(size(), s->availableGeometry(), frame, minimumSize());
         setGeometry(p.left, p.top, p.width, p.height);
     }
     // The tool bar as the filled window has it, from the first frame on.
