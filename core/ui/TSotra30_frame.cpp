@@ -278,6 +278,7 @@ void TSotra30::paintEvent(QPaintEvent* event) {
 }
 
 void TSotra30::FormShow() {
+    if (closed_) return;
     const QString file = StartupDataFile(arguments);
     if (!file.isEmpty()) FinishStart();
     const bool opened = file.isEmpty() || !hooks.OpenDataFileAt || hooks.OpenDataFileAt(file);
@@ -298,10 +299,12 @@ void TSotra30::FormShow() {
 }
 
 void TSotra30::FormActivate() {
+    if (closed_) return;
     runCommand([this] { CheckWorkspaceSettings(); });
 }
 
 void TSotra30::CheckWorkspaceSettings() {
+    if (closed_) return;
     FillWindow();
     if (settingsShown_) return;
     FinishStart();
@@ -348,6 +351,7 @@ void TSotra30::closeEvent(QCloseEvent* event) {
     if (closingForced_ || FormClose(*this)) {
         // The clean-up removed the folders those steps would fill.
         startPending_ = false;
+        closed_ = true;
         call(hooks.AbortUpdateCheck);
         event->accept();
     } else {
