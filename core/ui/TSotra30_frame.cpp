@@ -265,7 +265,9 @@ void TSotra30::FinishStart() {
     });
     // A window that is never activated (no window manager) still gets the
     // settings its status bar shows; behind the filling that may be running.
-    QTimer::singleShot(0, this, [this] { runCommand([this] { ApplySettingsWithoutAsking(); }); });
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_) runCommand([this] { ApplySettingsWithoutAsking(); });
+    });
 }
 
 void TSotra30::paintEvent(QPaintEvent* event) {
