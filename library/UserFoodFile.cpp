@@ -21,6 +21,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
 #include "platform/DbTable.h"
+#include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -465,7 +466,7 @@ bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath())) return false;
     RemoveArchiveSaveLeftovers(target.absolutePath(), target.fileName());
-    QTemporaryFile aside(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+    QTemporaryFile aside(OwnTemporaryTemplate(target.absoluteFilePath()));
     if (!aside.open()) return false;
     aside.close();
     TBackupFile archive;
