@@ -891,5 +891,6 @@ bool TBackupFile::ReadArchiveInfo(const QString& archiveFile, QStringList& fileL
 }
 
 void RemoveArchiveSaveLeftovers(const QString& folder, const QString& name) {
-    RemoveOwnTemporaries(folder, [&](const QString& target) { return target == name; });
+    const QStringView bare = name.startsWith(u'.') ? QStringView(name).sliced(1) : QStringView(name);
+    RemoveOwnTemporaries(folder, [&](const QString& target) { return target == bare; });
 }

@@ -77,7 +77,10 @@ void forEachEntry(int dir, F&& f) {
 
 QString OwnTemporaryTemplate(const QString& target) {
     const QFileInfo fi(target);
-    return fi.path() + QStringLiteral("/.") + fi.fileName() + kMark + QStringLiteral("XXXXXX");
+    const QString name = fi.fileName();
+    // A hidden name stays as it is: the temporary of a temporary reads as
+    // one of the first target.
+    return fi.path() + u'/' + (name.startsWith(u'.') ? name : u'.' + name) + kMark + QStringLiteral("XXXXXX");
 }
 
 QString OwnTemporaryTarget(const QString& entry) {

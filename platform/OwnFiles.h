@@ -12,12 +12,15 @@
 #include <QStringList>
 #include <functional>
 
-// The QTemporaryFile template for a temporary file beside `target`.
+// The QTemporaryFile template for a temporary file beside `target`
+// (".<name>.~sotra-XXXXXX"; a hidden name keeps its one dot). A writer that
+// picks its own temporary names puts six letters or digits for the Xs.
 QString OwnTemporaryTemplate(const QString& target);
 
-// The name of the file that `entry` (a file name) was the temporary of, with
-// what its writers add after the mark (a temporary of the temporary, volumes
-// ".002"); empty when `entry` carries no mark.
+// The name of the file that `entry` (a file name) was the temporary of,
+// without a leading dot, with what its writers add after the mark (a
+// temporary of the temporary, volumes ".002"); empty when `entry` carries no
+// mark.
 QString OwnTemporaryTarget(const QString& entry);
 
 // Removes from `folder` the temporaries that killed writes left: marked

@@ -87,6 +87,9 @@ TEST(OwnFiles, TemporariesOfKilledWritesAreToldFromTheUsersFiles) {
 TEST(OwnFiles, TemporariesOfOneTargetOnly) {
     TestFolder tf;
     const QString folder = tf.mkdir("out");
+    // A hidden target, and a temporary's own temporary, name the same file.
+    EXPECT_EQ(OwnTemporaryTemplate(folder + "/.a.Cys"), folder + "/.a.Cys.~sotra-XXXXXX");
+    EXPECT_EQ(OwnTemporaryTarget(".a.Cys.~sotra-Ab12Cd.~sotra-Xy34Zw"), "a.Cys");
     tf.write("out/.a.Cys.~sotra-Ab12Cd", "x");
     tf.write("out/.b.Cys.~sotra-Ab12Cd", "x");
     RemoveOwnTemporaries(folder, [](const QString& target) { return target == u"a.Cys"; });
