@@ -134,8 +134,9 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
 }
 
 QString DiskErrorText(const QString& file, const QString& why) {
-    return QStringLiteral("磁盘错误！\r文件“%1”没有写成：%2")
-        .arg(QDir::toNativeSeparators(file), why.isEmpty() ? WriteFailureReason(0) : why);
+    const QString reason = why.isEmpty() ? WriteFailureReason(0) : why;
+    return QStringLiteral("%1\r文件“%2”没有写成：%3")
+        .arg(WriteFailureHeading(reason), QDir::toNativeSeparators(file), reason);
 }
 
 void HideFile(const QString&) {}

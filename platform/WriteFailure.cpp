@@ -31,20 +31,23 @@ namespace {
 struct ErrorReason {
     int number;
     const char16_t* text;
+    const char16_t* heading;  // the cause, as a message box heads it
 };
 
+constexpr const char16_t* kDiskHeading = u"磁盘错误！";
+
 constexpr ErrorReason kReasons[] = {
-    {ENOSPC, u"磁盘已满。"},
-    {EDQUOT, u"磁盘配额已用完。"},
-    {EFBIG, u"文件超出了允许的大小。"},
-    {EROFS, u"磁盘只能读，不能写入。"},
-    {EACCES, u"没有写入的权限。"},
-    {EPERM, u"没有写入的权限。"},
-    {EIO, u"磁盘读写错误。"},
-    {ENOENT, u"文件夹不存在。"},
-    {ENOTDIR, u"文件夹不存在。"},
-    {ENAMETOOLONG, u"文件名太长。"},
-    {EISDIR, u"这是一个文件夹。"},
+    {ENOSPC, u"磁盘已满。", kDiskHeading},
+    {EDQUOT, u"磁盘配额已用完。", kDiskHeading},
+    {EFBIG, u"文件超出了允许的大小。", kDiskHeading},
+    {EROFS, u"磁盘只能读，不能写入。", u"磁盘写保护！"},
+    {EACCES, u"没有写入的权限。", u"没有写入权限！"},
+    {EPERM, u"没有写入的权限。", u"没有写入权限！"},
+    {EIO, u"磁盘读写错误。", kDiskHeading},
+    {ENOENT, u"文件夹不存在。", u"文件夹不存在！"},
+    {ENOTDIR, u"文件夹不存在。", u"文件夹不存在！"},
+    {ENAMETOOLONG, u"文件名太长。", u"文件名太长！"},
+    {EISDIR, u"这是一个文件夹。", u"文件名已是文件夹！"},
 };
 
 }  // namespace
@@ -61,4 +64,10 @@ QString WriteFailureReason(const QFileDevice& file) {
     for (const ErrorReason& r : kReasons)
         if (said == QString::fromLocal8Bit(std::strerror(r.number))) return QString::fromUtf16(r.text);
     return WriteFailureReason(0);
+}
+
+QString WriteFailureHeading(const QString& reason) {
+    for (const ErrorReason& r : kReasons)
+        if (reason == QStringView(r.text)) return QString::fromUtf16(r.heading);
+    return QString::fromUtf16(kDiskHeading);
 }

@@ -23,3 +23,7 @@ QString WriteFailureReason(int errorNumber);
 // text is the system's (English) text of one error number, found again here.
 class QFileDevice;
 QString WriteFailureReason(const QFileDevice& file);
+// The heading of a message about a failed write, by its cause (a reason
+// WriteFailureReason gave): "文件名太长！", "没有写入权限！", ...; "磁盘错误！"
+// for a full or failing disk and any other reason.
+QString WriteFailureHeading(const QString& reason);
