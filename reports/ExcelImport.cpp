@@ -358,3 +358,9 @@ ExcelImportOutcome ImportReadWorkbook(const QString& file, const ReceivedWorkboo
     MarkShownDayChanged();
     return ExcelImportOutcome::Imported;
 }
+
+ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
+    const ReceivedWorkbook received = ReceiveExcelFile(file);
+    if (received.copy.isEmpty()) return ExcelImportOutcome::Failed;
+    return ImportReadWorkbook(file, received, ReadSpreadsheet(received.copy));
+}

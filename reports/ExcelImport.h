@@ -68,3 +68,7 @@ ReceivedWorkbook ReceiveExcelFile(const QString& file);
 // day shown again.
 ExcelImportOutcome ImportReadWorkbook(const QString& file, const ReceivedWorkbook& received,
                                       const SpreadsheetRead& book);
+
+// The whole import of a file already chosen, its workbook read within the
+// call (an .xls waits for its reader): for callers without a window.
+ExcelImportOutcome ImportDayFromExcelFile(const QString& file);
