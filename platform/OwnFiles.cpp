@@ -41,12 +41,11 @@ int openOwnFolderAt(int dir, const QString& name) {
     return fd;
 }
 
-// The folder of `parts` below `base` (the last one when `keepParent` is
-// false, else its parent), -1 when a part is missing, a link or not ours.
-int openOwnPath(const QString& base, const QStringList& parts, bool keepParent) {
+// The folder that holds the last of `parts` below `base`; -1 when a part
+// on the way is missing, a link or not ours.
+int openOwnParent(const QString& base, const QStringList& parts) {
     int dir = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const qsizetype n = parts.size() - (keepParent ? 1 : 0);
-    for (qsizetype i = 0; i < n && dir >= 0; ++i) {
+    for (qsizetype i = 0; i + 1 < parts.size() && dir >= 0; ++i) {
         const int next = openOwnFolderAt(dir, parts[i]);
         ::close(dir);
         dir = next;
@@ -109,7 +108,7 @@ void RemoveOwnTemporaries(const QString& folder, const std::function<bool(const 
 
 bool ClearOwnFolder(const QString& base, const QStringList& parts) {
     if (parts.isEmpty()) return false;
-    const Fd parent(openOwnPath(base, parts, true));
+    const Fd parent(openOwnParent(base, parts));
     if (parent.fd < 0) return false;
     const QByteArray last = QFile::encodeName(parts.last());
     const Fd dir(openOwnFolderAt(parent.fd, parts.last()));
