@@ -2,14 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/IntakePages.h"
+#include "platform/DurableFile.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -539,8 +539,7 @@ bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files) {
         QFile cur(path);
         if (cur.open(QIODevice::ReadOnly) && cur.readAll() == *bytes) continue;
         cur.close();
-        QSaveFile f(path);
-        ok = f.open(QIODevice::WriteOnly) && f.write(*bytes) == bytes->size() && f.commit() && ok;
+        ok = WriteFileDurably(path, *bytes, {.ownerWritesOnly = true}).ok && ok;
     }
     return ok;
 }
@@ -551,11 +550,10 @@ namespace {
 // so the same private-profile rules apply).
 template <class F>
 auto readThen(const std::optional<QByteArray>& bytes, F&& read) -> decltype(read(IniFile(QString()))) {
-    QTemporaryFile f;
-    if (!bytes || !f.open()) return read(IniFile(QString()));
-    f.write(*bytes);
-    f.close();
-    return read(IniFile(f.fileName()));
+    const QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.ini"));
+    if (!bytes || !scratch.isValid() || !WriteFileDurably(copy, *bytes, {.scratch = true})) return read(IniFile(QString()));
+    return read(IniFile(copy));
 }
 
 std::optional<QByteArray> bytesOf(const SettingsSnapshot& s, const QString& path) {
