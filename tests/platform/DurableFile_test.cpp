@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/WriteFailure.h"
+#include "support/KillChild.h"
 #include "support/QStringPrinter.h"
 #include "support/TestFolder.h"
 
@@ -206,4 +207,30 @@ TEST(DurableFile, LeftoversOfKilledWritesGoAndNothingElse) {
     EXPECT_TRUE(QFileInfo(folder + "/.Error.txt.~sotra-Zy98Xw").isSymLink());
     EXPECT_EQ(t.read("elsewhere/precious"), "x");
     EXPECT_EQ(t.read("f/Error.txt"), "log");
+}
+
+// A write killed at any of its steps leaves the old file or the new one, and
+// what it left beside it is found by name and removed by the next run.
+TEST(DurableFile, AKilledWritesLeftoverIsRemovedByTheNextRun) {
+    static const char* const kChild = "SOTRA_DURABLE_KILL_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        armKillPoints();
+        SetKillPointsInWrites(true);
+        announceKillChildReady();
+        EXPECT_TRUE(WriteFileDurably(qEnvironmentVariable(kChild) + "f/Error.txt", "new"));
+        return;
+    }
+    TestFolder t;
+    const QString folder = t.mkdir("f");
+    int leftovers = 0;
+    sweepKillPoints(
+        kChild, t.root(), "DurableFile.AKilledWritesLeftoverIsRemovedByTheNextRun",
+        [&] { t.write("f/Error.txt", "old"); },
+        [&](const QString&) {
+            leftovers += namesIn(folder).size() > 1;
+            RemoveLeftoverTemporaries(folder + "/Error.txt");
+            EXPECT_EQ(namesIn(folder), QStringList{"Error.txt"});
+            EXPECT_TRUE(t.read("f/Error.txt") == "old" || t.read("f/Error.txt") == "new");
+        });
+    EXPECT_GT(leftovers, 0) << "no kill left a temporary file";
 }
