@@ -19,6 +19,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 #include "support/KillChild.h"
 #include "support/ProgramRun.h"
 
@@ -240,6 +241,37 @@ TEST_F(SettingsRoadTest, DaySettingsAreOnTheStatusBarFromTheFirstFrame) {
         EXPECT_EQ(ReadDayDiners(0), QString(c.panel1).mid(7).toInt());
         EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     }
+}
+
+// Working/, Temp_/ and UpDate/ that are links to a folder of the user's:
+// the run neither writes into that folder nor empties it; the program
+// works in folders of its own.
+TEST_F(SettingsRoadTest, ScratchFoldersThatAreLinksAreLeftAlone) {
+    tf.write("Elsewhere/Sotra0_M.dat", "the user's");
+    tf.write("Elsewhere/notes.txt", "the user's too");
+    auto link = [&](const char* name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(tf.path("Elsewhere")).constData(),
+                            QFile::encodeName(tf.path(name)).constData()),
+                  0);
+    };
+    link("Working");
+    link("Temp_");
+    start();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    enterFood();
+    for (const char* own : {"Working", "Temp_"}) {
+        EXPECT_FALSE(QFileInfo(tf.path(own)).isSymLink()) << own;
+        EXPECT_TRUE(IsPrivateFolder(tf.path(own))) << own;
+    }
+    // One that turns up during the run is not entered at its end.
+    link("UpDate");
+    sp.buttonAnswers = {kCloseWithoutSaving};
+    EXPECT_TRUE(closeProgram());
+    EXPECT_EQ(tf.read("Elsewhere/Sotra0_M.dat"), QByteArray("the user's"));
+    EXPECT_EQ(tf.read("Elsewhere/notes.txt"), QByteArray("the user's too"));
+    QStringList left = QDir(tf.path("Elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Sotra0_M.dat", "notes.txt"}));
 }
 
 }  // namespace

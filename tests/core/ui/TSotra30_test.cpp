@@ -242,18 +242,16 @@ TEST_F(MainWindowTest, LeftoversOfAnEarlierRunAreCleared) {
     tf.write("Temp_/old.dat", "x");
     tf.write("UpDate/UpTemp/part.bin", "x");
     tf.write("Working/Sotra3.ini", "[x]\r\n");
-    // An Excel export killed while it wrote into UserFile/; a file of the
-    // same form that is not private is not the writer's.
-    tf.write("UserFile/.周日.xlsx.Ab3dE9", "part");
-    QFile::setPermissions(tf.path("UserFile/.周日.xlsx.Ab3dE9"), QFile::ReadOwner | QFile::WriteOwner);
-    tf.write("UserFile/.shared.xlsx.Ab3dE9", "kept");
-    QFile::setPermissions(tf.path("UserFile/.shared.xlsx.Ab3dE9"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // An Excel export killed while it wrote into UserFile/; the user's own
+    // hidden file of a like name stays.
+    tf.write("UserFile/.周日.xlsx.~sotra-Ab3dE9", "part");
+    tf.write("UserFile/.预算.xlsx.backup", "kept");
+    QFile::setPermissions(tf.path("UserFile/.预算.xlsx.backup"), QFile::ReadOwner | QFile::WriteOwner);
     start();
     EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_/old.dat")));
     EXPECT_FALSE(QFileInfo::exists(tf.path("UpDate/UpTemp")));
-    EXPECT_FALSE(QFileInfo::exists(tf.path("UserFile/.周日.xlsx.Ab3dE9")));
-    EXPECT_TRUE(QFileInfo::exists(tf.path("UserFile/.shared.xlsx.Ab3dE9")));
+    EXPECT_FALSE(QFileInfo::exists(tf.path("UserFile/.周日.xlsx.~sotra-Ab3dE9")));
+    EXPECT_TRUE(QFileInfo::exists(tf.path("UserFile/.预算.xlsx.backup")));
     // Working/ is kept: its workspaces carry over to this run.
     EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra3.ini")));
 }
