@@ -333,6 +333,11 @@ public slots:
     // "排序整理数据": the current workspace rewritten with its rows grouped by meal.
     void N47Click();
 
+signals:
+    // Once, when the start's last step has run (FinishStart): the program's
+    // setup ends the start-up heap's settings then.
+    void startEnded();
+
 private:
     void buildActions();
     void buildResultArea();
@@ -354,6 +359,7 @@ private:
     bool closingForced_ = false;
     bool shownOnce_ = false;
     bool startPending_ = false;
+    bool startEnded_ = false;
     bool pagesPending_ = false;
     // FormCreate or FillWindow make it Done; FillWindowAfterFirstFrame waits for the first paint.
     enum class Fill { NotYet, AfterFirstFrame, Done } fill_ = Fill::NotYet;
