@@ -81,6 +81,8 @@ struct Sotra30Hooks {
     std::function<void(int page)> OpenOptionsDialog;
     std::function<void()> ApplyDefaultSettings;
     std::function<void(int panel)> StatusPanelClick;  // panels 0..4
+    // At start, before the settings are read: a settings change a killed run left half-done.
+    std::function<void()> FinishInterruptedSettingsChange;
     // Start-up data.
     std::function<bool()> UnpackBaseData;
     std::function<void()> OpenUserFoodFile;
@@ -357,6 +359,11 @@ private:
     int panel9Tag_ = 1;
     int topHeight_ = 290;
     bool closingForced_ = false;
+    // The close ran its clean-up: what the start still had queued (the
+    // settings check at a late activation, FormShow) finds nothing to work on
+    // and opens nothing over the closed window, which would keep the program
+    // running unseen.
+    bool closed_ = false;
     bool shownOnce_ = false;
     bool startPending_ = false;
     bool startEnded_ = false;

@@ -196,17 +196,67 @@ TEST(InstallRun, PlantedLinksAreReplacedNeverWrittenThrough) {
     const QString elsewhere = h.tf.mkdir("elsewhere");
     writeFile(elsewhere + "/keep.txt", "not the installer's");
     writeFile(elsewhere + "/options", "someone's settings");
-    QDir().mkpath(D);
+    // Planted in an installation, which a repair then meets.
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    ASSERT_TRUE(install(RequestFor(h, pak, files)).ok);
+    ASSERT_TRUE(QDir(D + "SdbFile").removeRecursively());
+    for (const char* p : {"Sotra", "Options.ini"}) ASSERT_TRUE(QFile::remove(D + p));
     ASSERT_TRUE(QFile::link(elsewhere, D + "SdbFile"));                   // a folder
     ASSERT_TRUE(QFile::link(elsewhere + "/keep.txt", D + "Sotra"));       // a program file
     ASSERT_TRUE(QFile::link(elsewhere + "/options", D + "Options.ini"));  // a user file
     const QMap<QString, QByteArray> before = TreeOf(elsewhere);
 
-    const QList<PayloadFile> files = SampleFiles("v1");
-    ASSERT_TRUE(install(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files)).ok);
+    ASSERT_TRUE(install(RequestFor(h, pak, files)).ok);
     EXPECT_EQ(TreeOf(elsewhere), before);
     for (const char* p : {"SdbFile", "Sotra", "Options.ini"}) EXPECT_FALSE(QFileInfo(D + p).isSymLink()) << p;
     EXPECT_EQ(installedFiles(D), expectedFiles(files));
+}
+
+// Whatever the wizard let through, the run writes nothing into a folder of
+// the user's, into a link or through one.
+TEST(InstallRun, AFolderOfTheUsersOrALinkIsRefusedBeforeAnyWrite) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    writeFile(h.home + "/Documents/Working/report.txt", "the user's report");
+    QDir().mkpath(h.home + "/real");
+    ASSERT_TRUE(QFile::link(h.home + "/real", h.home + "/linked"));
+    ASSERT_TRUE(QFile::link(h.home, h.home + "/Melvo277"));
+    const QMap<QString, QByteArray> before = TreeOf(h.tf.root());
+    for (const QString& folder : {h.home + "/Documents/", h.home + "/Melvo277/", h.home + "/linked/Melvo277/"}) {
+        InstallRequest r = RequestFor(h, pak, files);
+        r.folder = folder;
+        const InstallResult result = install(r);
+        EXPECT_FALSE(result.ok) << folder.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(TreeOf(h.tf.root()), before) << folder.toStdString();
+    }
+}
+
+// A menu or desktop folder that is a link (or lies behind one) gets nothing
+// written through it; the run says which files it left out.
+TEST(InstallRun, NothingIsWrittenThroughALinkedDesktopOrMenuFolder) {
+    InstallerHome h;
+    const DesktopPlaces places = DesktopPlaces::current();
+    const QString elsewhere = h.tf.mkdir("elsewhere");
+    QDir().mkpath(elsewhere + "/desk");
+    QDir().mkpath(elsewhere + "/apps");
+    QDir().mkpath(QFileInfo(places.applications).path());
+    ASSERT_TRUE(QFile::link(elsewhere + "/desk", h.desktop()));
+    ASSERT_TRUE(QFile::link(elsewhere + "/apps", places.applications));
+    const QMap<QString, QByteArray> before = TreeOf(elsewhere);
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const InstallResult r = install(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(TreeOf(elsewhere), before) << QStringList(TreeOf(elsewhere).keys()).join(' ').toStdString();
+    const QStringList expected = {h.desktop() + "/Sotra277.desktop", places.applications + "/melvo-sotra.desktop",
+                                  places.applications + "/melvo-sotra-uninstall.desktop",
+                                  places.applications + "/melvo-sotra-agreement.desktop",
+                                  places.applications + "/melvo-dtx.desktop", places.mimePackages + "/melvo-dtx.xml"};
+    for (const QString& p : expected) EXPECT_TRUE(r.notWritten.contains(p)) << p.toStdString();
+    // The menu's other parts are written where no link is on the way.
+    EXPECT_TRUE(QFileInfo::exists(places.menus + "/melvo-sotra.menu"));
 }
 
 // A run ended after any file leaves complete files only (old or new) and the
@@ -324,7 +374,8 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         QString pak = MakePayload(h.tf.mkdir("pak"), files);
         InstallRequest req = RequestFor(h, pak, files);
         const QString w = QString::fromLatin1(what);
-        if (w.startsWith("full disk")) setWriteFailureBelow(D);
+        // The disk fills just as the program file is written.
+        if (w.startsWith("full disk")) setWriteFailureAt(D + "Sotra");
         if (w.startsWith("damaged")) {
             QFile f(pak);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -340,7 +391,7 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         if (w.startsWith("relative")) req.folder = QStringLiteral("Apps2/Sotra/");
         QDir().mkpath(D);
         const InstallResult r = install(req);
-        setWriteFailureBelow({});
+        setWriteFailureAt({});
         EXPECT_FALSE(r.ok) << what;
         EXPECT_FALSE(r.error.contains(QRegularExpression("[A-Za-z]{4,} [a-z]{4,}"))) << what << ": " << r.error.toStdString();
         const QString told = w.startsWith("full disk") ? QStringLiteral("安装文件写入失败")
@@ -353,7 +404,8 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         while (it.hasNext()) {
             const QFileInfo fi(it.next());
             EXPECT_FALSE(fi.isExecutable()) << what << " " << fi.filePath().toStdString();
-            EXPECT_FALSE(fi.fileName().startsWith(".restore-")) << what << " " << fi.filePath().toStdString();
+            // Temporary files are hidden until renamed into place.
+            EXPECT_FALSE(fi.fileName().startsWith(u'.')) << what << " " << fi.filePath().toStdString();
         }
         EXPECT_FALSE(RegistryStore().keyExists(kPathKey)) << what;
     }
