@@ -57,6 +57,9 @@
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#if defined(SOTRA_BASEDATA_DIR)
+#include "ProgramHome.h"
+#endif
 
 namespace {
 
@@ -268,33 +271,6 @@ void BM_SwitchDayAndBack(benchmark::State& state) {
 BENCHMARK(BM_SwitchDayAndBack)->ArgName("rows")->Arg(60)->Unit(benchmark::kMillisecond);
 
 #if defined(PROGRAM_EXE) && defined(BARE_WINDOW_EXE) && defined(SOTRA_BASEDATA_DIR)
-// A program folder of its own with the base data, the user's folders inside it.
-struct ProgramHome {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    ProgramHome() {
-        const QString root = dir.path() + u'/';
-        const QString base = QStringLiteral(SOTRA_BASEDATA_DIR "/");
-        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = root + from.mid(base.size());
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(from, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-        for (const char* sub : {".config", ".local/share", ".runtime"}) QDir().mkpath(root + sub);
-        QFile(root + ".runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("SOTRA_HOME"), root);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root + ".local/share");
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + ".runtime");
-        // Days without settings take the defaults: a first start's settings
-        // dialog would wait for an answer.
-        IniFile(root + "Options.ini").writeInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 0);
-    }
-};
-
 // Peak resident memory in MB of `exe` at its end point, as it says it: the
 // number after its "shown". -1 when it did not say it within a minute.
 double peakMegabytesAtEnd(const char* exe, const QStringList& args, const QProcessEnvironment& env) {

@@ -38,7 +38,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/IniFile.h"
+#include "ProgramHome.h"
 
 namespace {
 
@@ -57,33 +57,9 @@ void ensureApp() {
     static QGuiApplication app(argc, argv);
 }
 
-// A program folder with the base data, and the user's folders kept inside it.
-struct Folder {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    Folder() {
-        const QString root = dir.path() + u'/';
-        const QString base = QStringLiteral(SOTRA_BASEDATA_DIR "/");
-        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = root + from.mid(base.size());
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(from, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-        for (const char* sub : {".config", ".local/share", ".runtime"}) QDir().mkpath(root + sub);
-        QFile(root + ".runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("SOTRA_HOME"), root);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root + ".local/share");
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + ".runtime");
-        // Days without settings take the defaults: a first start's settings
-        // dialog would wait for an answer.
-        IniFile(root + "Options.ini").writeInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 0);
-    }
+// A program folder with the base data, drawn on the X server.
+struct Folder : ProgramHome {
+    Folder() { env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); }
 };
 
 // Milliseconds the threads of a running process have been on a processor
