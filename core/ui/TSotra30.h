@@ -51,7 +51,7 @@ private:
 };
 
 // Routines of other parts of the program that the frame calls. Unset ones
-// are skipped. The program start wires them (see app/main.cpp).
+// are skipped. The program start wires them (app/ProgramSetup).
 struct Sotra30Hooks {
     // Diet data files.
     std::function<bool(int day)> SaveDayByTab;  // false: cancelled or failed
