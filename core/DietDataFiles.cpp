@@ -33,6 +33,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
+#include "core/WorkspaceMove.h"
 #include "core/Workspaces.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbSession.h"
@@ -425,17 +426,69 @@ bool saveChangesFirst() {
     return true;
 }
 
-// Empties workspace n's tables where they exist; DbError when that fails.
-void emptyDay(int n) {
+// Empties workspace n's tables in folder where they exist; DbError when that fails.
+void emptyDay(int n, const QString& folder) {
+    const QString name = programConfig().workspacePrefix() + QString::number(n);
+    for (const char* suffix : {"_M.dat", "_s.dat"}) {
+        const QString path = existingIn(folder, name + QLatin1String(suffix));
+        if (path.isEmpty()) continue;
+        DbTable t;
+        t.setFolder(folder);
+        t.setTableName(QFileInfo(path).fileName());
+        t.EmptyTable();
+    }
+}
+
+// Workspace n's tables that exist, as the stage's: empty ones of the same
+// layouts (emptied), or copies (copied); DbError when that fails.
+void stageDayTables(int n, const WorkspaceMove& stage, bool copied) {
     const QString name = programConfig().workspacePrefix() + QString::number(n);
     for (const char* suffix : {"_M.dat", "_s.dat"}) {
         const QString path = existingIn(workingFolder(), name + QLatin1String(suffix));
         if (path.isEmpty()) continue;
-        DbTable t;
-        t.setFolder(workingFolder());
-        t.setTableName(QFileInfo(path).fileName());
-        t.EmptyTable();
+        const QString staged = stage.path(QFileInfo(path).fileName());
+        QString why;
+        if (copied) {
+            if (!CopyFileTo(path, staged, &why)) throw DbError(why);
+        } else {
+            DbSession::createFile(staged, dbSession().acquireToRead(path)->layout());
+        }
     }
+}
+
+// The days of a week file (checked copies in source) staged as the
+// workspaces 0..7 are to be: a day the week holds from its copies, one it
+// does not hold emptied. False when the open stopped (said already).
+bool stageWeek(const QString& source, const QString& item, const CheckedAnswers& answers, WorkspaceMove& stage) {
+    const bool appending = item == kAppendItem;
+    for (int n = 0; n <= 7; ++n) {
+        const QString day = QStringLiteral("Sotra%1").arg(n);
+        const QString ini = checkedIn(source, day + QStringLiteral(".ini"));
+        if (ini.isEmpty() || checkedIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
+            // The week replaces every day: one it does not hold is emptied.
+            stageDayTables(n, stage, false);
+            continue;
+        }
+        if (appending || !checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() ||
+            !MoveDayFromChecked(n, day, source, &answers, WorkspaceMove::folder())) {
+            // The row copies work on the stage's copies of the day's tables.
+            stageDayTables(n, stage, true);
+            int code = 0;
+            if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source, WorkspaceMove::folder())) {
+                if (code != 0) return false;
+                prompter().info(QString(), QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
+                                                          "再保存一下，或许能修复兼容问题。"));
+                // Nothing of such a day is loaded: it is emptied.
+                CloseWorkTables();
+                emptyDay(n, stage.path(QString()));
+            } else {
+                LoadDayFromTemp(n, kWeekFileDay, source, WorkspaceMove::folder());
+            }
+            CloseWorkTables();
+        }
+        if (!moveOrSay(ini, stage.path(day + QStringLiteral(".ini")))) return false;
+    }
+    return true;
 }
 
 void closeSummaryTab(int tab) {
@@ -587,8 +640,9 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         return false;
 
     saveMode = kind == 2 ? 1 : 0;
-    // Each day's tables are replaced in one transaction per table, so a
-    // failure (or a kill) leaves a table as it was or as the file has it.
+    // A day's tables are replaced in one transaction per table, and a week's
+    // files all in one move (WorkspaceMove), so a failure or a kill leaves
+    // the day or the week as it was or as the file has it.
     // fatal: the open stopped (said already); the file does not count as opened.
     bool fatal = false;
     int target = t;
@@ -619,51 +673,32 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
             if (!appending && !fatal) shownDay().dataFileNames[target] = withoutExtension(path);
         } else {
-            if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
-                if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
-            } else {
-                closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
-            }
             CloseWorkTables();
-            for (int n = 0; n <= 7 && !fatal; ++n) {
-                const QString day = QStringLiteral("Sotra%1").arg(n);
-                const QString ini = checkedIn(source, day + QStringLiteral(".ini"));
-                bool loaded = false;
-                if (!ini.isEmpty() && !checkedIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
-                    int code = 0;
-                    if (!appending && checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
-                        MoveDayFromChecked(n, day, source, &received.answers)) {
-                        loaded = true;
-                    } else if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
-                        if (code == 0)
-                            prompter().info(
-                                QString(),
-                                QStringLiteral(
-                                    "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
-                                    "再保存一下，或许能修复兼容问题。"));
-                        fatal = code != 0;
-                    } else {
-                        LoadDayFromTemp(n, kWeekFileDay, source);
-                        loaded = true;
-                    }
-                    if (!fatal) moveOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
-                }
-                // The week replaces every day: one it does not hold is emptied.
-                // A failure here is a full disk, not damage: it is said and the
-                // days already loaded stay.
-                if (!loaded && !fatal) {
-                    CloseWorkTables();
-                    emptyDay(n);
-                }
+            // The change flag moves in with the week: appended rows mark it
+            // changed (as MarkDayChanged), a week opened unchanged.
+            const int flagged = (appending ? programConfig().saveMode : ReadSaveMode().mode) == 1 ? 10 : t;
+            {
+                WorkspaceMove stage;
+                if (!stage.ok()) throw DbError(QStringLiteral("Working/: cannot make the stage"));
+                fatal = !stageWeek(source, item, received.answers, stage);
+                DeleteOldFormatTemp(source, kSeveralDaysKind);
+                CloseWorkTables();
+                // A failure so far (said already) leaves the week as it was.
+                if (!fatal) stage.commit({{flagged, appending ? QStringLiteral("1") : QStringLiteral("0")}});
             }
             if (!fatal) {
+                if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
+                    if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
+                } else {
+                    closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
+                }
+                CloseWorkTables();
                 RememberFileNames(path, QString());
                 shownDay().currentDataFile = path;
             }
-            DeleteOldFormatTemp(source, kSeveralDaysKind);
         }
         // The change flags follow what was loaded; a failed open keeps them.
-        if (!fatal) {
+        if (!fatal && kind == 1) {
             if (appending)
                 MarkDayChanged();
             else if (ReadSaveMode().mode == 1)
