@@ -37,6 +37,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTableView>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <memory>
 
 #include <csignal>
@@ -144,15 +147,29 @@ struct WeekWindow {
 
     // Kept out of line so a profiler can collect just this
     // (valgrind --tool=callgrind --toggle-collect='*openWeek*').
+    // Timed until the day's food grid has been painted: what the user waits for.
     [[gnu::noinline]] bool openWeek() {
         emit w->PopupMenu_File->aboutToShow();
         QAction* a = w->menuItem(QStringLiteral("N_Open2"));
         if (!a || !a->isEnabled()) return false;
         sp.fileAnswers.push_back(file);
         sp.buttonAnswers = {MbOk};  // overwrite the filled days
+        struct PaintSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+                seen = seen || e->type() == QEvent::Paint;
+                return false;
+            }
+        } painted;
+        w->DBGrid1->viewport()->installEventFilter(&painted);
         a->trigger();
         QApplication::processEvents();
-        return sp.fileAnswers.empty();
+        QTimer wake;  // a wait for events that do not come ends
+        wake.start(50);
+        QEventLoop loop;
+        for (QDeadlineTimer end(10000); !painted.seen && !end.hasExpired();)
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        return sp.fileAnswers.empty() && painted.seen;
     }
 };
 

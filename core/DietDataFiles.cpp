@@ -718,7 +718,9 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         return false;
     }
 
-    ShowCurrentWorkspace(1);
+    // No pending events are let in half-way: they would paint the window once
+    // before the open has shown the day, and once after.
+    ShowCurrentWorkspace(1, false);
     ClearTempFiles();
     if (shownDay().entryMode == ListMode)
         ClearDayFilters();

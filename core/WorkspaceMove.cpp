@@ -44,6 +44,10 @@ bool finishMove() {
     for (const QString& name : stagedFiles()) {
         // A journal of the replaced file would be played into the new one.
         QFile::remove(working + name + QStringLiteral("-journal"));
+        // Removed first: a rename over a file makes the file system write the
+        // new one out at once, which the marker makes needless (a kill
+        // between the two steps is finished like any other).
+        QFile::remove(working + name);
         if (!MoveScratchFileOver(stage + name, working + name)) return false;
     }
     const IniFile marker(stage + kMarker);
