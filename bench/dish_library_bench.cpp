@@ -5,6 +5,9 @@
 // per-standard-weight panel), and "刷新全部菜肴数据". Targets: a category
 // switch and an amount entry under 16 ms, the whole recompute under 1 s,
 // against one ordered walk over the ingredient rows timed in the same run.
+// The recompute also runs at 250 to 2,000 dishes, to show that it grows
+// linearly, with the same walk done without the window (its progress bar and
+// labels) beside it.
 //
 // Needs the build's base data (build/basedata). Runs offscreen.
 #include <benchmark/benchmark.h>
@@ -26,6 +29,7 @@
 #include "core/Unit_Pub_meals.h"
 #include "core/ui/TSotra30.h"
 #include "library/DishLibrary.h"
+#include "library/DishLibraryCommands.h"
 #include "library/ui/TForm_CYBase.h"
 #include "platform/DbTable.h"
 #include "platform/ui/GridView.h"
@@ -45,7 +49,7 @@ struct LibraryWindow {
     std::unique_ptr<TSotra30> w;
     bool ok = false;
 
-    LibraryWindow() {
+    explicit LibraryWindow(int dishes = kDishes) {
         if (!tf.copyBaseData()) return;
         w = makeProgramWindow();
         if (!w) return;
@@ -72,7 +76,7 @@ struct LibraryWindow {
         {
             DbBulkWrite txm(m), txs(s);
             windowMessages().dishNameGuard = 1;
-            for (int d = 0; d < kDishes; ++d) {
+            for (int d = 0; d < dishes; ++d) {
                 const QString cat = QString::number(d % 10);
                 const QString name = QStringLiteral("菜肴%1").arg(d);
                 m.Append();
@@ -212,10 +216,13 @@ double medianOf(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The recompute and the reference alternate; the iteration time is the
-// recompute's, "reference_ms" and "ratio" are medians of the pairs.
+// The recompute and the references alternate; the iteration time is the
+// window's recompute, "reference_ms" and "ratio" are medians of the pairs
+// against the walk, "logic_ms" the same recompute without the window's
+// progress, "window_share" what the window adds to it.
 void BM_RecomputeWholeLibrary(benchmark::State& state) {
-    LibraryWindow lw;
+    const int dishes = int(state.range(0));
+    LibraryWindow lw(dishes);
     TForm_CYBase* f = lw.ok ? lw.open() : nullptr;
     if (!f) {
         state.SkipWithError("the window did not open");
@@ -229,7 +236,7 @@ void BM_RecomputeWholeLibrary(benchmark::State& state) {
     reference.Open();
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> references, ratios;
+    std::vector<double> references, ratios, logic, shares, windows;
     for (auto _ : state) {
         lw.sp.shown.clear();
         const auto t0 = Clock::now();
@@ -238,16 +245,32 @@ void BM_RecomputeWholeLibrary(benchmark::State& state) {
         f->RecomputeLibraryClick();
         QApplication::processEvents();
         const auto t2 = Clock::now();
+        StartLibraryRecompute(*DataModule1());
+        benchmark::DoNotOptimize(RecomputeWholeLibrary(*DataModule1()));
+        const auto t3 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
         references.push_back(ms(t1 - t0));
         ratios.push_back(ms(t2 - t1) / ms(t1 - t0));
+        windows.push_back(ms(t2 - t1));
+        logic.push_back(ms(t3 - t2));
+        shares.push_back((ms(t2 - t1) - ms(t3 - t2)) / ms(t2 - t1));
     }
     state.counters["reference_ms"] = medianOf(references);
     state.counters["ratio"] = medianOf(ratios);
+    state.counters["logic_ms"] = medianOf(logic);
+    state.counters["window_share"] = medianOf(shares);
+    state.counters["per_dish_us"] = medianOf(windows) * 1000 / dishes;
     if (!lw.sp.showedText(QStringLiteral("全部数据刷新修正完毕。")))
         state.SkipWithError(qPrintable(lw.sp.texts().join(QLatin1Char('|'))));
 }
-BENCHMARK(BM_RecomputeWholeLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RecomputeWholeLibrary)
+    ->Arg(250)
+    ->Arg(kDishes)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 

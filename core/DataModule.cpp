@@ -357,6 +357,10 @@ void TDataModule1::WriteDishTotals(const std::array<double, 38>& sums, double am
 // ---------------------------------------------------------------------------
 // Library dish rename
 
+QString DuplicateDishNameText(const QString& caption) {
+    return QStringLiteral("在“") + caption + QStringLiteral("”中，已有相同菜肴名，不能重复录入。");
+}
+
 bool TDataModule1::DishNameExists(QString& name, int category) {
     if (name.isEmpty()) return false;
     int found = -1;
@@ -412,8 +416,7 @@ void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
         rs.messages.dishRenameRefused = 1;
         prompter().message(
             kInfoTitle,
-            QStringLiteral("在“") + name + QStringLiteral("”中，已有相同菜肴名，不能重复录入。"),
-            MsgIcon::Information, MbOk, MbOk);
+            DuplicateDishNameText(name), MsgIcon::Information, MbOk, MbOk);
         m.Cancel();
     } else {
         const QString category = fieldText(m, Field::Category);

@@ -59,6 +59,9 @@ DataModuleView& dataModuleView();
 // Registers v (not owned); nullptr restores the silent one.
 void setDataModuleView(DataModuleView* v);
 
+// What the dish library says of a dish name that category `caption` already holds.
+QString DuplicateDishNameText(const QString& caption);
+
 // The workspace grids and entry controls off for the scope, back on however
 // it is left (a bulk change of the shown rows).
 class ControlsOff {

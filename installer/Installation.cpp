@@ -191,14 +191,67 @@ FolderChoice refusedFolder(const QString& home, const QString& dirName) {
     return {withSlash(home + u'/' + dirName),
             QStringLiteral("Sotra不支持这种桌面安装方式！\n建议安装到主文件夹（") + home + QStringLiteral("）中。")};
 }
+
+QString linkWarning(const QString& folder) {
+    return QStringLiteral("安装文件夹 ") + folder +
+           QStringLiteral(" 是一个链接，或位于链接的文件夹中。Sotra 不通过链接安装，请选择其它文件夹。");
+}
+
+// A folder below the home folder, held to what may become the install
+// folder: not a link, and the program's own (DirName added to someone
+// else's folder).
+FolderChoice ownFolderChoice(const QString& c, const QString& dirName) {
+    switch (InstallFolderState(c)) {
+        case FolderState::Link:
+            return {withSlash(c), linkWarning(c)};
+        case FolderState::Other: {
+            const QString inside = QDir::cleanPath(c + u'/' + dirName);
+            const FolderState s = InstallFolderState(inside);
+            if (s == FolderState::Link) return {withSlash(c), linkWarning(inside)};
+            if (s == FolderState::Other || dirName.isEmpty())
+                return {withSlash(c), QStringLiteral("文件夹 ") + c + QStringLiteral(" 和 ") + inside +
+                                          QStringLiteral(" 中已有其它文件。请选择一个新的或空的文件夹。")};
+            return {withSlash(inside), QStringLiteral("文件夹 ") + c + QStringLiteral(" 中已有其它文件，Sotra 将安装到其中的文件夹 ") +
+                                           inside + QStringLiteral(" 中。")};
+        }
+        default:
+            return {withSlash(c), {}};
+    }
+}
 }  // namespace
+
+FolderState InstallFolderState(const QString& folder) {
+    const QString f = QDir::cleanPath(folder);
+    if (!LinkOnTheWay(f).isEmpty()) return FolderState::Link;
+    if (!exists(f)) return FolderState::Missing;
+    const QFileInfo fi(f);
+    if (!fi.isDir()) return FolderState::Other;
+    const QStringList names = QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (names.isEmpty()) return FolderState::Empty;
+    for (const char* mark : {kManifestName, kPartialMarkName}) {
+        const QFileInfo m(f + u'/' + QLatin1String(mark));
+        if (m.isFile() && !m.isSymLink()) return FolderState::Installation;
+    }
+    return FolderState::Other;
+}
+
+QString LinkOnTheWay(const QString& path) {
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString p = QDir::cleanPath(path);
+    QString dir = p.startsWith(home + u'/') ? home : QFileInfo(p).path();
+    for (const QString& part : p.mid(dir.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+        dir += u'/' + part;
+        if (isLink(dir)) return dir;
+    }
+    return {};
+}
 
 FolderChoice ChooseInstallFolder(const QString& chosen, const QString& dirName) {
     const QString home = QDir::cleanPath(QDir::homePath());
     const QString desktop = DesktopPlaces::current().desktop;
     const QString c = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    if (isBelow(c, home) && !isBelow(c, desktop)) return {withSlash(QDir::cleanPath(c + u'/' + dirName)), {}};
-    return refusedFolder(home, dirName);
+    if (!isBelow(c, home) || isBelow(c, desktop)) return refusedFolder(home, dirName);
+    return ownFolderChoice(QDir::cleanPath(c + u'/' + dirName), dirName);
 }
 
 FolderChoice TypedInstallFolder(const QString& typed, const QString& dirName) {
@@ -208,7 +261,7 @@ FolderChoice TypedInstallFolder(const QString& typed, const QString& dirName) {
     // Relative to the home folder, never to wherever the installer was started.
     const QString c = QDir::cleanPath(QDir::isAbsolutePath(t) ? t : home + u'/' + t);
     if (!t.isEmpty() && c != home && isBelow(c, home) && !isBelow(c, DesktopPlaces::current().desktop))
-        return {withSlash(c), {}};
+        return ownFolderChoice(c, dirName);
     return refusedFolder(home, dirName);
 }
 
@@ -260,35 +313,6 @@ QString StatusTextOf(const QString& folder, const QString& path) {
 // --- The run ---------------------------------------------------------------------------
 
 namespace {
-constexpr char kPartialMarkHead[] = "installing\n";
-
-QByteArray PartialMarkLine(const ManifestFile& f) {
-    return "F\t" + QByteArray::number(f.size) + '\t' + f.sha256 + '\t' + f.path.toUtf8() + '\n';
-}
-
-QByteArray PartialMarkBytes(const InstallManifest& landed) {
-    QByteArray out = kPartialMarkHead;
-    for (const ManifestFile& f : landed.files) out += PartialMarkLine(f);
-    return out;
-}
-
-// The files an unfinished run put in place, from its marker (the manifest's
-// file lines under the marker's own first line); empty when there is none.
-InstallManifest ReadPartialMark(const QString& mark) {
-    const BoundedRead r = ReadFileBounded(mark, 16 << 20);
-    if (r.status != BoundedReadStatus::Ok || !r.bytes.startsWith(kPartialMarkHead)) return {};
-    // A line cut short by a full disk or a kill is dropped, not the rest.
-    QByteArray lines = r.bytes.mid(qsizetype(sizeof kPartialMarkHead) - 1);
-    if (const qsizetype end = lines.lastIndexOf('\n'); end >= 0) lines.truncate(end + 1);
-    else lines.clear();
-    InstallManifest landed;
-    for (const QByteArray& line : lines.split('\n'))
-        if (auto m = InstallManifest::parse("Sotra install manifest 1\n" + line); m && m->values.isEmpty())
-            for (const ManifestFile& f : m->files)
-                if (!ConfinedPath(f.path).isEmpty() && !landed.find(f.path)) landed.files.append(f);
-    return landed;
-}
-
 // What the user is told when unpacking the payload failed.
 QString RestoreFailureText(int code, const QString& file) {
     switch (code) {
@@ -307,17 +331,42 @@ struct RunRecord {
     InstallManifest manifest;       // what this run wrote
     QStringList written;            // script paths written, to describe afterwards
     QSet<QString> keptUserFiles;    // user files left as they were
+    QStringList notWritten;         // outside files whose folder is reached through a link
     QString error;
+    QFile* mark = nullptr;          // this run's marker, open for appending
 
     void progress(const QString& status, int percent) {
         if (run.OnProgress) run.OnProgress(status, qBound(0, percent, 100));
     }
+    // Adds records to the marker as soon as they are true, so an unfinished
+    // run is undone as what it wrote. Best effort: what it misses is only
+    // treated more carefully.
+    void note(const InstallManifest& records) {
+        if (!mark || !mark->isOpen()) return;
+        mark->write(records.recordLines());
+        mark->flush();
+    }
+    void noteFile(const ManifestFile& f) {
+        InstallManifest one;
+        one.files << f;
+        note(one);
+    }
+    void recordOutside(const QString& path) {
+        if (auto f = DescribeFile(path, path)) {
+            manifest.files.append(*f);
+            noteFile(*f);
+        }
+    }
     bool writeOutside(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
+        if (!LinkOnTheWay(QFileInfo(path).path()).isEmpty()) {
+            notWritten << path;
+            return true;
+        }
         if (!writeFile(path, bytes, perms)) {
             error = QStringLiteral("写入 ") + path + QStringLiteral(" 失败");
             return false;
         }
-        if (auto f = DescribeFile(path, path)) manifest.files.append(*f);
+        recordOutside(path);
         return true;
     }
     bool writeValue(const QString& key, const QString& name, const QString& value) {
@@ -327,6 +376,9 @@ struct RunRecord {
             return false;
         }
         manifest.values.append({key, name, value});
+        InstallManifest one;
+        one.values << manifest.values.last();
+        note(one);
         return true;
     }
 };
@@ -377,7 +429,7 @@ struct PayloadOutcome {
 };
 
 PayloadOutcome RestorePayload(RunRecord& st, const CheckedScript& script, const QString& D,
-                              const QString& mark, const InstallManifest& landedBefore) {
+                              const InstallManifest& landedBefore) {
     const InstallRequest& req = st.req;
     const QStringList& paths = script.paths;
     TBackupFile pak;
@@ -385,18 +437,12 @@ PayloadOutcome RestorePayload(RunRecord& st, const CheckedScript& script, const 
     pak.OnError = [](TBackupFile&, int, const QString&) {};
     int pending = -1;  // the line whose file is being written
     bool stop = false;
-    QFile markFile(mark);
-    // Best effort: a file it misses is only treated more carefully by the repair.
-    const bool marking = markFile.open(QIODevice::Append);
     auto landed = [&](int line) {
         if (line < 0) return;
         // A program file is made runnable only once it is whole and in place.
         if (req.script[line].type.compare(QStringLiteral("exename"), Qt::CaseInsensitive) == 0)
             QFile::setPermissions(D + paths[line], kProgram);
-        if (auto f = DescribeFile(D + paths[line], paths[line]); f && marking) {
-            markFile.write(PartialMarkLine(*f));
-            markFile.flush();
-        }
+        if (auto f = DescribeFile(D + paths[line], paths[line])) st.noteFile(*f);
     };
     auto finished = [&](int line) {
         if (line >= 0 && !stop && st.run.AfterFile && !st.run.AfterFile(line)) stop = true;
@@ -442,7 +488,6 @@ PayloadOutcome RestorePayload(RunRecord& st, const CheckedScript& script, const 
         landed(pending);
         finished(pending);
     }
-    markFile.close();
     PayloadOutcome out;
     if (stop) {
         out.stopped = true;
@@ -512,14 +557,18 @@ bool WriteDesktopEntries(RunRecord& st, const QString& D, const DesktopPlaces& p
 bool WriteRegistration(RunRecord& st, const QString& D, const DesktopPlaces& places) {
     st.progress(QStringLiteral("写入注册信息"), 95);
     const QString typeKey = QStringLiteral("Software\\MELVO");
-    if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + st.req.setup.fileName)) {
-        st.error = QStringLiteral("写入注册信息失败");
-        return false;
-    }
     const QString id = AssociationId(typeKey, QStringLiteral(".Dtx"));
-    for (const QString& p : {places.applications + u'/' + id + QStringLiteral(".desktop"),
-                             places.mimePackages + u'/' + id + QStringLiteral(".xml")})
-        if (auto f = DescribeFile(p, p)) st.manifest.files.append(*f);
+    const QStringList typeFiles = {places.applications + u'/' + id + QStringLiteral(".desktop"),
+                                   places.mimePackages + u'/' + id + QStringLiteral(".xml")};
+    if (!LinkOnTheWay(places.applications).isEmpty() || !LinkOnTheWay(places.mimePackages).isEmpty()) {
+        st.notWritten << typeFiles;
+    } else {
+        if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + st.req.setup.fileName)) {
+            st.error = QStringLiteral("写入注册信息失败");
+            return false;
+        }
+        for (const QString& p : typeFiles) st.recordOutside(p);
+    }
     return st.writeValue(kPathKey, QStringLiteral("Path"), D) &&
            st.writeValue(kSerialKey, QStringLiteral("Serial"), st.req.setup.serial) &&
            st.writeValue(kVersionKey, QStringLiteral("Version"), st.req.setup.version);
@@ -527,26 +576,17 @@ bool WriteRegistration(RunRecord& st, const QString& D, const DesktopPlaces& pla
 
 // This run's files and values, and what earlier runs wrote that this one left
 // alone (kept user files, a desktop link not wanted now).
-InstallManifest MergedManifest(const RunRecord& st, const InstallManifest& old) {
+InstallManifest MergedManifest(const RunRecord& st, InstallManifest old) {
     InstallManifest m = st.manifest;
-    for (const ManifestFile& f : old.files)
-        if (!m.find(f.path) && !st.written.contains(f.path)) m.files.append(f);
-    for (const ManifestValue& v : old.values) {
-        bool again = false;
-        for (const ManifestValue& w : std::as_const(m.values))
-            again = again || (w.key.compare(v.key, Qt::CaseInsensitive) == 0 &&
-                              w.name.compare(v.name, Qt::CaseInsensitive) == 0);
-        if (!again) m.values.append(v);
-    }
-    for (const QString& d : old.folders)
-        if (!m.folders.contains(d)) m.folders << d;
+    old.files.removeIf([&](const ManifestFile& f) { return st.written.contains(f.path); });
+    m.merge(old);
     return m;
 }
 }  // namespace
 
 InstallResult InstallRun::run(const InstallRequest& req) {
     InstallResult result;
-    RunRecord st{req, *this, {}, {}, {}, {}};
+    RunRecord st{req, *this, {}, {}, {}, {}, {}, nullptr};
     const QString D = withSlash(QDir::cleanPath(req.folder));
     const QString mainFile = req.setup.fileName;
     // A relative folder would land below wherever the installer was started
@@ -563,31 +603,46 @@ InstallResult InstallRun::run(const InstallRequest& req) {
         return result;
     }
 
+    // The install folder is the program's own: never a link or reached
+    // through one, never a folder holding someone else's files.
+    const FolderState state = InstallFolderState(D);
+    if (state == FolderState::Link) {
+        result.error = linkWarning(QDir::cleanPath(D));
+        return result;
+    }
+    if (state == FolderState::Other) {
+        result.error = QStringLiteral("安装文件夹 ") + D + QStringLiteral(" 中已有其它文件，没有安装。请选择一个新的或空的文件夹。");
+        return result;
+    }
     // EnsureMainFolder
-    if (!QFileInfo(D).isDir()) {
+    if (state == FolderState::Missing) {
         st.progress(QStringLiteral("安装主程序文件"), 1);
         if (!QDir().mkpath(D)) {
             result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
             return result;
         }
     }
-    // The marker of an unfinished run also lists the files that run put in
-    // place, so a repair knows them for the installer's (a user file there
-    // may be one of them). Carried over while this run is unfinished too.
-    const QString mark = D + QLatin1String(kPartialMarkName);
-    const InstallManifest landedBefore = ReadPartialMark(mark);
-    if (!writeFile(mark, PartialMarkBytes(landedBefore), kPlain)) {
-        result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
-        return result;
-    }
+    // The marker of an unfinished run lists what that run wrote, so a repair
+    // knows those files for the installer's (a user file there may be one of
+    // them) and an uninstall removes them. Carried over while this run is
+    // unfinished too.
+    const QString markPath = D + QLatin1String(kPartialMarkName);
+    InstallManifest landedBefore = ReadPartialMark(markPath);
     InstallManifest old;
     if (const BoundedRead r = ReadFileBounded(D + QLatin1String(kManifestName), 16 << 20);
         r.status == BoundedReadStatus::Ok)
         old = InstallManifest::parse(r.bytes).value_or(InstallManifest{});
-    for (const ManifestFile& f : landedBefore.files)
-        if (!old.find(f.path)) old.files.append(f);
+    landedBefore.ownFolder = landedBefore.ownFolder || old.ownFolder || state != FolderState::Installation;
+    st.manifest.ownFolder = landedBefore.ownFolder;
+    if (!writeFile(markPath, kPartialMarkHead + landedBefore.recordLines(), kPlain)) {
+        result.error = QStringLiteral("创建主文件夹 ") + D + QStringLiteral(" 失败");
+        return result;
+    }
+    QFile markFile(markPath);
+    if (markFile.open(QIODevice::Append)) st.mark = &markFile;
+    old.merge(landedBefore);
 
-    const PayloadOutcome files = RestorePayload(st, script, D, mark, landedBefore);
+    const PayloadOutcome files = RestorePayload(st, script, D, landedBefore);
     if (!files.error.isEmpty()) {
         result.stopped = files.stopped;
         result.error = files.error;
@@ -602,20 +657,30 @@ InstallResult InstallRun::run(const InstallRequest& req) {
     }
     const DesktopPlaces places = DesktopPlaces::current();
     const QStringList missingFolders = places.folders(true);
-    if (!WriteDesktopEntries(st, D, places) || !WriteRegistration(st, D, places)) {
+    const QString desktopCache = places.applications + QStringLiteral("/mimeinfo.cache");
+    const bool hadDesktopCache = exists(desktopCache);
+    const bool registered = WriteDesktopEntries(st, D, places) && WriteRegistration(st, D, places);
+    if (registered) runTool(QStringLiteral("update-desktop-database"), places.applications);
+    // Also when unfinished: these are the run's to undo.
+    InstallManifest made;
+    for (const QString& d : missingFolders)
+        if (exists(d)) made.folders << d;
+    if (!hadDesktopCache && exists(desktopCache) && LinkOnTheWay(desktopCache).isEmpty()) made.madeCaches << desktopCache;
+    st.manifest.merge(made);
+    st.note(made);
+    result.notWritten = st.notWritten;
+    if (!registered) {
         result.error = st.error;
         return result;
     }
-    runTool(QStringLiteral("update-desktop-database"), places.applications);
-    for (const QString& d : missingFolders)
-        if (exists(d)) st.manifest.folders << d;
 
     const InstallManifest m = MergedManifest(st, old);
     if (!writeFile(D + QLatin1String(kManifestName), m.toBytes(), kPlain)) {
         result.error = QStringLiteral("写入 ") + D + QLatin1String(kManifestName) + QStringLiteral(" 失败");
         return result;
     }
-    QFile::remove(mark);
+    markFile.close();
+    QFile::remove(markPath);
     st.progress(QString(), 100);
     result.ok = true;
     return result;

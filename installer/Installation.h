@@ -59,12 +59,28 @@ EarlierInstall FindEarlierInstallation(const SetupSettings& setup);
 // The question for Newer (an older setup) and Same; empty for the others.
 QString EarlierInstallQuestion(EarlierInstall kind, const QString& caption);
 
+// A folder as the installation finds it. Links are looked for from the home
+// folder down (from the folder's parent when it lies elsewhere), as the
+// uninstaller opens it.
+enum class FolderState {
+    Missing,       // nothing there yet
+    Empty,         // an empty folder
+    Installation,  // a folder holding an installation (or an unfinished one)
+    Other,         // anything else: the user's folder or file
+    Link,          // a link, or reached through one
+};
+FolderState InstallFolderState(const QString& folder);
+// The first link on the way to `path` (below the base above), or empty.
+QString LinkOnTheWay(const QString& path);
+
 // [SetupDir] SetupPath with "~" as the home folder; absolute, trailing '/'.
 QString DefaultInstallFolder(const SetupSettings& setup);
 
 // The folder page's choice: the chosen folder + DirName. A folder on the
 // desktop or outside the home folder is refused: the default below the home
-// folder and a warning.
+// folder and a warning. So is a link or a folder reached through one (the
+// folder as it is, and why), and a folder already holding someone else's
+// files (see TypedInstallFolder).
 struct FolderChoice {
     QString folder;  // trailing '/'
     QString warning;  // empty when accepted
@@ -73,6 +89,8 @@ FolderChoice ChooseInstallFolder(const QString& chosen, const QString& dirName);
 // A folder typed into the path box: the install folder itself, relative to
 // the home folder unless absolute ("~" is the home folder), under the same
 // rules (below the home folder, not the home folder itself, not on the desktop).
+// A folder that holds anything but an installation gets DirName added, with
+// a warning saying so; when that one holds other files too, it is refused.
 FolderChoice TypedInstallFolder(const QString& typed, const QString& dirName);
 
 // Sizes in GB: one decimal from 10 GB, two below ("9.87 GB", "120.0 GB").
@@ -108,6 +126,9 @@ struct InstallResult {
     bool ok = false;
     bool stopped = false;  // AfterFile ended the run
     QString error;         // shown to the user when not ok
+    // Desktop and menu files not written because their folder is a link or
+    // reached through one (absolute paths).
+    QStringList notWritten;
 };
 
 class InstallRun {

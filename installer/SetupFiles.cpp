@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/BoundedFile.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 
@@ -95,8 +96,33 @@ const ManifestFile* InstallManifest::find(const QString& path) const {
     return nullptr;
 }
 
+namespace {
+constexpr char kManifestHead[] = "Sotra install manifest 1\n";
+}
+
 QByteArray InstallManifest::toBytes() const {
-    QByteArray out = "Sotra install manifest 1\n";
+    return kManifestHead + recordLines();
+}
+
+void InstallManifest::merge(const InstallManifest& other) {
+    for (const ManifestFile& f : other.files)
+        if (!find(f.path)) files.append(f);
+    for (const ManifestValue& v : other.values) {
+        bool known = false;
+        for (const ManifestValue& w : std::as_const(values))
+            known = known || (w.key.compare(v.key, Qt::CaseInsensitive) == 0 && w.name.compare(v.name, Qt::CaseInsensitive) == 0);
+        if (!known) values.append(v);
+    }
+    for (const QString& d : other.folders)
+        if (!folders.contains(d)) folders << d;
+    for (const QString& c : other.madeCaches)
+        if (!madeCaches.contains(c)) madeCaches << c;
+    ownFolder = ownFolder || other.ownFolder;
+}
+
+QByteArray InstallManifest::recordLines() const {
+    QByteArray out;
+    if (ownFolder) out += "O\town\n";
     // Tabs and line ends cannot occur in the fields we write (paths are
     // confined, registry values come from our own settings).
     for (const ManifestFile& f : files) {
@@ -106,12 +132,13 @@ QByteArray InstallManifest::toBytes() const {
     for (const ManifestValue& v : values)
         out += "R\t" + v.key.toUtf8() + '\t' + v.name.toUtf8() + '\t' + v.value.toUtf8() + '\n';
     for (const QString& d : folders) out += "D\t" + d.toUtf8() + '\n';
+    for (const QString& c : madeCaches) out += "C\t" + c.toUtf8() + '\n';
     return out;
 }
 
 std::optional<InstallManifest> InstallManifest::parse(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.isEmpty() || lines.first() != "Sotra install manifest 1") return std::nullopt;
+    if (lines.isEmpty() || lines.first() + '\n' != kManifestHead) return std::nullopt;
     InstallManifest m;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].split('\t');
@@ -127,10 +154,41 @@ std::optional<InstallManifest> InstallManifest::parse(const QByteArray& bytes) {
             m.values.append({QString::fromUtf8(f[1]), QString::fromUtf8(f[2]), QString::fromUtf8(f[3])});
         } else if (f.size() == 2 && f[0] == "D" && !f[1].isEmpty()) {
             m.folders.append(QString::fromUtf8(f[1]));
+        } else if (f.size() == 2 && f[0] == "C" && f[1].startsWith('/')) {
+            m.madeCaches.append(QString::fromUtf8(f[1]));
+        } else if (f.size() == 2 && f[0] == "O" && f[1] == "own") {
+            m.ownFolder = true;
         } else if (!lines[i].isEmpty()) {
             return std::nullopt;
         }
     }
+    return m;
+}
+
+InstallManifest ReadPartialMark(const QString& mark) {
+    const BoundedRead r = ReadFileBounded(mark, 16 << 20);
+    if (r.status != BoundedReadStatus::Ok || !r.bytes.startsWith(kPartialMarkHead)) return {};
+    // A line cut short by a full disk or a kill is dropped, not the rest.
+    QByteArray lines = r.bytes.mid(qsizetype(sizeof kPartialMarkHead) - 1);
+    if (const qsizetype end = lines.lastIndexOf('\n'); end >= 0) lines.truncate(end + 1);
+    else lines.clear();
+    InstallManifest landed;
+    for (const QByteArray& line : lines.split('\n'))
+        if (auto m = InstallManifest::parse(kManifestHead + line)) {
+            // Only the installation's own places: its folder, or absolute
+            // paths the uninstall checks against the fixed names.
+            m->files.removeIf([](const ManifestFile& f) { return !f.path.startsWith(u'/') && ConfinedPath(f.path).isEmpty(); });
+            landed.merge(*m);
+        }
+    return landed;
+}
+
+InstallManifest ReadInstalledRecords(const QString& folder) {
+    const QString P = QDir::cleanPath(folder) + u'/';
+    // An unfinished run's records are the newer ones.
+    InstallManifest m = ReadPartialMark(P + QLatin1String(kPartialMarkName));
+    if (const BoundedRead r = ReadFileBounded(P + QLatin1String(kManifestName), 16 << 20); r.status == BoundedReadStatus::Ok)
+        m.merge(InstallManifest::parse(r.bytes).value_or(InstallManifest{}));
     return m;
 }
 
@@ -143,9 +201,17 @@ bool isSettingsFile(const QString& recordedPath) {
 bool isProgramState(const QString& section, const QString& key) {
     const QString s = section.toLower(), k = key.toLower();
     if (s == u"option") return k == u"reset";
+    // The settings dialog's own bookkeeping: its last page and workspace count.
     if (s == u"sotraoption")
-        return k.startsWith(QStringLiteral("savealter")) || k.startsWith(QStringLiteral("dialog")) || k == u"fielpath";
+        return k.startsWith(QStringLiteral("savealter")) || k.startsWith(QStringLiteral("dialog")) || k == u"fielpath" ||
+               k == u"page" || k == u"alter" || k == u"works";
     return s == u"windows" || s == u"swly";
+}
+
+// A key at the value the program reads when it is missing changes nothing.
+bool isDefaultValue(const QString& section, const QString& key, const QString& value) {
+    return section == u"参考摄入量" && key.compare(QStringLiteral("EnergyUnit"), Qt::CaseInsensitive) == 0 &&
+           value == u"Kcal";
 }
 }  // namespace
 
@@ -154,8 +220,9 @@ QByteArray SettingsDigest(const QString& iniPath) {
     QStringList lines;
     for (const QString& section : ini.sections())
         for (const QString& key : ini.keys(section))
-            if (!isProgramState(section, key))
-                lines << section.toLower() + u'\t' + key.toLower() + u'\t' + ini.readString(section, key);
+            if (const QString value = ini.readString(section, key);
+                !isProgramState(section, key) && !isDefaultValue(section, key, value))
+                lines << section.toLower() + u'\t' + key.toLower() + u'\t' + value;
     lines.sort();
     lines.removeDuplicates();
     return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex();

@@ -75,9 +75,21 @@ struct InstallManifest {
     QList<ManifestValue> values;
     // Folders outside the install folder that the installation made.
     QStringList folders;
+    // Caches the desktop tools made beside the installation's files where
+    // there were none (absolute paths).
+    QStringList madeCaches;
+    // The install folder was the installation's own (made by it, or empty
+    // when it began), so the program's scratch folders in it hold only what
+    // the program made.
+    bool ownFolder = false;
 
     const ManifestFile* find(const QString& path) const;
     QByteArray toBytes() const;
+    // The records without the manifest's first line, as an unfinished run
+    // appends them to its marker.
+    QByteArray recordLines() const;
+    // Adds what `other` holds and this lacks.
+    void merge(const InstallManifest& other);
     // nullopt when the text is not a manifest.
     static std::optional<InstallManifest> parse(const QByteArray& bytes);
 };
@@ -88,6 +100,13 @@ inline constexpr char kSetupIniName[] = "Setup.ini";
 // Present while an installation runs: a killed run leaves it, and the next
 // run repairs the installation.
 inline constexpr char kPartialMarkName[] = "Setup.partial";
+inline constexpr char kPartialMarkHead[] = "installing\n";
+// What an unfinished run wrote, from its marker (the head, then manifest
+// records); empty when there is none. A line cut short is dropped.
+InstallManifest ReadPartialMark(const QString& markPath);
+// The manifest of an installation and, when a run did not finish, what that
+// run wrote: what its uninstall may remove.
+InstallManifest ReadInstalledRecords(const QString& folder);
 
 // Size and hash of a plain file (a link is none); nullopt otherwise. The
 // settings file (Options.ini) also gets its settings' digest.

@@ -16,12 +16,12 @@ SetupGuards::Start SetupGuards::check() {
     return program_.TryHold() ? Start::Go : Start::ProgramRuns;
 }
 
-bool SetupGuards::closeProgram(int waitMs) {
+bool SetupGuards::closeProgram(int waitMs, const std::function<bool()>& stop) {
     kept_ = false;
     if (program_.TryHold()) return true;
     if (!program_.RequestClose()) return false;
     const QDeadlineTimer deadline(waitMs);
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && !(stop && stop())) {
         // The program may be this process in tests; its answer needs events.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (program_.TryHold()) return true;
@@ -31,5 +31,7 @@ bool SetupGuards::closeProgram(int waitMs) {
         }
         QThread::msleep(20);
     }
-    return program_.TryHold();
+    if (program_.TryHold()) return true;
+    program_.WithdrawClose();
+    return false;
 }

@@ -4,6 +4,7 @@
 // lock for the whole installation, so the program cannot start meanwhile. A
 // running program is asked to close as the user would close it.
 #include <QString>
+#include <functional>
 
 #include "platform/SingleInstance.h"
 
@@ -18,9 +19,11 @@ public:
 
     Start check();
     // Asks the running program to close and waits (letting events run) until
-    // it has, at most waitMs, or until it answers that the user kept it. True
-    // when the installer holds its lock now.
-    bool closeProgram(int waitMs);
+    // it has, at most waitMs, until it answers that the user kept it, or until
+    // `stop` says the user gave up waiting. True when the installer holds its
+    // lock now; otherwise the request is withdrawn, so a program that answers
+    // late (it was stopped) does not close out of nowhere.
+    bool closeProgram(int waitMs, const std::function<bool()>& stop = {});
     // The last closeProgram ended because the user kept the program open.
     bool programKept() const { return kept_; }
     // Lets the program start (the installer's first start of it).

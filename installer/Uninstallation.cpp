@@ -101,6 +101,10 @@ QStringList entriesOf(int dirFd) {
     return names;
 }
 
+QString folderOf(const QString& rel) {
+    return rel.contains(u'/') ? rel.section(u'/', 0, -2) : QString();
+}
+
 // Removals by an open folder and a name, so no link on the way is followed;
 // a link is removed as a link. What cannot be removed is said and noted.
 struct Remover {
@@ -114,20 +118,23 @@ struct Remover {
         return false;
     }
 
-    void removeTree(int dirFd, const QString& name, const QString& shown) {
-        switch (kindAt(dirFd, name)) {
-            case Kind::Missing:
-                return;
-            case Kind::Folder: {
-                if (const OpenFolder sub = openBelow(dirFd, name))
-                    for (const QString& n : entriesOf(sub.fd())) removeTree(sub.fd(), n, shown + u'/' + n);
-                // Stays when something in it stayed (already said).
-                ::unlinkat(dirFd, native(name).constData(), AT_REMOVEDIR);
-                return;
-            }
-            default:
-                removeFile(dirFd, name, shown);
+    // Empties one of the program's scratch folders the way the program's own
+    // clean-up does: this user's plain files, and links as links; the folder
+    // is entered only when it is a real folder of this user, sub-folders and
+    // other owners' files stay (and with them the folder).
+    void clearOwnFolder(int dirFd, const QString& rel, const QString& shown) {
+        const OpenFolder dir = openBelow(dirFd, rel);
+        struct stat st {};
+        if (!dir || ::fstat(dir.fd(), &st) != 0 || st.st_uid != ::geteuid()) return;
+        for (const QString& n : entriesOf(dir.fd())) {
+            struct stat e {};
+            if (::fstatat(dir.fd(), native(n).constData(), &e, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(e.st_mode) ||
+                e.st_uid != ::geteuid())
+                continue;
+            removeFile(dir.fd(), n, shown + u'/' + n);
         }
+        if (const OpenFolder parent = openBelow(dirFd, folderOf(rel)))
+            ::unlinkat(parent.fd(), native(rel.section(u'/', -1)).constData(), AT_REMOVEDIR);
     }
 
     // Removes the plain file `name` when it still holds what was recorded.
@@ -159,10 +166,6 @@ void listBelow(int dirFd, const QString& prefix, QStringList& files, QStringList
     }
 }
 
-QString folderOf(const QString& rel) {
-    return rel.contains(u'/') ? rel.section(u'/', 0, -2) : QString();
-}
-
 void runTool(const QString& tool, const QString& folder) {
     if (!DesktopToolsRun()) return;
     const QString exe = QStandardPaths::findExecutable(tool);
@@ -174,7 +177,9 @@ void runTool(const QString& tool, const QString& folder) {
 }  // namespace
 
 QStringList ScratchFolders() {
-    return {QStringLiteral("Working"), QStringLiteral("Temp_"), QStringLiteral("Temps"), QStringLiteral("UpDate")};
+    // Sub-folders before their folder.
+    return {QStringLiteral("Working"),       QStringLiteral("Temp_"),         QStringLiteral("UpDate/Skins"),
+            QStringLiteral("UpDate/Backup"), QStringLiteral("UpDate/UpTemp"), QStringLiteral("UpDate")};
 }
 
 QStringList ScratchFiles() {
@@ -188,14 +193,6 @@ QStringList ProgramRegistryKeys() {
 
 namespace {
 
-// Without a manifest nothing is known to be ours and unchanged.
-InstallManifest readManifest(const QString& P) {
-    const BoundedRead manifestFile = ReadFileBounded(P + QLatin1String(kManifestName), 16 << 20);
-    return manifestFile.status == BoundedReadStatus::Ok
-               ? InstallManifest::parse(manifestFile.bytes).value_or(InstallManifest{})
-               : InstallManifest{};
-}
-
 // The installed files, as the script lists them, while they hold what was
 // installed. Returns the folders the script names, to go when left empty.
 QStringList removeInstalledFiles(const OpenFolder& root, const QString& P, const QList<ScriptLine>& lines,
@@ -208,7 +205,8 @@ QStringList removeInstalledFiles(const OpenFolder& root, const QString& P, const
         for (QString sub = folderOf(rel); !sub.isEmpty(); sub = folderOf(sub))
             if (!folders.contains(sub)) folders << sub;
         const ManifestFile* m = manifest.find(rel);
-        if (!m) continue;
+        // Script and settings go with the records, last.
+        if (!m || rel == QLatin1String(kScriptName) || rel == QLatin1String(kSetupIniName)) continue;
         const OpenFolder dir = openBelow(root.fd(), folderOf(rel));
         if (dir && remover.removeIfUnchanged(dir.fd(), rel.section(u'/', -1), P + rel, *m)) {
             progress(QStringLiteral("删除文件: ") + rel, i + 5);
@@ -218,9 +216,12 @@ QStringList removeInstalledFiles(const OpenFolder& root, const QString& P, const
     return folders;
 }
 
-// The program's scratch folders and files, then every folder left empty.
-void removeScratchAndEmptyFolders(const OpenFolder& root, const QString& P, QStringList folders, Remover& remover) {
-    for (const QString& s : ScratchFolders()) remover.removeTree(root.fd(), s, P + s);
+// The program's scratch folders and files (only in a folder that was the
+// installation's own), then every folder left empty.
+void removeScratchAndEmptyFolders(const OpenFolder& root, const QString& P, QStringList folders, bool ownFolder,
+                                  Remover& remover) {
+    if (ownFolder)
+        for (const QString& s : ScratchFolders()) remover.clearOwnFolder(root.fd(), s, P + s);
     for (const QString& s : ScratchFiles())
         if (const OpenFolder dir = openBelow(root.fd(), folderOf(s)); dir && kindAt(dir.fd(), s.section(u'/', -1)) == Kind::File)
             remover.removeFile(dir.fd(), s.section(u'/', -1), P + s);
@@ -229,6 +230,14 @@ void removeScratchAndEmptyFolders(const OpenFolder& root, const QString& P, QStr
     for (const QString& f : std::as_const(folders))
         if (const OpenFolder parent = openBelow(root.fd(), folderOf(f)))
             ::unlinkat(parent.fd(), native(f.section(u'/', -1)).constData(), AT_REMOVEDIR);
+}
+
+// The shared registrations (registry values, menus, desktop link, file type)
+// are this installation's while the registry names its folder as the
+// installed one (or names none): a later installation elsewhere took them over.
+bool registeredHere(const QString& P) {
+    const QString path = RegistryStore().readString(kPathKey, QStringLiteral("Path")).value_or(QString());
+    return path.isEmpty() || QDir::cleanPath(path) == QDir::cleanPath(P);
 }
 
 // Registry values the installer wrote, while they hold what it wrote, and
@@ -256,46 +265,91 @@ void clearRegistry(const InstallManifest& manifest, const QString& P, Remover& r
 }
 
 // Desktop link, menu group and file type: only the installer's own files,
-// by their fixed names, while they hold what it wrote.
-void removeDesktopFiles(const InstallManifest& manifest, const QStringList& own, Remover& remover) {
-    for (const ManifestFile& f : manifest.files)
-        if (QDir::isAbsolutePath(f.path) && own.contains(f.path))
-            if (const OpenFolder dir = openFolderNoLinks(QFileInfo(f.path).path()))
-                remover.removeIfUnchanged(dir.fd(), QFileInfo(f.path).fileName(), f.path, f);
+// by their fixed names, while they hold what it wrote. What stays is named
+// with why.
+QStringList removeDesktopFiles(const InstallManifest& manifest, const QStringList& own, bool ours, Remover& remover) {
+    QStringList kept;
+    for (const ManifestFile& f : manifest.files) {
+        if (!QDir::isAbsolutePath(f.path) || !own.contains(f.path)) continue;
+        const QString folder = QFileInfo(f.path).path(), name = QFileInfo(f.path).fileName();
+        const OpenFolder dir = openFolderNoLinks(folder);
+        if (!dir) {
+            if (!LinkOnTheWay(folder).isEmpty())
+                kept << f.path + QStringLiteral("（所在文件夹是链接，未跟随）");
+            continue;
+        }
+        if (kindAt(dir.fd(), name) == Kind::Missing) continue;
+        if (!ours)
+            kept << f.path + QStringLiteral("（属于后来安装的另一份Sotra）");
+        else if (!remover.removeIfUnchanged(dir.fd(), name, f.path, f) && kindAt(dir.fd(), name) != Kind::Missing &&
+                 !remover.failed.contains(f.path))
+            kept << f.path + QStringLiteral("（安装后已被修改）");
+    }
+    return kept;
+}
+
+// The caches update-mime-database makes from the packages.
+bool isMimeCache(const QString& name) {
+    static const QStringList caches = {"aliases", "generic-icons", "globs",   "globs2",  "icons",        "magic",
+                                       "mime.cache", "subclasses", "treemagic", "types", "version", "XMLnamespaces"};
+    return caches.contains(name);
+}
+
+// The mime folder the installation made, when nothing but the caches made
+// from its own package is left in it (no other package, no file of the
+// user's): those caches, then the folder.
+bool removeMadeMimeFolder(const QString& mime, Remover& remover) {
+    const OpenFolder dir = openFolderNoLinks(mime);
+    if (!dir) return false;
+    const QString type = MimeTypeOf(QStringLiteral("Software\\MELVO"), QStringLiteral(".Dtx"));
+    const QString media = type.section(u'/', 0, 0), own = type.section(u'/', 1) + QStringLiteral(".xml");
+    const OpenFolder mediaDir = openBelow(dir.fd(), media);
+    const OpenFolder packages = openBelow(dir.fd(), QStringLiteral("packages"));
+    for (const QString& n : entriesOf(dir.fd())) {
+        const Kind k = kindAt(dir.fd(), n);
+        const bool generated =
+            (k == Kind::File && isMimeCache(n)) ||
+            (k == Kind::Folder && n == u"packages" && packages && entriesOf(packages.fd()).isEmpty()) ||
+            (k == Kind::Folder && n == media && mediaDir && entriesOf(mediaDir.fd()) == QStringList{own} &&
+             kindAt(mediaDir.fd(), own) == Kind::File);
+        if (!generated) return false;
+    }
+    if (mediaDir && kindAt(mediaDir.fd(), own) == Kind::File) remover.removeFile(mediaDir.fd(), own, mime + u'/' + media + u'/' + own);
+    for (const QString& n : entriesOf(dir.fd()))
+        if (kindAt(dir.fd(), n) == Kind::File) remover.removeFile(dir.fd(), n, mime + u'/' + n);
+        else ::unlinkat(dir.fd(), native(n).constData(), AT_REMOVEDIR);
+    return true;
 }
 
 // The folders the installation made for them go when nothing else is in
-// them; the caches the desktop tools keep there are made from those files.
+// them; the caches the desktop tools keep there are made from those files,
+// and a cache the installation's files brought about goes with them.
 void removeMadeDesktopFolders(const InstallManifest& manifest, const DesktopPlaces& places, Remover& remover) {
     const QStringList mayMake = places.folders(false);
     QStringList made;
     for (const QString& d : manifest.folders)
         if (mayMake.contains(d)) made << d;
     const QString mime = QFileInfo(places.mimePackages).path();
-    const OpenFolder mimeDir = openFolderNoLinks(mime);
-    const OpenFolder packages = openFolderNoLinks(places.mimePackages);
-    const bool mimeGoes = made.contains(mime) && mimeDir &&
-                          (kindAt(mimeDir.fd(), QFileInfo(places.mimePackages).fileName()) == Kind::Missing ||
-                           (packages && entriesOf(packages.fd()).isEmpty()));
-    if (mimeGoes) {
-        if (const OpenFolder parent = openFolderNoLinks(QFileInfo(mime).path()))
-            remover.removeTree(parent.fd(), QFileInfo(mime).fileName(), mime);
-    } else {
+    if (!(made.contains(mime) && removeMadeMimeFolder(mime, remover)))
         runTool(QStringLiteral("update-mime-database"), mime);
-    }
     runTool(QStringLiteral("update-desktop-database"), places.applications);
-    if (made.contains(places.applications))
-        if (const OpenFolder apps = openFolderNoLinks(places.applications);
-            apps && entriesOf(apps.fd()) == QStringList{QStringLiteral("mimeinfo.cache")} &&
-            kindAt(apps.fd(), QStringLiteral("mimeinfo.cache")) == Kind::File)
-            remover.removeFile(apps.fd(), QStringLiteral("mimeinfo.cache"), places.applications + QStringLiteral("/mimeinfo.cache"));
+    QStringList caches = manifest.madeCaches;
+    if (made.contains(places.applications)) caches << places.applications + QStringLiteral("/mimeinfo.cache");
+    for (const QString& c : std::as_const(caches))
+        if (c == places.applications + QStringLiteral("/mimeinfo.cache"))
+            if (const OpenFolder apps = openFolderNoLinks(places.applications);
+                apps && kindAt(apps.fd(), QStringLiteral("mimeinfo.cache")) == Kind::File)
+                remover.removeFile(apps.fd(), QStringLiteral("mimeinfo.cache"), c);
     std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
     for (const QString& d : std::as_const(made))
         if (const OpenFolder parent = openFolderNoLinks(QFileInfo(d).path()))
             ::unlinkat(parent.fd(), native(QFileInfo(d).fileName()).constData(), AT_REMOVEDIR);
 }
 
-void removeOwnRecords(const OpenFolder& root, const QString& P, Remover& remover) {
+void removeOwnRecords(const OpenFolder& root, const QString& P, const InstallManifest& manifest, Remover& remover) {
+    for (const char* name : {kScriptName, kSetupIniName})
+        if (const ManifestFile* f = manifest.find(QLatin1String(name)))
+            remover.removeIfUnchanged(root.fd(), QLatin1String(name), P + QLatin1String(name), *f);
     for (const char* own : {kManifestName, kPartialMarkName})
         if (kindAt(root.fd(), QLatin1String(own)) == Kind::File)
             remover.removeFile(root.fd(), QLatin1String(own), P + QLatin1String(own));
@@ -316,32 +370,41 @@ UninstallResult UninstallRun::run(const QString& folder) {
     const OpenFolder root(::open(native(QDir::cleanPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root) return result;
     result.ran = true;
-    const InstallManifest manifest = readManifest(P);
+    const InstallManifest manifest = ReadInstalledRecords(P);
     // The files outside that may be ours, named before Setup.ini goes.
     const QStringList own = DesktopPlaces::current().ownFiles(
         IniFile(P + QLatin1String(kSetupIniName)).readString(QStringLiteral("Form"), QStringLiteral("desKtopLink")));
     Remover remover;
+    const bool ours = registeredHere(P);
 
     const QList<ScriptLine> lines = ReadInstallScript(script.bytes);
     const QStringList folders = removeInstalledFiles(root, P, lines, manifest, remover, progress);
     progress(QStringLiteral("删除文件夹"), qMin(int(lines.size()) + 5, 89));
-    removeScratchAndEmptyFolders(root, P, folders, remover);
+    removeScratchAndEmptyFolders(root, P, folders, manifest.ownFolder, remover);
     progress(QStringLiteral("清除注册表信息..."), 90);
     WaitMs(50);
-    clearRegistry(manifest, P, remover);
+    if (ours) clearRegistry(manifest, P, remover);
     progress(QStringLiteral("删除桌面程序图标..."), 93);
     WaitMs(100);
     const DesktopPlaces places = DesktopPlaces::current();
-    removeDesktopFiles(manifest, own, remover);
+    result.keptOutside = removeDesktopFiles(manifest, own, ours, remover);
     progress(QStringLiteral("删除菜单中的程序群组..."), 95);
     WaitMs(100);
     removeMadeDesktopFolders(manifest, places, remover);
 
-    // Our own records last; the folder goes when nothing else is left.
+    // Our own records last, and only when everything went: otherwise they
+    // let a second uninstall (or a repair) know what is still ours. The
+    // folder goes when nothing else is left.
     progress(QStringLiteral("删除文件夹"), 98);
-    removeOwnRecords(root, P, remover);
+    if (remover.failed.isEmpty()) removeOwnRecords(root, P, manifest, remover);
     listBelow(root.fd(), QString(), result.kept, result.links);
     result.failed = remover.failed;
+    // Not the user's: what failed is said apart, the records are ours.
+    result.kept.removeIf([&](const QString& rel) {
+        return result.failed.contains(P + rel) || rel == QLatin1String(kManifestName) ||
+               rel == QLatin1String(kPartialMarkName) || rel == QLatin1String(kScriptName) ||
+               rel == QLatin1String(kSetupIniName);
+    });
     ::rmdir(native(QDir::cleanPath(folder)).constData());
     progress(QString(), 100);
     return result;

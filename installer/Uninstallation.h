@@ -13,9 +13,11 @@
 
 struct UninstallResult {
     bool ran = false;    // false: no Setup.log, nothing was touched
-    QStringList kept;    // files that stay in the program folder, relative
+    QStringList kept;    // files that stay in the program folder, relative (not the failed ones)
     QStringList links;   // links in the program folder, left as they are, relative
     QStringList failed;  // files that could not be removed, absolute
+    // Desktop and menu files of the installation that stay, each with why.
+    QStringList keptOutside;
 };
 
 class UninstallRun {
@@ -27,6 +29,9 @@ public:
 };
 
 // Folders the program fills while it runs; they hold nothing the user saved.
+// Only when the install folder was the installation's own are they the
+// program's, and then only the files of this user go from them, never
+// through a link.
 QStringList ScratchFolders();
 // Files the program rewrites as it runs (the pickers' list), whatever they hold.
 QStringList ScratchFiles();

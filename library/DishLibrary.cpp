@@ -11,6 +11,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "library/FoodPicker.h"
+#include "library/LibraryFile.h"
 #include "library/UserFoodFile.h"
 #include "plan/FoodNutrients.h"
 #include "platform/CommandGuard.h"
@@ -266,6 +267,24 @@ void LinkDishTextRow(TDataModule1& dm, bool newDish) {
     t.FieldByName(Field::Link).setAsString(link);
     t.Post();
     t.setFilter(DbFilter::Equal(Field::Link, link));
+}
+
+int DishOwnCategory(DbTable& dishes) {
+    bool ok = false;
+    const int own = fieldText(dishes, Field::Category).trimmed().toInt(&ok);
+    return ok ? own : shownDay().currentDishCategory;
+}
+
+bool DishKeyTaken(TDataModule1& dm, int category, const QString& name) {
+    const QString number = QString::number(category);
+    const QString key = number + name;
+    LibraryFile dishes(dm.DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
+    LibraryFile ingredients(dm.DBTable_CyBaseS, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
+    LibraryFile texts(dm.DBTable_CyBaseT, CYBaseTTable(), QStringLiteral("CYBaseT.dat"));
+    const DbFilter sameDish = DbFilter::Equal(Field::Link, key) ||
+                              (DbFilter::Equal(Field::Category, number) && DbFilter::Equal(Field::Name, name));
+    return dishes.holdsRow(sameDish, CurrentRowId(dm.DBTable_CyBaseM)) ||
+           ingredients.holdsRow(DbFilter::Equal(Field::Link, key)) || texts.holdsRow(DbFilter::Equal(Field::Link, key));
 }
 
 void DeleteDishRows(TDataModule1& dm) {

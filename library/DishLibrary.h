@@ -110,6 +110,13 @@ void RecalcDishIngredients(TDataModule1& dm);
 // The text row of the current dish after its name was confirmed: appended for
 // a new dish, the current one (or a new one) for a renamed dish.
 void LinkDishTextRow(TDataModule1& dm, bool newDish);
+// The category of the current dish row: its own 类别, else (a new row) the category shown.
+int DishOwnCategory(DbTable& dishes);
+// Whether the link key of `name` in `category` is taken by a dish other than
+// the current row of the dish table (by its key, or by its name and 类别), or
+// by ingredient or text rows left without a dish: one key must never stand
+// for two dishes, or they would share their rows.
+bool DishKeyTaken(TDataModule1& dm, int category, const QString& name);
 // Deletes every ingredient and text row of the current dish, then the dish row.
 void DeleteDishRows(TDataModule1& dm);
 

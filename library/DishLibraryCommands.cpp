@@ -10,6 +10,7 @@
 #include "library/DishLibrary.h"
 #include "plan/FoodNutrients.h"
 #include "platform/DbTable.h"
+#include "platform/Prompter.h"
 
 namespace {
 
@@ -68,6 +69,15 @@ DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newD
     }
     rs.messages.dishNameGuard = 0;
     if (!typed.isEmpty() && typed != fieldText(m, Field::Name)) {
+        // The data module looks at ingredient rows only: a dish still without
+        // them must keep its name to itself too, or two dishes share one key.
+        const int category = DishOwnCategory(m);
+        if (DishKeyTaken(dm, category, typed)) {
+            prompter().message(QStringLiteral("提示"), DuplicateDishNameText(CategoryCaptionOf(QString::number(category))),
+                               MsgIcon::Information, MbOk, MbOk);
+            cancelPending(m);
+            return {DishNameOutcome::Duplicate, {}};
+        }
         if (m.State() == DbState::Browse) m.Edit();
         m.FieldByName(Field::Name).setAsString(typed);  // the data module's name handler runs
     }

@@ -35,7 +35,7 @@ void AppendDishRow(TDataModule1& dm);
 enum class DishNameOutcome {
     Named,      // the name stands: the row is posted, its text row linked
     Unfit,      // a line break or control character: refused, the new or renamed row cancelled
-    Duplicate,  // the category holds that name (the data module said so): the row cancelled
+    Duplicate,  // a dish of the category, or ingredient rows of any, hold that name (said): the row cancelled
     Empty,      // no name: the row cancelled
 };
 struct DishNameResult {

@@ -48,23 +48,6 @@ CategoryBoxes readSections(const QString& path) {
     return out;
 }
 
-
-// Rows of `probe` under the filter, leaving out the row with id `self`.
-bool anyRowBut(DbTable& probe, const DbFilter& where, qint64 self) {
-    if (!probe.Active()) return false;
-    probe.setFilter(where);
-    for (qint64 id : probe.viewIds())
-        if (id != self) return true;
-    return false;
-}
-
-qint64 currentId(DbTable& t) {
-    if (t.State() == DbState::Insert) return -1;  // not in the file yet
-    const int row = t.currentRow();
-    const auto& ids = t.viewIds();
-    return row >= 0 && size_t(row) < ids.size() ? ids[size_t(row)] : -1;
-}
-
 // Puts tables left in edit or insert state by a failed write back to browse.
 class CancelOnError {
 public:
@@ -83,11 +66,6 @@ private:
     std::vector<DbTable*> tables_;
     int exceptions_ = std::uncaught_exceptions();
 };
-
-void duplicateMessage(const QString& caption) {
-    prompter().message(kTitle, QStringLiteral("在“") + caption + QStringLiteral("”中，已有相同菜肴名，不能重复录入。"),
-                       MsgIcon::Information, MbOk, MbOk);
-}
 
 }  // namespace
 
@@ -120,29 +98,16 @@ MoveDishOutcome MoveCurrentDish(const QString& caption) {
     // The dish's own category, not the one on screen: in the all-dishes or
     // search view the two differ, and a move onto the same key would
     // rewrite rows without ever taking them out of the old key.
-    bool ok = false;
-    int own = fieldText(m, Field::Category).trimmed().toInt(&ok);
-    if (!ok) own = shownDay().currentDishCategory;
-    if (n == own) {
+    if (n == DishOwnCategory(m)) {
         prompter().message(kTitle, QStringLiteral("菜肴不能移动至同类别中"), MsgIcon::Information, MbOk, MbOk);
         return MoveDishOutcome::SameCategory;
     }
-
-    const QString newKey = QString::number(n) + name;
-    {
-        LibraryFile dishes(m, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
-        LibraryFile ingredients(s, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
-        LibraryFile texts(t, CYBaseTTable(), QStringLiteral("CYBaseT.dat"));
-        const DbFilter sameDish = DbFilter::Equal(Field::Link, newKey) ||
-                                  (DbFilter::Equal(Field::Category, QString::number(n)) && DbFilter::Equal(Field::Name, name));
-        if (anyRowBut(dishes.t, sameDish, currentId(m)) ||
-            anyRowBut(ingredients.t, DbFilter::Equal(Field::Link, newKey), -1) ||
-            anyRowBut(texts.t, DbFilter::Equal(Field::Link, newKey), -1)) {
-            duplicateMessage(caption);
-            return MoveDishOutcome::Duplicate;
-        }
+    if (DishKeyTaken(d, n, name)) {
+        prompter().message(kTitle, DuplicateDishNameText(caption), MsgIcon::Information, MbOk, MbOk);
+        return MoveDishOutcome::Duplicate;
     }
 
+    const QString newKey = QString::number(n) + name;
     {
         DbModelHold hold{&d.DataSource_S, &d.DataSource_T};
         CancelOnError cancel{&s, &t, &m};
@@ -189,7 +154,7 @@ CategoryBoxes DefaultCategoryBoxes() {
 
 bool CategoryHasDishes(int number) {
     LibraryFile dishes(dm().DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
-    return anyRowBut(dishes.t, DbFilter::Equal(Field::Category, QString::number(number)), -1);
+    return dishes.holdsRow(DbFilter::Equal(Field::Category, QString::number(number)));
 }
 
 namespace {

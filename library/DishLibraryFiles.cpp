@@ -26,6 +26,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
 #include "library/DishLibrary.h"
+#include "library/LibraryFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
@@ -768,7 +769,7 @@ struct StagedLibrary {
 };
 
 // One dish with its rows into the staging tables (only with a name, a link
-// key and at least one ingredient; its text rows in every case).
+// key and at least one ingredient).
 struct Stager {
     DbTable& m;
     DbTable* names;  // UserCYName.Dat, or none
@@ -783,8 +784,6 @@ struct Stager {
         const QString name = dish[size_t(m.FieldByName(Field::Name).index())].toString();
         const QString link = dish[size_t(m.FieldByName(Field::Link).index())].toString();
         if (name.isEmpty() || link.isEmpty()) return false;
-        if (tIn && tOut)
-            for (int t : textsByLink.value(link)) CopyDishTextFields(tIn->rowValues(t));
         bool any = false;
         const int foodAt = sIn.FieldByName(Field::Ingredient).index();
         for (int i : ingredientsByLink.value(link)) {
@@ -795,7 +794,10 @@ struct Stager {
             sOut.Post();
             any = true;
         }
+        // A dish that is not kept leaves no text row behind.
         if (!any) return false;
+        if (tIn && tOut)
+            for (int t : textsByLink.value(link)) CopyDishTextFields(tIn->rowValues(t));
         mOut.Append();
         mMap.copy(dish, mOut);
         mOut.Post();
@@ -912,6 +914,44 @@ bool PackDishLibrary(const QStringList& files, const QString& archiveFile) {
     archive.setSaveFileID(true);
     archive.OnError = [](TBackupFile&, int, const QString&) {};
     return archive.BackupFiles(files, archiveFile);
+}
+
+QStringList DishesWithoutIngredients() {
+    TDataModule1& d = dm();
+    for (DbTable* t : {&d.DBTable_CyBaseT, &d.DBTable_CyBaseS, &d.DBTable_CyBaseM}) postPending(*t);
+    LibraryFile dishes(d.DBTable_CyBaseM, CYBaseMTable(), QStringLiteral("CYBaseM.dat"));
+    LibraryFile ingredients(d.DBTable_CyBaseS, CYBaseSTable(), QStringLiteral("CYBaseS.dat"));
+    QSet<QString> withFood;
+    if (ingredients.t.Active()) {
+        const QVariantList links = ingredients.t.columnValues(Field::Link);
+        const QVariantList foods = ingredients.t.columnValues(Field::Ingredient);
+        for (int i = 0; i < links.size(); ++i)
+            if (!foods[i].toString().isEmpty()) withFood.insert(links[i].toString());
+    }
+    QStringList out;
+    if (!dishes.t.Active()) return out;
+    const QVariantList names = dishes.t.columnValues(Field::Name);
+    const QVariantList links = dishes.t.columnValues(Field::Link);
+    const QVariantList categories = dishes.t.columnValues(Field::Category);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names[i].toString(), link = links[i].toString();
+        if (name.isEmpty() || link.isEmpty() || withFood.contains(link)) continue;
+        const QString caption = CategoryCaptionOf(categories[i].toString());
+        out << (caption.isEmpty() ? name : name + QStringLiteral("（") + caption + QStringLiteral("）"));
+    }
+    return out;
+}
+
+bool ConfirmDishesWithoutIngredients() {
+    const QStringList lost = DishesWithoutIngredients();
+    if (lost.isEmpty()) return true;
+    constexpr int kListed = 10;
+    QString list = QStringList(lost.mid(0, kListed)).join(u'\r');
+    if (lost.size() > kListed) list += s("\r……共 %1 个菜肴").arg(lost.size());
+    return prompter().choose(s("操作提示"),
+                             s("以下菜肴还没有主料，保存时不会保留：\r") + list +
+                                 s("\r\r点击“继续”保存其余菜肴，点击“取消”返回录入主料。"),
+                             MsgIcon::Warning, {s("继续"), s("取消")}, 1) == 0;
 }
 
 bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* progress) {

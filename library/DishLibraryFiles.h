@@ -12,7 +12,7 @@
 // files in Working/ are swapped only when all of that succeeded.
 //
 // Saving stages the library into a private folder (only dishes with a name,
-// a link key and at least one ingredient), packs it into a temporary file
+// a link key and at least one ingredient, and their text rows), packs it into a temporary file
 // beside the target, swaps CYLib/ and SdbFile/UserCYName.Dat, renames the
 // packed file over the target, refreshes Working/ and writes [CYBase]
 // CyDBName. Any failure before the rename leaves CYLib/, the previous file,
@@ -107,6 +107,15 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress);
 // Packs the given table and category files into a dish library file, as a
 // save does (the build makes the sample library with it).
 bool PackDishLibrary(const QStringList& files, const QString& archiveFile);
+
+// Named dishes of the working library without an ingredient row, which a
+// save does not keep: "name（category caption）", in file order. Pending
+// edits of the three library tables are posted first.
+QStringList DishesWithoutIngredients();
+// Before a save: when DishesWithoutIngredients lists any, says which (the
+// first ten and the count) and asks "继续" / "取消". False when the cook goes
+// back to them; true when there are none or the save may go on.
+bool ConfirmDishesWithoutIngredients();
 
 // Saves the working library into `file`. currentViewOnly: the file gets the
 // dishes of DBTable_CyBaseM's current view (its filter) as an export

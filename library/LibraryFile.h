@@ -12,5 +12,11 @@ struct TableLayout;
 class LibraryFile {
 public:
     LibraryFile(DbTable& like, const TableLayout& layout, const QString& fileName);
+    // Whether the file holds a row under the filter other than the row with id `except`.
+    bool holdsRow(const DbFilter& where, qint64 except = -1);
     DbTable t;
 };
+
+// The file id of the current row of a window's component; -1 for a row being
+// inserted (not in the file yet) or none.
+qint64 CurrentRowId(DbTable& t);

@@ -155,6 +155,11 @@ bool SingleInstance::RequestClose() {
     return closeFd_ >= 0;
 }
 
+void SingleInstance::WithdrawClose() {
+    if (closeFd_ >= 0) ::close(closeFd_);
+    closeFd_ = -1;
+}
+
 bool SingleInstance::CloseRefused() {
     if (closeFd_ < 0) return false;
     char buf[16];

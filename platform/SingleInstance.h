@@ -58,8 +58,14 @@ public:
     // this instance holds it now (or runs unguarded: off, or no lock possible).
     bool TryHold();
     // Asks the instance holding the guard to close normally (its own close,
-    // with its save prompts). True when the request was sent.
+    // with its save prompts). True when the request was sent. The request
+    // holds while its connection is open: the asker that stops waiting
+    // withdraws it (WithdrawClose, or by ending).
     bool RequestClose();
+    void WithdrawClose();
+    // The holder's side: some asker still waits for its close request (one
+    // that hung up meanwhile asks nothing any more).
+    bool CloseAsked() const { return !closeAskers_.isEmpty(); }
     // After RequestClose: true once the holder answered that it stays (the
     // user refused the close in its save question).
     bool CloseRefused();

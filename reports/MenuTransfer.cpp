@@ -23,6 +23,7 @@
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -80,6 +81,7 @@ bool renameStaged(const QString& stage, const QString& target) {
         if (!QFileInfo::exists(from)) continue;  // renamed before the kill
         ok &= ::rename(QFile::encodeName(from).constData(),
                        QFile::encodeName(targetPathOf(target, name)).constData()) == 0;
+        KillPoint("menu database: a staged table renamed in");
     }
     syncPath(target, true);
     return ok;
@@ -213,9 +215,13 @@ QString StapleKindOf(const QString& dishName) {
 }
 
 bool IsSideFoodGroup(const QString& group) {
-    static const QSet<QString> groups{QStringLiteral("薯类"),     QStringLiteral("大豆类"), QStringLiteral("豆类"),
-                                      QStringLiteral("蔬菜类"),   QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"),
-                                      QStringLiteral("奶类"),     QStringLiteral("蛋类")};
+    // By the names of the food table, which the shipped list takes: its
+    // beans other than soybeans are 杂豆类 and its milk powders 奶粉 beside
+    // 奶类. 豆类 stays for a list that names the beans so.
+    static const QSet<QString> groups{QStringLiteral("薯类"),   QStringLiteral("大豆类"),   QStringLiteral("杂豆类"),
+                                      QStringLiteral("豆类"),   QStringLiteral("蔬菜类"),   QStringLiteral("畜禽肉类"),
+                                      QStringLiteral("鱼虾类"), QStringLiteral("奶类"),     QStringLiteral("奶粉"),
+                                      QStringLiteral("蛋类")};
     return groups.contains(group);
 }
 
@@ -685,6 +691,7 @@ bool MenuTransfer::Commit() {
         return false;
     }
     closeTables();
+    KillPoint("menu database: staged tables committed");
     const QString stage = stage_->path() + u'/';
     for (const QString& name : staged_) syncPath(stage + name, false);
     // The marker says the stage is complete: from here a kill is finished by
@@ -702,7 +709,9 @@ bool MenuTransfer::Commit() {
         }
         syncPath(stage, true);
     }
+    KillPoint("menu database: stage marked complete");
     const bool ok = renameStaged(stage, target_);
+    KillPoint("menu database: every table renamed in");
     stage_.reset();
     committed_ = ok;
     if (!ok) sayNotWritten();
@@ -756,6 +765,7 @@ bool MenuBatch::Step() {
     if (next_ >= files_.size()) return false;
     transfer_.TransferFile(source_ + files_[next_]);
     ++next_;
+    KillPoint("menu database: a day transferred");
     return true;
 }
 

@@ -352,6 +352,11 @@ private:
     int panel9Tag_ = 1;
     int topHeight_ = 290;
     bool closingForced_ = false;
+    // The close ran its clean-up: what the start still had queued (the
+    // settings check at a late activation, FormShow) finds nothing to work on
+    // and opens nothing over the closed window, which would keep the program
+    // running unseen.
+    bool closed_ = false;
     bool shownOnce_ = false;
     bool startPending_ = false;
     bool pagesPending_ = false;

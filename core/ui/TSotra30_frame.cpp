@@ -270,6 +270,7 @@ void TSotra30::paintEvent(QPaintEvent* event) {
 }
 
 void TSotra30::FormShow() {
+    if (closed_) return;
     const QString file = StartupDataFile(arguments);
     if (!file.isEmpty()) FinishStart();
     const bool opened = file.isEmpty() || !hooks.OpenDataFileAt || hooks.OpenDataFileAt(file);
@@ -290,10 +291,12 @@ void TSotra30::FormShow() {
 }
 
 void TSotra30::FormActivate() {
+    if (closed_) return;
     runCommand([this] { CheckWorkspaceSettings(); });
 }
 
 void TSotra30::CheckWorkspaceSettings() {
+    if (closed_) return;
     FillWindow();
     // The value behind " 重量属性:"; empty when the workspace shows no settings.
     const QString value = StatusBarPro1->panelText(0).mid(6, 10);
@@ -338,6 +341,7 @@ void TSotra30::closeEvent(QCloseEvent* event) {
     if (closingForced_ || FormClose(*this)) {
         // The clean-up removed the folders those steps would fill.
         startPending_ = false;
+        closed_ = true;
         call(hooks.AbortUpdateCheck);
         event->accept();
     } else {

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         prompter.setParent(&window);
         window.show();
         rc = QApplication::exec();
+        if (rc == 0) rc = window.exitCode;
         prompter.setParent(nullptr);
     }
     setPrompter(nullptr);

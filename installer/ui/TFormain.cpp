@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -102,6 +103,10 @@ bool TFormain::unpackTemporaryFiles() {
     temp_ = std::make_unique<QTemporaryDir>();
     if (!temp_->isValid()) return false;
     T = temp_->path() + u'/';
+    // What the toolkit keeps of its own (the folder dialog's history, with
+    // the install path) goes with the temporary files, not into the home.
+    for (const QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(f, QSettings::UserScope, T);
     if (!ExtractPayload(carrier_, payloadPath())) return false;
     const QHash<QString, QString> wanted = {
         {PayloadEntryName("FileTxt5", "txtname"), QStringLiteral("elvoSetup.log")},

@@ -69,9 +69,18 @@ void TFormsec::RunInstallation() {
         return;
     }
     if (!r.ok) {
+        // Said once; nothing runs any more, so the installer ends (with its
+        // failing status) instead of waiting at a stale progress.
         prompter().error(QStringLiteral("安装"), r.error);
-        return;  // the window stays; 取消 ends the installer
+        main_.wizardDone = true;
+        hide();
+        main_.closeInstaller();
+        return;
     }
+    if (!r.notWritten.isEmpty())
+        prompter().warn(QStringLiteral("安装"),
+                        QStringLiteral("以下文件所在的文件夹是链接，安装程序不通过链接写入，没有创建：\n") +
+                            r.notWritten.join(u'\n'));
     lbls->clear();
     lbls->hide();
     finished_ = true;

@@ -81,7 +81,11 @@ Tfrmuninstall::Tfrmuninstall(const QString& folder, QWidget* parent)
     Panel1->hide();
 
     connectCommand(BtnNext, &QPushButton::clicked, this, [this] { BtnNextClick(); });
-    connectCommand(Button1, &QPushButton::clicked, this, [this] { close(); });
+    connectCommand(Button1, &QPushButton::clicked, this, [this] {
+        // While waiting for the program, 取消 only ends the wait.
+        if (waiting_) waitCancelled_ = true;
+        else close();
+    });
 }
 
 Tfrmuninstall::~Tfrmuninstall() = default;
@@ -126,7 +130,13 @@ bool Tfrmuninstall::Un_install() {
     SetupGuards::Start start = guards_->check();
     if (start == SetupGuards::Start::ProgramRuns) {
         lblinfo->setText(QStringLiteral("正在等待Sotra退出..."));
-        if (guards_->closeProgram(closeWaitMs)) start = SetupGuards::Start::Go;
+        waiting_ = true;
+        Button1->setEnabled(true);
+        const bool closed = guards_->closeProgram(closeWaitMs, [this] { return waitCancelled_; });
+        waiting_ = false;
+        Button1->setEnabled(false);
+        if (waitCancelled_) return false;  // the user's choice: nothing to say
+        if (closed) start = SetupGuards::Start::Go;
     }
     if (start != SetupGuards::Start::Go) {
         prompter().error(title, QStringLiteral("卸载程序出错!可能是正在使用要删除的文件"));
@@ -139,16 +149,21 @@ bool Tfrmuninstall::Un_install() {
     };
     const UninstallResult r = run.run(P);
     if (!r.ran) return noScript();
-    QString kept;
-    if (!r.kept.isEmpty())
-        kept = QStringLiteral("以下文件已保留在 ") + P + QStringLiteral(" 中：\n") + r.kept.join(u'\n');
-    if (!r.links.isEmpty())
-        kept += (kept.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("以下链接未跟随，已保留在 ") + P +
-                QStringLiteral(" 中：\n") + r.links.join(u'\n');
-    if (!kept.isEmpty()) {
-        memoKept->setPlainText(kept);
+    // What stays, each kind with why.
+    QStringList parts;
+    const auto part = [&](const QStringList& items, const QString& head) {
+        if (!items.isEmpty()) parts << head + u'\n' + items.join(u'\n');
+    };
+    part(r.failed, QStringLiteral("以下文件无法删除，请关闭使用它们的程序后再次卸载："));
+    part(r.kept, QStringLiteral("以下文件已保留在 ") + P + QStringLiteral(" 中："));
+    part(r.links, QStringLiteral("以下链接未跟随，已保留在 ") + P + QStringLiteral(" 中："));
+    part(r.keptOutside, QStringLiteral("以下桌面和菜单文件已保留："));
+    if (!parts.isEmpty()) {
+        memoKept->setPlainText(parts.join(QStringLiteral("\n\n")));
         memoKept->show();
     }
+    if (!r.failed.isEmpty()) Label4->setText(c + QStringLiteral(" 卸载未完成."));
+    else exitCode = 0;
     Notebook1->setCurrentIndex(2);
     return true;
 }

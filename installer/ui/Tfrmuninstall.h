@@ -23,12 +23,16 @@ public:
     // installer) still runs. Both are said.
     bool Un_install();
     // How long a running program may take to close when asked (its save
-    // question may be answered meanwhile).
+    // question may be answered meanwhile); 取消 ends the wait sooner.
     int closeWaitMs = 120000;
+    // The uninstaller's exit status: 0 only when the removal ran to its end
+    // and every file that was to go went.
+    int exitCode = 1;
 
 private:
     // The installers' lock and the program's, held from the removal on.
     std::unique_ptr<SetupGuards> guards_;
+    bool waiting_ = false, waitCancelled_ = false;
     QString P, c;
     QLabel* Image1;
     QWidget* Panel1;

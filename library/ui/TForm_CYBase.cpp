@@ -1305,9 +1305,12 @@ void TForm_CYBase::RecomputeLibraryClick() {
     RecomputeRun run;
     {
         DbModelHold hold{&dm_.DataSource_M, &dm_.DataSource_S, &dm_.DataSource_T};
+        ProgressBarSink bar(ProgressBar1);
+        FrameGate labels;
         const bool ran = runCommand([&] {
-            run = RecomputeWholeLibrary(dm_, [this](int parent, int sub) {
-                ProgressBar1->setValue(parent);
+            run = RecomputeWholeLibrary(dm_, [&](int parent, int sub) {
+                bar.setPosition(parent);
+                if (!labels.due()) return;
                 Label_Parent->setText(QString::number(parent));
                 Label_Sub->setText(QString::number(sub));
             });
@@ -1622,6 +1625,8 @@ void TForm_CYBase::N_SaveClick() {
         N_LSaveClick();
         return;
     }
+    // The cook may go back to dishes the save would not keep.
+    if (!ConfirmDishesWithoutIngredients()) return;
     ProgressBarSink bar(ProgressBar1);
     afterSave(SaveDishLibrary(libraryFile_, false, &bar));
 }
@@ -1652,6 +1657,8 @@ void TForm_CYBase::saveAs(bool currentViewOnly) {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);
     ClosePickerWindows();
+    // Either save keeps only dishes with ingredients in the library.
+    if (!ConfirmDishesWithoutIngredients()) return;
     ProgressBarSink bar(ProgressBar1);
     const QString f = SaveDishLibraryAs(currentViewOnly, &bar);
     // The shown category's file is an export: the library keeps its own file

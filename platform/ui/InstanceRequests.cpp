@@ -16,6 +16,9 @@ namespace {
 // loop ends, whatever the start had still queued (a step that would open a
 // box over the closed window and keep the program alive).
 void closeNow(SingleInstance& guard, QWidget& window) {
+    // A request whose asker stopped waiting (an installer that gave up while
+    // this program was stopped) is stale: nobody would see the close.
+    if (!guard.CloseAsked()) return;
     if (!window.close()) {
         guard.AnswerCloseRefused();
         return;
@@ -43,6 +46,11 @@ public:
 
 private:
     void idle() {
+        if (!guard_.CloseAsked()) {  // withdrawn meanwhile
+            disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
+            deleteLater();
+            return;
+        }
         if (QThread::currentThread()->loopLevel() > 1) {
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();

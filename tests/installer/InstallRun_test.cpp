@@ -196,17 +196,67 @@ TEST(InstallRun, PlantedLinksAreReplacedNeverWrittenThrough) {
     const QString elsewhere = h.tf.mkdir("elsewhere");
     writeFile(elsewhere + "/keep.txt", "not the installer's");
     writeFile(elsewhere + "/options", "someone's settings");
-    QDir().mkpath(D);
+    // Planted in an installation, which a repair then meets.
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    ASSERT_TRUE(install(RequestFor(h, pak, files)).ok);
+    ASSERT_TRUE(QDir(D + "SdbFile").removeRecursively());
+    for (const char* p : {"Sotra", "Options.ini"}) ASSERT_TRUE(QFile::remove(D + p));
     ASSERT_TRUE(QFile::link(elsewhere, D + "SdbFile"));                   // a folder
     ASSERT_TRUE(QFile::link(elsewhere + "/keep.txt", D + "Sotra"));       // a program file
     ASSERT_TRUE(QFile::link(elsewhere + "/options", D + "Options.ini"));  // a user file
     const QMap<QString, QByteArray> before = TreeOf(elsewhere);
 
-    const QList<PayloadFile> files = SampleFiles("v1");
-    ASSERT_TRUE(install(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files)).ok);
+    ASSERT_TRUE(install(RequestFor(h, pak, files)).ok);
     EXPECT_EQ(TreeOf(elsewhere), before);
     for (const char* p : {"SdbFile", "Sotra", "Options.ini"}) EXPECT_FALSE(QFileInfo(D + p).isSymLink()) << p;
     EXPECT_EQ(installedFiles(D), expectedFiles(files));
+}
+
+// Whatever the wizard let through, the run writes nothing into a folder of
+// the user's, into a link or through one.
+TEST(InstallRun, AFolderOfTheUsersOrALinkIsRefusedBeforeAnyWrite) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const QString pak = MakePayload(h.tf.mkdir("pak"), files);
+    writeFile(h.home + "/Documents/Working/report.txt", "the user's report");
+    QDir().mkpath(h.home + "/real");
+    ASSERT_TRUE(QFile::link(h.home + "/real", h.home + "/linked"));
+    ASSERT_TRUE(QFile::link(h.home, h.home + "/Melvo277"));
+    const QMap<QString, QByteArray> before = TreeOf(h.tf.root());
+    for (const QString& folder : {h.home + "/Documents/", h.home + "/Melvo277/", h.home + "/linked/Melvo277/"}) {
+        InstallRequest r = RequestFor(h, pak, files);
+        r.folder = folder;
+        const InstallResult result = install(r);
+        EXPECT_FALSE(result.ok) << folder.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(TreeOf(h.tf.root()), before) << folder.toStdString();
+    }
+}
+
+// A menu or desktop folder that is a link (or lies behind one) gets nothing
+// written through it; the run says which files it left out.
+TEST(InstallRun, NothingIsWrittenThroughALinkedDesktopOrMenuFolder) {
+    InstallerHome h;
+    const DesktopPlaces places = DesktopPlaces::current();
+    const QString elsewhere = h.tf.mkdir("elsewhere");
+    QDir().mkpath(elsewhere + "/desk");
+    QDir().mkpath(elsewhere + "/apps");
+    QDir().mkpath(QFileInfo(places.applications).path());
+    ASSERT_TRUE(QFile::link(elsewhere + "/desk", h.desktop()));
+    ASSERT_TRUE(QFile::link(elsewhere + "/apps", places.applications));
+    const QMap<QString, QByteArray> before = TreeOf(elsewhere);
+    const QList<PayloadFile> files = SampleFiles("v1");
+    const InstallResult r = install(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(TreeOf(elsewhere), before) << QStringList(TreeOf(elsewhere).keys()).join(' ').toStdString();
+    const QStringList expected = {h.desktop() + "/Sotra277.desktop", places.applications + "/melvo-sotra.desktop",
+                                  places.applications + "/melvo-sotra-uninstall.desktop",
+                                  places.applications + "/melvo-sotra-agreement.desktop",
+                                  places.applications + "/melvo-dtx.desktop", places.mimePackages + "/melvo-dtx.xml"};
+    for (const QString& p : expected) EXPECT_TRUE(r.notWritten.contains(p)) << p.toStdString();
+    // The menu's other parts are written where no link is on the way.
+    EXPECT_TRUE(QFileInfo::exists(places.menus + "/melvo-sotra.menu"));
 }
 
 // A run ended after any file leaves complete files only (old or new) and the

@@ -3,6 +3,7 @@
 
 #include "installer/Installation.h"
 #include "installer/Payload.h"
+#include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "InstallerFixture.h"
 
@@ -123,6 +124,71 @@ TEST(SetupRules, FolderChoiceStaysInTheHomeAndOffTheDesktop) {
     SetupSettings s;
     s.setupPath = "~/Melvo277";
     EXPECT_EQ(DefaultInstallFolder(s), h.home + "/Melvo277/");
+}
+
+// The install folder is the program's own: a folder of the user's gets the
+// program's folder name added, a link or a folder reached through one is
+// refused as it is, typed or chosen.
+TEST(SetupRules, AnInstallFolderIsNeverTheUsersFolderOrALink) {
+    InstallerHome h;
+    auto put = [](const QString& p) {
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    put(h.home + "/Documents/notes.txt");
+    put(h.home + "/Full/Melvo277/mine.txt");
+    put(h.home + "/Full/x.txt");
+    put(h.home + "/Installed/" + kManifestName);
+    put(h.home + "/Installed/Sotra");
+    QDir().mkpath(h.home + "/Empty");
+    QDir().mkpath(h.home + "/real");
+    ASSERT_TRUE(QFile::link(h.home, h.home + "/Melvo277"));
+    ASSERT_TRUE(QFile::link(h.home + "/real", h.home + "/linked"));
+    const struct {
+        QString typed, folder;
+        bool warned;
+    } typed[] = {
+        {"~/Documents", h.home + "/Documents/Melvo277/", true},
+        {"Full", h.home + "/Full/", true},  // its Melvo277 is the user's too
+        {"~/Empty", h.home + "/Empty/", false},
+        {"~/New", h.home + "/New/", false},
+        {"~/Installed", h.home + "/Installed/", false},
+        {"~/Melvo277", h.home + "/Melvo277/", true},
+        {"~/linked/Melvo277", h.home + "/linked/Melvo277/", true},
+    };
+    for (const auto& c : typed) {
+        const FolderChoice f = TypedInstallFolder(c.typed, "Melvo277");
+        EXPECT_EQ(f.folder, c.folder) << c.typed.toStdString();
+        EXPECT_EQ(!f.warning.isEmpty(), c.warned) << c.typed.toStdString() << f.warning.toStdString();
+    }
+    // 浏览 adds the name; the result is held to the same rules.
+    for (const QString& chosen : {h.home, h.home + "/linked"})
+        EXPECT_FALSE(ChooseInstallFolder(chosen, "Melvo277").warning.isEmpty()) << chosen.toStdString();
+    EXPECT_EQ(ChooseInstallFolder(h.home + "/Documents", "Melvo277").warning, QString());
+}
+
+// What the program and its settings dialog write of their own accord is no
+// change of the user's; a unit the user picked is.
+TEST(SetupRules, SettingsDigestSeesOnlyTheUsersChanges) {
+    InstallerHome h;
+    const QString ini = h.tf.root() + "/Options.ini";
+    auto digestWith = [&](const QString& section, const QString& key, const QString& value) {
+        QFile::remove(ini);
+        IniFile f(ini);
+        EXPECT_TRUE(f.writeString("Option", "SaveDefault", "0"));
+        if (!section.isEmpty()) EXPECT_TRUE(f.writeString(section, key, value));
+        return SettingsDigest(ini);
+    };
+    const QByteArray installed = digestWith({}, {}, {});
+    const struct {
+        const char *section, *key, *value;
+        bool change;
+    } cases[] = {{"SotraOption", "Page", "3", false},         {"SotraOption", "alter", "1", false},
+                 {"SotraOption", "Works", "10", false},       {"参考摄入量", "EnergyUnit", "Kcal", false},
+                 {"参考摄入量", "EnergyUnit", "kJ", true},     {"Option", "SaveDefault", "1", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(digestWith(QString::fromUtf8(c.section), c.key, c.value) != installed, c.change) << c.key << c.value;
 }
 
 TEST(SetupRules, EarlierInstallationsAreComparedByStamp) {

@@ -200,15 +200,17 @@ protected:
 
 LibraryRows withoutDish(LibraryRows r, const QString& dishPart) {
     r.dishes.removeIf([&](const QString& d) { return d.contains(dishPart); });
+    r.texts.removeIf([&](const QString& t) { return t.contains(dishPart); });
     return r;
 }
 
 TEST_F(DishLibraryFilesTest, SavedLibraryOpensTheSameInAFreshProgramFolder) {
-    // A dish without ingredients is not saved (its text row is).
+    // A dish without ingredients is not saved, nor is its text row.
     rewrite("CYBase", kSample + QList<Dish>{{"空菜", 2, {}, "孤"}});
     IniFile(working + "CyButton.lbs").writeString("2", "Caption", "大荤菜");
     const LibraryRows expected = withoutDish(readLibrary(working), "空菜");
     ASSERT_EQ(expected.dishes.size(), 4);
+    ASSERT_EQ(expected.texts.size(), 3);
 
     const QString file = tf.path("UserFile/我的菜肴.Cys");
     ASSERT_TRUE(SaveDishLibrary(file, false, nullptr)) << sp.texts().join('|').toStdString();

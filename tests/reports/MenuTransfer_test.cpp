@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +98,21 @@ protected:
             {"午餐", "番茄汤", {food("西红柿", 10, 0.5, 0.1)}},
             {"晚餐", "面条", {food("小麦粉", 350, 11.2, 1.5)}},
         };
+    }
+
+    // The target holds the menu database the program ships.
+    void useShippedDatabase() {
+        for (const QString& name : QDir(target).entryList(QDir::Files)) QFile::remove(target + name);
+        for (const QString& name : QDir(shippedDatabase()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shippedDatabase() + name, target + name)) << name.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(target + kMenuFoodNameFile));
+    }
+    static QString shippedDatabase() { return QStringLiteral(SOTRA_BINARY_DIR "/basedata/UserFile/MenuTransfer/"); }
+    QStringList sideFoods(const QJsonObject& dayRow) {
+        QStringList sides;
+        for (int i = 1; i <= 30; ++i)
+            if (const QJsonValue v = dayRow.value(QStringLiteral("副食%1").arg(i)); !v.isNull()) sides << v.toString();
+        return sides;
     }
 
     QStringList errorFileLines() {
@@ -392,11 +406,7 @@ TEST_F(MenuTransferTest, FullDiskIsADiskErrorNamingTheFile) {
 // side foods (short names, lunch and supper, each once) and the
 // ingredients' short names.
 TEST_F(MenuTransferTest, ShippedDatabaseGivesSideFoodsAndShortNames) {
-    const QString shipped = QStringLiteral(SOTRA_BINARY_DIR "/basedata/UserFile/MenuTransfer/");
-    for (const QString& name : QDir(target).entryList(QDir::Files)) QFile::remove(target + name);
-    for (const QString& name : QDir(shipped).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped + name, target + name)) << name.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(target + kMenuFoodNameFile));
+    ASSERT_NO_FATAL_FAILURE(useShippedDatabase());
 
     day(QStringLiteral("周五.Dtx"), {{"早餐", "牛奶燕麦", {food("牛奶", 108, 6, 6), food("燕麦片", 190, 7, 3)}},
                                     {"午餐", "青椒肉丝", {food("猪肉(瘦)", 143, 20, 6), food("辣椒(青,尖)", 20, 1, 0.3)}},
@@ -406,13 +416,45 @@ TEST_F(MenuTransferTest, ShippedDatabaseGivesSideFoodsAndShortNames) {
     const QJsonObject db = readMenuDatabase(target);
     const QJsonArray days = rowsOf(db, kMenuDayFile);
     ASSERT_EQ(days.size(), 1) << errorFileLines().join(u'|').toStdString();
-    QStringList sides;
-    for (int i = 1; i <= 30; ++i)
-        if (const QJsonValue v = days[0].toObject().value(QStringLiteral("副食%1").arg(i)); !v.isNull()) sides << v.toString();
     // 猪肉(瘦) and 猪肉(肥瘦) are one side food; rice is none, nor breakfast's milk.
-    EXPECT_EQ(sides, (QStringList{"猪肉", "辣椒", "大白菜"}));
+    EXPECT_EQ(sideFoods(days[0].toObject()), (QStringList{"猪肉", "辣椒", "大白菜"}));
     EXPECT_EQ(column(rowsOf(db, "Food_Slc.DAT"), "原料简称"), (QStringList{"猪肉", "辣椒", "米饭"}));
     EXPECT_EQ(column(rowsOf(db, "Food_Sbf.DAT"), "原料简称"), (QStringList{"牛奶", "燕麦片"}));
+}
+
+// Every food group of the shipped list is a side-food group or none, by the
+// food table's own names: its beans (杂豆类) and milk powders (奶粉) are
+// side foods as the tubers, soybeans, vegetables, meat, fish, milk and eggs.
+TEST_F(MenuTransferTest, EveryShippedFoodGroupIsClassified) {
+    const QStringList side{"薯类", "大豆类", "杂豆类", "蔬菜类", "畜禽肉类", "鱼虾类", "奶类", "奶粉", "蛋类"};
+    const QStringList other{"谷类", "水果类", "坚果类", "油脂类", "盐类", "糖类", "饮料类", "酒类", "调味品类", "其他"};
+    const QJsonArray foods = rowsOf(readMenuDatabase(shippedDatabase()), kMenuFoodNameFile);
+    ASSERT_FALSE(foods.isEmpty());
+    QSet<QString> shipped;
+    for (const QJsonValue& f : foods) shipped.insert(f.toObject().value("类别3").toString());
+    // A group the table gains must be placed here.
+    EXPECT_EQ(shipped, QSet<QString>(side.begin(), side.end()) + QSet<QString>(other.begin(), other.end()));
+    for (const QString& g : side) EXPECT_TRUE(IsSideFoodGroup(g)) << g.toStdString();
+    for (const QString& g : other) EXPECT_FALSE(IsSideFoodGroup(g)) << g.toStdString();
+}
+
+// Beans in a supper's porridge and a milk powder at lunch are side foods of
+// the day under their short names, and their names are marked as used.
+TEST_F(MenuTransferTest, BeansAndMilkPowdersOfTheShippedTableAreSideFoods) {
+    ASSERT_NO_FATAL_FAILURE(useShippedDatabase());
+    day(QStringLiteral("周六.Dtx"), {{"早餐", "米饭", {food("米饭(蒸,籼米)", 195, 4, 0.4)}},
+                                    {"午餐", "冲奶粉", {food("全脂奶粉(强化维生素D)", 250, 13, 13)}},
+                                    {"晚餐", "绿豆粥", {food("绿豆", 110, 7, 0.3), food("大米(粳,标一)", 120, 3, 0.2)}}});
+    ASSERT_TRUE(RunMenuBatch(source, target, false)) << prompts.texts().join(u'|').toStdString();
+    const QJsonObject db = readMenuDatabase(target);
+    const QJsonArray days = rowsOf(db, kMenuDayFile);
+    ASSERT_EQ(days.size(), 1) << errorFileLines().join(u'|').toStdString();
+    EXPECT_EQ(sideFoods(days[0].toObject()), (QStringList{"全脂奶粉", "绿豆"}));
+    QStringList marked;
+    for (const QJsonValue& f : rowsOf(db, kMenuFoodNameFile))
+        if (f.toObject().value("Bji").toString() == "*") marked << f.toObject().value("SwName").toString();
+    marked.sort();  // in the list's order; one row per short name
+    EXPECT_EQ(marked, (QStringList{"全脂奶粉", "绿豆"}));
 }
 
 TEST_F(MenuTransferTest, HostileDayFileChangesNothing) {
@@ -472,6 +514,7 @@ TEST_F(MenuTransferTest, MissingTablesStopTheRunBeforeAnything) {
     setProgramFolder(root);
     ScriptedPrompter sp;
     TDataModule1 dm;
+    armKillPoints();
     announceKillChildReady();
     const bool ok = RunMenuBatch(root + QStringLiteral("UserFile/Days/"), root + QStringLiteral("UserFile/MenuTransfer/"),
                                  false);
@@ -480,9 +523,9 @@ TEST_F(MenuTransferTest, MissingTablesStopTheRunBeforeAnything) {
     std::_Exit(0);
 }
 
-TEST_F(MenuTransferTest, KillHalfWayLeavesTheDatabaseAsBeforeOrComplete) {
+TEST_F(MenuTransferTest, KillAtEveryStepLeavesTheDatabaseAsBeforeOrComplete) {
     if (qEnvironmentVariableIsSet(kKillChildVar)) transferUntilKilled(qEnvironmentVariable(kKillChildVar));
-    constexpr int kDays = 40;
+    constexpr int kDays = 3;
     for (int i = 0; i < kDays; ++i) {
         QList<Dish> dishes = mondayDishes();
         dishes[0].foods[0].y[2] = 300 + i;  // no two days alike
@@ -491,50 +534,28 @@ TEST_F(MenuTransferTest, KillHalfWayLeavesTheDatabaseAsBeforeOrComplete) {
     auto before = menu_fixture::folderBytes(target);
     before.remove(QStringLiteral("Error.txt"));
 
-    // How long a whole run takes, in a copy of the folder.
-    qint64 runMs = 0;
-    {
-        TestFolder copy;
-        copy.mkdir(QStringLiteral("Working"));
-        copy.mkdir(QStringLiteral("Temp_"));
-        QFile::copy(tf.path(QStringLiteral("Options.ini")), copy.path(QStringLiteral("Options.ini")));
-        for (const QString& folder : {QStringLiteral("UserFile/Days/"), QStringLiteral("UserFile/MenuTransfer/")}) {
-            copy.mkdir(folder);
-            for (const QString& name : QDir(tf.path(folder)).entryList(QDir::Files))
-                QFile::copy(tf.path(folder) + name, copy.path(folder) + name);
+    // Every run starts from the database as it was, with nothing beside it.
+    const auto prepare = [&] {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QFile f(target + it.key());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(it.value()), it.value().size());
         }
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(RunMenuBatch(copy.path(QStringLiteral("UserFile/Days/")),
-                                 copy.path(QStringLiteral("UserFile/MenuTransfer/")), false));
-        runMs = clock.elapsed();
-        CloseWorkTables();
-    }
-    SCOPED_TRACE(testing::Message() << "one run " << runMs << " ms");
-
-    const int kRounds = 4;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        // Spread over the run: early, middle, late.
-        const KilledChildRun run = runChildUntilKilled(
-            kKillChildVar, tf.root(),
-            QStringLiteral("MenuTransferTest.KillHalfWayLeavesTheDatabaseAsBeforeOrComplete"),
-            quint32(runMs * (round + 1) / (kRounds + 1)));
-        ASSERT_TRUE(run.ready) << run.out.constData();
-
-        // What an independent reader sees right after the kill (the error
-        // file beside the tables is no part of the database).
-        auto after = menu_fixture::folderBytes(target);
-        after.remove(QStringLiteral("Error.txt"));
-        const int rows = int(rowsOf(readMenuDatabase(target), kMenuDayFile).size());
-        EXPECT_TRUE(after == before || rows == kDays) << rows << " day rows";
-        // The next run clears what the kill left beside the tables.
-        FinishInterruptedTransfer(target);
-        EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
-        const int rowsAfter = int(rowsOf(readMenuDatabase(target), kMenuDayFile).size());
-        EXPECT_TRUE(rowsAfter == 0 || rowsAfter == kDays) << rowsAfter;
-        if (HasFailure()) break;
-    }
+    };
+    sweepKillPoints(kKillChildVar, tf.root(),
+                    QStringLiteral("MenuTransferTest.KillAtEveryStepLeavesTheDatabaseAsBeforeOrComplete"), prepare,
+                    [&](const QString&) {
+                        // The next run first finishes or drops what the kill left.
+                        FinishInterruptedTransfer(target);
+                        EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  QStringList{});
+                        auto after = menu_fixture::folderBytes(target);
+                        after.remove(QStringLiteral("Error.txt"));
+                        const int rows = int(rowsOf(readMenuDatabase(target), kMenuDayFile).size());
+                        EXPECT_TRUE(after == before || rows == kDays) << rows << " day rows";
+                    });
 }
 
 }  // namespace

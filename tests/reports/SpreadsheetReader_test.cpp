@@ -9,9 +9,12 @@
 #include <QTemporaryDir>
 
 #include "reports/SpreadsheetReader.h"
+#include "support/SpreadsheetReaders.h"
 #include "support/TestFolder.h"
 
 namespace {
+
+using spreadsheet_readers::XlsByLibreOffice;
 
 const QString kTool = TestFolder::sourcePath(QStringLiteral("tests/reports/xlsx_tool.py"));
 
@@ -21,19 +24,6 @@ void runTool(const QStringList& args) {
     ASSERT_TRUE(p.waitForStarted()) << "/usr/bin/python3 is missing";
     p.waitForFinished(120000);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-}
-
-// Converts with LibreOffice headless under a private profile; the new path.
-QString convertWithOffice(const QString& file, const QString& format, const QString& outDir) {
-    QTemporaryDir profile;
-    QProcess p;
-    p.start(QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-             QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, file});
-    EXPECT_TRUE(p.waitForStarted()) << "soffice is missing";
-    p.waitForFinished(180000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    return outDir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format;
 }
 
 QString text(const Sheet& s, int row, int col) {
@@ -92,7 +82,8 @@ TEST_F(SpreadsheetReader, InlineStringsRichTextAndCellsWithoutAddresses) {
 
 TEST_F(SpreadsheetReader, XlsMadeByLibreOfficeReadsAsTheXlsx) {
     ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    const QString xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
     const SpreadsheetRead x = ReadXlsx(path(QStringLiteral("b.xlsx")));
     const SpreadsheetRead r = ReadSpreadsheet(xls);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -156,7 +147,8 @@ TEST_F(SpreadsheetReader, CutAnywhereIsRefused) {
 
 TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
     ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    const QString xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
     QFile f(xls);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
@@ -183,7 +175,8 @@ TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
 // or is refused with its reason, and the reader still reads a sound file.
 TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
     ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = convertWithOffice(path(QStringLiteral("b.xlsx")), QStringLiteral("xls"), dir.path());
+    const QString xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
     QFile f(xls);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();

@@ -199,7 +199,25 @@ def sheets_book(out):
     c = wb.create_sheet('丙')
     c['A1'] = '早餐'  # shared with sheet 乙
     wb.active = 1
-    wb.save(out)
+    save_same_bytes(wb, out)
+
+
+def save_same_bytes(wb, out):
+    """Saves so that the same book gives the same bytes on every run (no
+    clock in the properties or the zip entries): tests key a conversion of
+    it by its bytes."""
+    import datetime
+    when = datetime.datetime(2020, 1, 1)
+    wb.properties.created = when
+    wb.properties.modified = when
+    buf = io.BytesIO()
+    wb.save(buf)
+    with zipfile.ZipFile(io.BytesIO(buf.getvalue())) as src, \
+            zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for info in src.infolist():
+            fixed = zipfile.ZipInfo(info.filename, date_time=(2020, 1, 1, 0, 0, 0))
+            fixed.compress_type = zipfile.ZIP_DEFLATED
+            dst.writestr(fixed, src.read(info.filename))
 
 
 def hand_book(out):

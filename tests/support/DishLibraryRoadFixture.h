@@ -83,19 +83,25 @@ protected:
         auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return e && e->parentWidget() == grid->viewport() ? e : nullptr;
     }
-    // 添加菜肴, the name typed into the new row, Enter.
-    void newDish(const QString& name) {
+    // The name typed into the dish grid's editor that `button` (添加菜肴 or
+    // 修 改) opened, Enter; whether the window took it is the caller's to see.
+    void typeDishName(QPushButton* button, const QString& name) {
         TForm_CYBase* f = library();
-        QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         settle();
         ASSERT_EQ(f->FlatButton1_Add->text(), "确定");
         QLineEdit* e = gridEditor(f->DBGrid1);
         ASSERT_NE(e, nullptr) << "no name editor";
+        e->selectAll();
         typeText(e, name);
         QTest::keyClick(e, Qt::Key_Return);
         settle();
         ASSERT_EQ(f->FlatButton1_Add->text(), "添加菜肴");
-        ASSERT_EQ(f->DBEdit_Name->text(), name) << shown();
+    }
+    // 添加菜肴, the name typed into the new row, Enter.
+    void newDish(const QString& name) {
+        ASSERT_NO_FATAL_FAILURE(typeDishName(library()->FlatButton1_Add, name));
+        ASSERT_EQ(library()->DBEdit_Name->text(), name) << shown();
     }
     // The amount into the editor the window opened on the amount column.
     void typeAmount(int grams) {

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QThread>
 #include <cstdio>
+#include <csignal>
+#include <unistd.h>
+
+#include "platform/KillPoints.h"
 
 // The child's side: said once, just before its loop.
 inline void announceKillChildReady() {
@@ -97,6 +101,82 @@ void killSavingChildAtRandom(const char* var, const QString& root, const QString
         ASSERT_TRUE(run.ready) << run.out.constData();
         ASSERT_FALSE(run.out.contains("failed")) << run.out.constData();
         check();
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// --- Kill points swept one by one ------------------------------------------
+// The product names the steps of a change that spans files (KillPoint). A
+// child armed here stops itself with SIGKILL, as a power cut leaves the disk,
+// at the n-th step it passes (n from SOTRA_KILL_AT; 0: none, it runs to its
+// end), and says each step as it passes it, so that the parent learns how
+// many there are and which one a kill was at.
+
+inline constexpr const char* kKillAtVar = "SOTRA_KILL_AT";
+
+// The child's side: called before the work.
+inline void armKillPoints() {
+    static int killAt = 0;
+    static int passed = 0;
+    killAt = qEnvironmentVariableIntValue(kKillAtVar);
+    passed = 0;
+    SetKillPointHook([](const char* step) {
+        std::printf("step %d %s\n", ++passed, step);
+        std::fflush(stdout);
+        if (passed == killAt) ::kill(::getpid(), SIGKILL);
+    });
+}
+
+struct KillPointRun {
+    bool ready = false;   // got to its work
+    bool killed = false;  // stopped by its kill point, not at its end
+    int steps = 0;        // steps passed
+    QString lastStep;     // the step it was killed at
+    QByteArray out;
+};
+
+// Runs only `testName` in a child with `var` set to `root`, to its n-th kill
+// point (0: to its end). No time limit but ctest's: a loaded machine only
+// makes it slower.
+inline KillPointRun runChildToKillPoint(const char* var, const QString& root, const QString& testName, int n) {
+    KillPointRun run;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(var), root);
+    env.insert(QString::fromLatin1(kKillAtVar), QString::number(n));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForStarted(-1)) return run;
+    child.waitForFinished(-1);
+    run.out = child.readAllStandardOutput();
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    run.ready = run.out.contains("ready\n");
+    for (const QByteArray& line : run.out.split('\n')) {
+        if (!line.startsWith("step ")) continue;
+        ++run.steps;
+        run.lastStep = QString::fromUtf8(line.mid(line.indexOf(' ', 5) + 1));
+    }
+    return run;
+}
+
+// Runs the child once to its end to count its kill points, then once killed
+// at each: `prepare()` lays the state the child starts from before every run,
+// `check(step)` looks at what the kill at `step` left.
+template <class Prepare, class Check>
+void sweepKillPoints(const char* var, const QString& root, const QString& testName, Prepare prepare,
+                     Check check) {
+    prepare();
+    const KillPointRun whole = runChildToKillPoint(var, root, testName, 0);
+    ASSERT_TRUE(whole.ready && !whole.killed) << whole.out.constData();
+    ASSERT_GT(whole.steps, 0) << "no kill point passed:\n" << whole.out.constData();
+    for (int n = 1; n <= whole.steps; ++n) {
+        prepare();
+        const KillPointRun run = runChildToKillPoint(var, root, testName, n);
+        SCOPED_TRACE(testing::Message() << "killed at step " << n << " of " << whole.steps << ": "
+                                        << run.lastStep.toStdString());
+        ASSERT_TRUE(run.ready && run.killed) << run.out.constData();
+        check(run.lastStep);
         if (::testing::Test::HasFailure()) return;
     }
 }

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <map>
 
 namespace spreadsheet_readers {
@@ -111,34 +114,70 @@ inline CsvSheet ParseCsv(const QString& text) {
     return rows;
 }
 
-// Converts every sheet of the workbook to UTF-8 CSV with LibreOffice headless
-// (a private profile of its own, so parallel tests never share one) and reads
-// them back: sheet name -> rows of cells.
-inline std::map<QString, CsvSheet> RoundTripWithLibreOffice(const QString& path) {
-    std::map<QString, CsvSheet> sheets;
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/sotra-lo-XXXXXX"));
+// Converts `file` with LibreOffice headless (`filter` as --convert-to takes
+// it) and returns the folder that holds what it wrote, named after `file`.
+// This is the one way tests run LibreOffice. A workbook is converted once:
+// the result is kept in the build tree by the workbook's name, bytes and the
+// filter, so another test converting the same bytes (ctest runs each test in
+// a process of its own) takes it from there, and one that asks while the
+// first converts waits for it. No time limit but ctest's: a loaded machine
+// only makes a conversion slower. A failure fails the test (never skips).
+inline QString ConvertWithLibreOffice(const QString& file, const QString& filter) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << file.toStdString();
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(in.readAll());
+    hash.addData(QFileInfo(file).fileName().toUtf8() + '\n' + filter.toUtf8());
+    const QString cache = QStringLiteral(SOTRA_BINARY_DIR "/tests/libreoffice/");
+    QDir().mkpath(cache);
+    const QString key = QString::fromLatin1(hash.result().toHex().left(32));
+    const QString done = cache + key;
+    QLockFile lock(done + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);  // a conversion may take minutes; only a dead holder's lock is stale
+    lock.lock();
+    if (QFileInfo(done).isDir()) return done;
+
+    QTemporaryDir work(cache + key + QStringLiteral("-XXXXXX"));
     if (!work.isValid()) {
-        ADD_FAILURE() << "no folder for LibreOffice";
-        return sheets;
+        ADD_FAILURE() << "no folder for LibreOffice in " << cache.toStdString();
+        return {};
     }
     const QString out = work.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
-    // Separator, quote, UTF-8, first line, -, language, quote all text cells,
-    // -, values not as shown, no formulas, -, every sheet into its own file.
-    const QString filter =
-        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // A private profile: parallel conversions never share one.
     p.start(QStringLiteral("/usr/bin/soffice"),
             {QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
-             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-             filter, QStringLiteral("--outdir"), out, path});
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "LibreOffice could not convert " << path.toStdString()
+             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filter,
+             QStringLiteral("--outdir"), out, file});
+    const bool ran = p.waitForStarted(-1) && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit &&
+                     p.exitCode() == 0;
+    if (!ran || QDir(out).isEmpty()) {
+        ADD_FAILURE() << "LibreOffice could not convert " << file.toStdString()
                       << " (is libreoffice-calc-nogui installed?): " << p.errorString().toStdString() << "\n"
                       << p.readAll().toStdString();
-        return sheets;
+        return {};
     }
+    if (::rename(QFile::encodeName(out).constData(), QFile::encodeName(done).constData()) != 0) {
+        ADD_FAILURE() << "cannot keep the conversion in " << done.toStdString();
+        return {};
+    }
+    return done;
+}
+
+// Converts every sheet of the workbook to UTF-8 CSV with LibreOffice and
+// reads them back: sheet name -> rows of cells.
+inline std::map<QString, CsvSheet> RoundTripWithLibreOffice(const QString& path) {
+    std::map<QString, CsvSheet> sheets;
+    // Separator, quote, UTF-8, first line, -, language, quote all text cells,
+    // -, values not as shown, no formulas, -, every sheet into its own file.
+    const QString out = ConvertWithLibreOffice(
+        path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1"));
+    if (out.isEmpty()) return sheets;
     const QString stem = QFileInfo(path).completeBaseName() + u'-';
     for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
         QFile file(f.absoluteFilePath());
@@ -147,8 +186,21 @@ inline std::map<QString, CsvSheet> RoundTripWithLibreOffice(const QString& path)
         if (name.startsWith(stem)) name = name.mid(stem.size());
         sheets[name] = ParseCsv(QString::fromUtf8(file.readAll()));
     }
-    if (sheets.empty()) ADD_FAILURE() << "LibreOffice wrote no CSV: " << p.readAll().toStdString();
+    if (sheets.empty()) ADD_FAILURE() << "LibreOffice wrote no CSV for " << path.toStdString();
     return sheets;
+}
+
+// The workbook as an .xls that LibreOffice wrote, copied to `outDir` under
+// the workbook's name; its path, or none after a failure.
+inline QString XlsByLibreOffice(const QString& file, const QString& outDir) {
+    const QString out = ConvertWithLibreOffice(file, QStringLiteral("xls"));
+    if (out.isEmpty()) return {};
+    const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".xls");
+    const QString to = outDir + u'/' + name;
+    QFile::remove(to);
+    if (QFile::copy(out + u'/' + name, to)) return to;
+    ADD_FAILURE() << "LibreOffice wrote no " << name.toStdString();
+    return {};
 }
 
 }  // namespace spreadsheet_readers

@@ -1310,6 +1310,38 @@ TEST_F(ProgramCloseTest, EscapeClosesTheEntryWindows) {
     EXPECT_FALSE(w->Panel_SWLR->isVisible());
 }
 
+// 退出 pressed at the first start before the settings dialog came up (the
+// activation that opens it arrives after the close, as it may without a
+// window manager): nothing opens over the closed window, which has already
+// removed the day's files, and nothing keeps the program running unseen.
+TEST_F(ProgramCloseTest, QuitBeforeTheFirstStartSettingsOpenLeavesNothingBehind) {
+    start(0, true);
+    int dialogs = 0;
+    ModalDriver<TForm_Option> settings(w.get(), [&](TForm_Option& f) {
+        ++dialogs;
+        f.findChild<QAbstractButton*>(QStringLiteral("fcImageBtn1"))->click();
+    });
+    // Shown; its activation held back (the window manager's part).
+    struct HoldActivation : QObject {
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ActivationChange; }
+    } hold;
+    w->installEventFilter(&hold);
+    ASSERT_TRUE(showAndFinishStart(*w));
+    ASSERT_EQ(dialogs, 0);
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("ToolbarButton_Quit")), Qt::LeftButton);
+    ASSERT_FALSE(w->isVisible());
+    // The late activation, and whatever the start had still queued.
+    w->removeEventFilter(&hold);
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w.get(), &activation);
+    w->FormActivate();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_FALSE(settings.seen());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join("|").toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(ProgramCloseTest, ActivationWithoutSettingsOpensTheSettingsDialog) {
     start(0, true);
     int dialogs = 0;

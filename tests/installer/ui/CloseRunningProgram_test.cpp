@@ -62,8 +62,9 @@ TEST(CloseRunningProgram, ARequestReadInsideAStepWaitsForTheIdleLoopAndEndsIt) {
     QSignalSpy asked(&guard, &SingleInstance::closeRequested);
 
     bool shownAfterStep = false, heldAfterStep = false;
+    SingleInstance asker;  // waits for the close, as the installer does
     QTimer::singleShot(0, w.get(), [&] {
-        EXPECT_TRUE(SingleInstance().RequestClose());
+        EXPECT_TRUE(asker.RequestClose());
         while (asked.isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();  // the queued answer
         shownAfterStep = w->isVisible();
@@ -79,5 +80,31 @@ TEST(CloseRunningProgram, ARequestReadInsideAStepWaitsForTheIdleLoopAndEndsIt) {
     EXPECT_TRUE(heldAfterStep);
     EXPECT_FALSE(w->isVisible());
     EXPECT_NE(guard.state(), SingleInstance::State::Held);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// A close request whose asker stopped waiting before the program read it (the
+// program was stopped meanwhile) is stale: the program reads it when it runs
+// again and neither asks its save question nor closes.
+TEST(CloseRunningProgram, AWithdrawnRequestIsNotAnswered) {
+    ScriptedPrompter sp;
+    RunningProgram program;
+    ASSERT_TRUE(program.start()) << "build the basedata target";
+    MarkDayChanged();
+    SingleInstance& guard = *program.guard;
+    QSignalSpy asked(&guard, &SingleInstance::closeRequested);
+    {
+        SingleInstance asker;
+        ASSERT_TRUE(asker.RequestClose());
+        asker.WithdrawClose();
+    }
+    QTimer::singleShot(0, program.window.get(), [&] {
+        while (asked.isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Let the queued answer and an idle loop come and go.
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(0); });
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(program.window->isVisible());
+    EXPECT_EQ(guard.state(), SingleInstance::State::Held);
     EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
 }

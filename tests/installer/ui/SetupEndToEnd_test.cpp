@@ -265,9 +265,12 @@ void runAsUser() {
     EXPECT_NE(second, first);
     ASSERT_TRUE(EventuallyTrue([&] { return QFileInfo::exists(socket); }, 20000));
     EXPECT_EQ(processesOf(D + "Sotra").size(), 1);
-    // Asked as the installer asks, it ends too.
-    EXPECT_TRUE(SingleInstance().RequestClose());
-    EXPECT_TRUE(waitForEnd(second, 20000)) << "the program released its guard but did not end";
+    // Asked as the installer asks (waiting for it), it ends too.
+    {
+        SingleInstance asker;
+        EXPECT_TRUE(asker.RequestClose());
+        EXPECT_TRUE(waitForEnd(second, 20000)) << "the program released its guard but did not end";
+    }
 
     // The user saved a day; the uninstaller keeps it and lists it.
     QFile saved(D + QStringLiteral("UserFile/我的一周.Dtx"));

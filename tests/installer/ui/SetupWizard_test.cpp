@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +61,13 @@ TEST(SetupWizard, ATypedFolderIsMadeAbsoluteAndHeldToTheBrowseRules) {
     SetupGuards guards;
     TFormain backdrop(carrier, guards);
     ASSERT_TRUE(backdrop.FormCreate()) << sp.texts().join('|').toStdString();
+    // The toolkit's folder dialog keeps its history out of the home.
+    {
+        QFileDialog dialog(nullptr, QString(), h.home);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    }
+    for (const QString& config : {h.home + "/.config", qEnvironmentVariable("XDG_CONFIG_HOME")})
+        EXPECT_FALSE(QFileInfo::exists(config + "/QtProject.conf")) << config.toStdString();
     backdrop.show();
     TFormSchedule* wiz = backdrop.schedule();
     ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
@@ -101,6 +109,21 @@ TEST(SetupWizard, ATypedFolderIsMadeAbsoluteAndHeldToTheBrowseRules) {
             press(wiz, "btnpri");
         }
     }
+
+    // A folder of the user's gets the program's folder name; the page says so
+    // and stays, and the next 下一步 takes it.
+    h.tf.write("home/Documents/notes.txt", "the user's notes");
+    sp.shown.clear();
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("~/Documents"));
+    press(wiz, "BtnNext");
+    EXPECT_EQ(wiz->page(), 2);
+    EXPECT_TRUE(sp.showedText(QStringLiteral("中已有其它文件"))) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(box->text(), h.home + "/Documents/Melvo277/");
+    press(wiz, "BtnNext");
+    EXPECT_EQ(wiz->page(), 3);
+    EXPECT_EQ(backdrop.D, h.home + "/Documents/Melvo277/");
+    press(wiz, "btnpri");
 
     // Installed where it was typed, with full paths in the desktop files and
     // the registry store; nothing below the folder the installer started in.
@@ -150,4 +173,31 @@ TEST(SetupWizard, ADamagedInstallerSaysSoAndEndsWithAFailingStatus) {
         EXPECT_TRUE(sp.showedText(QStringLiteral("安装程序已损坏"))) << c.what << ": " << sp.texts().join('|').toStdString();
         EXPECT_FALSE(backdrop.schedule()->isVisible()) << c.what;
     }
+}
+
+// A run that fails says why once and the installer ends with a failing
+// status; it does not wait at a stale progress whose 取消 would ask about a
+// running installation.
+TEST(SetupWizard, AFailedRunSaysWhyAndEnds) {
+    InstallerHome h;
+    ScriptedPrompter sp;
+    const QString carrier = makeCarrier(h, SampleFiles("v1"));
+    ASSERT_FALSE(carrier.isEmpty());
+    SetupGuards guards;
+    TFormain backdrop(carrier, guards);
+    ASSERT_TRUE(backdrop.FormCreate());
+    backdrop.show();
+    TFormSchedule* wiz = backdrop.schedule();
+    ASSERT_TRUE(EventuallyTrue([&] { return wiz->isVisible(); }, 5000));
+    for (int page = 0; page < 3; ++page) press(wiz, "BtnNext");
+    ASSERT_EQ(wiz->page(), 3);
+    // Someone else's file lands in the folder before the run starts.
+    h.tf.write("home/Melvo277/theirs.txt", "not the installer's");
+    press(wiz, "BtnNext");
+    ASSERT_TRUE(EventuallyTrue([&] { return !backdrop.isVisible(); }, 30000));
+    EXPECT_EQ(sp.shown.size(), 1) << sp.texts().join('|').toStdString();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("中已有其它文件"))) << sp.texts().join('|').toStdString();
+    EXPECT_FALSE(sp.showedText(QStringLiteral("安装程序进行中")));
+    EXPECT_EQ(backdrop.exitCode, 1);
+    EXPECT_EQ(wizardRead(h.home + "/Melvo277/theirs.txt"), "not the installer's");
 }

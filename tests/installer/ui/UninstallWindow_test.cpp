@@ -3,13 +3,19 @@
 // script is said.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include "core/Unit_Pub_settings.h"
 #include "installer/SetupFiles.h"
 #include "installer/ui/Tfrmuninstall.h"
+#include "platform/WriteFailure.h"
 #include "support/ScriptedPrompter.h"
+#include "../InstallerFixture.h"
 #include "RunningProgram.h"
 
 namespace {
@@ -82,4 +88,81 @@ TEST(UninstallWindow, ARunningProgramIsAskedToCloseAndItsAnswerDecides) {
     const QString kept = un.findChild<QPlainTextEdit*>(QStringLiteral("memoKept"))->toPlainText();
     EXPECT_TRUE(kept.contains(QStringLiteral("以下链接未跟随，已保留在 ") + P + QStringLiteral(" 中：\nLinked")))
         << kept.toStdString();
+}
+
+// The exit status says whether the removal ran to its end; a file that could
+// not be removed makes the done page say the uninstall is unfinished and
+// lists it apart from the user's files.
+TEST(UninstallWindow, TheDonePageAndExitStatusTellAFailedRemovalApart) {
+    InstallerHome h;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    ASSERT_TRUE(InstallRun().run(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files)).ok);
+    const QString D = h.folder();
+    ScriptedPrompter sp;
+    {  // 取消 on the first page
+        Tfrmuninstall un(D);
+        un.show();
+        un.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        EXPECT_FALSE(un.isVisible());
+        EXPECT_EQ(un.exitCode, 1);
+    }
+    {
+        setWriteFailureBelow(D + "SdbFile");
+        Tfrmuninstall un(D);
+        un.show();
+        clickNextOf(un);
+        setWriteFailureBelow(QString());
+        EXPECT_EQ(un.exitCode, 1);
+        EXPECT_EQ(un.findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("Sotra v2.7.7.16 卸载未完成."));
+        const QString memo = un.findChild<QPlainTextEdit*>(QStringLiteral("memoKept"))->toPlainText();
+        EXPECT_TRUE(memo.startsWith(QStringLiteral("以下文件无法删除，请关闭使用它们的程序后再次卸载：\n") + D +
+                                    "SdbFile/Foodrank.dat"))
+            << memo.toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("以下文件已保留"))) << memo.toStdString();
+    }
+
+    // Once nothing stands in the way, a second run finishes with status 0.
+    sp.shown.clear();
+    Tfrmuninstall again(D);
+    again.show();
+    clickNextOf(again);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("Sotra v2.7.7.16 卸载完毕."));
+    EXPECT_FALSE(QFileInfo::exists(D));
+}
+
+// A program that does not answer (stopped): 取消 ends the wait, nothing is
+// removed, and the request is withdrawn, so the program does not close out
+// of nowhere when it runs again.
+TEST(UninstallWindow, WaitingForAProgramThatDoesNotAnswerCanBeCancelledAndLeavesNoRequest) {
+    InstallerHome h;
+    ShortRuntimeFolder runtime;
+    const QList<PayloadFile> files = SampleFiles("v1");
+    ASSERT_TRUE(InstallRun().run(RequestFor(h, MakePayload(h.tf.mkdir("pak"), files), files)).ok);
+    const QString D = h.folder();
+    SingleInstance stopped;  // holds the guard; nobody answers for it
+    ASSERT_FALSE(stopped.CheckPreviousInstance());
+    QSignalSpy asked(&stopped, &SingleInstance::closeRequested);
+    ScriptedPrompter sp;
+    const QMap<QString, QByteArray> before = TreeOf(D);
+    Tfrmuninstall un(D);
+    un.closeWaitMs = 120000;
+    un.show();
+    auto* cancel = un.findChild<QPushButton*>(QStringLiteral("Button1"));
+    QTimer::singleShot(200, cancel, [&] {
+        EXPECT_TRUE(cancel->isEnabled());
+        cancel->click();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    clickNextOf(un);
+    EXPECT_LT(waited.elapsed(), 60000);
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+    EXPECT_FALSE(un.isVisible());
+    EXPECT_EQ(un.exitCode, 1);
+    EXPECT_EQ(TreeOf(D), before);
+    // The program, running again, reads the request and its asker's end.
+    ASSERT_TRUE(EventuallyTrue([&] { return !asked.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stopped.CloseAsked());
 }

@@ -358,7 +358,9 @@ TEST_F(DishLibraryKeeps, ClosingAfterASaveOrADiscardForgetsTheDataFile) {
         ASSERT_NO_FATAL_FAILURE(openLibrary());
         if (c.edit) {
             ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
-            ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("炒豆芽%1").arg(c.answer)));
+            // A renamed dish keeps its ingredients: the save has nothing more to ask.
+            ASSERT_NO_FATAL_FAILURE(typeDishName(library()->FlatButton1_XG, QStringLiteral("炒豆芽%1").arg(c.answer)));
+            ASSERT_EQ(library()->DBEdit_Name->text(), QStringLiteral("炒豆芽%1").arg(c.answer));
             sp.buttonAnswers = {c.answer};
         }
         sp.shown.clear();

@@ -2,7 +2,11 @@
 // from the main window's menu and from a dish entry window's "编辑", new
 // dishes with both docked pickers, the sample library as shipped.
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +19,7 @@
 
 #include "core/DataModule.h"
 #include "library/DishLibrary.h"
+#include "library/DishLibraryFiles.h"
 #include "library/ui/TForm_CYBase.h"
 #include "library/ui/TForm_CYQSwlr.h"
 #include "library/ui/TForm_OptionCYZL.h"
@@ -27,6 +32,7 @@
 #include "platform/Prompter.h"
 #include "platform/ui/GridView.h"
 #include "support/DishLibraryRoadFixture.h"
+#include "support/PythonTool.h"
 
 namespace {
 
@@ -453,16 +459,115 @@ TEST_F(DishLibraryRoad, ADuplicateNameIsRefused) {
     TForm_CYBase* f = library();
     ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("素菜类")));
     const QStringList before = column(f->DBGrid1);
-    QTest::mouseClick(f->FlatButton1_Add, Qt::LeftButton);
-    settle();
-    QLineEdit* e = gridEditor(f->DBGrid1);
-    ASSERT_NE(e, nullptr);
-    typeText(e, QStringLiteral("红烧肉"));
-    QTest::keyClick(e, Qt::Key_Return);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(typeDishName(f->FlatButton1_Add, QStringLiteral("红烧肉")));
     EXPECT_EQ(sp.texts(), QStringList{"在“荤菜类”中，已有相同菜肴名，不能重复录入。"});
     EXPECT_EQ(column(f->DBGrid1), before);
-    EXPECT_EQ(f->FlatButton1_Add->text(), "添加菜肴");
+}
+
+// A name a dish of the category has is refused before that dish has an
+// ingredient too, new or by renaming: the two would share their rows, and
+// the save would keep the rows twice or lose the dish.
+TEST_F(DishLibraryRoad, ANameTheCategoryHoldsIsRefusedBeforeItsFirstIngredient) {
+    const QString refused = QStringLiteral("在“冷菜类”中，已有相同菜肴名，不能重复录入。");
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("凉拌三丝")));
+    ASSERT_NO_FATAL_FAILURE(typeDishName(f->FlatButton1_Add, QStringLiteral("凉拌三丝")));
+    EXPECT_EQ(sp.texts(), QStringList{refused});
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("拍黄瓜")));
+    const QStringList cucumber = column(f->DBGrid2);
+    ASSERT_FALSE(cucumber.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeDishName(f->FlatButton1_XG, QStringLiteral("凉拌三丝")));
+    EXPECT_EQ(sp.texts(), (QStringList{refused, refused}));
+    EXPECT_EQ(column(f->DBGrid1).count("凉拌三丝"), 1);
+    EXPECT_EQ(column(f->DBGrid1).count("拍黄瓜"), 1);
+
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("凉拌三丝")));
+    EXPECT_TRUE(column(f->DBGrid2).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("胡萝卜(红)"), 60));
+    ASSERT_NO_FATAL_FAILURE(pickWithIngredientPicker(QStringLiteral("黄瓜"), 40));
+    f->findChild<QAction*>(QStringLiteral("N_Save"))->trigger();
+    settle();
+    EXPECT_EQ(DishLibraryChangeState(), DishLibUnchanged) << shown();
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), nullptr);
+    EXPECT_EQ(sp.texts(), (QStringList{refused, refused})) << shown();
+
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    EXPECT_EQ(column(f->DBGrid1).count("凉拌三丝"), 1);
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("凉拌三丝")));
+    EXPECT_EQ(column(f->DBGrid2), (QStringList{"胡萝卜(红)", "黄瓜"}));
+    EXPECT_EQ(column(f->DBGrid2, 1), (QStringList{"60", "40"}));
+    EXPECT_EQ(f->DBText_ZL->text(), "100");
+    ASSERT_NO_FATAL_FAILURE(selectDish(QStringLiteral("拍黄瓜")));
+    EXPECT_EQ(column(f->DBGrid2), cucumber);
+}
+
+// A dish without ingredients is not kept by a save: the save says so first
+// and the cook may go back to it (also from the closing question); saved
+// anyway, the dish is gone with its texts, and no text row stays behind.
+TEST_F(DishLibraryRoad, ASaveSaysWhichDishesItWillNotKeep) {
+    const QString question = QStringLiteral(
+        "以下菜肴还没有主料，保存时不会保留：\r空盘（冷菜类）\r\r点击“继续”保存其余菜肴，点击“取消”返回录入主料。");
+    const QString file = InitialDishLibraryFile();
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    TForm_CYBase* f = library();
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    ASSERT_NO_FATAL_FAILURE(newDish(QStringLiteral("空盘")));
+    f->PageControl_Text->setCurrentIndex(0);
+    f->DBRichEdit1->setFocus();
+    typeText(f->DBRichEdit1, QStringLiteral("只有做法"));
+    f->DBGrid1->setFocus();
+    settle();
+    auto bytes = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    sp.buttonAnswers = {1};  // 取消
+    f->findChild<QAction*>(QStringLiteral("N_Save"))->trigger();
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{question});
+    EXPECT_EQ(sp.shown.value(0).captions, (QStringList{"继续", "取消"}));
+    EXPECT_EQ(DishLibraryChangeState(), DishLibChanged);
+    EXPECT_EQ(bytes(), before);
+    sp.shown.clear();
+    sp.buttonAnswers = {0, 1};  // 保存, then 取消
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), f) << shown();
+    EXPECT_EQ(sp.texts(), (QStringList{"  记录有更改，要保存后退出吗？", question}));
+    EXPECT_TRUE(column(f->DBGrid1).contains("空盘"));
+
+    sp.shown.clear();
+    sp.buttonAnswers = {0};  // 继续
+    f->findChild<QAction*>(QStringLiteral("N_Save"))->trigger();
+    settle();
+    EXPECT_EQ(sp.texts(), QStringList{question});
+    EXPECT_EQ(DishLibraryChangeState(), DishLibUnchanged);
+    const QJsonObject tables =
+        QJsonDocument::fromJson(runPythonTool(QStringLiteral("tests/library/cys_tool.py"), {"read-tables", file}))
+            .object()["tables"]
+            .toObject();
+    QSet<QString> links;
+    for (const QJsonValue& d : tables["cybasem.dat"].toArray()) links.insert(d.toObject()["关联"].toString());
+    ASSERT_FALSE(links.isEmpty());
+    EXPECT_FALSE(links.contains("4空盘"));
+    for (const QJsonValue& t : tables["cybaset.dat"].toArray())
+        EXPECT_TRUE(links.contains(t.toObject()["关联"].toString())) << t.toObject()["关联"].toString().toStdString();
+    QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(library(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_NO_FATAL_FAILURE(clickCategory(QStringLiteral("冷菜类")));
+    EXPECT_FALSE(column(library()->DBGrid1).contains("空盘"));
+    EXPECT_EQ(column(library()->DBGrid1).size(), 5);
 }
 
 // Whatever ends the entry of an ingredient row (another dish, the picker

@@ -12,6 +12,7 @@
 #include "support/EntryRoadFixture.h"
 #include "support/ModalDriver.h"
 #include "support/SettingsSteps.h"
+#include "support/SpreadsheetReaders.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "reports/ui/TForm_ExcelShow.h"
@@ -226,15 +227,7 @@ TEST_F(ExcelImportRoad, OurListExportComesBackAsTheSameDay) {
 TEST_F(ExcelImportRoad, TheSameListAsAnXlsMadeByLibreOffice) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     const QString xlsx = book(QStringLiteral("day.xlsx"), exportedList());
-    QTemporaryDir profile;
-    QProcess p;
-    p.start(QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-             QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"),
-             tf.path(QStringLiteral("UserFile")), xlsx});
-    ASSERT_TRUE(p.waitForStarted()) << "soffice is missing";
-    p.waitForFinished(180000);
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    ASSERT_FALSE(spreadsheet_readers::XlsByLibreOffice(xlsx, tf.path(QStringLiteral("UserFile"))).isEmpty());
     ASSERT_NO_FATAL_FAILURE(importFile(xlsx));
     ASSERT_NO_FATAL_FAILURE(showTab(1));
     ASSERT_NO_FATAL_FAILURE(importFile(tf.path(QStringLiteral("UserFile/day.xls"))));
