@@ -40,6 +40,7 @@
 #include "platform/DbTable.h"
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/PrivateFolder.h"
@@ -487,6 +488,7 @@ bool stageWeek(const QString& source, const QString& item, const CheckedAnswers&
             CloseWorkTables();
         }
         if (!moveOrSay(ini, stage.path(day + QStringLiteral(".ini")))) return false;
+        KillPoint("week open: a day staged");
     }
     return true;
 }

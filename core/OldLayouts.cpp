@@ -17,6 +17,7 @@
 #include "platform/DbFilter.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
@@ -90,6 +91,7 @@ void moveTableFile(const QString& from, const QString& to) {
     // A journal of the replaced file would be played into the new one.
     QFile::remove(to + QStringLiteral("-journal"));
     if (!MoveScratchFileOver(from, to)) throw DbError(QStringLiteral("%1: cannot replace").arg(to));
+    KillPoint("day open: a table moved in");
 }
 
 void setIfPresent(DbTable& dst, const QString& field, const QVariant& v) {

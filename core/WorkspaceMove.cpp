@@ -10,6 +10,7 @@
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/PrivateFolder.h"
 
 namespace {
@@ -48,7 +49,9 @@ bool finishMove() {
         // new one out at once, which the marker makes needless (a kill
         // between the two steps is finished like any other).
         QFile::remove(working + name);
+        KillPoint("workspace move: a replaced file removed");
         if (!MoveScratchFileOver(stage + name, working + name)) return false;
+        KillPoint("workspace move: a staged file renamed in");
     }
     const IniFile marker(stage + kMarker);
     for (const QString& key : marker.keys(kMarks)) {
@@ -56,7 +59,9 @@ bool finishMove() {
         const int n = key.toInt(&number);
         if (number) WriteSaveAlter(marker.readString(kMarks, key), n);
     }
+    KillPoint("workspace move: change marks written");
     QFile::remove(stage + kMarker);
+    KillPoint("workspace move: marker removed");
     QDir().rmdir(stage);
     return true;
 }
@@ -94,5 +99,6 @@ void WorkspaceMove::commit(const QList<QPair<int, QString>>& marks) {
     for (const auto& [n, text] : marks) written = written && marker.writeString(kMarks, QString::number(n), text);
     if (!written || !marker.saveChanges()) throw DbError(QStringLiteral("%1: cannot write").arg(marker.path()));
     committed_ = true;
+    KillPoint("workspace move: stage marked complete");
     if (!finishMove()) throw DbError(QStringLiteral("%1: cannot replace").arg(working));
 }

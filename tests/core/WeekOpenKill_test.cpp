@@ -1,5 +1,5 @@
-// A week opened over another and killed at each file change it makes, one
-// kill point after the other: the next start finds every day wholly the old
+// A week opened over another and killed at each of its kill points in turn:
+// the next start finds every day wholly the old
 // week's or wholly the new one's (dishes, foods, settings), the same week for
 // every day, and the week's change mark to match.
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 namespace {
 
 const char* const kWeekChildVar = "SOTRA_WEEK_OPEN_KILL_CHILD";
-const char* const kWeekPointVar = "SOTRA_WEEK_OPEN_KILL_POINT";
 const QString kOptions = QStringLiteral("[Option]\r\nSaveDefault=1\r\n[SotraOption]\r\nSaveAlter10=1\r\n");
 
 // What a day holds: its dishes and foods as sorted texts and its setting.
@@ -110,12 +109,11 @@ WeekDay fillWeekDay(const QString& working, int n, const QString& week, int food
     sp.buttonAnswers = {MbOk};  // overwrite the filled days
     TDataModule1 dm;
     announceKillChildReady();
-    armKillAtFileChange(killPointOfChild(kWeekPointVar));
+    armKillPoints();
     const bool opened = OpenDataFileFromMenu(root + QStringLiteral("UserFile/week.Dtx"), QStringLiteral("N_Open2"), false);
-    std::printf("%s changes %d %s\n", opened ? "opened" : "failed", fileChangesSinceArmed(),
-                qPrintable(sp.texts().join(u'|')));
+    std::printf("%s %s\n", opened ? "opened" : "failed", qPrintable(sp.texts().join(u'|')));
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(opened ? 0 : 1);
 }
 
 TEST(WeekOpenKill, EveryDayIsTheOldWeekOrTheNewAtEveryKillPoint) {
@@ -167,29 +165,18 @@ TEST(WeekOpenKill, EveryDayIsTheOldWeekOrTheNewAtEveryKillPoint) {
     };
     const QString self = QStringLiteral("WeekOpenKill.EveryDayIsTheOldWeekOrTheNewAtEveryKillPoint");
 
-    // Run to its end, the open counts its file changes.
-    ASSERT_NO_FATAL_FAILURE(restoreOldWeek());
-    const KilledChildRun whole = runChildWithKillPoint(kWeekChildVar, kWeekPointVar, tf.root(), self, 0);
-    int changes = 0;
-    const qsizetype said = whole.out.indexOf("opened changes ");
-    ASSERT_TRUE(said >= 0 && std::sscanf(whole.out.constData() + said, "opened changes %d", &changes) == 1)
-        << whole.out.constData();
-    ASSERT_GT(changes, 6);
-    ASSERT_EQ(weekFound(), 1);
-
     int oldSeen = 0, newSeen = 0;
-    for (int k = 1; k <= changes; ++k) {
-        SCOPED_TRACE(testing::Message() << "killed at file change " << k << " of " << changes);
-        ASSERT_NO_FATAL_FAILURE(restoreOldWeek());
-        const KilledChildRun run = runChildWithKillPoint(kWeekChildVar, kWeekPointVar, tf.root(), self, k);
-        ASSERT_TRUE(run.ready) << run.out.constData();
+    ASSERT_NO_FATAL_FAILURE(sweepKillPoints(kWeekChildVar, tf.root(), self, restoreOldWeek, [&](const QString&) {
         const int week = weekFound();
-        if (week < 0) return;
-        ++(week == 0 ? oldSeen : newSeen);
-    }
+        if (week >= 0) ++(week == 0 ? oldSeen : newSeen);
+    }));
     // The sweep went through the move: early kills keep the old week, late ones find the new.
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
+    // Run to its end, the open leaves the new week.
+    restoreOldWeek();
+    ASSERT_FALSE(runChildToKillPoint(kWeekChildVar, tf.root(), self, 0).killed);
+    EXPECT_EQ(weekFound(), 1);
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 // Kill tests run this test binary again as a child that works in a loop
 // until it is killed. The child says "ready" as its loop starts; the parent
 // starts it, waits for that, lets it run for a while and kills it, then
-// checks what the kill left on disk. Or the child kills itself at a chosen
-// file change (armKillAtFileChange), so that a test can sweep every one.
+// checks what the kill left on disk.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -28,37 +27,7 @@ inline void announceKillChildReady() {
 struct KilledChildRun {
     bool ready = false;
     QByteArray out;
-    bool killed = false;  // it did not end by itself (runChildWithKillPoint)
 };
-
-// Kill points at file changes (support/KillPoints.cpp). Armed with k > 0,
-// this process kills itself at its k-th rename() or unlink() from now on,
-// before that change is made; armed with 0 it only counts them.
-void armKillAtFileChange(int k);
-int fileChangesSinceArmed();
-
-// The child's kill point (runChildWithKillPoint), 0 when none was given.
-inline int killPointOfChild(const char* pointVar) { return qEnvironmentVariableIntValue(pointVar); }
-
-// Runs only `testName` in a child with `var` set to `root` and `pointVar` to
-// `killPoint`, to its end or its kill.
-inline KilledChildRun runChildWithKillPoint(const char* var, const char* pointVar, const QString& root,
-                                            const QString& testName, int killPoint) {
-    KilledChildRun run;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(var), root);
-    env.insert(QString::fromLatin1(pointVar), QString::number(killPoint));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    if (!child.waitForStarted()) return run;
-    child.waitForFinished(-1);
-    run.out = child.readAllStandardOutput();
-    run.ready = run.out.contains("ready\n");
-    run.killed = child.exitStatus() == QProcess::CrashExit;
-    return run;
-}
 
 // Runs only `testName` in a child with `var` set to `root`, and kills it
 // `afterMs` after it said ready.
