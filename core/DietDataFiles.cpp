@@ -97,6 +97,17 @@ bool moveFileTo(const QString& from, const QString& to, QString* why = nullptr) 
     return MoveScratchFileOver(from, to) || CopyFileTo(from, to, why);
 }
 
+// A new file of `bytes` (a settings file of a received archive, which the
+// unpack kept in memory); false, with nothing left, when it cannot be written whole.
+bool writeNewFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    if (f.write(bytes) == bytes.size() && f.flush()) return true;
+    f.close();
+    f.remove();
+    return false;
+}
+
 bool moveOrSay(const QString& from, const QString& to) {
     QString why;
     if (moveFileTo(from, to, &why)) return true;
@@ -276,21 +287,24 @@ void runSpread(int count, const std::function<void(int)>& job) {
     for (std::thread& t : threads) t.join();
 }
 
-// Copies the unpacked entries of `from` into `clean`: every table through the
-// defensive import with its layout and row count checked, the settings files
-// as they are. The tables are imported side by side (each import has its own
-// connections and files); their outcomes are then taken in the folder's
-// order, so the first bad entry decides as if they had been taken one by one.
-// Each day table's import also answers what MoveDayFromChecked asks of it
-// (answers), on the connection that wrote it.
-Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers& answers) {
+// Copies the unpacked entries (name -> bytes) into `clean`: every table
+// through the defensive import with its layout and row count checked, the
+// settings files as they are. The tables are imported side by side (each
+// import has its own connections and files); their outcomes are then taken
+// in the order of the names, so the first bad entry decides as if they had
+// been taken one by one. Each day table's import also answers what
+// MoveDayFromChecked asks of it (answers), on the connection that wrote it.
+Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& clean, CheckedAnswers& answers) {
     if (!QDir().mkpath(clean)) return Checked::DiskError;
-    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    auto isTable = [](const QFileInfo& fi) {
-        return !fi.isSymLink() && IsDataFileEntryName(fi.fileName()) &&
-               fi.fileName().endsWith(QLatin1String(".dat"), Qt::CaseInsensitive);
+    QStringList names = entries.keys();
+    // What a stored path put into a folder below the unpack folder is not one of its files.
+    names.removeIf([](const QString& name) { return name.contains(u'/'); });
+    names.sort(Qt::CaseInsensitive);
+    auto isTable = [](const QString& name) {
+        return IsDataFileEntryName(name) && name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive);
     };
     struct Import {
+        const QByteArray* bytes = nullptr;
         QString source, target;
         std::optional<DbFileQuestion> question;
         DbFieldList layout;
@@ -299,12 +313,13 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     };
     std::vector<Import> imports;
     QHash<QString, int> importOf;
-    for (const QFileInfo& fi : files) {
-        if (!isTable(fi)) continue;
-        importOf.insert(fi.fileName(), int(imports.size()));
-        const QString name = checkedName(fi.fileName());
+    for (const QString& entry : names) {
+        if (!isTable(entry)) continue;
+        importOf.insert(entry, int(imports.size()));
+        const QString name = checkedName(entry);
         Import job;
-        job.source = fi.absoluteFilePath();
+        job.bytes = &*entries.constFind(entry);
+        job.source = entry;
         job.target = clean + name;
         if (name.endsWith(QLatin1String("_M.Dat")))
             job.question = CheckedDishQuestion();
@@ -317,7 +332,7 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     runSpread(int(imports.size()), [&imports](int i) {
         Import& job = imports[size_t(i)];
         try {
-            job.layout = importTableFile(job.source, job.target, kMaxTableRows,
+            job.layout = importTableData(*job.bytes, job.source, job.target, kMaxTableRows,
                                          job.question ? &*job.question : nullptr, &job.answer);
         } catch (...) {
             job.failure = std::current_exception();
@@ -326,9 +341,7 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     for (const Import& job : imports)
         if (job.question && !job.failure) answers.insert(QFileInfo(job.target).fileName(), job.answer);
 
-    for (const QFileInfo& fi : files) {
-        if (fi.isSymLink()) return Checked::Damaged;
-        const QString name = fi.fileName();
+    for (const QString& name : names) {
         const QString lower = name.toLower();
         if (!IsDataFileEntryName(name)) return Checked::Damaged;
         if (lower.endsWith(QLatin1String(".dat"))) {
@@ -341,8 +354,9 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
                 return canWriteTables(clean) ? Checked::Damaged : Checked::DiskError;
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
-            if (fi.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!moveFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
+            const QByteArray& bytes = *entries.constFind(name);
+            if (bytes.size() > kMaxIniBytes) return Checked::Damaged;
+            if (!writeNewFile(clean + checkedName(name), bytes)) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }
@@ -549,7 +563,12 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     QuietArchiveErrors quiet(archive);
     // A received file inflates only as far as a real one could.
     archive.setRestoreLimits(kMaxEntryBytes, kMaxUnpackedBytes);
+    // Unpacked into memory: the tables are read from there by their import,
+    // and nothing is written to the disk only to be read again and removed.
+    QHash<QString, QByteArray> entries;
+    archive.setRestoreIntoMemory(&entries);
     const bool unpacked = r.folder->isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
+    archive.setRestoreIntoMemory(nullptr);
     const bool tooLarge = archive.LimitReached();
     archive.setRestoreLimits(-1, -1);
     archive.OnRestoreFile = savedHook;
@@ -567,7 +586,7 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     r.kind = archive.ReadArchiveInfo(path, r.fileList, title) ? DataFileKind(r.fileList) : 0;
     r.source = r.folder->path() + QStringLiteral("/checked/");
     const Checked checked =
-        r.kind == 0 ? Checked::Damaged : checkUnpacked(r.folder->path() + u'/', r.source, r.answers);
+        r.kind == 0 ? Checked::Damaged : checkUnpacked(entries, r.source, r.answers);
     // A file that lacks what a day needs would empty the day it is opened into.
     r.status = checked == Checked::DiskError                             ? ReceivedDataFile::DiskError
                : checked == Checked::Damaged || !holdsDays(r.source, r.kind) ? ReceivedDataFile::Damaged

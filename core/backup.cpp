@@ -544,7 +544,9 @@ struct TBackupFile::Entry {
     // complete, so a failed restore never leaves a half file. (No fsync: the
     // restored copies are working data, re-read at once.)
     std::unique_ptr<QTemporaryFile> out;  // null while reading over an entry
+    std::unique_ptr<QBuffer> memory;      // in place of out, restoring into memory
     QString target;
+    QIODevice* sink() const { return out ? static_cast<QIODevice*>(out.get()) : memory.get(); }
     qint32 dos = 0;
 };
 
@@ -705,6 +707,12 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
         }
     }
     if (!doRestore) return true;
+    if (memory_) {
+        e.memory = std::make_unique<QBuffer>();
+        e.memory->open(QIODevice::WriteOnly);
+        e.target = rel;
+        return true;
+    }
 
     // Create the folders one by one below the root, following no links.
     const QStringList parts = rel.split(u'/');
@@ -742,6 +750,12 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
 }
 
 void TBackupFile::finishEntry(Entry& e) {
+    if (e.memory) {
+        QString name = e.target;
+        if (OnFileRestored) OnFileRestored(*this, name, *e.memory);
+        memory_->insert(e.target, e.memory->data());
+        ++restoredCount_;
+    }
     if (e.out) {
         QString name = e.target;
         if (OnFileRestored) OnFileRestored(*this, name, *e.out);
@@ -824,7 +838,7 @@ bool TBackupFile::RestoreArchive(const QString& archiveFile, const QString& targ
                 error_ = errReadArchive;
                 break;
             }
-            copyChunkStream(*in, cur.out.get(), -1);
+            copyChunkStream(*in, cur.sink(), -1);
             continue;
         }
         finishEntry(cur);
@@ -838,7 +852,7 @@ bool TBackupFile::RestoreArchive(const QString& archiveFile, const QString& targ
         cur.active = true;
         cur.dos = dos;
         if (name != kFileList && !openTarget(cur, root, currentFile_, dos)) break;
-        copyChunkStream(*in, cur.out.get(), -1);
+        copyChunkStream(*in, cur.sink(), -1);
     }
     const bool ok = continue_ && error_ == errNone;
     if (ok) finishEntry(cur);
