@@ -1,7 +1,8 @@
 // A guideline text from reading to a laid-out view, as the query window shows
-// it: hostile texts of many tiny styled runs (`{\b x}{\i y}` repeated) and a
-// plain Chinese text, from 16 KB up to the reader's 4 MB cap. The time should
-// grow with the size, not with its square.
+// it: texts at the reader's 4 MB cap, plain and hostile (nested groups, style
+// toggles with and without groups, empty paragraphs, tabs, mixed scripts,
+// private-use characters), each under a second; and the styled runs from
+// 16 KB up, whose time should grow with the size, not with its square.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -13,18 +14,34 @@
 
 namespace {
 
-QByteArray styledRuns(qsizetype bytes) {
+// `unit` repeated up to `bytes` inside one document group.
+QByteArray repeated(const QByteArray& unit, qsizetype bytes) {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936 ";
-    while (rtf.size() < bytes - 16) rtf += "{\\b x}{\\i y}";
+    rtf.reserve(bytes);
+    while (rtf.size() + unit.size() < bytes) rtf += unit;
     return rtf + "}";
 }
+
+QByteArray styledRuns(qsizetype bytes) { return repeated("{\\b x}{\\i y}", bytes); }
+
+// Groups nested as deep as the reader allows, a letter at every level.
+QByteArray nestedGroups(qsizetype bytes) {
+    const int depth = kMaxRtfDepth - 1;
+    QByteArray unit;
+    for (int d = 0; d < depth; ++d) unit += d % 2 ? "{\\i a" : "{\\b b";
+    return repeated(unit + QByteArray(depth, '}'), bytes);
+}
+
+QByteArray styleToggles(qsizetype bytes) { return repeated("\\b x\\b0 \\i y\\i0 \\ul z\\ulnone ", bytes); }
+
+QByteArray emptyParagraphs(qsizetype bytes) { return repeated("\\par ", bytes); }
 
 QByteArray chineseText(qsizetype bytes) {
     // GBK "膳食指南" (8 bytes) as \'hh escapes, a paragraph every 40 words.
     const QByteArray word = "\\'c9\\'c5\\'ca\\'b3\\'d6\\'b8\\'c4\\'cf";
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936 ";
-    for (int n = 0; rtf.size() < bytes - 64; ++n) rtf += (n % 40 == 39) ? word + "\\par " : word;
-    return rtf + "}";
+    QByteArray line;
+    for (int n = 0; n < 40; ++n) line += word;
+    return repeated(line + "\\par ", bytes);
 }
 
 void show(benchmark::State& state, const QByteArray& rtf) {
@@ -43,16 +60,38 @@ void show(benchmark::State& state, const QByteArray& rtf) {
 }
 
 void BM_StyledRuns(benchmark::State& state) { show(state, styledRuns(state.range(0))); }
-void BM_ChineseText(benchmark::State& state) { show(state, chineseText(state.range(0))); }
+BENCHMARK(BM_StyledRuns)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_StyledRuns)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChineseText)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+// Texts at the cap, each the worst of its kind for the reader or the view.
+struct AtTheCap {
+    const char* name;
+    QByteArray rtf;
+};
+QList<AtTheCap> atTheCap() {
+    return {
+        {"StyledRuns", styledRuns(kMaxRtfBytes)},
+        {"NestedGroups", nestedGroups(kMaxRtfBytes)},
+        {"StyleToggles", styleToggles(kMaxRtfBytes)},
+        {"EmptyParagraphs", emptyParagraphs(kMaxRtfBytes)},
+        {"PlainText", chineseText(kMaxRtfBytes)},
+        {"RawGbkText", repeated("\xd6\xd0\xce\xc4", kMaxRtfBytes)},
+        {"OneLetter", repeated("a", kMaxRtfBytes)},
+        {"TabsBetweenLetters", repeated("\\tab a", kMaxRtfBytes)},
+        {"MixedScripts", repeated("a\\u1488?", kMaxRtfBytes)},
+        {"PrivateUse", repeated("\xaa\xa1", kMaxRtfBytes)},
+        {"CombiningMarks", repeated("a\\u769?", kMaxRtfBytes)},
+        {"SpacedWords", repeated("ab ", kMaxRtfBytes)},
+    };
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    for (const AtTheCap& c : atTheCap())
+        benchmark::RegisterBenchmark((std::string("BM_AtTheCap/") + c.name).c_str(), show, c.rtf)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -38,6 +38,7 @@
 #include "platform/CommandGuard.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
@@ -70,7 +71,7 @@ const QString kPromptTitle = QStringLiteral("操作提示");
 const QString kOpenItem = QStringLiteral("N_Open2");
 // Bounds for what a received file may hold, far above what any real day or
 // week reaches (a week of full days is a few MB unpacked).
-constexpr qint64 kMaxIniBytes = 1024 * 1024;
+constexpr qint64 kMaxIniBytes = IniFile::kMaxBytes;
 constexpr qint64 kMaxEntryBytes = 32 * 1024 * 1024;
 constexpr qint64 kMaxUnpackedBytes = 128 * 1024 * 1024;
 constexpr qint64 kMaxTableRows = 100000;
@@ -95,17 +96,6 @@ bool copyOrSay(const QString& from, const QString& to) {
 // it cannot be renamed (another file system).
 bool moveFileTo(const QString& from, const QString& to, QString* why = nullptr) {
     return MoveScratchFileOver(from, to) || CopyFileTo(from, to, why);
-}
-
-// A new file of `bytes` (a settings file of a received archive, which the
-// unpack kept in memory); false, with nothing left, when it cannot be written whole.
-bool writeNewFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    if (f.write(bytes) == bytes.size() && f.flush()) return true;
-    f.close();
-    f.remove();
-    return false;
 }
 
 bool moveOrSay(const QString& from, const QString& to) {
@@ -356,7 +346,9 @@ Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& 
         } else if (lower.endsWith(QLatin1String(".ini"))) {
             const QByteArray& bytes = *entries.constFind(name);
             if (bytes.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!writeNewFile(clean + checkedName(name), bytes)) return Checked::DiskError;
+            DurableOptions scratch;
+            scratch.scratch = true;
+            if (!WriteFileDurably(clean + checkedName(name), bytes, scratch)) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }

@@ -35,8 +35,9 @@ bool EnsureSubfolder(const QString& sub);
 // when the source cannot be read or the target cannot be written.
 bool CopyFileTo(const QString& source, const QString& target, QString* error = nullptr);
 
-// "磁盘错误！" with the file that could not be written and why (a full disk
-// as a rule; `why` ends with its "。").
+// The file that could not be written and why (a full disk as a rule; `why`
+// ends with its "。"), headed by the cause (WriteFailureHeading: "磁盘错误！"
+// for a full disk, "文件名太长！", "没有写入权限！", ...).
 QString DiskErrorText(const QString& file, const QString& why = {});
 
 // Windows marks some unpacked files hidden. Linux has no such attribute and a

@@ -20,6 +20,15 @@ struct Style {
     bool colourTable = false;
 };
 
+// What a run of text looks like, as plain values.
+struct RunStyle {
+    bool bold = false, italic = false, underline = false;
+    int halfPoints = 24;
+    bool coloured = false;  // else the view's own colour
+    QRgb rgb = 0;
+    bool operator==(const RunStyle&) const = default;
+};
+
 class Reader {
 public:
     Reader(const QByteArray& in, QTextDocument* doc) : in_(in), doc_(doc) {
@@ -244,15 +253,8 @@ private:
     // The bytes collected so far, in the document's code page.
     void flush() {
         if (pending_.isEmpty()) return;
-        const QByteArray bytes = pending_;
+        const QString t = codepage_ == 936 || codepage_ == 54936 ? gbk_.decode(pending_) : QString::fromLatin1(pending_);
         pending_.clear();
-        QString t;
-        if (codepage_ == 936 || codepage_ == 54936) {
-            QStringDecoder gbk("GB18030");
-            t = gbk.decode(bytes);
-        } else {
-            t = QString::fromLatin1(bytes);
-        }
         put(t, t);
     }
     void text(const QString& shown, const QString& plain = QString()) {
@@ -260,32 +262,74 @@ private:
         flush();
         put(shown, plain.isNull() ? shown : plain);
     }
-    void put(const QString& shown, const QString& plain) {
+    void put(QString shown, QString plain) {
+        const qsizetype fit = fitting(shown);
+        if (fit < shown.size()) {
+            // The text stops inside this part (never inside a line break).
+            shown.truncate(fit);
+            plain.truncate(fit);
+        }
         plain_ += plain;
         if (!doc_) return;
-        QTextCharFormat f;
-        f.setFontWeight(st().bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(st().italic);
-        f.setFontUnderline(st().underline);
-        f.setFontPointSize(st().halfPoints / 2.0);
-        if (st().colour > 0 && st().colour < colours_.size()) f.setForeground(colours_[st().colour]);
-        // Text in one style goes in at once. Past the bound of style runs
-        // the rest keeps the last style: each run costs the layout.
-        if (runs_ >= kMaxRtfStyleRuns) f = runFormat_;
-        if (inRun_ && f == runFormat_) {
+        // Text in one style goes in at once; the style is compared as plain
+        // values, its format made once per run. Past the bound of style
+        // runs the rest keeps the last style: each run costs the layout.
+        const RunStyle style = runs_ >= kMaxRtfStyleRuns ? runStyle_ : currentRunStyle();
+        if (inRun_ && style == runStyle_) {
             runText_ += shown;
             return;
         }
         endRun();
-        runFormat_ = f;
+        runStyle_ = style;
         runText_ = shown;
         inRun_ = true;
         ++runs_;
+    }
+    // How much of `t` the view may lay out: each character costs the
+    // layout, and a tab or a change of script makes a piece it shapes on
+    // its own (mixed scripts cost a paragraph time square in its pieces).
+    qsizetype fitting(QStringView t) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            bool piece = t[i] == u'\t';
+            if (!piece && !t[i].isSurrogate()) {
+                const QChar::Script script = t[i].script();
+                // A character of no script (private use) is looked for in
+                // every font, each on its own.
+                piece = script == QChar::Script_Unknown || (script > QChar::Script_Common && script != script_);
+                if (script > QChar::Script_Common) script_ = script;
+            }
+            if (!shownFull_ && chars_ == kMaxRtfChars) stopShown(QStringLiteral("too long"));
+            if (!shownFull_ && piece && pieces_ == kMaxRtfPieces)
+                stopShown(QStringLiteral("too many tabs or changes of script"));
+            if (shownFull_) return i;
+            ++chars_;
+            if (piece) ++pieces_;
+        }
+        return t.size();
+    }
+    void stopShown(const QString& why) {
+        shownFull_ = true;
+        if (error_.isEmpty()) error_ = why;
+    }
+    RunStyle currentRunStyle() {
+        const Style& s = st();
+        const bool coloured = s.colour > 0 && s.colour < colours_.size();
+        return {s.bold, s.italic, s.underline, s.halfPoints, coloured, coloured ? colours_[s.colour].rgb() : 0};
+    }
+    QTextCharFormat format(const RunStyle& s) const {
+        QTextCharFormat f;
+        f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(s.italic);
+        f.setFontUnderline(s.underline);
+        f.setFontPointSize(s.halfPoints / 2.0);
+        if (s.coloured) f.setForeground(QColor::fromRgb(s.rgb));
+        return f;
     }
     void endRun() {
         if (inRun_) {
             // A paragraph longer than the bound goes on in a new block: a
             // view lays out a block at once, and the blocks one by one.
+            const QTextCharFormat f = format(runStyle_);
             QStringView rest(runText_);
             while (!rest.isEmpty()) {
                 if (blockChars_ >= kMaxRtfBlockChars) {
@@ -293,7 +337,7 @@ private:
                     blockChars_ = 0;
                 }
                 const QStringView part = rest.left(kMaxRtfBlockChars - blockChars_);
-                cursor_.insertText(part.toString(), runFormat_);
+                cursor_.insertText(part.toString(), f);
                 blockChars_ += part.size();
                 rest = rest.mid(part.size());
             }
@@ -326,12 +370,17 @@ private:
     int codepage_ = 1252;
     int skipCount_ = 0;
     QByteArray pending_;
-    QString runText_;  // text in runFormat_ not yet in the document
-    QTextCharFormat runFormat_;
+    QStringDecoder gbk_{"GB18030", QStringConverter::Flag::Stateless};
+    QString runText_;  // text in runStyle_ not yet in the document
+    RunStyle runStyle_;
     bool inRun_ = false;
     int runs_ = 0;
     qsizetype blockChars_ = 0;  // characters in the document's current block
     int lines_ = 0;
+    qsizetype chars_ = 0;  // shown so far
+    int pieces_ = 0;
+    bool shownFull_ = false;  // nothing more is shown
+    QChar::Script script_ = QChar::Script_Common;  // the last letter's
     QString plain_;
     QString error_;
 };

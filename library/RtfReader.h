@@ -3,7 +3,8 @@
 // \line, \tab, \b, \i, \ul, \fs, \cf with the colour table, \'hh bytes in
 // the code page of \ansicpg (936: GBK), \uN with \ucN. Font tables, style
 // sheets, document info, pictures and {\*...} groups are skipped. Every
-// size is bounded: the input, the group depth, a \bin length, a number.
+// size is bounded: the input, the group depth, a \bin length, a number,
+// and what a view of the text would lay out.
 #include <QByteArray>
 #include <QString>
 
@@ -25,6 +26,15 @@ inline constexpr qsizetype kMaxRtfBlockChars = 4096;
 // keeps and lays out every line, so a text of a million empty paragraphs
 // would take seconds and a hundred megabytes. The text stops there.
 inline constexpr int kMaxRtfLines = 10000;
+
+// What the view lays out, whatever the bytes: at most this many characters
+// (our longest text has a few thousand; a 4 MB text of GBK escapes has half a
+// million), and tabs and changes of script together (a Chinese text with
+// Latin units has a few per paragraph; the view shapes each such piece on its
+// own, so alternating letters cost many times a plain text). The text stops
+// there.
+inline constexpr qsizetype kMaxRtfChars = 1024 * 1024;
+inline constexpr int kMaxRtfPieces = 50000;
 
 struct RtfResult {
     bool ok = false;

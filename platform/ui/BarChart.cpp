@@ -109,6 +109,16 @@ double BarChart::axisWidth() const {
     return std::max(kAxisWidth, QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0000")) + 8);
 }
 
+QList<QColor> BarChart::legendColours(int series) const {
+    if (series < 0 || series >= series_.size()) return {};
+    const BarChartSeries& s = series_[series];
+    if (s.legendColor.isValid()) return {s.legendColor};
+    QList<QColor> colours;
+    for (const BarChartBar& b : s.bars)
+        if (b.color.isValid() && !colours.contains(b.color)) colours << b.color;
+    return colours;
+}
+
 double BarChart::legendHeight() const {
     if (!legendShown_) return 0;
     for (const BarChartSeries& s : series_)
@@ -161,18 +171,24 @@ void BarChart::paintChart(QPainter& p, const QRectF& rect) const {
         // Boxes and titles, centred in one row.
         const QSizeF box(std::max(12.0, fm.height() * 0.8), std::max(10.0, fm.height() * 0.65));
         double width = 0;
-        for (const BarChartSeries& s : series_)
-            if (!s.title.isEmpty()) width += box.width() + 4 + fm.horizontalAdvance(s.title) + 16;
+        for (int i = 0; i < series_.size(); ++i)
+            if (!series_[i].title.isEmpty())
+                width += box.width() * std::max<qsizetype>(1, legendColours(i).size()) + 4 +
+                         fm.horizontalAdvance(series_[i].title) + 16;
         double x = rect.left() + std::max(0.0, (rect.width() - width) / 2);
-        for (const BarChartSeries& s : series_) {
+        for (int i = 0; i < series_.size(); ++i) {
+            const BarChartSeries& s = series_[i];
             if (s.title.isEmpty()) continue;
-            QColor c = s.legendColor;
-            if (!c.isValid() && !s.bars.isEmpty()) c = s.bars.front().color;
-            const QRectF boxAt(QPointF(x, rowTop + (row - box.height()) / 2), box);
-            p.fillRect(boxAt, c.isValid() ? c : QColor(Qt::gray));
-            p.setPen(Qt::black);
-            p.drawRect(boxAt);
-            x += box.width() + 4;
+            QList<QColor> colours = legendColours(i);
+            if (colours.isEmpty()) colours << QColor(Qt::gray);
+            for (const QColor& c : colours) {
+                const QRectF boxAt(QPointF(x, rowTop + (row - box.height()) / 2), box);
+                p.fillRect(boxAt, c);
+                p.setPen(Qt::black);
+                p.drawRect(boxAt);
+                x += box.width();
+            }
+            x += 4;
             const double w = fm.horizontalAdvance(s.title);
             p.drawText(QRectF(x, rowTop, w + 2, row), Qt::AlignLeft | Qt::AlignVCenter, s.title);
             x += w + 16;

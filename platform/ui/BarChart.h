@@ -17,7 +17,7 @@ struct BarChartBar {
 
 struct BarChartSeries {
     QString title;       // legend text
-    QColor legendColor;  // legend box; the first bar's colour when invalid
+    QColor legendColor;  // legend box; when invalid, a box of each colour of its bars
     QList<BarChartBar> bars;
     bool valuesShown = false;  // each bar's value above it
 };
@@ -49,6 +49,8 @@ public:
     void setValuesShown(bool on);
     // A row of the series' titles with their colours below the title.
     void setLegendShown(bool on);
+    // The colours a series' legend entry shows, in the order of its bars.
+    QList<QColor> legendColours(int series) const;
 
     // Draws the chart into `rect` of any paint device.
     void paintChart(QPainter& p, const QRectF& rect) const;

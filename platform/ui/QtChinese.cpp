@@ -48,3 +48,11 @@ QVariant ChineseFileListModel::data(const QModelIndex& index, int role) const {
             return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
 }
+
+QVariant ChineseFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // Qt's catalogue calls the size "体积".
+    static const char16_t* const names[] = {u"名称", u"大小", u"类型", u"修改日期"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+        return QString::fromUtf16(names[section]);
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "platform/ui/QtChinese.h"
 
@@ -100,6 +102,14 @@ enum class FileAsk { Open, Save, Folder };
 QString askFile(QWidget* parent, const QString& title, const QString& start, const QString& filter, FileAsk ask) {
     QFileDialog d(parent, title, start, filter);
     d.setProxyModel(new ChineseFileListModel(&d));
+    // The name takes what the size, type and date leave; those show whole
+    // at any width of the dialog.
+    if (auto* details = d.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* columns = details->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < columns->count(); ++c) columns->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
     if (ask == FileAsk::Save) {
         d.setAcceptMode(QFileDialog::AcceptSave);
     } else if (ask == FileAsk::Folder) {

@@ -103,7 +103,6 @@ TEST(RtfReader, HostileTextsStop) {
         {"huge number", "{\\rtf1 \\fs99999999999999 a}"},
         {"control word at the end", "{\\rtf1 a\\"},
         {"not rtf", "hello"},
-        {"too large", "{\\rtf1 " + QByteArray(kMaxRtfBytes, 'a') + "}"},
     };
     for (const Case& c : cases) {
         QTextDocument doc;
@@ -124,31 +123,79 @@ TEST(RtfReader, HostileTextsStop) {
     }
 }
 
-// A view keeps and lays out every line: a text of a million empty
-// paragraphs or line breaks stops at the bound, with what came before it.
-TEST(RtfReader, LinesAreBoundedWhateverTheyHold) {
+// A text of 4 MB is read to its end; one byte more and it is refused whole,
+// with its reason. (The time at the cap is the bench's.)
+TEST(RtfReader, ReadToTheEndAtFourMegabytesRefusedPastThem) {
+    constexpr qsizetype cap = 4 * 1024 * 1024;
+    // Paragraphs of 100 times GBK "膳食" as \'hh escapes, padded with line
+    // ends (which RTF ignores) to the cap.
+    QByteArray paragraph;
+    for (int n = 0; n < 100; ++n) paragraph += "\\'c9\\'c5\\'ca\\'b3";
+    paragraph += "\\par ";
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936 ";
+    QString expected;
+    while (rtf.size() + paragraph.size() + 1 <= cap) {
+        rtf += paragraph;
+        expected += QStringLiteral("膳食").repeated(100) + u'\n';
+    }
+    rtf += QByteArray(cap - 1 - rtf.size(), '\n') + "}";
+    ASSERT_EQ(rtf.size(), cap);
+
+    QTextDocument doc;
+    RtfResult r = ReadRtf(rtf, &doc);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.plainText, expected);
+    EXPECT_EQ(doc.toPlainText(), expected);
+
+    rtf.insert(rtf.size() - 1, '\n');
+    r = ReadRtf(rtf, &doc);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("too large"));
+    EXPECT_TRUE(r.plainText.isEmpty());
+    EXPECT_TRUE(doc.toPlainText().isEmpty());
+}
+
+// What a view would lay out is bounded whatever the bytes hold: a text of
+// millions of lines, letters, tabs between letters, alternating scripts or
+// characters of no script stops with its reason, and what came before it is
+// read as written, the same in the document as in the plain text. Texts of a
+// real size pass untouched.
+TEST(RtfReader, WhatTheViewLaysOutIsBoundedWhateverTheTextHolds) {
+    const QString manyPieces = QStringLiteral("too many tabs or changes of script");
     struct Case {
         const char* what;
         QByteArray unit;
-    } cases[] = {{"empty paragraphs", "\\par "}, {"line breaks", "\\line "}, {"short paragraphs", "a\\par "}};
+        QString reads;  // what one unit reads as
+        QString error;
+    } cases[] = {
+        {"empty paragraphs", "\\par ", QStringLiteral("\n"), QStringLiteral("too many lines")},
+        {"line breaks", "\\line ", QStringLiteral("\n"), QStringLiteral("too many lines")},
+        {"short paragraphs", "a\\par ", QStringLiteral("a\n"), QStringLiteral("too many lines")},
+        {"one letter", "a", QStringLiteral("a"), QStringLiteral("too long")},
+        {"GBK text", "\xd6\xd0", QStringLiteral("中"), QStringLiteral("too long")},
+        {"tabs between letters", "\\tab a", QStringLiteral("\ta"), manyPieces},
+        {"Latin and Hebrew", "a\\u1488?", QStringLiteral("a\u05D0"), manyPieces},
+        {"private use", "\xaa\xa1", QString(QChar(0xE000)), manyPieces},
+    };
     for (const Case& c : cases) {
-        QByteArray rtf = "{\\rtf1\\ansi ";
-        while (rtf.size() < kMaxRtfBytes - c.unit.size() - 1) rtf += c.unit;
-        rtf += "}";
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936 ";
+        const qsizetype units = (4 * 1024 * 1024 - rtf.size() - 1) / c.unit.size();
+        rtf += c.unit.repeated(units) + "}";
         QTextDocument doc;
         const RtfResult r = ReadRtf(rtf, &doc);
         EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_EQ(r.plainText.count(u'\n'), kMaxRtfLines) << c.what;
-        int breaks = 0;
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-            breaks += int(b.text().count(QChar(QChar::LineSeparator)));
-        EXPECT_LE(breaks, kMaxRtfLines) << c.what;
-        EXPECT_LE(doc.blockCount(), kMaxRtfLines + 1) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_GE(r.plainText.size(), 10000) << c.what;
+        EXPECT_TRUE(c.reads.repeated(units).startsWith(r.plainText)) << c.what;
+        // The document may split a long paragraph into blocks of its own.
+        EXPECT_EQ(doc.toPlainText().remove(u'\n'), QString(r.plainText).remove(u'\n')) << c.what;
     }
-    // Our longest texts are far below it.
-    QByteArray many = "{\\rtf1\\ansi ";
-    for (int n = 0; n < 2000; ++n) many += "\\'d6\\'d0\\par ";
-    EXPECT_TRUE(ReadRtf(many + "}", nullptr).ok);
+    // Our longest texts are far below it: 2,000 paragraphs, each with two
+    // tabs and three Latin words in Chinese.
+    const QByteArray paragraph = "\\'d6\\'d0\\tab g\\'d6\\'d0\\tab g\\'d6\\'d0 mg\\'d6\\'d0\\par ";
+    const RtfResult r = ReadRtf("{\\rtf1\\ansi\\ansicpg936 " + paragraph.repeated(2000) + "}", nullptr);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.plainText, QStringLiteral("中\tg中\tg中 mg中\n").repeated(2000));
 }
 
 }  // namespace

@@ -532,6 +532,21 @@ TEST_F(ModuleFixture, RecalcWorkspaceFoodsAfterASettingsChange) {
     EXPECT_DOUBLE_EQ(y(2), 485);  // the day is left alone
 }
 
+// A weight-unit change keeps each row's mass: 500 g become 1 斤 and the
+// energy stays that of 500 g; a row with no amount keeps none (not 0).
+TEST_F(ModuleFixture, AWeightUnitChangeKeepsTheMassAndLeavesNoAmountEmpty) {
+    addRow(QStringLiteral("米饭"), 500);
+    addRow(QStringLiteral("米饭"), QVariant());
+    setDay(QStringLiteral("斤"), QStringLiteral("净重"), 1, QStringLiteral("Kcal"));
+    RecalcWorkspaceFoods(nullptr, QStringLiteral("g"));
+    DbTable& cy = module.DBTable_CY0;
+    cy.First();
+    EXPECT_DOUBLE_EQ(cy.FieldByName(QStringLiteral("用量")).asFloat(), 1);
+    EXPECT_DOUBLE_EQ(y(2), 580);  // 500 g × 116 kcal / 100 g
+    cy.Next();
+    EXPECT_TRUE(cy.FieldByName(QStringLiteral("用量")).isNull());
+}
+
 TEST_F(ModuleFixture, RequireWeightUnitAsksWhenMissing) {
     setDay(QString(), QStringLiteral("净重"), 1, QStringLiteral("Kcal"));
     prompts.buttonAnswers = {MbYes, MbNo};

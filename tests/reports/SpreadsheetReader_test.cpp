@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "reports/SpreadsheetReader.h"
 #include "support/SpreadsheetReaders.h"
@@ -38,6 +39,21 @@ class SpreadsheetReader : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The three-sheet workbook as LibreOffice writes it as .xls: its path and bytes.
+    void sheetsAsXls(QString* xls, QByteArray* bytes) {
+        ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
+        *xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
+        ASSERT_FALSE(xls->isEmpty());
+        QFile f(*xls);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        *bytes = f.readAll();
+    }
+    void write(const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
 };
 
 TEST_F(SpreadsheetReader, OpenpyxlWorkbookOfSeveralSheets) {
@@ -146,19 +162,12 @@ TEST_F(SpreadsheetReader, CutAnywhereIsRefused) {
 }
 
 TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
-    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
-    ASSERT_FALSE(xls.isEmpty());
-    QFile f(xls);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
+    QString xls;
+    QByteArray whole;
+    ASSERT_NO_FATAL_FAILURE(sheetsAsXls(&xls, &whole));
     for (qsizetype cut : {qsizetype(8), qsizetype(600), whole.size() / 2}) {
-        QFile out(path(QStringLiteral("cut.xls")));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(whole.left(cut));
-        out.close();
-        EXPECT_FALSE(ReadSpreadsheet(out.fileName()).ok) << cut;
+        ASSERT_NO_FATAL_FAILURE(write(path(QStringLiteral("cut.xls")), whole.left(cut)));
+        EXPECT_FALSE(ReadSpreadsheet(path(QStringLiteral("cut.xls"))).ok) << cut;
     }
     QFile plain(path(QStringLiteral("plain.xlsx")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -173,14 +182,11 @@ TEST_F(SpreadsheetReader, BrokenXlsAndOtherFilesAreRefused) {
 // sector. FreeXL reads outside its buffers on some of them; under the
 // sanitizer build a read in this process would end the test. Each file reads
 // or is refused with its reason, and the reader still reads a sound file.
+// (What each kind of damage gives is the next test's.)
 TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
-    ASSERT_NO_FATAL_FAILURE(runTool({QStringLiteral("sheets"), path(QStringLiteral("b.xlsx"))}));
-    const QString xls = XlsByLibreOffice(path(QStringLiteral("b.xlsx")), dir.path());
-    ASSERT_FALSE(xls.isEmpty());
-    QFile f(xls);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
+    QString xls;
+    QByteArray whole;
+    ASSERT_NO_FATAL_FAILURE(sheetsAsXls(&xls, &whole));
     ASSERT_GT(whole.size(), 2048);
     QRandomGenerator random(20260105);
     int refusedFiles = 0;
@@ -198,10 +204,7 @@ TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
             for (int i = 0; i < length; ++i) bytes[at + i] = char(random.bounded(256u));
         }
         const QString file = path(QStringLiteral("damaged%1.xls").arg(n));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        ASSERT_NO_FATAL_FAILURE(write(file, bytes));
         const SpreadsheetRead r = ReadSpreadsheet(file);
         if (r.ok) continue;
         ++refusedFiles;
@@ -212,6 +215,93 @@ TEST_F(SpreadsheetReader, DamagedXlsFilesAreRefusedWithoutHarm) {
     const SpreadsheetRead sound = ReadSpreadsheet(xls);
     ASSERT_TRUE(sound.ok) << sound.error.toStdString();
     EXPECT_EQ(sound.sheets.size(), 3u);
+}
+
+// The cells of a read, as "sheet!row,col=value".
+QStringList cellTexts(const SpreadsheetRead& r) {
+    QStringList out;
+    for (const Sheet& s : r.sheets)
+        for (const Cell& c : s.cells)
+            out << QStringLiteral("%1!%2,%3=%4").arg(s.name).arg(c.row).arg(c.col).arg(text(s, c.row, c.col));
+    return out;
+}
+
+// Damaged .xls files, each damage in a known place of LibreOffice's file:
+// a file whose values changed reads with exactly those values changed, one
+// whose unread parts changed reads as the sound file, and one whose
+// structure broke is refused with its reason. The sound file still reads
+// afterwards.
+TEST_F(SpreadsheetReader, DamagedXlsFilesReadWhatTheyHoldOrAreRefusedWithTheirReason) {
+    QString xls;
+    QByteArray whole;
+    ASSERT_NO_FATAL_FAILURE(sheetsAsXls(&xls, &whole));
+    const SpreadsheetRead sound = ReadSpreadsheet(xls);
+    ASSERT_TRUE(sound.ok) << sound.error.toStdString();
+    const QStringList soundCells = cellTexts(sound);
+    ASSERT_TRUE(soundCells.contains(QStringLiteral("乙!2,2=#-0.00125")));
+    ASSERT_TRUE(soundCells.contains(QStringLiteral("乙!300,28=远处")));
+
+    // Where the parts are: found by their bytes, not by offsets of one version.
+    const auto le64 = [](double v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); };
+    const auto utf16 = [](const QString& t) {
+        return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    const qsizetype number = whole.indexOf(le64(-0.00125));
+    const qsizetype far = whole.indexOf(utf16(QStringLiteral("远处")));
+    const qsizetype workbookEntry = whole.indexOf(utf16(QStringLiteral("Workbook")));
+    const qsizetype globalsBof = whole.indexOf(QByteArray::fromHex("0908100000060500"));
+    const qsizetype firstSheet = whole.indexOf(QByteArray::fromHex("85000a00"));
+    const qsizetype compObj = whole.indexOf("Biff8");
+    for (qsizetype at : {number, far, workbookEntry, globalsBof, firstSheet, compObj}) ASSERT_GT(at, 511);
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        QString error;       // empty: read, with `changed` in place of the sound cells
+        QStringList changed;  // "sheet!row,col=value" replacing the sound file's
+    };
+    const auto put = [](qsizetype at, const QByteArray& bytes) {
+        return [at, bytes](QByteArray& b) { b.replace(at, bytes.size(), bytes); };
+    };
+    const QString unreadable = QStringLiteral("not a readable .xls file"), noSheets = QStringLiteral("no sheets");
+    const Case cases[] = {
+        {"a number's value", put(number, le64(7.25)), {}, {QStringLiteral("乙!2,2=#7.25")}},
+        {"a text's characters", put(far, utf16(QStringLiteral("近处"))), {}, {QStringLiteral("乙!300,28=近处")}},
+        {"the class name, which is not read", put(compObj, "XXXXX"), {}, {}},
+        {"the signature", put(0, QByteArray(1, '\0')), QStringLiteral("neither an .xlsx nor an .xls file"), {}},
+        {"the sector size", put(30, QByteArray::fromHex("2000")), unreadable, {}},
+        {"the first allocation sector beyond the file", put(76, QByteArray::fromHex("f0ffff00")), unreadable, {}},
+        {"the directory beyond the file", put(48, QByteArray::fromHex("f0ffff00")), unreadable, {}},
+        {"the workbook longer than the file", put(workbookEntry + 120, QByteArray::fromHex("f0ffff00")), noSheets,
+         {}},
+        {"the workbook's first record", put(globalsBof, QByteArray(4, '\0')), noSheets, {}},
+        {"a sheet's start beyond the workbook", put(firstSheet + 4, QByteArray::fromHex("f0ffff00")),
+         QStringLiteral("bad sheet count"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = whole;
+        c.damage(bytes);
+        ASSERT_EQ(bytes.size(), whole.size());
+        const QString file = path(QStringLiteral("damaged.xls"));
+        ASSERT_NO_FATAL_FAILURE(write(file, bytes));
+        const SpreadsheetRead r = ReadSpreadsheet(file);
+        EXPECT_EQ(r.error, c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.sheets.empty());
+            continue;
+        }
+        ASSERT_TRUE(r.ok);
+        QStringList expected = soundCells;
+        for (const QString& cell : c.changed) {
+            const QString address = cell.section(u'=', 0, 0) + u'=';
+            for (QString& e : expected)
+                if (e.startsWith(address)) e = cell;
+        }
+        EXPECT_EQ(cellTexts(r), expected);
+    }
+    EXPECT_EQ(cellTexts(ReadSpreadsheet(xls)), soundCells);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/IniFile.h"
 #include "support/RawArchive.h"
 #include "support/ProgramRun.h"
+#include "support/WriteProtectedFolder.h"
 
 namespace {
 
@@ -502,27 +503,40 @@ TEST_F(DataFileRoadTest, FullDiskSaysSoAndLeavesTheDayAsItWas) {
     EXPECT_EQ(stored(0).foods.size(), before.foods.size());
 }
 
+// The message is headed by the cause, its second line names the file and
+// says why.
 TEST_F(DataFileRoadTest, SaveThatCannotWriteSaysWhyAndKeepsTheDay) {
     start();
     enterRows(QStringLiteral("甲"), 2);
+    tf.mkdir(QStringLiteral("UserFile/只读"));
     const struct {
         const char* what;
         QString file;
+        const char* heading;
         const char* why;
     } cases[] = {
         {"name too long", tf.path(QStringLiteral("UserFile/") + QString(249, u'a') + QStringLiteral(".Dtx")),
-         "文件名太长"},
-        {"folder gone", tf.path(QStringLiteral("UserFile/不在/day.Dtx")), "文件夹不存在"},
+         "文件名太长！", "文件名太长。"},
+        {"folder gone", tf.path(QStringLiteral("UserFile/不在/day.Dtx")), "文件夹不存在！", "文件夹不存在。"},
+        {"write-protected folder", tf.path(QStringLiteral("UserFile/只读/day.Dtx")), "没有写入权限！",
+         "没有写入的权限。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sp.shown.clear();
         sp.fileAnswers = {c.file};
-        fileMenu("N_Save1");
-        const QString said = sp.texts().join(u'|');
-        EXPECT_TRUE(said.contains(QString::fromUtf8(c.why)) && said.contains(QDir::toNativeSeparators(c.file)))
-            << said.toStdString();
-        EXPECT_FALSE(said.contains(QStringLiteral("Error: 0022"))) << said.toStdString();
+        {
+            const WriteProtectedFolder readOnly(tf.path(QStringLiteral("UserFile/只读")));
+            fileMenu("N_Save1");
+        }
+        QStringList said;
+        for (const PromptRecord& r : sp.shown)
+            if (r.kind == QStringLiteral("message")) said << r.text;
+        EXPECT_EQ(said, QStringList{QStringLiteral("%1\r文件“%2”没有写成：%3")
+                                         .arg(QString::fromUtf8(c.heading), QDir::toNativeSeparators(c.file),
+                                              QString::fromUtf8(c.why))})
+            << said.join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.file));
         EXPECT_EQ(ReadSaveAlter(0), 1);
     }
     // A name that fits saves the same day.

@@ -153,10 +153,26 @@ protected:
                 if (!d.CheckBox_YFRM->isChecked()) d.CheckBox_YFRM->click();
                 if (!d.CheckBox2->isChecked()) d.CheckBox2->click();
                 press(d, QStringLiteral("RadioButton%1").arg(p.stage + 4));
+            } else if (d.CheckBox_YFRM->isChecked() && d.CheckBox_YFRM->isEnabled()) {
+                d.CheckBox_YFRM->click();  // the person of the last OK was pregnant
             }
             d.Page95Control1->setCurrentIndex(2);
             p.energyBox = d.Edit_RN[0]->text();
             p.proteinBox = d.Edit_RN[1]->text();
+            press(d, QStringLiteral("fcImageBtn1"));
+        });
+    }
+
+    // A student of 6～8 years (the first band), a boy, for the shown day in
+    // the energy unit `unit` (0 Kcal, 1 kJ, 2 Mj).
+    void planStudentDay(int unit) {
+        withDialog("N_RYSZ1", [&](TForm_Option& d) {
+            press(d, QStringLiteral("RadioGroup2_2_%1").arg(unit));
+            press(d, QStringLiteral("RButton_CK3"));
+            d.Page95Control1->setCurrentIndex(1);
+            press(d, QStringLiteral("RadioGroup_XSAge_0"));
+            press(d, QStringLiteral("RadioButton_XS1"));
+            d.Page95Control1->setCurrentIndex(2);
             press(d, QStringLiteral("fcImageBtn1"));
         });
     }
@@ -254,6 +270,55 @@ TEST_F(DayPersonRoadTest, ThreeDaysForThreePersonsAcrossASaveAndARestart) {
     ASSERT_NO_FATAL_FAILURE(pagesShow(man));
     ASSERT_NO_FATAL_FAILURE(outputsShow(man));
     ASSERT_NO_FATAL_FAILURE(dialogShows(man));
+}
+
+// A day planned for a woman in her middle pregnancy, then the next day for
+// the same woman not pregnant (the person table keeps her so): the first day
+// is still judged with what the pregnancy adds.
+TEST_F(DayPersonRoadTest, APregnantDayKeepsItsPregnancyWhenTheRecordIsTheSameWomanNotPregnant) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    DayPlan pregnant{0, 14, true, 2, 1, 0, "Kcal", {}, {}};
+    DayPlan notPregnant{1, 14, true, 2, -1, 0, "Kcal", {}, {}};
+    for (DayPlan* p : {&pregnant, &notPregnant}) {
+        ASSERT_NO_FATAL_FAILURE(selectDay(p->day));
+        ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("500")));
+        ASSERT_NO_FATAL_FAILURE(planDay(*p));
+    }
+    EXPECT_EQ(pregnant.energyBox, QString::number(shippedDris("能量(女中)", 25)));
+    EXPECT_EQ(notPregnant.energyBox, QString::number(shippedDris("能量(女中)", 20)));
+    ASSERT_NE(pregnant.energyBox, notPregnant.energyBox);
+    for (DayPlan* p : {&pregnant, &notPregnant, &pregnant}) {
+        ASSERT_NO_FATAL_FAILURE(selectDay(p->day));
+        ASSERT_NO_FATAL_FAILURE(pagesShow(*p));
+    }
+}
+
+// A student's day in kJ and one in MJ, then a day for a man in kcal (the
+// person table keeps him): the student table's energy is in kcal, so the
+// student's days show it × 4.184 and that ÷ 1000.
+TEST_F(DayPersonRoadTest, AStudentDayInKilojoulesOrMegajoulesConvertsTheTablesKilocalories) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (int day : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(selectDay(day));
+        ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("500")));
+        ASSERT_NO_FATAL_FAILURE(planStudentDay(day + 1));
+    }
+    DayPlan man{2, 14, false, 2, -1, 0, "Kcal", {}, {}};
+    ASSERT_NO_FATAL_FAILURE(selectDay(man.day));
+    ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("500")));
+    ASSERT_NO_FATAL_FAILURE(planDay(man));
+
+    const double kcal = 1700;  // a boy of 6～8, data/ref/XSDIRs.tsv
+    // Page 0 shows whole kilojoules, megajoules to two decimals.
+    const QString inKj = QString::number(std::nearbyint(kcal * 4.184));
+    const QString inMj = FloatToText(RoundToDecimals(2, kcal * 4.184 / 1000));
+    ASSERT_NO_FATAL_FAILURE(selectDay(0));
+    EXPECT_EQ(text("FPanel_YC2"), inKj);
+    EXPECT_EQ(text("Label_Y1"), QStringLiteral("能 量 (kJ)"));
+    ASSERT_NO_FATAL_FAILURE(selectDay(1));
+    EXPECT_EQ(text("FPanel_YC2"), inMj);
+    ASSERT_NO_FATAL_FAILURE(selectDay(2));
+    EXPECT_EQ(text("FPanel_YC2"), man.energyBox);
 }
 
 // Closing asks about a day whose foods or settings changed since its last

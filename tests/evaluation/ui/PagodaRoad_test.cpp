@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 
 #include "core/Unit_Pub_settings.h"
+#include "evaluation/Pagoda.h"
 #include "evaluation/ui/PagodaView.h"
 #include "evaluation/ui/PlanResults.h"
 #include "support/EntryRoadFixture.h"
@@ -160,6 +161,46 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     EXPECT_EQ(chart()->bars()[0].value, 42);
     EXPECT_EQ(chart()->series()[1].bars[0].value, 108);
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+}
+
+// The legend under the chart's title: "平衡膳食宝塔" beside a box of each
+// colour the intake bars have (the pagoda's layers: green, pink, orange,
+// blue), "建议每日摄入量" beside the advice bars' colour; no bar's colour is
+// left out, in the data and in the picture.
+TEST(PagodaLegend, EveryBarColourIsInTheLegendUnderItsText) {
+    const QColor advice(0xF1, 0xAF, 0x6D);  // $6DAFF1
+    const QList<QColor> layers{QColor(0, 255, 0), QColor(255, 128, 192), QColor(255, 128, 0),
+                               QColor(0x87, 0xBC, 0xF1)};
+    FoodGroupSums sums{};
+    for (size_t i = 0; i < sums.size(); ++i) sums[i] = 40.0 * double(i + 1);
+    for (const int group : {0, 1, 3, 10}) {
+        SCOPED_TRACE(group);
+        BarChart chart;
+        chart.setTitle(QStringLiteral("各类食物摄入量与平衡膳食宝塔的比较"));
+        chart.setLegendShown(true);
+        chart.setSeries(PagodaChartSeries(ComputePagodaPage(group, sums)));
+        ASSERT_EQ(chart.series().size(), 2);
+        EXPECT_EQ(chart.series()[0].title, QStringLiteral("平衡膳食宝塔"));
+        EXPECT_EQ(chart.series()[1].title, QStringLiteral("建议每日摄入量"));
+        EXPECT_EQ(chart.legendColours(0), layers);
+        EXPECT_EQ(chart.legendColours(1), QList<QColor>{advice});
+        for (int s = 0; s < 2; ++s)
+            for (const BarChartBar& b : chart.series()[s].bars)
+                EXPECT_TRUE(chart.legendColours(s).contains(b.color)) << s << " " << b.label.toStdString();
+
+        // Above the bars only the legend has colour: each one is there.
+        const QSize size(900, 400);
+        const QImage img = chart.renderImage(size);
+        double plotTop = size.height();
+        for (int s = 0; s < 2; ++s)
+            for (int i = 0; i < chart.series()[s].bars.size(); ++i)
+                plotTop = std::min(plotTop, chart.barRect(s, i, QRectF(QPointF(0, 0), QSizeF(size))).top());
+        QList<QColor> shown;
+        for (int y = 0; y < int(plotTop) - 1; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!shown.contains(img.pixelColor(x, y))) shown << img.pixelColor(x, y);
+        for (const QColor& c : layers + QList<QColor>{advice}) EXPECT_TRUE(shown.contains(c)) << c.name().toStdString();
+    }
 }
 
 TEST_F(PagodaRoadTest, MilkPowderAndSoybeanFactorsAndAMissingFactorTable) {

@@ -14,7 +14,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QStyle>
+#include <QTreeView>
+#include <QHeaderView>
 #include <functional>
 
 #include "platform/ui/QtChinese.h"
@@ -129,7 +133,8 @@ TEST(WidgetPrompter, TheFileListSpeaksChinese) {
         const QString date = list.index(at.row(), 3, at.parent()).data().toString();
         EXPECT_EQ(date, QFileInfo(folder + u'/' + QString::fromUtf8(c.name)).lastModified().toString("yyyy-MM-dd HH:mm"));
     }
-    for (const QString& h : headers) EXPECT_TRUE(hasChinese(h)) << h.toStdString();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"),
+                                    QStringLiteral("修改日期")}));
     const struct {
         qint64 bytes;
         const char* text;
@@ -137,9 +142,48 @@ TEST(WidgetPrompter, TheFileListSpeaksChinese) {
     for (const auto& s : sizes) EXPECT_EQ(ChineseFileListModel::sizeText(s.bytes), QString::fromUtf8(s.text));
 }
 
+// In a dialog 600 pixels wide the size, type and date show whole beside the
+// name, within the list.
+TEST(WidgetPrompter, TheFileListShowsEveryColumnWholeAtSixHundredPixels) {
+    TestFolder tf;
+    ASSERT_TRUE(InstallQtChinese(*qApp));
+    const QString user = tf.mkdir("UserFile");
+    tf.mkdir("UserFile/旧菜单");
+    tf.write("UserFile/周一的食谱.Dtx", QByteArray(3000, 'x'));
+    WidgetPrompter p;
+    p.setDefaultFolder(user);
+    QStringList cut;  // texts not shown whole
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* list = d ? d->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!list) return;
+        d->resize(600, 420);
+        const bool loaded = QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; });
+        QCoreApplication::processEvents();  // the columns laid out for the rows
+        const QHeaderView* columns = list->header();
+        rows = loaded ? list->model()->rowCount(list->rootIndex()) : 0;
+        // A cell's text stands inside a margin on either side, as the style
+        // draws it (else it is cut short with "...").
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c < 4; ++c) {
+                const QString text = list->model()->index(r, c, list->rootIndex()).data().toString();
+                const int left = columns->sectionViewportPosition(c), width = columns->sectionSize(c);
+                if (width < list->fontMetrics().horizontalAdvance(text) + margins || left < 0 ||
+                    left + width > list->viewport()->width())
+                    cut << text;
+            }
+        d->reject();
+    });
+    p.saveFileName("t", {}, "周二", QStringLiteral("Sotra (*.Dtx)"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'|').toStdString();
+}
+
 TEST(WidgetPrompter, ALongPathWrapsInABoxOfANormalWidth) {
     const QString path = QStringLiteral("/home/user/UserFile/") + QString(249, u'a') + QStringLiteral(".Dtx");
-    const QString text = QStringLiteral("磁盘错误！\r文件“%1”没有写成：文件名太长。").arg(path);
+    const QString text = QStringLiteral("文件名太长！\r文件“%1”没有写成：文件名太长。").arg(path);
     WidgetPrompter p;
     int width = 0;
     QString shown;
