@@ -464,11 +464,40 @@ void stageDayTables(int n, const WorkspaceMove& stage, bool copied) {
     }
 }
 
+// What staging a day's checked copies came to.
+enum class DayStaged { Loaded, OldVersion, Failed };
+
+// Day n staged from the checked copies of `base` in source: moved in as
+// checked when it has today's layout (and is not appended), else its rows
+// copied onto the stage's copies of the day's tables. A day of the oldest
+// single-table layout is not loaded (OldVersion: its tables stay as they
+// were); Failed when the load stopped (said already). The settings file is
+// the caller's.
+DayStaged stageDay(int n, const QString& base, bool weekDay, const QString& item, const QString& source,
+                   const CheckedAnswers* answers, const WorkspaceMove& stage) {
+    if (item != kAppendItem && checkedIn(source, base + QStringLiteral(".Dat")).isEmpty() &&
+        MoveDayFromChecked(n, base, source, answers, WorkspaceMove::folder()))
+        return DayStaged::Loaded;
+    // The row copies work on the stage's copies of the day's tables.
+    stageDayTables(n, stage, true);
+    int code = 0;
+    if (ConvertOldFormatDay(n, weekDay ? kSeveralDaysKind : kOneDayKind, code, source, WorkspaceMove::folder()))
+        return code == 0 ? DayStaged::OldVersion : DayStaged::Failed;
+    const bool loaded = LoadDayFromTemp(n, weekDay ? kWeekFileDay : item, source, WorkspaceMove::folder());
+    // A day of a week loads what it can; a single day that failed is not opened (02101, said).
+    return loaded || weekDay ? DayStaged::Loaded : DayStaged::Failed;
+}
+
+// The settings file of day n (checked copy at ini) into the stage under the
+// name Working/ has for it; false when that failed (said).
+bool stageDayIni(int n, const QString& ini, const WorkspaceMove& stage) {
+    return moveOrSay(ini, stage.path(QFileInfo(DayIniPath(n)).fileName()));
+}
+
 // The days of a week file (checked copies in source) staged as the
 // workspaces 0..7 are to be: a day the week holds from its copies, one it
 // does not hold emptied. False when the open stopped (said already).
 bool stageWeek(const QString& source, const QString& item, const CheckedAnswers& answers, WorkspaceMove& stage) {
-    const bool appending = item == kAppendItem;
     for (int n = 0; n <= 7; ++n) {
         const QString day = QStringLiteral("Sotra%1").arg(n);
         const QString ini = checkedIn(source, day + QStringLiteral(".ini"));
@@ -477,24 +506,17 @@ bool stageWeek(const QString& source, const QString& item, const CheckedAnswers&
             stageDayTables(n, stage, false);
             continue;
         }
-        if (appending || !checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() ||
-            !MoveDayFromChecked(n, day, source, &answers, WorkspaceMove::folder())) {
-            // The row copies work on the stage's copies of the day's tables.
-            stageDayTables(n, stage, true);
-            int code = 0;
-            if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source, WorkspaceMove::folder())) {
-                if (code != 0) return false;
-                prompter().info(QString(), QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
-                                                          "再保存一下，或许能修复兼容问题。"));
-                // Nothing of such a day is loaded: it is emptied.
-                CloseWorkTables();
-                emptyDay(n, stage.path(QString()));
-            } else {
-                LoadDayFromTemp(n, kWeekFileDay, source, WorkspaceMove::folder());
-            }
+        const DayStaged staged = stageDay(n, day, true, item, source, &answers, stage);
+        if (staged == DayStaged::Failed) return false;
+        if (staged == DayStaged::OldVersion) {
+            prompter().info(QString(), QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
+                                                      "再保存一下，或许能修复兼容问题。"));
+            // Nothing of such a day is loaded: it is emptied.
             CloseWorkTables();
+            emptyDay(n, stage.path(QString()));
         }
-        if (!moveOrSay(ini, stage.path(day + QStringLiteral(".ini")))) return false;
+        CloseWorkTables();
+        if (!stageDayIni(n, ini, stage)) return false;
         KillPoint("week open: a day staged");
     }
     return true;
@@ -587,23 +609,20 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     return r;
 }
 
-CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source, const CheckedAnswers* answers) {
-    const QString prefix = programConfig().workspacePrefix();
-    const QString ini = checkedIn(source, prefix + QStringLiteral(".ini"));
-    CheckedDayLoad result = CheckedDayLoad::Loaded;
-    int code = 0;
-    // A day of today's layout is moved in as checked; appending and the older
-    // layouts copy rows.
-    if (item != kAppendItem && checkedIn(source, prefix + QStringLiteral(".Dat")).isEmpty() &&
-        MoveDayFromChecked(n, prefix, source, answers)) {
-    } else if (ConvertOldFormatDay(n, kOneDayKind, code, item, source)) {
-        result = code == 0 ? CheckedDayLoad::OldVersion : CheckedDayLoad::Failed;
-    } else if (!LoadDayFromTemp(n, item, source)) {
-        result = CheckedDayLoad::Failed;  // said (02101); the day was not opened
-    }
+CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source, const CheckedAnswers* answers,
+                              const QList<QPair<int, QString>>& marks) {
+    const QString ini = checkedIn(source, programConfig().workspacePrefix() + QStringLiteral(".ini"));
+    // The day's tables and settings are staged and moved in together.
+    WorkspaceMove stage;
+    if (!stage.ok()) throw DbError(QStringLiteral("Working/: cannot make the stage"));
+    const DayStaged staged = stageDay(n, programConfig().workspacePrefix(), false, item, source, answers, stage);
     DeleteOldFormatTemp(source, kOneDayKind);
-    if (result != CheckedDayLoad::Failed) moveOrSay(ini, DayIniPath(n));
-    return result;
+    CloseWorkTables();
+    // A failure so far (said already) leaves the day as it was.
+    if (staged == DayStaged::Failed || !stageDayIni(n, ini, stage)) return CheckedDayLoad::Failed;
+    KillPoint("day open: the day staged");
+    stage.commit(marks);
+    return staged == DayStaged::OldVersion ? CheckedDayLoad::OldVersion : CheckedDayLoad::Loaded;
 }
 
 bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
@@ -654,9 +673,9 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         return false;
 
     saveMode = kind == 2 ? 1 : 0;
-    // A day's tables are replaced in one transaction per table, and a week's
-    // files all in one move (WorkspaceMove), so a failure or a kill leaves
-    // the day or the week as it was or as the file has it.
+    // A day's files, or a week's, move in as one step (WorkspaceMove), so a
+    // failure or a kill leaves the day or the week as it was or as the file
+    // has it.
     // fatal: the open stopped (said already); the file does not count as opened.
     bool fatal = false;
     int target = t;
@@ -678,7 +697,12 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 ShowSummaryTab(path);
                 target = 7;
             }
-            const CheckedDayLoad loaded = LoadCheckedDay(target, item, source, &received.answers);
+            // The change mark moves in with the day: appended rows mark it
+            // changed (as MarkDayChanged), an opened day unchanged.
+            const QPair<int, QString> mark =
+                appending ? qMakePair(programConfig().saveMode == 1 ? 10 : t, QStringLiteral("1"))
+                          : qMakePair(ReadSaveMode().mode == 1 ? 10 : t, QStringLiteral("0"));
+            const CheckedDayLoad loaded = LoadCheckedDay(target, item, source, &received.answers, {mark});
             if (loaded == CheckedDayLoad::OldVersion)
                 prompter().info(QString(),
                                 QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后再保存一"
@@ -710,15 +734,6 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 RememberFileNames(path, QString());
                 shownDay().currentDataFile = path;
             }
-        }
-        // The change flags follow what was loaded; a failed open keeps them.
-        if (!fatal && kind == 1) {
-            if (appending)
-                MarkDayChanged();
-            else if (ReadSaveMode().mode == 1)
-                WriteSaveAlter(QStringLiteral("0"), 10);
-            else
-                WriteSaveAlter(QStringLiteral("0"), t);
         }
     } catch (const DbError& e) {
         showTableError(e.what());

@@ -107,9 +107,12 @@ bool DayHoldsFoods(int n);
 // settings file included. OldVersion: a single-table file of the oldest
 // layout, nothing loaded (the caller says so); Failed: said already.
 // `answers`: the unpacking's (ReceivedDataFile::answers) for that source.
+// The day's files move in as one step (WorkspaceMove) with the change marks
+// `marks` (as WorkspaceMove::commit), so a failure or a kill leaves the day
+// as it was or as the file has it; DbError when the move failed.
 enum class CheckedDayLoad { Loaded, OldVersion, Failed };
 CheckedDayLoad LoadCheckedDay(int n, const QString& item, const QString& source,
-                              const CheckedAnswers* answers = nullptr);
+                              const CheckedAnswers* answers = nullptr, const QList<QPair<int, QString>>& marks = {});
 
 // The command-line file: opens it and remembers its folder; true.
 bool OpenDataFileAt(const QString& path);

@@ -117,12 +117,11 @@ bool OptionsWorksIsOlderLayout() {
     return ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 11) <= 9;
 }
 
-bool OpenConversionTargets(const QString& programFolder, const QString& item, int n, const QString& target) {
+bool OpenConversionTargets(const QString& programFolder, int n, const QString& target) {
     const QString work = withSlash(programFolder) + target;
     const QString name = programConfig().workspacePrefix() + QString::number(n);
     TDataModule1* dm = DataModule1();
     bool ok = true;
-    bool marked = false;
     auto pointAt = [&](DbTable& t, const QString& file, const TableLayout& layout, const QString& failText) {
         const QString path = findIn(work, file);
         if (path.isEmpty()) return;
@@ -132,11 +131,8 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
         t.setTableName(QFileInfo(path).fileName());
         try {
             // The rows go only when the new ones come, in the same transaction
-            // (LoadDayFromTemp); until then the day stays as it was.
-            if (item == kAppendItem) {
-                if (!marked) MarkDayChanged();
-                marked = true;
-            }
+            // (LoadDayFromTemp); until then the day stays as it was. The
+            // change mark of appended rows moves in with the day's files.
             t.Open();
         } catch (const DbError&) {
             t.Close();
@@ -151,12 +147,11 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
     return ok;
 }
 
-bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source,
-                         const QString& target) {
+bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& source, const QString& target) {
     const QString prefix = programConfig().workspacePrefix();
     if (!OpenDayTables(target, prefix + QString::number(n))) return false;
     CloseWorkTables();
-    OpenConversionTargets(programConfig().programFolder, item, n, target);
+    OpenConversionTargets(programConfig().programFolder, n, target);
 
     TDataModule1* dm = DataModule1();
     auto fatal = [&](int c, const QString& text) {

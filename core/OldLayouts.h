@@ -40,13 +40,12 @@ bool OptionsWorksIsOlderLayout();
 // window asked to close the normal way).
 // `target` (here and below): the folder below the program folder that takes
 // the day's tables in place of Working/ (a stage, WorkspaceMove).
-bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source,
+bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& source,
                          const QString& target = QStringLiteral("Working/"));
 // DBSave_CY / DBSave_MCY at Working/<prefix><n>_s.Dat / _M.Dat, open with
-// their rows; item "N_Open3" marks the day changed. LoadDayFromTemp replaces
+// their rows. LoadDayFromTemp replaces
 // the rows (or, appending, adds to them). False when one failed.
-bool OpenConversionTargets(const QString& programFolder, const QString& item, int n,
-                           const QString& target = QStringLiteral("Working/"));
+bool OpenConversionTargets(const QString& programFolder, int n, const QString& target = QStringLiteral("Working/"));
 // Copies the source tables of day n into the staging tables (or, when the
 // workspace files are missing, copies the files). True when rows were copied.
 bool LoadDayFromTemp(int n, const QString& kind, const QString& source,

@@ -424,7 +424,9 @@ int MenuTransfer::TransferFile(const QString& path) {
             code = kUnpackOther;
         if (code == kUnpackLoaded) {
             CloseWorkTables();
-            const CheckedDayLoad loaded = LoadCheckedDay(0, QStringLiteral("N_Open2"), received.source);
+            // Workspace 0 then is that file, unchanged.
+            const CheckedDayLoad loaded =
+                LoadCheckedDay(0, QStringLiteral("N_Open2"), received.source, nullptr, {{0, QStringLiteral("0")}});
             if (loaded != CheckedDayLoad::Loaded)
                 code = kUnpackOther;
             else if (firstDishName(0).contains(QStringLiteral("食谱**")))
@@ -437,9 +439,7 @@ int MenuTransfer::TransferFile(const QString& path) {
         addError(fi.fileName() + UnpackErrorText(code));
         return code;
     }
-    // Workspace 0 now is that file, unchanged.
     shownDay().dataFileNames[0] = fi.path() + u'/' + fi.completeBaseName();
-    WriteSaveAlter(QStringLiteral("0"), 0);
     WriteDialogFlag(QStringLiteral("0"), 0);
     ExportDay(0, fi.completeBaseName());
     return code;

@@ -482,9 +482,9 @@ TEST_F(DietDataFilesTest, FailedCopyOfTheDaySettingsIsReported) {
     QFile::remove(DayIniPath(0));
     ASSERT_TRUE(QDir().mkdir(DayIniPath(0)));  // nothing can replace a folder
     prompts.shown.clear();
-    OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true);
-    EXPECT_TRUE(prompts.showedText(QStringLiteral("文件复制失败！")))
-        << prompts.texts().join(u'|').toStdString();
+    // The day's files move in together: the one that cannot replace its place fails the open.
+    EXPECT_FALSE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
+    EXPECT_TRUE(prompts.showedText(QStringLiteral("磁盘错误！"))) << prompts.texts().join(u'|').toStdString();
 }
 
 // Files a real day never comes near: one that inflates far past any table,

@@ -79,7 +79,7 @@ TEST_F(OldLayoutsTest, TwentyEightColumnFoodsConvertAndSnackIsRenamed) {
         t.Post();
     });
     int code = 0;
-    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, src));
     ASSERT_TRUE(LoadDayFromTemp(0, QStringLiteral("N_Open2"), src));
     CloseWorkTables();
 
@@ -119,7 +119,7 @@ TEST_F(OldLayoutsTest, CurrentLayoutWithShortNamesDropsRowsWithoutNameOrMeal) {
         }
     });
     int code = 0;
-    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, src));
     ASSERT_TRUE(LoadDayFromTemp(0, QStringLiteral("N_Open2"), src));
     CloseWorkTables();
     DbTable foods;
@@ -166,7 +166,7 @@ TEST_F(OldLayoutsTest, MovedDayEqualsTheRowCopy) {
         ASSERT_TRUE(QFile::copy(src + QLatin1String(f), copy + QLatin1String(f)));
 
     int code = 0;
-    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    ASSERT_FALSE(ConvertOldFormatDay(0, kOneDayKind, code, src));
     ASSERT_TRUE(LoadDayFromTemp(0, QStringLiteral("N_Open2"), src));
     CloseWorkTables();
     ASSERT_TRUE(MoveDayFromChecked(1, QStringLiteral("Sotra"), copy));
@@ -229,7 +229,7 @@ TEST_F(OldLayoutsTest, MoveLeavesOtherLayoutsToTheRowCopy) {
 TEST_F(OldLayoutsTest, SingleTableDayIsRecognised) {
     makeTable(src, QStringLiteral("Sotra.Dat"), {dbString(QStringLiteral("Name"), 20)}, [](DbTable&) {});
     int code = 0;
-    EXPECT_TRUE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    EXPECT_TRUE(ConvertOldFormatDay(0, kOneDayKind, code, src));
     EXPECT_EQ(code, 0);
     DeleteOldFormatTemp(src, kOneDayKind);
     EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("Sotra.Dat")));
@@ -246,7 +246,7 @@ TEST_F(OldLayoutsTest, UnreadableOldTableAsksForTheNormalClose) {
     setWorkspaceView(&view);
     tf.write(QStringLiteral("Temp_/src/Sotra.Dat"), "not a table");
     int code = 0;
-    EXPECT_TRUE(ConvertOldFormatDay(0, kOneDayKind, code, QStringLiteral("N_Open2"), src));
+    EXPECT_TRUE(ConvertOldFormatDay(0, kOneDayKind, code, src));
     setWorkspaceView(nullptr);
     EXPECT_EQ(code, 10);
     EXPECT_TRUE(prompts.showedText(QStringLiteral("文件错误，请重新运行软件！ Error: 00101")));
