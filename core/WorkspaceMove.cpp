@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
 #include "platform/PrivateFolder.h"
@@ -93,6 +94,9 @@ void WorkspaceMove::commit(const QList<QPair<int, QString>>& marks) {
     // A table open on a replaced file would go on with the old one.
     for (const QString& name : names)
         if (dbSession().isOpen(working + name)) throw DbError(QStringLiteral("%1: table is in use").arg(working + name));
+    // The marker says the stage is complete: what it stands for is on the disk first.
+    QString why;
+    if (!SyncFilesOf(stageDir(), &why)) throw DbError(why);
     IniFile marker(path(kMarker));
     bool written = marker.beginChanges() && marker.writeString(QStringLiteral("Move"), QStringLiteral("Files"),
                                                                QString::number(names.size()));

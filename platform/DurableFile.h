@@ -47,6 +47,11 @@ DurableWrite WriteFileDurably(const QString& path, QByteArrayView bytes, const D
 // removed and the old file stays.
 DurableWrite MoveFileDurably(const QString& written, const QString& path, const DurableOptions& options = {});
 
+// Makes every file of `folder` (written by others, a library's tables) and
+// their names in it survive a power cut. False, with the reason in `why`,
+// when that failed.
+bool SyncFilesOf(const QString& folder, QString* why = nullptr);
+
 // Why no file `name` could be written into `folder` now (its temporary
 // name would be too long, the folder is missing, closed or full), or empty
 // when one can: tried with a probe file, made and removed at once.
