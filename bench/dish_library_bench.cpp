@@ -75,7 +75,6 @@ struct LibraryWindow {
         }
         {
             DbBulkWrite txm(m), txs(s);
-            windowMessages().dishNameGuard = 1;
             for (int d = 0; d < dishes; ++d) {
                 const QString cat = QString::number(d % 10);
                 const QString name = QStringLiteral("菜肴%1").arg(d);
@@ -97,7 +96,6 @@ struct LibraryWindow {
                     s.Post();
                 }
             }
-            windowMessages().dishNameGuard = 0;
         }
         for (DbTable* table : {&m, &s, &t}) table->Close();
         ok = true;
