@@ -241,7 +241,7 @@ void TForm_SWBase::connectCommands() {
                        if (showing_ || !cur.isValid() || !editor_->table().Active()) return;
                        if (editor_->table().currentRow() != cur.row()) editor_->table().setRecNo(cur.row() + 1);
                    });
-    connect(DBGrid1, &QTableView::clicked, this, [this] { setPanelOpen(true); });
+    connectCommand(DBGrid1, &QTableView::clicked, this, [this] { setPanelOpen(true); });
     connect(DBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Grid->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 }
