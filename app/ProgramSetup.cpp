@@ -162,6 +162,7 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         {"hooks.OpenOptionsDialog", bool(h.OpenOptionsDialog)},
         {"hooks.ApplyDefaultSettings", bool(h.ApplyDefaultSettings)},
         {"hooks.StatusPanelClick", bool(h.StatusPanelClick)},
+        {"hooks.FinishInterruptedSettingsChange", bool(h.FinishInterruptedSettingsChange)},
         {"hooks.UnpackBaseData", bool(h.UnpackBaseData)},
         {"hooks.OpenUserFoodFile", bool(h.OpenUserFoodFile)},
         {"hooks.SelectRniRecord", bool(h.SelectRniRecord)},

@@ -68,7 +68,7 @@ const QString kPromptTitle = QStringLiteral("操作提示");
 const QString kOpenItem = QStringLiteral("N_Open2");
 // Bounds for what a received file may hold, far above what any real day or
 // week reaches (a week of full days is a few MB unpacked).
-constexpr qint64 kMaxIniBytes = 1024 * 1024;
+constexpr qint64 kMaxIniBytes = IniFile::kMaxBytes;
 constexpr qint64 kMaxEntryBytes = 32 * 1024 * 1024;
 constexpr qint64 kMaxUnpackedBytes = 128 * 1024 * 1024;
 constexpr qint64 kMaxTableRows = 100000;

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QXmlStreamWriter>
@@ -22,6 +21,7 @@
 
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
+#include "platform/DurableFile.h"
 #include "platform/Opener.h"
 #include "platform/PathResolver.h"
 #include "platform/PrivateFolder.h"
@@ -108,29 +108,16 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
     };
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return fail(source + QStringLiteral(": ") + in.errorString());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return fail(target + QStringLiteral(": ") + out.errorString());
+    DurableFile out(target);
+    if (!out.open()) return fail(target + QStringLiteral(": ") + out.reason());
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return fail(source + QStringLiteral(": ") + in.errorString());
-        }
+        if (n < 0) return fail(source + QStringLiteral(": ") + in.errorString());
         if (n == 0) break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return fail(target + QStringLiteral(": ") + out.errorString());
-        }
+        if (out.write(buffer, n) != n) return fail(target + QStringLiteral(": ") + out.reason());
     }
-    // What is still buffered is written here: commit would not tell that
-    // this last write failed (a full disk) and would rename a cut file in.
-    if (!out.flush()) {
-        out.cancelWriting();
-        return fail(target + QStringLiteral(": ") + out.errorString());
-    }
-    if (!out.commit()) return fail(target + QStringLiteral(": ") + out.errorString());
-    MatchFolderPrivacy(target);
+    if (!out.commit()) return fail(target + QStringLiteral(": ") + out.reason());
     if (error) error->clear();
     return true;
 }
@@ -200,14 +187,7 @@ QString desktopString(const QString& s) {
 // whatever the umask (the entry's Exec line starts a program).
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
     if (!MakeOwnerWritableFolders(QFileInfo(path).absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    DropOthersWrite(f.handle());
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteFileDurably(path, bytes, {.ownerWritesOnly = true}).ok;
 }
 
 // Writes only when the file does not already hold these bytes; `changed`
@@ -496,13 +476,5 @@ QString WeekdayChar(bool useTab, int n) {
 // --- Why a file could not be written --------------------------------------------
 
 QString WhyNoFileIn(const QString& folder, const QString& name) {
-    // Saves write ".<name>.XXXXXX" beside the target first.
-    constexpr int kTempNameExtra = 8;
-    if (QFile::encodeName(name).size() + kTempNameExtra > NAME_MAX) return WriteFailureReason(ENAMETOOLONG);
-    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".sotra-probe-%1").arg(::getpid())));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST ? QString() : WriteFailureReason(errno);
-    ::close(fd);
-    ::unlink(probe.constData());
-    return {};
+    return WhyNoFileCanBeWritten(folder, name);
 }

@@ -1,7 +1,6 @@
 #include "core/Unit_Pub_meals.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -584,10 +584,7 @@ bool CreateCategoryFile(const QString& folder) {
     for (int i = 1; i <= 16; ++i) content += QStringLiteral("[%1]\r\nCaption=\r\n").arg(i);
     const QString path = ResolvePath(programConfig().programFolder, folder + QStringLiteral("CyButton.lbs"));
     if (path.isEmpty()) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(toGbk(content));
-    return out.commit();
+    return WriteFileDurably(path, toGbk(content)).ok;
 }
 
 bool ResetCategoryCaptions(const QString& folder) {

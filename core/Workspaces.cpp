@@ -590,7 +590,7 @@ WorkspaceSortResult SortCurrentWorkspace() {
     QTemporaryDir aside(rs.config.path(QStringLiteral("Temp_/sort-XXXXXX")));
     bool copied = aside.isValid();
     for (const QString& f : files)
-        copied = copied && (!QFileInfo::exists(f) || QFile::copy(f, aside.filePath(QFileInfo(f).fileName())));
+        copied = copied && (!QFileInfo::exists(f) || CopyFileTo(f, aside.filePath(QFileInfo(f).fileName())));
     if (!copied)
         return {WorkspaceSortResult::NotCopiedAside,
                 QStringLiteral("could not copy the workspace aside before sorting")};
@@ -616,9 +616,8 @@ WorkspaceSortResult SortCurrentWorkspace() {
         t->Close();
     for (const QString& f : files) {
         const QString copy = aside.filePath(QFileInfo(f).fileName());
-        if (!QFileInfo::exists(copy)) continue;
-        QFile::remove(f);
-        QFile::copy(copy, f);
+        // Replaced whole: a kill here leaves the file sorted or as it was.
+        if (QFileInfo::exists(copy)) CopyFileTo(copy, f);
     }
     r.outcome = WorkspaceSortResult::RolledBack;
     return r;

@@ -8,16 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/DurableFile.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 #include "platform/WriteFailure.h"
@@ -253,14 +254,13 @@ namespace {
 class VolumeWriter {
 public:
     bool open(const QString& path) {
-        file_ = std::make_unique<QSaveFile>(path);
+        file_ = std::make_unique<DurableFile>(path);
         pos_ = 0;
         chunkInVolume = false;
-        full_ = writeFailsAt(path);
-        return file_->open(QIODevice::WriteOnly);
+        return file_->open();
     }
     bool write(const char* p, qint64 n) {
-        if (!file_ || full_ || file_->write(p, n) != n) return false;
+        if (!file_ || file_->write(p, n) != n) return false;
         pos_ += n;
         return true;
     }
@@ -274,17 +274,13 @@ public:
         file_.reset();
         return ok;
     }
-    void discard() {
-        if (file_) file_->cancelWriting();
-        file_.reset();
-    }
+    void discard() { file_.reset(); }
     qint64 pos() const { return pos_; }
     bool chunkInVolume = false;
 
 private:
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<DurableFile> file_;
     qint64 pos_ = 0;
-    bool full_ = false;  // the full-disk seam: the file opens, no byte gets written
 };
 
 struct PackItem {
@@ -362,13 +358,14 @@ public:
         return items;
     }
 
-    // The file list goes first into the archive, packed from listFile.
-    void addFileList(QTemporaryFile& listFile, QList<PackItem>& items) {
-        if (!listFile.open() || listFile.write(listText_) != listText_.size() || !listFile.flush()) {
+    // The file list goes first into the archive, packed from a file in `scratch`.
+    void addFileList(const QTemporaryDir& scratch, QList<PackItem>& items) {
+        const QString listFile = scratch.filePath(QStringLiteral("FID"));
+        if (!scratch.isValid() || !WriteFileDurably(listFile, listText_, {.scratch = true})) {
             fail(errTempFile);
             return;
         }
-        items.prepend({listFile.fileName(), kFileList});
+        items.prepend({listFile, kFileList});
         b_.totalSize_ += listText_.size();
     }
 
@@ -527,8 +524,8 @@ bool TBackupFile::BackupFiles(const QStringList& specs, const QString& archiveFi
     QList<PackItem> items = packer.measure(listed);
     const int packedCount = int(items.size());
     // Open until the run ends: the list is packed from it.
-    QTemporaryFile listFile(QDir::tempPath() + QLatin1String("/FIDXXXXXX"));
-    if (saveFileId_) packer.addFileList(listFile, items);
+    std::optional<QTemporaryDir> listDir;
+    if (saveFileId_) packer.addFileList(listDir.emplace(QDir::tempPath() + QLatin1String("/FIDXXXXXX")), items);
     packer.writeHeader(packedCount);
     for (const auto& it : items)
         if (!continue_ || !packer.packItem(it)) break;
@@ -543,7 +540,7 @@ struct TBackupFile::Entry {
     // Written to a temporary file beside the target and renamed over it when
     // complete, so a failed restore never leaves a half file. (No fsync: the
     // restored copies are working data, re-read at once.)
-    std::unique_ptr<QTemporaryFile> out;  // null while reading over an entry
+    std::unique_ptr<DurableFile> out;  // null while reading over an entry
     QString target;
     qint32 dos = 0;
 };
@@ -730,9 +727,10 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
         error_ = errReadFile;
         return false;
     }
-    e.out = std::make_unique<QTemporaryFile>(dir + QLatin1String("/.restore-XXXXXX"));
-    // Through QFile: QTemporaryFile keeps the open-mode overload protected.
-    if (!static_cast<QFile&>(*e.out).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    e.out = std::make_unique<DurableFile>(target, DurableOptions{.mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ReadGroup | QFileDevice::ReadOther,
+                                                        .scratch = true});
+    if (!e.out->open()) {
         e.out.reset();
         error_ = errReadFile;
         return false;
@@ -745,15 +743,9 @@ void TBackupFile::finishEntry(Entry& e) {
     if (e.out) {
         QString name = e.target;
         if (OnFileRestored) OnFileRestored(*this, name, *e.out);
-        e.out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther);
-        const bool written = e.out->error() == QFileDevice::NoError;
-        e.out->close();
-        if (!written || std::rename(QFile::encodeName(e.out->fileName()).constData(),
-                                    QFile::encodeName(e.target).constData()) != 0) {
+        if (!e.out->commit()) {
             error_ = errReadFile;
         } else {
-            e.out->setAutoRemove(false);
             ++restoredCount_;
             const QDateTime when = fromDosDateTime(e.dos);
             QFile f(e.target);

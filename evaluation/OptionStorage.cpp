@@ -2,17 +2,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include "core/FieldKeys.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "evaluation/IntakePages.h"
+#include "evaluation/SettingsRecalc.h"
+#include "platform/DurableFile.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 
 namespace {
 
@@ -72,8 +74,10 @@ bool LoadCalcSettings(const QString& file, CalcSettings& c) {
 }
 
 bool LoadPersonStatus(const QString& file, int method, PersonState& p) {
-    if (!QFileInfo::exists(file)) return false;
-    const IniFile ini(file);
+    return QFileInfo::exists(file) && LoadPersonStatus(IniFile(file), method, p);
+}
+
+bool LoadPersonStatus(const IniFile& ini, int method, PersonState& p) {
     const QString activity = ini.readString(QStringLiteral("劳动强度"), kName);
     if (method == 2) {
         p.sex2 = ini.readString(QStringLiteral("性别"), kName, QStringLiteral("男")) == QStringLiteral("女")
@@ -304,7 +308,36 @@ SaveResult SaveWorkspaceSettings(const OptionState& s, int n, int target) {
         r.ok = false;
         r.failedFile = OptionsIniPath();
     }
+    KillPoint("settings change: a settings file written");
     return r;
+}
+
+WorkspaceWrites PendingSettings::keep(const OptionState& s, int saveMode) {
+    const int tab = shownDay().currentTab;
+    WorkspaceWrites options = WorkspaceSettingWrites(s, tab);
+    std::vector<SettingWrite>& o = keys_[OptionsIniPath()];
+    o.insert(o.end(), options.keys.begin(), options.keys.end());
+    for (int n : DaysOfSaveMode(saveMode == 1)) {
+        const WorkspaceWrites day = WorkspaceSettingWrites(s, n);
+        std::vector<SettingWrite>& d = keys_[DayIniPath(n)];
+        d.insert(d.end(), day.keys.begin(), day.keys.end());
+    }
+    // A day's write puts the correction into Options.ini too.
+    o.push_back({QStringLiteral("修正碳水化合物"), kInt, QString::number(s.calc.carbCorrection)});
+    return options;
+}
+
+IniFile PendingSettings::file(const QString& path) const {
+    IniFile ini(path);
+    const auto it = keys_.find(path);
+    if (it == keys_.end() || !ini.beginChanges()) return ini;
+    // Changed in this object only: it is never saved.
+    for (const SettingWrite& k : it->second) ini.writeString(k.section, k.key, k.value);
+    return ini;
+}
+
+bool PendingSettings::exists(const QString& path) const {
+    return keys_.count(path) > 0 || QFileInfo::exists(path);
 }
 
 SaveResult SaveAllWorkspaceSettings(const OptionState& s, int saveMode) {
@@ -317,10 +350,7 @@ SaveResult SaveAllWorkspaceSettings(const OptionState& s, int saveMode) {
             r.failedFile = d.failedFile;
         }
     };
-    if (saveMode == 1)
-        for (int n = 0; n <= 6; ++n) day(n);
-    else
-        day(tab);
+    for (int n : DaysOfSaveMode(saveMode == 1)) day(n);
     return r;
 }
 
@@ -539,8 +569,7 @@ bool RestoreSettingsFiles(const SettingsSnapshot& s, const QStringList& files) {
         QFile cur(path);
         if (cur.open(QIODevice::ReadOnly) && cur.readAll() == *bytes) continue;
         cur.close();
-        QSaveFile f(path);
-        ok = f.open(QIODevice::WriteOnly) && f.write(*bytes) == bytes->size() && f.commit() && ok;
+        ok = WriteFileDurably(path, *bytes, {.ownerWritesOnly = true}).ok && ok;
     }
     return ok;
 }
@@ -551,11 +580,10 @@ namespace {
 // so the same private-profile rules apply).
 template <class F>
 auto readThen(const std::optional<QByteArray>& bytes, F&& read) -> decltype(read(IniFile(QString()))) {
-    QTemporaryFile f;
-    if (!bytes || !f.open()) return read(IniFile(QString()));
-    f.write(*bytes);
-    f.close();
-    return read(IniFile(f.fileName()));
+    const QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.ini"));
+    if (!bytes || !scratch.isValid() || !WriteFileDurably(copy, *bytes, {.scratch = true})) return read(IniFile(QString()));
+    return read(IniFile(copy));
 }
 
 std::optional<QByteArray> bytesOf(const SettingsSnapshot& s, const QString& path) {

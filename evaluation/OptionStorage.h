@@ -13,6 +13,7 @@
 #include "evaluation/ReferenceIntakes.h"
 
 class DbTable;
+class IniFile;
 
 // The calculation page.
 struct CalcSettings {
@@ -58,6 +59,7 @@ QString DayRuleFile(bool dayEmpty);
 bool LoadCalcSettings(const QString& file, CalcSettings& c);
 // The person page of `method` from a workspace file; false when it does not exist.
 bool LoadPersonStatus(const QString& file, int method, PersonState& p);
+bool LoadPersonStatus(const IniFile& ini, int method, PersonState& p);
 // The person pages from the current record of the person table.
 void ShowPersonRecord(DbTable& ry, PersonState& p, double infantWeightOfOptions);
 SystemSettings LoadSystemSettings();
@@ -87,6 +89,24 @@ struct SaveResult {
 SaveResult SaveWorkspaceSettings(const OptionState& s, int n, int target);
 // Options.ini, then the current day or, in week save mode, the seven days.
 SaveResult SaveAllWorkspaceSettings(const OptionState& s, int saveMode);
+
+// What the dialog's page changes store, held until 确定 rather than written:
+// nothing reaches a file (a day's unit above all) before the user confirms.
+// The dialog reads its files through it, so a page sees what an earlier
+// page change set, as it would read it back from the file.
+class PendingSettings {
+public:
+    // The keys SaveAllWorkspaceSettings would write now (the snacks aside:
+    // they do not change in the dialog); the status texts they give.
+    WorkspaceWrites keep(const OptionState& s, int saveMode);
+    // The file with the kept keys over it, in this object only.
+    IniFile file(const QString& path) const;
+    // Whether the file exists or would after the kept writes.
+    bool exists(const QString& path) const;
+
+private:
+    std::map<QString, std::vector<SettingWrite>> keys_;
+};
 
 struct SystemSaveResult {
     bool ok = true;

@@ -1,6 +1,5 @@
 #include "evaluation/SettingsRecalc.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "core/BusyMarks.h"
@@ -9,8 +8,10 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
 #include "evaluation/OptionStorage.h"
+#include "evaluation/SettingsChange.h"
 #include "plan/Recalc.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ bool writeTo(int n, int target, const QString& section, const QString& key, cons
 
 namespace {
 
-std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot* before, ProgressSink* bar,
-                            std::vector<int>& visited) {
+std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot* before, ProgressSink* bar) {
     std::vector<int> done;
     DayVisit visit;
     for (int n : days) {
@@ -45,9 +45,9 @@ std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot
         if (DayHasData(n)) {
             // The amounts were typed in the unit the day had then.
             RecalcWorkspaceFoods(bar, before ? WeightUnitInSnapshot(*before, n) : QString());
+            KillPoint("settings change: a day recomputed");
             done.push_back(n);
         }
-        visited.push_back(n);
     }
     return done;
 }
@@ -55,20 +55,14 @@ std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot
 }  // namespace
 
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
-    std::vector<int> visited;
-    return recalcDays(days, nullptr, bar, visited);
+    return recalcDays(days, nullptr, bar);
 }
 
-std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
-                                     ProgressSink* bar) {
-    std::vector<int> visited;
+std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar) {
     try {
-        return recalcDays(days, &before, bar, visited);
+        return recalcDays(days, &change.before(), bar);
     } catch (...) {
-        QStringList files;
-        for (int n : days)
-            if (std::find(visited.begin(), visited.end(), n) == visited.end()) files << DayIniPath(n);
-        RestoreSettingsFiles(before, files);
+        change.undoUnfinished();
         throw;
     }
 }

@@ -10,13 +10,11 @@ class ProgressSink;
 // each with its own settings file; the shown day is reopened afterwards.
 // Returns the days recomputed.
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar);
-struct SettingsSnapshot;
-// RecalcDays, each day's amounts converted from its weight unit in `before`
-// into its unit now; when a table write fails, the settings files of the days
-// not recomputed go back to `before` (their stored values were computed under
-// those), then the error goes on to the caller.
-std::vector<int> RecalcDaysOrRestore(const std::vector<int>& days, const SettingsSnapshot& before,
-                                     ProgressSink* bar);
+class SettingsChange;
+// RecalcDays, each day's amounts converted from its weight unit before the
+// change into its unit now; when a table write fails, the change is undone
+// as far as it must be (SettingsChange), then the error goes on to the caller.
+std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar);
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);
 

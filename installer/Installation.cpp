@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -18,6 +17,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/backup.h"
 #include "platform/BoundedFile.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
@@ -76,10 +76,7 @@ QString programEntry(const QString& name, const QString& program, const QString&
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
     if (isLink(path) && !QFile::remove(path)) return false;
     if (!MakeOwnerWritableFolders(QFileInfo(path).absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
-    f.setPermissions(perms);
-    return f.commit();
+    return WriteFileDurably(path, bytes, {.mode = perms}).ok;
 }
 
 constexpr auto kPlain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |

@@ -1,7 +1,8 @@
 #include "installer/Payload.h"
 
+#include "platform/DurableFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -22,9 +23,10 @@ bool copyRange(QFile& in, qint64 from, qint64 size, QIODevice& out) {
 
 bool AppendPayload(const QString& executable, const QString& archive, const QString& out) {
     QFile exe(executable), pak(archive);
-    QSaveFile target(out);
-    if (!exe.open(QIODevice::ReadOnly) || !pak.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
-        return false;
+    DurableFile target(out, {.mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                     QFileDevice::ExeOther});
+    if (!exe.open(QIODevice::ReadOnly) || !pak.open(QIODevice::ReadOnly) || !target.open()) return false;
     const qint64 offset = exe.size();
     char trailer[kTrailer];
     qToLittleEndian<qint64>(offset, trailer);
@@ -32,9 +34,6 @@ bool AppendPayload(const QString& executable, const QString& archive, const QStr
     if (!copyRange(exe, 0, exe.size(), target) || !copyRange(pak, 0, pak.size(), target) ||
         target.write(trailer, kTrailer) != kTrailer)
         return false;
-    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                          QFileDevice::ExeOther);
     return target.commit();
 }
 
@@ -46,6 +45,6 @@ bool ExtractPayload(const QString& carrier, const QString& target) {
     const qint64 offset = qFromLittleEndian<qint64>(trailer.constData());
     const qint64 size = in.size() - kTrailer - offset;
     if (offset < 0 || size <= 0) return false;
-    QSaveFile out(target);
-    return out.open(QIODevice::WriteOnly) && copyRange(in, offset, size, out) && out.commit();
+    DurableFile out(target);
+    return out.open() && copyRange(in, offset, size, out) && out.commit();
 }

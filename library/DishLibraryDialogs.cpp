@@ -1,8 +1,6 @@
 #include "library/DishLibraryDialogs.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/BoundedFile.h"
 #include "platform/DbFilter.h"
 #include "platform/DbTableModel.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -177,28 +176,17 @@ bool captionElsewhere(const CategoryBoxes& target, int section, const QString& c
     return false;
 }
 
-// Applies the captions to a copy of the file and puts the copy in its place,
-// so a failure leaves the file as it was.
+// Applies the captions in one save of the file, so a failure leaves the file
+// as it was.
 bool writeSections(const QString& path, const CategoryBoxes& current, const CategoryBoxes& target) {
-    if (writeFailsAt(path)) return false;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray original = in.readAll();
-    in.close();
-    QTemporaryFile scratch(path + QStringLiteral(".XXXXXX"));
-    if (!scratch.open() || scratch.write(original) != original.size()) return false;
-    scratch.close();
-    IniFile ini(scratch.fileName());
+    if (!QFileInfo(path).isFile()) return false;
+    IniFile ini(path);
+    if (!ini.beginChanges()) return false;
     for (int j = 0; j < kCategorySections; ++j)
         if (target[size_t(j)] != current[size_t(j)] &&
             !ini.writeString(QString::number(j + 1), kCaption, target[size_t(j)]))
             return false;
-    QFile done(scratch.fileName());
-    if (!done.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = done.readAll();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
-    return out.commit();
+    return ini.saveChanges();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -29,6 +28,7 @@
 #include "library/LibraryFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -132,10 +132,7 @@ bool writeCategoryFile(const QString& path, const QStringList& captions) {
         caption.remove(u'\r').remove(u'\n').remove(QChar(0));
         content += QStringLiteral("[%1]\r\nCaption=%2\r\n").arg(i).arg(caption.trimmed());
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(toGbk(content));
-    return out.commit();
+    return WriteFileDurably(path, toGbk(content)).ok;
 }
 
 // --- Moving files into place with a way back ---------------------------------------

@@ -21,6 +21,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/backup.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -471,9 +472,7 @@ bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
     TBackupFile archive;
     archive.OnError = [](TBackupFile&, int, const QString&) {};
     if (!archive.BackupFiles({scratch}, aside.fileName())) return false;
-    if (std::rename(QFile::encodeName(aside.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return false;
+    if (!MoveFileDurably(aside.fileName(), target.absoluteFilePath())) return false;
     aside.setAutoRemove(false);
     return true;
 }

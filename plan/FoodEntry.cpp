@@ -335,7 +335,7 @@ bool FoodEntry::AddFoodToQuickList(const QString& name, const QString& category1
         return false;
     }
     lines << name;
-    return WriteQuickList(group, lines);
+    return WriteQuickListOrSay(group, lines);
 }
 
 void PutFoodIntoDay(DbTable& dayFoods, DbTable& dishes, const QVariant& code, const QVariant& name,

@@ -1,7 +1,6 @@
 #include "plan/QuickLists.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 
 #include "core/BusyMarks.h"
@@ -9,11 +8,13 @@
 #include "core/DietDataFiles.h"
 #include "core/FieldKeys.h"
 #include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
 #include "plan/FoodEntry.h"
 #include "plan/FoodNutrients.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
@@ -30,17 +31,20 @@ const char16_t* const kMissing[kQuickListCount] = {u"丢失!",   u"没发现!", 
 
 }  // namespace
 
-bool WriteQuickList(int k, const QStringList& lines) {
+bool WriteQuickList(int k, const QStringList& lines, QString* why) {
     QByteArray bytes;
     for (const QString& l : lines) bytes += toGbk(l) + "\r\n";
-    // Written aside and renamed: a failed write leaves the old list whole.
-    QSaveFile f(QuickListPath(k));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // A failed write leaves the old list whole.
+    const DurableWrite w = WriteFileDurably(QuickListPath(k), bytes);
+    if (why) *why = w.reason;
+    return w.ok;
+}
+
+bool WriteQuickListOrSay(int k, const QStringList& lines) {
+    QString why;
+    if (WriteQuickList(k, lines, &why)) return true;
+    prompter().warn(QStringLiteral("提示"), DiskErrorText(QuickListPath(k), why));
+    return false;
 }
 
 namespace {
@@ -149,7 +153,7 @@ QList<int> AddToQuickLists(const QString& name, const QString& category1, const 
         std::optional<QStringList> lines = ReadQuickList(k);
         if (!lines || lines->contains(name, Qt::CaseInsensitive)) continue;
         lines->append(name);
-        if (WriteQuickList(k, *lines)) written << k;
+        if (WriteQuickListOrSay(k, *lines)) written << k;
     }
     return written;
 }

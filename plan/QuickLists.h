@@ -53,15 +53,18 @@ int QuickListRows();
 QList<int> QuickListGroups(const QString& category1, const QString& category2);
 
 // Appends `name` to every list of its groups that does not hold it yet (in
-// any letter case). Returns the lists that were rewritten; a missing,
-// refused or unwritable file is left as it is.
+// any letter case). Returns the lists that were rewritten; a missing or
+// refused file is left as it is, an unwritable one too, and said so.
 QList<int> AddToQuickLists(const QString& name, const QString& category1, const QString& category2);
 // AddToQuickLists for the current row of the data module's pick list DBTable_CX.
 QList<int> AddPickedFoodToQuickLists();
 
 enum class QuickDeleteResult { Deleted, NotFound, Failed };
-// Writes list k aside and renames it over the old one; false when that failed.
-bool WriteQuickList(int k, const QStringList& lines);
+// Writes list k aside and renames it over the old one; false when that
+// failed (and `why` says why).
+bool WriteQuickList(int k, const QStringList& lines, QString* why = nullptr);
+// WriteQuickList that shows the disk error when the write failed.
+bool WriteQuickListOrSay(int k, const QStringList& lines);
 
 // Deletes `name` from list k: line `row` while it still holds the name,
 // otherwise the first line that does. The file is replaced only when the

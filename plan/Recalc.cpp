@@ -9,6 +9,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "plan/FoodNutrients.h"
 #include "platform/DbTable.h"
+#include "platform/KillPoints.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -90,6 +91,7 @@ int RecalcAllRows(DbTable& rows, DbTable& foods, const QStringList& foodNames, c
             else if (rows.State() != DbState::Browse)
                 rows.Post();  // a food not in the table keeps its values, its amount converted
         }
+        KillPoint("recompute: every row written, not yet committed");
         tx.commit();
     }
     if (bar) bar->setVisible(false);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -1248,6 +1249,26 @@ bool dbFileHasRows(const QString& path) {
     auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
     DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
     return st.step();
+}
+
+QByteArray dbFileRowsDigest(const QString& path) {
+    auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
+    DbStmt st(*conn, QByteArrayLiteral("SELECT * FROM sotra_rows ORDER BY id"));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool any = false;
+    while (st.step()) {
+        any = true;
+        for (int c = 0, n = sqlite3_column_count(st.get()); c < n; ++c) {
+            // The type and the length go in too, so no two rows read alike.
+            const int type = sqlite3_column_type(st.get(), c);
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), c));
+            const int size = sqlite3_column_bytes(st.get(), c);
+            const qint32 head[2] = {type, size};
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(head), sizeof head));
+            if (bytes && size > 0) hash.addData(QByteArrayView(bytes, size));
+        }
+    }
+    return any ? hash.result() : QByteArray();
 }
 
 DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, const DbFilter& filter) {

@@ -314,6 +314,12 @@ private:
 // it. DbError when it is not a table file of ours.
 bool dbFileHasRows(const QString& path);
 
+// A digest of every row of the table file at path (ids and values in id
+// order), asked without a component opened on it; empty when it holds no
+// row. Two digests differ when any row was written with other values.
+// DbError when it is not a table file of ours.
+QByteArray dbFileRowsDigest(const QString& path);
+
 // What a table file holds, asked without a component opened on it: whether
 // its field list is exactly `layout` and, if so, whether `filter` selects a
 // row. DbError when it is not a table file of ours.

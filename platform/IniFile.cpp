@@ -6,12 +6,13 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <cstring>
 
+#include "platform/BoundedFile.h"
+#include "platform/DurableFile.h"
 #include "platform/LookupHold.h"
-#include "platform/PrivateFolder.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 
 namespace {
 
@@ -102,7 +103,6 @@ struct IniFile::Cache {
     };
     QMutex mutex;
     QHash<QString, Entry> files;
-    QString failingPath;  // setWriteFailure
 
     void store(const QString& path, Entry e) {
         QMutexLocker lock(&mutex);
@@ -117,8 +117,7 @@ IniFile::Cache& IniFile::cache() {
 }
 
 void IniFile::setWriteFailure(const QString& path) {
-    QMutexLocker lock(&cache().mutex);
-    cache().failingPath = path;
+    setWriteFailureAt(path);
 }
 
 IniFile::IniFile(const QString& path) : path_(path) {
@@ -170,6 +169,15 @@ IniFile::Line IniFile::makeLine(const QString& text) {
     return parseLine(toGbk(text), kCrLf);
 }
 
+bool IniFile::refuseTooLarge() {
+    // Settings are a few kilobytes; anything this big is not one, and is not
+    // read into memory (nor written over: a refused file takes no changes).
+    readable_ = false;
+    lines_.clear();
+    error_ = QStringLiteral("文件太大（超过 1 MB），不是设置文件，没有读取。");
+    return false;
+}
+
 bool IniFile::reload() {
     lines_.clear();
     error_.clear();
@@ -213,17 +221,20 @@ bool IniFile::reload() {
         error_ = f.errorString();
         return false;
     }
+    if (f.size() > kMaxBytes) return refuseTooLarge();
     if (known.stamp.exists && sameBytes(f, known.bytes)) {
         lines_ = known.lines;
     } else {
-        if (!f.seek(0)) {
+        f.close();
+        BoundedRead r = ReadFileBounded(path_, kMaxBytes);
+        if (r.status == BoundedReadStatus::TooLarge) return refuseTooLarge();
+        if (r.status != BoundedReadStatus::Ok) {
             readable_ = false;
-            error_ = f.errorString();
+            error_ = QStringLiteral("文件无法读取。");
             return false;
         }
-        const QByteArray bytes = f.readAll();
-        lines_ = parseAll(bytes);
-        known.bytes = bytes;
+        lines_ = parseAll(r.bytes);
+        known.bytes = std::move(r.bytes);
         known.lines = lines_;
     }
     // Stat again: a stamp taken before the read could belong to older bytes.
@@ -387,28 +398,13 @@ bool IniFile::save() {
     }
     QByteArray bytes;
     for (const Line& l : lines_) bytes += l.raw + l.eol;
-    {
-        QMutexLocker lock(&cache().mutex);
-        if (!cache().failingPath.isEmpty() && cache().failingPath == path_) {
-            error_ = QStringLiteral("No space left on device");
-            return false;
-        }
-    }
-    const bool isNew = !QFile::exists(path_);
     const qint64 writtenAt = nowNs();
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error_ = f.errorString();
-        return false;
-    }
     // Settings and the registry file: nobody else may rewrite them, whatever the umask.
-    DropOthersWrite(f.handle());
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        error_ = f.errorString();
-        f.cancelWriting();
+    const DurableWrite w = WriteFileDurably(path_, bytes, {.ownerWritesOnly = true});
+    if (!w) {
+        error_ = w.reason;
         return false;
     }
-    if (isNew) MatchFolderPrivacy(path_);
     cache().store(path_, {stampOf(path_), writtenAt, bytes, lines_});
     return true;
 }

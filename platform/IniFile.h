@@ -11,9 +11,11 @@
 //  - a missing file reads as empty, and the first write creates it (the
 //    folder must exist);
 //  - every write reads the file afresh, applies the change and replaces the
-//    file atomically (QSaveFile), so another reader sees it at once. A write
-//    that fails returns false and leaves both the file and the object as they
-//    were;
+//    file atomically and durably (WriteFileDurably), so another reader sees
+//    it at once. A write that fails (a full disk too) returns false with the
+//    reason and leaves both the file and the object as they were;
+//  - a file larger than kMaxBytes is refused unread: it reads as empty,
+//    takes no writes, and errorString() says why;
 //  - a file is parsed once per process and kept until it changes on disk:
 //    opening it again costs a stat (and, right after a change, a read and a
 //    compare of its bytes), never a parse of unchanged text;
@@ -32,6 +34,9 @@
 class IniFile {
 public:
     explicit IniFile(const QString& path);
+
+    // No settings file comes near this; a bigger one is not read.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
 
     const QString& path() const { return path_; }
 
@@ -77,7 +82,7 @@ public:
     bool saveChanges();
 
     // Test seam: every later write of the file at `path` fails as on a full
-    // disk; reads work. An empty path ends it.
+    // disk; reads work. An empty path ends it. (setWriteFailureAt.)
     static void setWriteFailure(const QString& path);
 
     // Why the last load or save failed.
@@ -112,6 +117,7 @@ private:
     qsizetype sectionEnd(qsizetype header) const;
     void insertLine(qsizetype at, Line line);
     bool save();
+    bool refuseTooLarge();
     // Re-reads the file before a change; false when it cannot be read.
     bool prepareWrite();
 

@@ -1,29 +1,38 @@
 #include "platform/WriteFailure.h"
 
 #include <QDir>
-#include <QFileDevice>
 #include <QFileInfo>
 #include <QMutex>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
 QMutex g_lock;
 QString g_folder;  // cleaned absolute path with a trailing '/', or empty
+QString g_file;    // cleaned absolute path, or empty
+
+QString cleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 }  // namespace
 
 void setWriteFailureBelow(const QString& folder) {
     const QMutexLocker hold(&g_lock);
-    g_folder = folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+    g_folder = folder.isEmpty() ? QString() : cleanAbsolute(folder) + u'/';
+}
+
+void setWriteFailureAt(const QString& path) {
+    const QMutexLocker hold(&g_lock);
+    g_file = path.isEmpty() ? QString() : cleanAbsolute(path);
 }
 
 bool writeFailsAt(const QString& path) {
     const QMutexLocker hold(&g_lock);
-    if (g_folder.isEmpty()) return false;
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(g_folder);
+    if (g_folder.isEmpty() && g_file.isEmpty()) return false;
+    const QString p = cleanAbsolute(path);
+    return (!g_folder.isEmpty() && p.startsWith(g_folder)) || (!g_file.isEmpty() && p == g_file);
 }
 
 namespace {
@@ -56,14 +65,6 @@ QString WriteFailureReason(int errorNumber) {
     for (const ErrorReason& r : kReasons)
         if (r.number == errorNumber) return QString::fromUtf16(r.text);
     return QStringLiteral("磁盘已满或不能写入。");
-}
-
-QString WriteFailureReason(const QFileDevice& file) {
-    // Qt keeps only the system's text of the error number.
-    const QString said = file.errorString();
-    for (const ErrorReason& r : kReasons)
-        if (said == QString::fromLocal8Bit(std::strerror(r.number))) return QString::fromUtf16(r.text);
-    return WriteFailureReason(0);
 }
 
 QString WriteFailureHeading(const QString& reason) {

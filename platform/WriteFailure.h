@@ -1,14 +1,15 @@
 #pragma once
-// Test seam for a full disk: while set, every folder made, every archive
-// written and every archive entry restored below one folder fails as it
-// would on a full disk, for root too
+// Test seam for a full disk: while set, every folder made and every file
+// written (platform/DurableFile) below one folder, or at one file, fails as
+// it would on a full disk, for root too
 // (root writes through file modes, so a read-only folder proves nothing in a
-// test run as root). Table files have dbSetWriteFailure and settings files
-// IniFile::setWriteFailure.
+// test run as root). Table files have dbSetWriteFailure.
 #include <QString>
 
 // Everything below `folder` fails from now on; an empty folder ends it.
 void setWriteFailureBelow(const QString& folder);
+// Writes of the one file `path` fail from now on; an empty path ends it.
+void setWriteFailureAt(const QString& path);
 // Whether a write of `path` fails under the seam.
 bool writeFailsAt(const QString& path);
 
@@ -19,10 +20,6 @@ int dbRefusedWrites();
 // Why a write failed, in the program's language, from the system's error
 // number (ENOSPC: "磁盘已满。").
 QString WriteFailureReason(int errorNumber);
-// The same for a file device whose write, flush or commit failed: its error
-// text is the system's (English) text of one error number, found again here.
-class QFileDevice;
-QString WriteFailureReason(const QFileDevice& file);
 // The heading of a message about a failed write, by its cause (a reason
 // WriteFailureReason gave): "文件名太长！", "没有写入权限！", ...; "磁盘错误！"
 // for a full or failing disk and any other reason.

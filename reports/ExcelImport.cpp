@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "plan/PlanGrids.h"
 #include "platform/BoundedFile.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 #include "reports/SpreadsheetReader.h"
@@ -75,11 +75,7 @@ void restoreFile(const SavedFile& f) {
         QFile::remove(f.path);
         return;
     }
-    QSaveFile out(f.path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(f.bytes);
-        out.commit();
-    }
+    WriteFileDurably(f.path, f.bytes);
 }
 
 // The day's table files copied aside, and put back after a failed write.
@@ -92,14 +88,17 @@ struct DayFilesAside {
         files = paths;
         for (const QString& f : files) {
             const QString to = aside(f);
-            if (QFileInfo::exists(f) && !QFile::copy(f, to)) return false;
+            if (QFileInfo::exists(f) && !CopyFileTo(f, to)) return false;
         }
         return true;
     }
     void putBack() const {
+        // Each file replaced whole: a kill here leaves every file old or new.
         for (const QString& f : files) {
-            QFile::remove(f);
-            if (QFileInfo::exists(aside(f))) QFile::copy(aside(f), f);
+            if (QFileInfo::exists(aside(f)))
+                CopyFileTo(aside(f), f);
+            else
+                QFile::remove(f);
         }
     }
     QString aside(const QString& f) const { return folder + u'/' + QFileInfo(f).fileName(); }
@@ -254,13 +253,10 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
     QTemporaryDir work(rs.config.path(QStringLiteral("Temp_/xlsx-XXXXXX")));
     const BoundedRead received = ReadFileBounded(file, kMaxSpreadsheetFileBytes);
     const QString copy = work.filePath(QStringLiteral("book"));
-    {
-        QFile out(copy);
-        if (!work.isValid() || received.status != BoundedReadStatus::Ok || !out.open(QIODevice::WriteOnly) ||
-            out.write(received.bytes) != received.bytes.size()) {
-            showFailure();
-            return ExcelImportOutcome::Failed;
-        }
+    if (!work.isValid() || received.status != BoundedReadStatus::Ok ||
+        !WriteFileDurably(copy, received.bytes, {.scratch = true})) {
+        showFailure();
+        return ExcelImportOutcome::Failed;
     }
     const SpreadsheetRead book = ReadSpreadsheet(copy);
     if (!book.ok) {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -22,6 +21,7 @@
 #include "evaluation/IntakePages.h"
 #include "plan/DaySums.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
@@ -268,6 +268,8 @@ QStringList ListDietFiles(const QString& folder, bool* found) {
 
 void FinishInterruptedTransfer(const QString& targetFolder) {
     const QString target = withSlash(targetFolder);
+    // The error list of a run killed while rewriting it.
+    RemoveLeftoverTemporaries(target + QFileInfo(MenuErrorFilePath()).fileName());
     const QDir dir(target);
     for (const QString& name : dir.entryList({kStagePrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
         const QString stage = target + name + u'/';
@@ -312,10 +314,7 @@ void MenuTransfer::addError(const QString& line) {
     errors_ << line;
     // The whole list each time: the file tells how far a run came.
     QDir().mkpath(MenuTransferFolder());
-    QSaveFile f(MenuErrorFilePath());
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(toGbk(errors_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    f.commit();
+    WriteFileDurably(MenuErrorFilePath(), toGbk(errors_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 bool MenuTransfer::Begin(bool emptyTables) {
@@ -697,13 +696,7 @@ bool MenuTransfer::Commit() {
     // The marker says the stage is complete: from here a kill is finished by
     // the next run instead of being discarded.
     {
-        QSaveFile marker(stage + kStageMarker);
-        if (!marker.open(QIODevice::WriteOnly)) {
-            sayNotWritten();
-            return false;
-        }
-        marker.write(staged_.join(u'\n').toUtf8());
-        if (!marker.commit()) {
+        if (!WriteFileDurably(stage + kStageMarker, staged_.join(u'\n').toUtf8())) {
             sayNotWritten();
             return false;
         }

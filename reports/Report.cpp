@@ -14,13 +14,13 @@
 #include <QPaintEngine>
 #include <QRawFont>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 
+#include "platform/DurableFile.h"
 #include "platform/WriteFailure.h"
 #include "reports/ReportFonts.h"
 #include "reports/Signature.h"
@@ -489,9 +489,8 @@ ReportWriteResult writeReportPdf(const Report& report, const QString& path) {
         res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(ENOSPC));
         return res;
     }
-    // The document is made in memory and written in one piece: a write cut
-    // short (a full disk, a size limit) is seen at once, and QSaveFile renames
-    // its temporary file over the target only when every byte was written.
+    // The document is made in memory and written in one piece, replacing the
+    // target only when every byte was written.
     QByteArray pdf;
     int pages = 0;
     {
@@ -507,18 +506,8 @@ ReportWriteResult writeReportPdf(const Report& report, const QString& path) {
         res.error = QStringLiteral("无法生成报表 %1").arg(shown);
         return res;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, WriteFailureReason(file));
-        return res;
-    }
-    errno = 0;
-    const bool written = file.write(pdf) == pdf.size() && file.flush();
-    const int writeError = written ? 0 : errno;
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        res.error = QStringLiteral("无法写入文件 %1：%2")
-                        .arg(shown, writeError != 0 ? WriteFailureReason(writeError) : WriteFailureReason(file));
+    if (const DurableWrite w = WriteFileDurably(path, pdf); !w) {
+        res.error = QStringLiteral("无法写入文件 %1：%2").arg(shown, w.reason);
         return res;
     }
     res.ok = true;

@@ -18,6 +18,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_numbers.h"
 #include "platform/LoadedLibrary.h"
+#include "platform/DurableFile.h"
 #include "platform/WriteFailure.h"
 
 namespace {
@@ -336,14 +337,9 @@ QString writeXlsx(const Workbook& book, const QString& path) {
 
     // A document for the user, readable as any file the user saves, not the
     // temporary file's owner-only mode.
-    QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                        QFileDevice::WriteUser | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(tempPath).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString reason = WriteFailureReason(errno);
-        QFile::remove(tempPath);
-        return failed(path, s("不能替换原有文件：%1").arg(reason));
-    }
+    const DurableWrite moved = MoveFileDurably(
+        tempPath, target.absoluteFilePath(),
+        {.mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther});
+    if (!moved) return failed(path, s("不能替换原有文件：%1").arg(moved.reason));
     return {};
 }

@@ -81,6 +81,8 @@ struct Sotra30Hooks {
     std::function<void(int page)> OpenOptionsDialog;
     std::function<void()> ApplyDefaultSettings;
     std::function<void(int panel)> StatusPanelClick;  // panels 0..4
+    // At start, before the settings are read: a settings change a killed run left half-done.
+    std::function<void()> FinishInterruptedSettingsChange;
     // Start-up data.
     std::function<bool()> UnpackBaseData;
     std::function<void()> OpenUserFoodFile;

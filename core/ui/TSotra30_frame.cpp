@@ -122,6 +122,7 @@ void TSotra30::FillWindow() {
 
     panel9Tag_ = 1;
     panel20Tag = panel22Tag = 0;
+    call(hooks.FinishInterruptedSettingsChange);
     ReadStartupOptions();
 
     if (TDataModule1* dm = DataModule1()) {

@@ -36,6 +36,7 @@
 #include "evaluation/IntakePages.h"
 #include "evaluation/IntakeVsReference.h"
 #include "evaluation/OptionStorage.h"
+#include "evaluation/SettingsChange.h"
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/TForm_Option.h"
@@ -108,8 +109,12 @@ void TForm_Option_JcRs::keyPressEvent(QKeyEvent* e) {
 void TForm_Option_JcRs::ok() {
     if (changeTag != 1) return;
     RunState& rs = runState();
-    const SettingsSnapshot before = TakeSettingsSnapshot();
     ReopenCurrentDay();
+    SettingsChange change;
+    if (!change.recorded()) {
+        reportWrite(false, SettingsChange::recordPath());
+        return;
+    }
     const SaveModeStatus mode = ReadSaveMode();
     if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
     const int diners = RxSpinEdit1->value();
@@ -122,7 +127,8 @@ void TForm_Option_JcRs::ok() {
     const int d = rs.shown.onSummary() ? ReadDayWorks(7) : 1;
     // Every day that took the new number is recomputed, not only the shown one.
     ProgressBarSink bar(ProgressBar1);
-    RecalcDaysOrRestore(DaysOfSaveMode(mode.mode == 1), before, &bar);
+    RecalcDaysOrUndo(DaysOfSaveMode(mode.mode == 1), change, &bar);
+    change.done();
     ProgressBar1->hide();
     if (DayHasData(rs.shown.currentTab)) {
         w_.RefreshResultPages(d, 0);
@@ -169,11 +175,15 @@ TForm_Option_Zlsx::TForm_Option_Zlsx(TSotra30& main)
 void TForm_Option_Zlsx::ok() {
     RunState& rs = runState();
     changeTag = 1;
-    const SettingsSnapshot before = TakeSettingsSnapshot();
     {
         ControlsOff off;
         ClearDayFilters();
         ReopenCurrentDay();
+        SettingsChange change;
+        if (!change.recorded()) {
+            reportWrite(false, SettingsChange::recordPath());
+            return;
+        }
         const SaveModeStatus mode = ReadSaveMode();
         if (mode.statusPanel2) w_.SetStatusPanel(2, *mode.statusPanel2);
         const bool gross = RadioGroup2_3->checkedId() == 1;
@@ -186,7 +196,8 @@ void TForm_Option_Zlsx::ok() {
             ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
             rs.config.saveMode != 0;
         ProgressBarSink bar(ProgressBar1);
-        RecalcDaysOrRestore(DaysOfSaveMode(allDays), before, &bar);
+        RecalcDaysOrUndo(DaysOfSaveMode(allDays), change, &bar);
+        change.done();
         ProgressBar1->hide();
         restoreMeal(w_, meal_);
         MarkDayChanged();
@@ -305,6 +316,7 @@ void PopupMenu_szPopup(TSotra30& w) {
 
 void InstallSettingsUi(TSotra30& w) {
     w.hooks.OpenOptionsDialog = [&w](int page) { OpenOptionsDialog(w, page); };
+    w.hooks.FinishInterruptedSettingsChange = [] { FinishInterruptedSettingsChange(); };
     const auto previous = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previous](int panel) {
         switch (panel) {

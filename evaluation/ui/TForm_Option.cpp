@@ -38,6 +38,7 @@
 #include "core/ui/ProgressBarSink.h"
 #include "core/ui/TSotra30.h"
 #include "evaluation/IntakePages.h"
+#include "evaluation/SettingsChange.h"
 #include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/SettingsUi.h"
 #include "platform/ui/Command.h"
@@ -794,13 +795,14 @@ void TForm_Option::LoadPersonStatus() {
     if (dayEmpty()) {
         if (TDataModule1* dm = DataModule1()) {
             bool ok = false;
-            const double iw = TextToFloat(ReadOptionString(QStringLiteral("小于1岁体重"),
-                                                           QStringLiteral("Float"), QStringLiteral("1.0")),
+            const double iw = TextToFloat(pending_.file(OptionsIniPath())
+                                              .readString(QStringLiteral("小于1岁体重"), QStringLiteral("Float"),
+                                                          QStringLiteral("1.0")),
                                           &ok);
             ShowPersonRecord(dm->DBTable_Ry, p, ok ? iw : 1.0);
         }
-    } else {
-        ::LoadPersonStatus(CurrentDayIniPath(), calcMethod_, p);
+    } else if (pending_.exists(CurrentDayIniPath())) {
+        ::LoadPersonStatus(pending_.file(CurrentDayIniPath()), calcMethod_, p);
     }
     setPerson(p);
     showEvaluationOfPerson();
@@ -860,7 +862,8 @@ void TForm_Option::showPersonPageOfMethod(bool rereadInfantWeight) {
             break;
         case 3: {
             Notebook2->setCurrentIndex(2);
-            const int band = StudentBandCaptions().indexOf(ReadAgeGroupName(OptionsIniPath()));
+            const int band = StudentBandCaptions().indexOf(
+                pending_.file(OptionsIniPath()).readString(QStringLiteral("年龄段"), QStringLiteral("Name")));
             if (band >= 0) RadioGroup_XSAge->button(band)->setChecked(true);
             break;
         }
@@ -874,7 +877,7 @@ void TForm_Option::showPersonPageOfMethod(bool rereadInfantWeight) {
             Notebook1->setCurrentIndex(infant ? 1 : 0);
             if (infant && rereadInfantWeight) {
                 bool ok = false;
-                const double v = TextToFloat(IniFile(DayRuleFile(dayEmpty()))
+                const double v = TextToFloat(pending_.file(DayRuleFile(dayEmpty()))
                                                  .readString(QStringLiteral("小于1岁体重"),
                                                              QStringLiteral("Float"), QStringLiteral("1.0")),
                                              &ok);
@@ -1196,9 +1199,17 @@ bool TForm_Option::saveAll() {
     return true;
 }
 
+void TForm_Option::keepPending() {
+    const WorkspaceWrites r = pending_.keep(state(), programConfig().saveMode);
+    if (r.infantWeightMissing)
+        prompter().message(kTitle, QStringLiteral("小于1岁体重设置不能为零"), MsgIcon::Information, MbOk,
+                           MbOk);
+    w_.ApplyDayStatus(r.status);
+}
+
 void TForm_Option::Page95Control1Change(int page) {
     if (!shown_) return;
-    saveAll();
+    keepPending();
     switch (page) {
         case 0:
             ShowMethodNotes();
@@ -1320,6 +1331,15 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
     }
     w_.DisableWorkspaceControls();
     ReopenDayForOk();
+    // From the first write until the days are recomputed, a failure or a
+    // kill leaves each day with the settings its stored values were computed in.
+    SettingsChange change;
+    if (!change.recorded()) {
+        w_.EnableWorkspaceControls();
+        prompter().message(kTitle, QStringLiteral("设置保存失败：") + SettingsChange::recordPath(),
+                           MsgIcon::Critical, MbOk, MbOk);
+        return false;
+    }
     const bool saved = saveAll();
     w_.EnableWorkspaceControls();
     rs.config.referenceMode = plan.referenceMode;
@@ -1343,8 +1363,9 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
         SelectOkIntakeRow(person());
         w_.ShowIntakeVsReference();
     }
-    const std::vector<int> days = OptionOkDays(plan, personOk_, DaysWithChangedComputation(snapshot_));
-    if (!days.empty()) recalcDays(days);
+    const std::vector<int> days = OptionOkDays(plan, personOk_, DaysWithChangedComputation(change.before()));
+    if (!days.empty()) recalcDays(days, change);
+    change.done();
     w_.EntryModeChanged(ReadMDbBox() == 1 ? DishMode : ListMode);
     const SystemSaveResult y = SaveSystemSettings(state());
     const OptionOkSystem sys = EvaluateSystemSave(y, QFileInfo::exists(OptionsIniPath()), OptionsIniPath());
@@ -1356,12 +1377,12 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
     return true;
 }
 
-void TForm_Option::recalcDays(const std::vector<int>& days) {
+void TForm_Option::recalcDays(const std::vector<int>& days, SettingsChange& change) {
     RunState& rs = runState();
     ProgressBarSink bar(ProgressBar1);
     w_.DisableWorkspaceControls();
     try {
-        RecalcDaysOrRestore(days, snapshot_, &bar);
+        RecalcDaysOrUndo(days, change, &bar);
     } catch (...) {
         // The days not recomputed have their files back; cancelling
         // now must not undo the days that were.
@@ -1377,7 +1398,7 @@ void TForm_Option::recalcDays(const std::vector<int>& days) {
         // Recomputing under the same settings changes nothing worth saving.
         bool changed = false;
         for (int n : DaysOfSaveMode(programConfig().saveMode == 1))
-            changed = changed || DaySettingsChangedSince(snapshot_, n);
+            changed = changed || DaySettingsChangedSince(change.before(), n);
         if (changed) MarkDayChanged();
     }
 }
@@ -1421,9 +1442,9 @@ void TForm_Option::done(int r) {
 
 void TForm_Option::restoreIfCancelled(int r) {
     if (r != QDialog::Accepted) {
-        // What the page changes wrote goes back: no file then speaks of a
-        // unit or basis the stored values were not computed in.
-        // The entry mode changed at once while the dialog was up and stays.
+        // The pages wrote nothing; whatever else was written while the
+        // dialog was up goes back, but the entry mode, which changed at once
+        // and stays.
         const int entryMode = ReadMDbBox();
         const bool dishEntry = ReadButtonMov();
         RestoreSettingsSnapshot(snapshot_);

@@ -12,6 +12,8 @@
 #include "evaluation/OptionStorage.h"
 #include "evaluation/ReferenceIntakes.h"
 
+class SettingsChange;
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -174,17 +176,19 @@ private:
     bool dayEmpty();
     void LoadCalcSettings();
     void LoadPersonStatus();
-    // Writes the settings (every page change and OK); false after a failed write (reported).
+    // Writes the settings (OK); false after a failed write (reported).
     bool saveAll();
+    // A page change: the settings kept until OK, the main window's status texts set.
+    void keepPending();
     // Saves the person and the boxes; false (reported) when a box is not a number.
     bool savePerson();
     // OK: the boxes' values, then the steps of the plan; false keeps the dialog up.
     OptionOkInput okInput() const;
     bool applyOk(const OptionOkPlan& plan);
-    void recalcDays(const std::vector<int>& days);
+    void recalcDays(const std::vector<int>& days, SettingsChange& change);
     void applySystemSave(const SystemSaveResult& y);
     void FormClose();
-    // Cancel: what the page changes wrote goes back.
+    // Cancel: what was written while the dialog was up goes back (the entry mode aside).
     void restoreIfCancelled(int r);
 
     TSotra30& w_;
@@ -201,6 +205,7 @@ private:
     bool entryModeFollows_ = false;  // the entry-mode buttons switch the main window
     ReferenceTables tables_;
     SettingsSnapshot snapshot_;
+    PendingSettings pending_;
     std::optional<HeightWeightResult> lastHw_;
     bool closed_ = false;
 };

@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "core/Unit_Pub_files.h"
 #include "core/backup.h"
 #include "installer/Payload.h"
 #include "installer/SetupFiles.h"
 #include "library/DishLibraryFiles.h"
+#include "platform/DurableFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -32,8 +34,7 @@ QString typeOf(const QString& path) {
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    return WriteFileDurably(path, bytes).ok;
 }
 }  // namespace
 
@@ -112,8 +113,7 @@ int main(int argc, char** argv) {
     QStringList specs;
     for (const Item& i : std::as_const(items)) {
         const QString to = stage + PayloadEntryName(i.line.name, i.line.type);
-        QFile::remove(to);
-        if (!QFile::copy(i.source, to)) return fail(QStringLiteral("cannot stage ") + i.source);
+        if (!CopyFileTo(i.source, to)) return fail(QStringLiteral("cannot stage ") + i.source);
         specs << to;
     }
     TBackupFile pak;

@@ -403,7 +403,7 @@ int replacesOf(const QString& folder, const QString& name, F run) {
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
         for (char* p = buf; p < buf + n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(p);
-            if (e->len && QFile::decodeName(e->name).startsWith(name + u'.')) ++count;
+            if (e->len && QFile::decodeName(e->name).startsWith(u'.' + name + u'.')) ++count;
             p += sizeof(inotify_event) + e->len;
         }
     }

@@ -374,7 +374,8 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         QString pak = MakePayload(h.tf.mkdir("pak"), files);
         InstallRequest req = RequestFor(h, pak, files);
         const QString w = QString::fromLatin1(what);
-        if (w.startsWith("full disk")) setWriteFailureBelow(D);
+        // The disk fills just as the program file is written.
+        if (w.startsWith("full disk")) setWriteFailureAt(D + "Sotra");
         if (w.startsWith("damaged")) {
             QFile f(pak);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -390,7 +391,7 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         if (w.startsWith("relative")) req.folder = QStringLiteral("Apps2/Sotra/");
         QDir().mkpath(D);
         const InstallResult r = install(req);
-        setWriteFailureBelow({});
+        setWriteFailureAt({});
         EXPECT_FALSE(r.ok) << what;
         EXPECT_FALSE(r.error.contains(QRegularExpression("[A-Za-z]{4,} [a-z]{4,}"))) << what << ": " << r.error.toStdString();
         const QString told = w.startsWith("full disk") ? QStringLiteral("安装文件写入失败")
@@ -403,7 +404,8 @@ TEST(InstallRun, FailuresSayWhatHappenedAndLeaveNoHalfWrittenProgram) {
         while (it.hasNext()) {
             const QFileInfo fi(it.next());
             EXPECT_FALSE(fi.isExecutable()) << what << " " << fi.filePath().toStdString();
-            EXPECT_FALSE(fi.fileName().startsWith(".restore-")) << what << " " << fi.filePath().toStdString();
+            // Temporary files are hidden until renamed into place.
+            EXPECT_FALSE(fi.fileName().startsWith(u'.')) << what << " " << fi.filePath().toStdString();
         }
         EXPECT_FALSE(RegistryStore().keyExists(kPathKey)) << what;
     }

@@ -6,7 +6,10 @@
 
 #include <QFile>
 
+#include "core/Unit_Pub_files.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -122,6 +125,21 @@ TEST_F(QuickListsTest, DuplicateInAnyLetterCaseLeavesTheFileByteIdentical) {
         EXPECT_TRUE(AddToQuickLists(name, "饮料类", "碳酸饮料").isEmpty()) << name;
         EXPECT_EQ(bytes(8), before) << name;
     }
+}
+
+// A list that cannot be written (a full disk) keeps its old bytes, and the
+// addition says so; the other list of the food's groups still takes it.
+TEST_F(QuickListsTest, AdditionThatCannotBeWrittenSaysSoAndKeepsTheList) {
+    ScriptedPrompter sp;
+    writeList(1, {});
+    writeList(4, {"萝卜"});
+    const QByteArray before = bytes(4);
+    setWriteFailureAt(QuickListPath(4));
+    const QList<int> written = AddToQuickLists("薯粉", "谷类及制品", "根菜类");
+    setWriteFailureAt({});
+    EXPECT_EQ(written, QList<int>{1});
+    EXPECT_EQ(bytes(4), before);
+    EXPECT_EQ(sp.texts(), QStringList{DiskErrorText(QuickListPath(4), "磁盘已满。")});
 }
 
 TEST_F(QuickListsTest, MissingListIsNotCreatedByAnAddition) {

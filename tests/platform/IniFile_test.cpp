@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 
+#include "platform/DurableFile.h"
 #include "platform/TextCodec.h"
+#include "support/KillChild.h"
 #include "support/TestFolder.h"
 #include "support/QStringPrinter.h"
 
@@ -313,7 +316,8 @@ TEST(IniFile, ChangesMadeBehindItsBackAreSeenAtOnce) {
 TEST(IniFile, FileWithAMegabyteLineReadsRightAfterAWrite) {
     TestFolder t;
     const QString path = t.path("long.ini");
-    const QByteArray longValue(1 << 20, 'x');
+    // As long as the bound on a settings file allows.
+    const QByteArray longValue(IniFile::kMaxBytes - 256, 'x');
     const QByteArray head = "[A]\r\nfirst=1\r\n[Junk]\r\nLine=" + longValue + "\r\n" + gbk("[B]\r\n名称=甲\r\n");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -415,4 +419,74 @@ TEST(IniFile, GatheredChangesSaveOnceOrNotAtAll) {
     EXPECT_TRUE(ini.writeString("B", "x", "6"));
     EXPECT_TRUE(ini.saveChanges());
     EXPECT_EQ(t.read("o.ini"), QByteArray("[A]\r\nk=5\r\nj=2\r\n[B]\r\nx=6\r\n"));
+}
+
+// A full disk for real: the child's file size limit (1 KB) lies below the
+// settings file's size, so the kernel refuses the new bytes past it.
+TEST(IniFile, FullDiskSaveFailsWithTheReasonAndKeepsTheOldFile) {
+    static const char* const kChild = "SOTRA_INI_FULL_DISK_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        const QString path = qEnvironmentVariable(kChild) + "Options.ini";
+        limitFileSizeOfThisProcess(1024);
+        IniFile ini(path);
+        const QString before = ini.readString("Option", "SaveDefault");
+        EXPECT_FALSE(ini.writeString("Option", "SaveDefault", "1"));
+        EXPECT_EQ(ini.errorString(), u("文件超出了允许的大小。"));
+        EXPECT_EQ(ini.readString("Option", "SaveDefault"), before);
+        EXPECT_EQ(IniFile(path).readString("Option", "SaveDefault"), before);
+        return;
+    }
+    TestFolder t;
+    const QByteArray shipped = readBytes(TestFolder::sourcePath("data/Options.ini"));
+    ASSERT_GT(shipped.size(), 1024 + 256);
+    t.write("Options.ini", shipped);
+    const FinishedChildRun run =
+        runChildToEnd(kChild, t.root(), "IniFile.FullDiskSaveFailsWithTheReasonAndKeepsTheOldFile");
+    EXPECT_TRUE(run.passed) << run.out.constData();
+    EXPECT_EQ(t.read("Options.ini"), shipped);
+    EXPECT_EQ(QDir(t.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"Options.ini"});
+}
+
+// Bounded like the list files: a file past the bound is neither read nor
+// written over, and says why; one at the bound reads.
+TEST(IniFile, OversizedFileIsRefusedUnread) {
+    TestFolder t;
+    QByteArray atBound = "[A]\r\nk=1\r\n;";
+    atBound += QByteArray(IniFile::kMaxBytes - atBound.size(), 'x');
+    const QString path = t.write("big.ini", atBound);
+    EXPECT_EQ(IniFile(path).readString("A", "k"), "1");
+
+    const QByteArray over = atBound + "x";
+    t.write("big.ini", over);
+    IniFile ini(path);
+    EXPECT_FALSE(ini.reload());
+    EXPECT_EQ(ini.errorString(), u("文件太大（超过 1 MB），不是设置文件，没有读取。"));
+    EXPECT_EQ(ini.readString("A", "k", "def"), "def");
+    EXPECT_FALSE(ini.writeString("A", "k", "2"));
+    EXPECT_EQ(t.read("big.ini"), over);
+}
+
+// A kill at any step of a save leaves the old file or the new one, whole.
+TEST(IniFile, SaveKilledAtAnyStepLeavesTheOldFileOrTheNew) {
+    static const char* const kChild = "SOTRA_INI_KILL_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        armKillPoints();
+        SetKillPointsInWrites(true);
+        announceKillChildReady();
+        EXPECT_TRUE(IniFile(qEnvironmentVariable(kChild) + "Options.ini").writeString("Option", "SaveDefault", "1"));
+        return;
+    }
+    TestFolder t;
+    const QByteArray shipped = readBytes(TestFolder::sourcePath("data/Options.ini"));
+    QByteArray changed = shipped;
+    changed.replace("SaveDefault=0", "SaveDefault=1");
+    ASSERT_NE(changed, shipped);
+    sweepKillPoints(
+        kChild, t.root(), "IniFile.SaveKilledAtAnyStepLeavesTheOldFileOrTheNew",
+        [&] { t.write("Options.ini", shipped); },
+        [&](const QString& step) { EXPECT_EQ(t.read("Options.ini"), step.contains("not yet renamed") ? shipped : changed); });
+    EXPECT_EQ(t.read("Options.ini"), shipped);
+    t.write("Options.ini", shipped);
+    ASSERT_TRUE(runChildToKillPoint(kChild, t.root(), "IniFile.SaveKilledAtAnyStepLeavesTheOldFileOrTheNew", 0).ready);
+    EXPECT_EQ(t.read("Options.ini"), changed);
 }

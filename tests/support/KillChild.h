@@ -3,7 +3,11 @@
 // until it is killed. The child says "ready" as its loop starts; the parent
 // starts it, waits for that, lets it run for a while and kills it, then
 // checks what the kill left on disk.
+// Full-disk tests run it as a child that lowers its own file size limit
+// (limitFileSizeOfThisProcess) and runs to its end; the parent checks the
+// child passed and what it left on disk.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -23,6 +27,51 @@ inline void announceKillChildReady() {
     std::fflush(stdout);
 }
 
+// The child's side of a full disk: from now on every write past `bytes` of
+// any file fails with EFBIG (the kernel's file size limit, for root too,
+// with no mount), SIGXFSZ ignored so that the write returns the error
+// instead of ending the process.
+inline void limitFileSizeOfThisProcess(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+namespace kill_child_detail {
+// Starts only `testName` of this binary in `child` with `var` set to `root`
+// (and `more` set too).
+inline bool startChild(QProcess& child, const char* var, const QString& root, const QString& testName,
+                       const QProcessEnvironment& more = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(var), root);
+    env.insert(more);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    return child.waitForStarted(-1);
+}
+}  // namespace kill_child_detail
+
+// What a child that ran to its end printed, and whether it passed.
+struct FinishedChildRun {
+    bool passed = false;
+    QByteArray out;
+};
+
+// Runs only `testName` in a child with `var` set to `root`, to its end.
+inline FinishedChildRun runChildToEnd(const char* var, const QString& root, const QString& testName) {
+    FinishedChildRun run;
+    QProcess child;
+    if (!kill_child_detail::startChild(child, var, root, testName)) return run;
+    child.waitForFinished(-1);
+    run.out = child.readAllStandardOutput();
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                 run.out.contains("[  PASSED  ] 1 test");
+    return run;
+}
+
 // What the child printed up to its kill, and whether it got to its loop.
 struct KilledChildRun {
     bool ready = false;
@@ -35,12 +84,7 @@ inline KilledChildRun runChildUntilKilled(const char* var, const QString& root, 
                                           quint32 afterMs) {
     KilledChildRun run;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(var), root);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    if (!child.waitForStarted()) return run;
+    if (!kill_child_detail::startChild(child, var, root, testName)) return run;
     while (!run.out.contains("ready\n") && child.state() == QProcess::Running) {
         child.waitForReadyRead(5000);
         run.out += child.readAllStandardOutput();
@@ -110,13 +154,9 @@ struct KillPointRun {
 inline KillPointRun runChildToKillPoint(const char* var, const QString& root, const QString& testName, int n) {
     KillPointRun run;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(var), root);
-    env.insert(QString::fromLatin1(kKillAtVar), QString::number(n));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    if (!child.waitForStarted(-1)) return run;
+    QProcessEnvironment killAt;
+    killAt.insert(QString::fromLatin1(kKillAtVar), QString::number(n));
+    if (!kill_child_detail::startChild(child, var, root, testName, killAt)) return run;
     child.waitForFinished(-1);
     run.out = child.readAllStandardOutput();
     run.killed = child.exitStatus() == QProcess::CrashExit;

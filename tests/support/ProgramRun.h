@@ -49,6 +49,8 @@ protected:
 
     // A test's own window (one that records a restart, say).
     virtual std::unique_ptr<TSotra30> newWindow() { return std::make_unique<TSotra30>(); }
+    // The program folder the runs work on (a kill test's child works on its parent's).
+    virtual QString programRoot() const { return tf.root(); }
 
     void settle() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -67,8 +69,8 @@ protected:
     void launchProgram(const QStringList& arguments = {}) {
         dropRun();
         runState() = RunState{};
-        setProgramFolder(tf.root());
-        QDir().mkpath(tf.path(QStringLiteral("UserFile")));
+        setProgramFolder(programRoot());
+        QDir().mkpath(programRoot() + QStringLiteral("UserFile"));
         dm = std::make_unique<TDataModule1>();
         w = newWindow();
         w->arguments = arguments;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QToolButton>
 #include <memory>
 
 #include "core/DataModule.h"
@@ -18,6 +19,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "support/KillChild.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -105,6 +107,33 @@ TEST_F(SettingsRoadTest, UnwritableOptionsIniStillAsksToSaveAtClose) {
     sp.buttonAnswers = {2};  // 不保存
     EXPECT_TRUE(closeWindow());
     EXPECT_EQ(recording().restarts, 0);
+}
+
+// A full disk for real (a child whose file size limit lies below the size of
+// Options.ini): switching on the automatic update says the settings were not
+// saved, and Options.ini stays as it was, byte for byte.
+TEST_F(SettingsRoadTest, FullDiskSettingsSaveSaysSoAndKeepsOptionsIni) {
+    static const char* const kChild = "SOTRA_SETTINGS_FULL_DISK_CHILD";
+    if (!qEnvironmentVariableIsSet(kChild)) {
+        const FinishedChildRun run =
+            runChildToEnd(kChild, "1", "SettingsRoadTest.FullDiskSettingsSaveSaysSoAndKeepsOptionsIni");
+        EXPECT_TRUE(run.passed) << run.out.constData();
+        return;
+    }
+    start();
+    const QByteArray optionsBefore = tf.read("Options.ini");
+    ASSERT_GT(optionsBefore.size(), 1024 + 256);
+    ASSERT_EQ(ReadOptionInteger("Option", "UpData", 0), 0);
+    sp.shown.clear();
+    limitFileSizeOfThisProcess(1024);
+    sp.buttonAnswers = {0};  // 打开
+    QTest::mouseClick(w->ToolButton_UpData, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置文件无法写入"))) << shown();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("文件超出了允许的大小。"))) << shown();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败："))) << shown();
+    EXPECT_EQ(tf.read("Options.ini"), optionsBefore);
+    EXPECT_EQ(QDir(tf.root()).entryList({".Options.ini*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 TEST_F(SettingsRoadTest, ResetMarkerThatCannotBeClearedRestartsNoMoreThanOnce) {

@@ -34,6 +34,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TSotra30.h"
+#include "evaluation/SettingsChange.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "evaluation/ui/PlanResults.h"
 #include "evaluation/ui/SettingsUi.h"
@@ -106,6 +107,7 @@ TEST_F(SettingsRoadTest, EveryHookTheSettingsPartPromisesIsSet) {
     EXPECT_TRUE(w->hooks.ShowIntakeVsReference);
     EXPECT_TRUE(w->hooks.SelectRniRecord);
     EXPECT_TRUE(w->hooks.ApplyDefaultSettings);
+    EXPECT_TRUE(w->hooks.FinishInterruptedSettingsChange);
 }
 
 TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {
@@ -141,13 +143,31 @@ TEST_F(SettingsRoadTest, CancelAfterAUnitChangeLeavesNoStaleValues) {
     const QByteArray before = tf.read("Working/Sotra0.ini");
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         ClickButton(d, "RadioGroup2_2_1");
-        d.Page95Control1->setCurrentIndex(1);  // the page change writes the settings
-        EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "kJ");
+        d.Page95Control1->setCurrentIndex(1);  // the page change keeps the settings until OK
+        EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
         ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1));
+}
+
+// Nothing is written before OK, yet the pages keep what was chosen on them:
+// the person chosen first thing is there again after a visit to another
+// page, though the person page then loads the day's file.
+TEST_F(SettingsRoadTest, PersonChosenIsKeptAcrossPagesBeforeOk) {
+    enterFood("粗麦粉", "100");
+    withDialog("N_RYSZ2", [&](TForm_Option& d) {
+        ASSERT_EQ(d.Page95Control1->currentIndex(), 1);
+        ClickButton(d, "RadButton_XB0");   // 女
+        ClickButton(d, "RadioGroup1_15");  // 50～
+        d.Page95Control1->setCurrentIndex(0);
+        d.Page95Control1->setCurrentIndex(1);
+        EXPECT_TRUE(d.RadButton_XB0->isChecked());
+        EXPECT_EQ(d.RadioGroup1->checkedId(), 15);
+        ClickButton(d, "fcImageBtn_Del");
+    });
+    EXPECT_EQ(ReadSex(tf.path("Working/Sotra0.ini")), "男");
 }
 
 TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
@@ -383,6 +403,23 @@ TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues)
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "Kcal");
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
+}
+
+// A change whose record cannot be written first is not made: a kill in
+// the middle of it could not be put right.
+TEST_F(SettingsRoadTest, ChangeThatCannotBeRecordedIsRefused) {
+    enterFood("粗麦粉", "150");
+    const QByteArray before = tf.read("Working/Sotra0.ini");
+    ASSERT_TRUE(QDir().mkpath(SettingsChange::recordPath()));  // a folder where the record goes
+    withDialog("N_RYSZ1", [&](TForm_Option& d) {
+        ClickButton(d, "RadioGroup2_1_3");
+        ClickButton(d, "fcImageBtn1");
+        EXPECT_TRUE(d.isVisible());
+        ClickButton(d, "fcImageBtn_Del");
+    });
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + SettingsChange::recordPath())) << shown();
+    EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
+    EXPECT_EQ(foodGridTitle(1), "用量(g)");
 }
 
 TEST_F(SettingsRoadTest, EmptyDayLoadsFromOptionsAndAFilledDayFromItsFile) {

@@ -1,0 +1,144 @@
+#include "evaluation/SettingsChange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/RunState.h"
+#include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_settings.h"
+#include "platform/DbTable.h"
+#include "platform/IniFile.h"
+#include "platform/KillPoints.h"
+
+namespace {
+
+const QString kPath = QStringLiteral("Path");
+const QString kBytes = QStringLiteral("Bytes");
+const QString kAbsent = QStringLiteral("Absent");
+const QString kRows = QStringLiteral("Rows");
+
+// The food rows of the day whose settings file is `ini`
+// (Working/Sotra3.ini -> Working/Sotra3_s.dat); empty for Options.ini.
+QString rowsFileOf(const QString& ini) {
+    if (ini == OptionsIniPath() || !ini.endsWith(QLatin1String(".ini"))) return {};
+    return ini.chopped(4) + QStringLiteral("_s.dat");
+}
+
+// Empty when the day has no rows (or no table to hold them).
+QByteArray rowsDigest(const QString& rowsFile) {
+    if (rowsFile.isEmpty() || !QFileInfo::exists(rowsFile)) return {};
+    try {
+        return dbFileRowsDigest(rowsFile);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+QString relative(const QString& path) {
+    return QDir(programConfig().programFolder).relativeFilePath(path);
+}
+
+QString section(int i) {
+    return QStringLiteral("File%1").arg(i);
+}
+
+bool writeRecord(const SettingsSnapshot& before, const std::map<QString, QByteArray>& rows) {
+    if (!EnsureSubfolder(QStringLiteral("Working/"))) return false;
+    QFile::remove(SettingsChange::recordPath());
+    IniFile rec(SettingsChange::recordPath());
+    if (!rec.beginChanges()) return false;
+    int i = 0;
+    for (const auto& [path, bytes] : before.files) {
+        const QString s = section(++i);
+        rec.writeString(s, kPath, relative(path));
+        if (bytes)
+            rec.writeString(s, kBytes, QString::fromLatin1(bytes->toBase64()));
+        else
+            rec.writeString(s, kAbsent, QStringLiteral("1"));
+        if (const auto it = rows.find(path); it != rows.end())
+            rec.writeString(s, kRows, QString::fromLatin1(it->second.toHex()));
+    }
+    return rec.saveChanges();
+}
+
+bool readRecord(SettingsSnapshot& before, std::map<QString, QByteArray>& rows) {
+    const IniFile rec(SettingsChange::recordPath());
+    for (int i = 1; rec.hasKey(section(i), kPath); ++i) {
+        const QString s = section(i);
+        const QString path = programConfig().path(rec.readString(s, kPath));
+        if (rec.hasKey(s, kBytes))
+            before.files[path] = QByteArray::fromBase64(rec.readString(s, kBytes).toLatin1());
+        else if (rec.hasKey(s, kAbsent))
+            before.files[path] = std::nullopt;
+        else
+            return false;
+        if (rec.hasKey(s, kRows)) rows[path] = QByteArray::fromHex(rec.readString(s, kRows).toLatin1());
+    }
+    return !before.files.empty();
+}
+
+// See the header: the days whose rows stand as they were get their files
+// back, all files when no day's rows were rewritten.
+bool undo(const SettingsSnapshot& before, const std::map<QString, QByteArray>& rows) {
+    bool anyRewritten = false;
+    QStringList asBefore;
+    for (const auto& [ini, digest] : rows) {
+        if (rowsDigest(rowsFileOf(ini)) == digest)
+            asBefore << ini;
+        else
+            anyRewritten = true;
+    }
+    if (!anyRewritten) {
+        asBefore.clear();
+        for (const auto& f : before.files) asBefore << f.first;
+    }
+    return RestoreSettingsFiles(before, asBefore);
+}
+
+}  // namespace
+
+QString SettingsChange::recordPath() {
+    return programConfig().path(QStringLiteral("Working/SettingsChange.rec"));
+}
+
+SettingsChange::SettingsChange() : before_(TakeSettingsSnapshot()) {
+    for (const auto& f : before_.files) {
+        const QByteArray d = rowsDigest(rowsFileOf(f.first));
+        if (!d.isEmpty()) rows_[f.first] = d;
+    }
+    recorded_ = writeRecord(before_, rows_);
+    KillPoint("settings change: recorded");
+}
+
+SettingsChange::~SettingsChange() {
+    if (!recorded_ || finished_) return;
+    try {
+        undoUnfinished();
+    } catch (...) {
+        // The record stays: the next start puts the files right.
+    }
+}
+
+void SettingsChange::done() {
+    if (!recorded_ || finished_) return;
+    finished_ = true;
+    QFile::remove(recordPath());
+}
+
+void SettingsChange::undoUnfinished() {
+    if (!recorded_ || finished_) return;
+    // A file that could not be put back keeps the record for the next start.
+    if (!undo(before_, rows_)) return;
+    finished_ = true;
+    QFile::remove(recordPath());
+}
+
+void FinishInterruptedSettingsChange() {
+    if (!QFileInfo::exists(SettingsChange::recordPath())) return;
+    SettingsSnapshot before;
+    std::map<QString, QByteArray> rows;
+    // A record that cannot be read names nothing to put back.
+    if (readRecord(before, rows) && !undo(before, rows)) return;
+    QFile::remove(SettingsChange::recordPath());
+}
