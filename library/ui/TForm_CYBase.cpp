@@ -123,7 +123,7 @@ private:
 };
 
 // The dish name editor hands its text to the window, which writes the name
-// itself once the editor has gone: the data module's name handler may refuse
+// itself once the editor has gone: the data module's rename may refuse
 // it and cancel the new row, which must not happen under the view's commit.
 class DishNameDelegate : public QStyledItemDelegate {
 public:
