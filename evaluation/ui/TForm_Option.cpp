@@ -395,7 +395,7 @@ void TForm_Option::buildLabelItemsPage() {
     h4->addLayout(items);
     h4->addWidget(YYXM_ListBox);
     h4->addWidget(BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_Option::BitBtn1Click);
+    connectCommand(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(SWMC_CheckListBox, &QListWidget::itemChanged, this, [this] {
         YYXM_ListBox->clear();
         for (int i = 0; i < SWMC_CheckListBox->count(); ++i)
