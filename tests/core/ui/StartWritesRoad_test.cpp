@@ -1,7 +1,7 @@
-// The program's start registers its file type with the desktop every time;
-// a desktop folder that is a link (or a file that is one) gets nothing
-// written through it, since the uninstaller follows no link and would leave
-// such files behind.
+// What the start writes besides the day: the file type, registered with the
+// desktop every time, never through a link (the uninstaller follows none
+// and would leave such files behind); the default category file, whole or
+// not at all.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -9,7 +9,12 @@
 #include <QMap>
 
 #include "core/Unit_Pub_files.h"
+#include "core/Unit_Pub_meals.h"
+#include "platform/DurableFile.h"
+#include "platform/KillPoints.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 #include "support/ProgramRun.h"
 #include "support/QStringPrinter.h"
 
@@ -28,9 +33,9 @@ QString filesBelow(const QString& root) {
     return out;
 }
 
-class ShellRegistrationRoad : public ProgramRunFixture {};
+class StartWritesRoad : public ProgramRunFixture {};
 
-TEST_F(ShellRegistrationRoad, TheStartWritesNothingThroughALinkedDesktopFolder) {
+TEST_F(StartWritesRoad, TheStartWritesNothingThroughALinkedDesktopFolder) {
     const QString data = XdgDataHome();
     const QString id = AssociationId("Software\\MELVO", ".Dtx");
     const QString package = data + "/mime/packages/" + id + ".xml";
@@ -70,6 +75,48 @@ TEST_F(ShellRegistrationRoad, TheStartWritesNothingThroughALinkedDesktopFolder) 
     ASSERT_NO_FATAL_FAILURE(startProgram());
     EXPECT_TRUE(QFileInfo(package).isFile());
     EXPECT_TRUE(QFileInfo(entry).isFile());
+}
+
+// The disk fills once the start has begun to write the missing category
+// file: what it leaves is no file (made at the next start) or the whole one,
+// never one without its captions that no start would make again.
+TEST_F(StartWritesRoad, TheDefaultCategoryFileIsWholeOrMissing) {
+    static QString file;
+    file = tf.path("CYLib/CyButton.lbs");
+    ASSERT_TRUE(QFile::remove(file) || !QFile::exists(file));
+    struct Armed {
+        Armed() {
+            SetKillPointsInWrites(true);
+            // Its first write is aside: every later write of it fails.
+            SetKillPointHook([](const char*) {
+                if (!QDir(QFileInfo(file).path())
+                         .entryList({"." + QFileInfo(file).fileName() + ".*"}, QDir::Files | QDir::Hidden)
+                         .isEmpty())
+                    setWriteFailureAt(file);
+            });
+        }
+        ~Armed() {
+            SetKillPointHook(nullptr);
+            SetKillPointsInWrites(false);
+            setWriteFailureAt({});
+        }
+    };
+    QStringList captions;
+    DefaultCategoryList(captions);
+    auto captionsIn = [this] {
+        QStringList out;
+        for (const QString& line : fromGbk(tf.read("CYLib/CyButton.lbs")).split("\r\n"))
+            if (line.startsWith("Caption=") && line.size() > 8) out << line.mid(8);
+        return out;
+    };
+    {
+        const Armed armed;
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+    }
+    if (QFile::exists(file)) EXPECT_EQ(captionsIn(), captions);
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    EXPECT_EQ(captionsIn(), captions);
 }
 
 }  // namespace
