@@ -39,6 +39,7 @@
 #include "platform/DbTable.h"
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
+#include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/PrivateFolder.h"
@@ -909,7 +910,7 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     // Packed beside the target, which is replaced only by a complete archive.
     bool ok = false;
     try {
-        QTemporaryFile tmp(folderOf(target) + u'.' + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+        QTemporaryFile tmp(OwnTemporaryTemplate(target));
         if (tmp.open()) {
             const QString tmpName = tmp.fileName();
             tmp.close();

@@ -158,6 +158,17 @@ WindowPosition FitWindowPosition(const WindowPosition& stored, const QRect& avai
     return p;
 }
 
+WindowPosition FirstWindowPosition(const QSize& size, const QRect& available, const QMargins& frame,
+                                   const QSize& minimum) {
+    const QRect area = available.marginsRemoved(frame);
+    WindowPosition p;
+    p.width = size.width();
+    p.height = size.height();
+    p.left = area.center().x() - p.width / 2;
+    p.top = area.center().y() - p.height / 2;
+    return FitWindowPosition(p, area, minimum);
+}
+
 bool WriteWindowPosition(const WindowPosition& pos, int entryMode) {
     const QString w = QStringLiteral("Windows");
     bool ok = WriteOptionInteger(w, QStringLiteral("Top"), pos.top);

@@ -3,6 +3,7 @@
 // menu captions, the window position in Options.ini, the signature panel's
 // texts and the registration of the file types and registry values. The
 // window asks these and shows the answers.
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -81,6 +82,10 @@ WindowPosition ReadWindowPosition();
 // size at most the area's (never below `minimum`), the window inside it,
 // the splitter within the window's height. Options.ini is text anyone can edit.
 WindowPosition FitWindowPosition(const WindowPosition& stored, const QRect& available, const QSize& minimum);
+// The first position when none is stored: `size` (CheckScreenSize's) centred
+// on the free area less the window's `frame`, and made to fit it.
+WindowPosition FirstWindowPosition(const QSize& size, const QRect& available, const QMargins& frame,
+                                   const QSize& minimum);
 // Writes them and [MDbBox] MDBase (0 in list mode, 1 otherwise).
 bool WriteWindowPosition(const WindowPosition& pos, int entryMode);
 

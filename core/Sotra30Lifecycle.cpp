@@ -12,6 +12,8 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "core/Workspaces.h"
+#include "platform/OwnFiles.h"
+#include "platform/PathResolver.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 
@@ -27,6 +29,12 @@ void RemoveLeftoverFolders() {
     // Received files are unpacked into folders named by QTemporaryDir; a run
     // that was killed leaves them behind, and an export killed while writing
     // its workbook into UserFile/ its temporary file.
+    // The program's folders live for one run and are emptied at its end; one
+    // that is a link would have the program write into and empty the folder
+    // it names. The link alone goes (that folder stays as it is), and the
+    // program makes its own folder when it needs one.
+    for (const char* scratch : {"Working", "Temp_", "UpDate"})
+        RemoveOwnLink(FindPathNoCase(programConfig().programFolder, QLatin1String(scratch)));
     RemoveLeftoverTempFolders();
     RemoveLeftoverWrites(programConfig().path(QStringLiteral("UserFile")), QStringLiteral(".xlsx"));
     ClearAndRemoveFolder(QStringLiteral("Temp_/"));

@@ -23,6 +23,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "platform/DurableFile.h"
 #include "platform/Opener.h"
+#include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
@@ -37,19 +38,28 @@ namespace {
 QString tr8(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
+
+// The folders the program empties at start or exit.
+bool isScratchFolder(const QString& sub) {
+    const QStringList parts = SplitStoredPath(sub);
+    if (parts.isEmpty()) return false;
+    for (const char* name : {"Working", "Temp_", "UpDate"})
+        if (parts.first().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 }  // namespace
 
 // --- Folders and files ---------------------------------------------------------
 
 void ClearAndRemoveFolder(const QString& sub) {
-    if (SplitStoredPath(sub).isEmpty()) return;  // never the program folder itself
-    const QString path = FindPathNoCase(programConfig().programFolder, sub);
-    if (path.isEmpty() || !QFileInfo(path).isDir()) return;
-    QDir dir(path);
-    // Plain files only (links included, removed as links); folders stay.
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& f : files) QFile::remove(dir.filePath(f));
-    QDir().rmdir(path);
+    const qsizetype depth = SplitStoredPath(sub).size();
+    if (depth == 0) return;  // never the program folder itself
+    const QString base = programConfig().programFolder;
+    const QString path = FindPathNoCase(base, sub);
+    if (path.isEmpty()) return;
+    // The on-disk spelling of the parts; a link among them is not entered.
+    const QStringList all = path.split(u'/', Qt::SkipEmptyParts);
+    ClearOwnFolder(base, all.mid(all.size() - depth));
 }
 
 void RemoveLeftoverTempFolders(const QString& prefix) {
@@ -67,31 +77,19 @@ void RemoveLeftoverTempFolders(const QString& prefix) {
 }
 
 void RemoveLeftoverWrites(const QString& folder, const QString& suffix) {
-    const QRegularExpression ours(QStringLiteral("^\\..+") + QRegularExpression::escape(suffix) +
-                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"),
-                                  QRegularExpression::CaseInsensitiveOption);
-    const QDir dir(folder);
-    // Hidden names picked out by hand: a name filter is a pattern compiled on
-    // every start, for a folder that mostly holds none.
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(u'.')) continue;
-        const QFileInfo fi(dir.filePath(name));
-        // A temporary file is made private (0600) and opened up only once complete.
-        if (!ours.match(name).hasMatch() || fi.isSymLink() || !fi.isFile() || fi.ownerId() != ::geteuid() ||
-            (fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                 QFileDevice::WriteOther)))
-            continue;
-        QFile::remove(fi.filePath());
-    }
+    RemoveOwnTemporaries(folder, [&](const QString& target) { return target.endsWith(suffix, Qt::CaseInsensitive); });
 }
 
 bool EnsureSubfolder(const QString& sub) {
-    const QString path = ResolvePath(programConfig().programFolder, sub);
+    QString path = ResolvePath(programConfig().programFolder, sub);
+    while (path.endsWith(u'/')) path.chop(1);  // else a link reads as its folder
     if (!path.isEmpty()) {
         // Day data lives below these folders: closed to other local users,
         // also when an older run made the folder open.
         const QFileInfo fi(path);
-        if (fi.isDir()) {
+        // A scratch folder that is a link is the user's, not ours: it is not
+        // written into, so nothing of the folder it names is replaced or cleared.
+        if (fi.isDir() && !(fi.isSymLink() && isScratchFolder(sub))) {
             MakePrivateFolder(path);
             return true;
         }

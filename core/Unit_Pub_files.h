@@ -11,7 +11,9 @@
 
 // Deletes the plain files of <program folder><sub> and then the folder itself;
 // errors are ignored, so a folder that still holds sub-folders stays. A
-// missing folder, an empty `sub` and a `sub` leading outside do nothing.
+// missing folder, an empty `sub` and a `sub` leading outside do nothing; so
+// does a folder reached through a link, and another user's files stay
+// (ClearOwnFolder).
 void ClearAndRemoveFolder(const QString& sub);
 
 // Removes the folders in Temp_/ that QTemporaryDir made for a run or a save
@@ -19,13 +21,14 @@ void ClearAndRemoveFolder(const QString& sub);
 // when empty): this user's folders only, a link never followed.
 void RemoveLeftoverTempFolders(const QString& prefix = {});
 
-// Removes the hidden temporary files that a killed write of "<name><suffix>"
-// (".xlsx") left in `folder` (".<name><suffix>.XXXXXX"): this user's private
-// plain files of that form only.
+// Removes the temporary files that a killed write of "<name><suffix>"
+// (".xlsx") left in `folder`: marked names only (OwnTemporaryTemplate), this
+// user's plain files.
 void RemoveLeftoverWrites(const QString& folder, const QString& suffix);
 
 // Makes <program folder><sub> (one level, mode 0700: it holds day data) when
-// it is missing. On failure shows
+// it is missing. A Working/, Temp_/ or UpDate/ that is a link counts as a
+// failure: the program does not work in a folder it cannot clear. On failure shows
 // "程序运行异常，重新运行软件或可恢复正常。Error: C0024" and returns false.
 bool EnsureSubfolder(const QString& sub);
 

@@ -296,29 +296,47 @@ void setEnergyTitles(DayStatusTexts& t, const QString& unit) {
     t.panel2YB1 = QStringLiteral("能 量(") + unit + u')';
 }
 
+// Panels 0 and 1 as a workspace's settings file gives them.
+void setPersonPanels(DayStatusTexts& t, const QString& path, const IniFile& ini, bool summary) {
+    if (summary)
+        t.statusPanel1 = personsText(QStringLiteral(" 汇总人数:"),
+                                     ini.readInteger(QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
+    else
+        t.statusPanel1 = personsText(QStringLiteral(" 就餐人数:"),
+                                     ini.readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1));
+    t.statusPanel0 = QStringLiteral(" 重量属性: ") + ReadWeightKind(path);
+}
+
 }  // namespace
 
 DayStatusTexts ShowDayStatus() {
     DayStatusTexts t;
     const QString path = CurrentDayIniPath();
     IniFile ini(path);
-    if (shownDay().currentTab == 7)
-        t.statusPanel1 = personsText(QStringLiteral(" 汇总人数:"),
-                                     ini.readInteger(QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
-    else
-        t.statusPanel1 = personsText(QStringLiteral(" 就餐人数:"),
-                                     ini.readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 1));
+    setPersonPanels(t, path, ini, shownDay().currentTab == 7);
     const MealTargets m = readMealTargets(ini);
     t.ynb3 = targetCaption(m.bf);
     t.ynb9 = targetCaption(m.lc);
     t.ynb15 = targetCaption(m.sp);
     t.grid1Col1Title = QStringLiteral("用量(") + WeightUnitAbbrev(ReadWeightUnitName(path)) + u')';
     setEnergyTitles(t, EnergyUnitAbbrev(ReadEnergyUnitName(path)));
-    t.statusPanel0 = QStringLiteral(" 重量属性: ") + ReadWeightKind(path);
     const QString mode = QStringLiteral("参考摄入量方式");
     if (ini.readInteger(mode, QStringLiteral("Int"), 0) == 0)
         t.saved =
             ini.writeInteger(mode, QStringLiteral("Int"), ReadOptionInteger(mode, QStringLiteral("Int"), 2));
+    return t;
+}
+
+std::optional<DayStatusTexts> StartStatusTexts() {
+    // The start reads the mode later (ReadStartupOptions): the prefix from the file.
+    const bool label = ReadOptionInteger(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2) == 4;
+    const QString day = workspaceIni(label ? QStringLiteral("Yybq") : QStringLiteral("Sotra"), 0);
+    const bool asks = ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1;
+    const bool own = !ReadWeightUnitName(day).isEmpty();
+    if (!own && asks) return std::nullopt;
+    const QString path = own ? day : OptionsIniPath();
+    DayStatusTexts t;
+    setPersonPanels(t, path, IniFile(path), false);
     return t;
 }
 

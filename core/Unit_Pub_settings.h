@@ -116,6 +116,12 @@ DayStatusTexts ShowDayStatus();
 // Fills Working/<P><n>.ini from the defaults of Options.ini.
 DayStatusTexts CopyDefaultsToDay(int n);
 
+// Status panels 0 and 1 at the start, before the settings check has run:
+// what the check shows without asking (the first day's own settings, else
+// the defaults when the settings dialog is off); nothing when the dialog
+// will ask. Reads only: the window shows it on its first frame.
+std::optional<DayStatusTexts> StartStatusTexts();
+
 // Writes the snacks the window shows ([SotraOption] JC1..JC3) into
 // Working/Sotra<n>.ini when n is the shown day and the file exists; true
 // when there was nothing to write. Once the day holds foods its snacks are

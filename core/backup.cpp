@@ -882,10 +882,5 @@ bool TBackupFile::ReadArchiveInfo(const QString& archiveFile, QStringList& fileL
 }
 
 void RemoveArchiveSaveLeftovers(const QString& folder, const QString& name) {
-    const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(name) +
-                                  QStringLiteral("[.-][A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?(\\.[0-9]{3})?$"));
-    const QStringList hits =
-        QDir(folder).entryList({u'.' + name + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& h : hits)
-        if (ours.match(h).hasMatch()) QFile::remove(QDir(folder).filePath(h));
+    RemoveLeftoverTemporaries(folder + u'/' + name);
 }

@@ -174,6 +174,6 @@ private:
 
 
 // Removes what a killed save of an archive to folder/name left beside it: the
-// saver's own temporary file (".<name>.XXXXXX" or ".<name>-XXXXXX"), the
-// archive writer's temporary file after that (".XXXXXX") and volumes (".001").
+// saver's own temporary file (OwnTemporaryTemplate), the archive writer's
+// temporary file after that and volumes (".002"); this user's files only.
 void RemoveArchiveSaveLeftovers(const QString& folder, const QString& name);

@@ -306,16 +306,16 @@ IntakePage1 ComputeIntakePage1(const IntakeTotals& totals, const IntakePage0& pa
     p.energyTitle = EnergyColumnTitle(energyUnitName);
     for (int k = 1; k <= kReferenceValues; ++k) {
         const std::optional<double>& r = ref.values[k - 1];
-        if (!r || !(*r > 0)) continue;  // no reference: no percent, no mark
         IntakePercentCell& c = p.cells[k - 1];
+        // Not measured reads as on page 0, with or without a reference.
+        const bool notMeasured = !(totals[k] > 0) && !measured[k];
+        if (notMeasured) c.intakeText = c.percentText = kNotMeasured;
+        if (!r || !(*r > 0)) continue;  // no reference: no percent, no mark
         c.hasReference = true;
         c.reference = *r;
-        c.intakeText = page0.intake[k];
         c.referenceText = FloatToText(*r);
-        if (!(totals[k] > 0) && !measured[k]) {
-            c.intakeText = c.percentText = kNotMeasured;
-            continue;
-        }
+        if (notMeasured) continue;
+        c.intakeText = page0.intake[k];
         c.percent = IntakePercent(totals[k], *r);
         p.percents[k] = c.percent;
         c.percentText = FloatToText(c.percent);

@@ -30,6 +30,7 @@
 #include "platform/DbTable.h"
 #include "platform/DurableFile.h"
 #include "platform/IniFile.h"
+#include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -970,8 +971,7 @@ bool SaveDishLibrary(const QString& file, bool currentViewOnly, ProgressSink* pr
     // A save killed earlier in this run left its staging folder.
     RemoveLeftoverTempFolders(QStringLiteral("cyssave"));
     QTemporaryDir dir(rs.config.path(kTemp + QStringLiteral("cyssave-XXXXXX")));
-    QTemporaryFile packed(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                          QStringLiteral("-XXXXXX"));
+    QTemporaryFile packed(OwnTemporaryTemplate(target.absoluteFilePath()));
     StagedLibrary all, shown;
     try {
         if (!dir.isValid() || !QDir().mkpath(dir.path() + QStringLiteral("/all")) ||

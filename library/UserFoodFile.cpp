@@ -22,6 +22,7 @@
 #include "core/backup.h"
 #include "platform/DbTable.h"
 #include "platform/DurableFile.h"
+#include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -466,7 +467,7 @@ bool WriteUserFoodFile(const QString& foodTable, const QString& path) {
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath())) return false;
     RemoveArchiveSaveLeftovers(target.absolutePath(), target.fileName());
-    QTemporaryFile aside(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+    QTemporaryFile aside(OwnTemporaryTemplate(target.absoluteFilePath()));
     if (!aside.open()) return false;
     aside.close();
     TBackupFile archive;

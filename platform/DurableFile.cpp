@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include "platform/KillPoints.h"
+#include "platform/OwnFiles.h"
 #include "platform/PrivateFolder.h"
 #include "platform/WriteFailure.h"
 
@@ -22,8 +23,8 @@ namespace {
 
 std::atomic<bool> g_killPoints{false};
 
-// ".<name>.XXXXXX" beside the target.
-constexpr int kTempNameExtra = 8;
+// ".<name>.~sotra-XXXXXX" beside the target (OwnTemporaryTemplate).
+constexpr int kTempNameExtra = 15;
 
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
@@ -54,12 +55,6 @@ QString finalTarget(const QString& path) {
     int depth = 128;
     while (fi.isSymLink() && --depth > 0) fi.setFile(fi.symLinkTarget());
     return depth > 0 ? fi.filePath() : path;
-}
-
-// A hidden file's name stays as it is (".x.Dtx.Ab12Cd" gets
-// ".x.Dtx.Ab12Cd.XXXXXX", not two dots).
-QString hidden(const QString& name) {
-    return name.startsWith(u'.') ? name : u'.' + name;
 }
 
 QString randomTag() {
@@ -158,19 +153,9 @@ void SetKillPointsInWrites(bool on) {
 
 void RemoveLeftoverTemporaries(const QString& path) {
     const QFileInfo target(path);
-    const QString prefix = hidden(target.fileName()) + u'.';
-    const QDir dir = target.absoluteDir();
-    for (const QString& name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
-        const QStringView tag = QStringView(name).sliced(prefix.size());
-        if (!std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.isDigit() || (c.isLetter() && c.unicode() < 128); }))
-            continue;
-        struct stat st {};
-        const QByteArray p = encoded(dir.filePath(name));
-        if (::lstat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            (st.st_mode & 077) != 0)
-            continue;
-        ::unlink(p.constData());
-    }
+    const QString name = target.fileName();
+    const QStringView bare = name.startsWith(u'.') ? QStringView(name).sliced(1) : QStringView(name);
+    RemoveOwnTemporaries(target.absolutePath(), [&](const QString& of) { return of == bare; });
 }
 
 DurableWrite WriteFileDurably(const QString& path, QByteArrayView bytes, const DurableOptions& options) {
@@ -222,7 +207,7 @@ bool DurableFile::open(OpenMode mode) {
         }
         // Made 0600 and opened up only once complete (commit).
         for (int tries = 0; fd_ < 0 && tries < 64; ++tries) {
-            temp_ = fi.absolutePath() + u'/' + hidden(fi.fileName()) + u'.' + randomTag();
+            temp_ = OwnTemporaryTemplate(fi.absoluteFilePath()).chopped(6) + randomTag();
             fd_ = ::open(encoded(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd_ < 0 && errno != EEXIST) break;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The one way the program writes a file (tools/check_writers.py keeps it so).
-// The new bytes go into a temporary file beside the target (".<name>.XXXXXX",
-// one dot for a name already hidden; mode 0600 until complete); every write is checked, the file is synced, its
+// The new bytes go into a temporary file beside the target, named with the
+// program's mark (OwnTemporaryTemplate: ".<name>.~sotra-XXXXXX", one dot for
+// a name already hidden; mode 0600 until complete); every write is checked, the file is synced, its
 // mode set, and it is renamed over the target, whose folder is synced last.
 // On any failure the temporary goes, the old file stays byte for byte, and
 // the caller gets the reason in the program's language (WriteFailureReason).
@@ -57,10 +58,10 @@ QString WhyNoFileCanBeWritten(const QString& folder, const QString& name);
 void SetKillPointsInWrites(bool on);
 
 // Removes what writes of `path` killed before their rename left beside it:
-// files named as this routine names the temporaries of `path`, plain files
-// (not links) of this user, still closed to everyone else as the routine
-// makes them. For a file of the program's own folder that a later run
-// rewrites (a progress log).
+// files named as this routine names the temporaries of `path` (marked, so
+// the user's own hidden files of a like name stay), plain files (not links)
+// of this user (RemoveOwnTemporaries). For a file that a later run rewrites
+// (a progress log, an archive saved again).
 void RemoveLeftoverTemporaries(const QString& path);
 
 // The same for a writer that streams its bytes: open(), write() as often as

@@ -174,12 +174,10 @@ ImportedList ReadImportedFoodList(const Sheet& sheet, const std::function<bool(c
     return out;
 }
 
-ExcelImportOutcome ImportDayFromExcel() {
-    const QString file =
-        prompter().openFileName(QStringLiteral("打开Excel数据文件"), programConfig().path(QStringLiteral("UserFile/")),
-                                QStringLiteral("Excel(*.xlsx);;Excel 97-2003工作簿(*.xls)"));
-    if (file.isEmpty()) return ExcelImportOutcome::Cancelled;
-    return ImportDayFromExcelFile(file);
+QString ChooseExcelImportFile() {
+    return prompter().openFileName(QStringLiteral("打开Excel数据文件"),
+                                   programConfig().path(QStringLiteral("UserFile/")),
+                                   QStringLiteral("Excel(*.xlsx);;Excel 97-2003工作簿(*.xls)"));
 }
 
 namespace {
@@ -245,7 +243,27 @@ void WriteImportedRows(TDataModule1& d, const ImportedList& list, const std::vec
 
 }  // namespace
 
-ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
+ReceivedWorkbook ReceiveExcelFile(const QString& file) {
+    // The received file is read from a private copy of our own.
+    if (!EnsureSubfolder(QStringLiteral("Temp_"))) {
+        showFailure();
+        return {};
+    }
+    ReceivedWorkbook r;
+    r.folder = std::make_shared<QTemporaryDir>(runState().config.path(QStringLiteral("Temp_/xlsx-XXXXXX")));
+    const BoundedRead received = ReadFileBounded(file, kMaxSpreadsheetFileBytes);
+    const QString copy = r.folder->filePath(QStringLiteral("book"));
+    if (!r.folder->isValid() || received.status != BoundedReadStatus::Ok ||
+        !WriteFileDurably(copy, received.bytes, {.scratch = true})) {
+        showFailure();
+        return {};
+    }
+    r.copy = copy;
+    return r;
+}
+
+ExcelImportOutcome ImportReadWorkbook(const QString& file, const ReceivedWorkbook& received,
+                                      const SpreadsheetRead& book) {
     RunState& rs = runState();
     TDataModule1* dmp = DataModule1();
     if (!dmp) {
@@ -253,22 +271,7 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         return ExcelImportOutcome::Failed;
     }
     TDataModule1& d = *dmp;
-
-    // The received file is read from a private copy of our own.
-    if (!EnsureSubfolder(QStringLiteral("Temp_"))) {
-        showFailure();
-        return ExcelImportOutcome::Failed;
-    }
-    QTemporaryDir work(rs.config.path(QStringLiteral("Temp_/xlsx-XXXXXX")));
-    const BoundedRead received = ReadFileBounded(file, kMaxSpreadsheetFileBytes);
-    const QString copy = work.filePath(QStringLiteral("book"));
-    if (!work.isValid() || received.status != BoundedReadStatus::Ok ||
-        !WriteFileDurably(copy, received.bytes, {.scratch = true})) {
-        showFailure();
-        return ExcelImportOutcome::Failed;
-    }
-    const SpreadsheetRead book = ReadSpreadsheet(copy);
-    if (!book.ok) {
+    if (!received.folder || !book.ok) {
         qWarning("Excel import refused %s: %s", qPrintable(file), qPrintable(book.error));
         showFailure();
         return ExcelImportOutcome::Failed;
@@ -320,7 +323,7 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
         ok = saveFile(DayIniPath(k), f);
         settingsBefore.push_back(std::move(f));
     }
-    ok = ok && aside.copy(work.path(), tableFiles);
+    ok = ok && aside.copy(received.folder->path(), tableFiles);
     bool settingsChanged = false;
     bool tablesTouched = false;
     try {
@@ -372,4 +375,10 @@ ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
     OpenCurrentDay(kWorking, 0);
     MarkShownDayChanged();
     return ExcelImportOutcome::Imported;
+}
+
+ExcelImportOutcome ImportDayFromExcelFile(const QString& file) {
+    const ReceivedWorkbook received = ReceiveExcelFile(file);
+    if (received.copy.isEmpty()) return ExcelImportOutcome::Failed;
+    return ImportReadWorkbook(file, received, ReadSpreadsheet(received.copy));
 }

@@ -5,11 +5,14 @@
 // anything is written; then the day's rows and the settings they were
 // computed under are written together, or nothing is.
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "reports/SpreadsheetReader.h"
 #include "reports/Workbook.h"
 
 // One row the import takes from the sheet.
@@ -47,10 +50,25 @@ enum class ExcelImportOutcome {
     Failed,     // "打开 Excel 文件失败" shown; the day and its settings as they were
 };
 
-// The command after the menu click: the file dialog (through prompter()),
-// the read and check, the write (each amount in the day's weight unit), and
-// the current day shown again.
-ExcelImportOutcome ImportDayFromExcel();
+// The file dialog of the command; empty when no file was chosen.
+QString ChooseExcelImportFile();
 
-// The same for a file already chosen.
+// The chosen file copied into a private folder below Temp_/ to be read from
+// there; the folder goes with the last copy of this. `copy` is empty when the
+// file could not be taken ("打开 Excel 文件失败" shown).
+struct ReceivedWorkbook {
+    std::shared_ptr<QTemporaryDir> folder;
+    QString copy;
+};
+ReceivedWorkbook ReceiveExcelFile(const QString& file);
+
+// The rest of the command once the received copy of `file` is read: the
+// check, the write (each amount in the day's weight unit; the day's files
+// kept aside in the received folder until it succeeded), and the current
+// day shown again.
+ExcelImportOutcome ImportReadWorkbook(const QString& file, const ReceivedWorkbook& received,
+                                      const SpreadsheetRead& book);
+
+// The whole import of a file already chosen, its workbook read within the
+// call (an .xls waits for its reader): for callers without a window.
 ExcelImportOutcome ImportDayFromExcelFile(const QString& file);

@@ -1,6 +1,12 @@
 #include "reports/SpreadsheetReader.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <QDataStream>
@@ -9,15 +15,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QXmlStreamReader>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -36,6 +37,12 @@ SpreadsheetRead refused(const QString& why) {
     SpreadsheetRead r;
     r.error = why;
     return r;
+}
+
+// A compound document by its first bytes, whatever the name says.
+bool isXlsFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1");
 }
 
 // A plain file within the file bound; links are followed only to a plain file.
@@ -65,7 +72,8 @@ void checkZipEnd(const QString& path) {
     const qsizetype at = bytes.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     if (at < 0 || at + 22 > bytes.size()) refuse(QStringLiteral("no end of central directory"));
     const int comment = quint8(bytes[at + 20]) | (quint8(bytes[at + 21]) << 8);
-    if (at + 22 + comment != bytes.size()) refuse(QStringLiteral("the zip does not end where its directory says"));
+    if (at + 22 + comment != bytes.size())
+        refuse(QStringLiteral("the zip does not end where its directory says"));
 }
 
 class Package {
@@ -98,7 +106,8 @@ public:
             rc = unzGoToNextFile(zip_);
         }
         if (rc != UNZ_END_OF_LIST_OF_FILE) refuse(QStringLiteral("damaged central directory"));
-        if (entries_.size() != qsizetype(gi.number_entry)) refuse(QStringLiteral("entry count does not match"));
+        if (entries_.size() != qsizetype(gi.number_entry))
+            refuse(QStringLiteral("entry count does not match"));
     }
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
@@ -178,7 +187,8 @@ QXmlStreamReader::TokenType next(QXmlStreamReader& x, const QString& part) {
     const auto t = x.readNext();
     if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
         refuse(QStringLiteral("DTD or entity in ") + part);
-    if (t == QXmlStreamReader::Invalid) refuse(QStringLiteral("malformed XML in ") + part + QStringLiteral(": ") + x.errorString());
+    if (t == QXmlStreamReader::Invalid)
+        refuse(QStringLiteral("malformed XML in ") + part + QStringLiteral(": ") + x.errorString());
     return t;
 }
 
@@ -229,7 +239,8 @@ QHash<QString, Relationship> readRelationships(Package& zip, const QString& part
         Relationship r;
         r.type = a.value(QLatin1String("Type")).toString().section(u'/', -1);
         r.target = a.value(QLatin1String("Target")).toString();
-        r.external = a.value(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0;
+        r.external =
+            a.value(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0;
         if (out.size() >= kMaxXlsxEntries) refuse(QStringLiteral("too many relationships"));
         out.insert(a.value(QLatin1String("Id")).toString(), r);
     }
@@ -262,18 +273,21 @@ QString folderOf(const QString& part) {
 }
 
 QString relsOf(const QString& part) {
-    return folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) + QStringLiteral(".rels");
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) +
+           QStringLiteral(".rels");
 }
 
 // "B12" -> row 12, column 2.
 bool parseAddress(QStringView ref, int& row, int& col) {
     qsizetype i = 0;
     qint64 c = 0;
-    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3) c = c * 26 + (ref[i++].unicode() - 'A' + 1);
+    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3)
+        c = c * 26 + (ref[i++].unicode() - 'A' + 1);
     if (i == 0 || i == ref.size()) return false;
     qint64 r = 0;
     const qsizetype digits = i;
-    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9' && i - digits < 8) r = r * 10 + (ref[i++].unicode() - '0');
+    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9' && i - digits < 8)
+        r = r * 10 + (ref[i++].unicode() - '0');
     if (i != ref.size() || r < 1 || r > kMaxSpreadsheetRow || c > kMaxSpreadsheetColumn) return false;
     row = int(r);
     col = int(c);
@@ -367,7 +381,8 @@ void readWorksheet(Package& zip, const QString& part, const std::vector<QString>
         } else if (type == u"s") {
             bool ok = false;
             const qlonglong k = QStringView(v).trimmed().toLongLong(&ok);
-            if (!ok || k < 0 || k >= qlonglong(strings.size())) refuse(QStringLiteral("bad shared string in ") + part);
+            if (!ok || k < 0 || k >= qlonglong(strings.size()))
+                refuse(QStringLiteral("bad shared string in ") + part);
             value = strings[size_t(k)];
         } else if (type == u"str" || type == u"e" || type == u"d") {
             value = v;
@@ -386,7 +401,8 @@ void readWorksheet(Package& zip, const QString& part, const std::vector<QString>
 SpreadsheetRead readXlsx(const QString& path) {
     checkFile(path);
     Package zip(path);
-    if (!zip.has(QStringLiteral("[Content_Types].xml"))) refuse(QStringLiteral("missing entry [Content_Types].xml"));
+    if (!zip.has(QStringLiteral("[Content_Types].xml")))
+        refuse(QStringLiteral("missing entry [Content_Types].xml"));
 
     // The workbook part, as the package's relationships name it.
     QString workbook;
@@ -417,7 +433,8 @@ SpreadsheetRead readXlsx(const QString& path) {
                     if (at.name() == u"id" && !at.namespaceUri().isEmpty()) id = at.value().toString();
                 const auto it = rels.constFind(id);
                 if (it == rels.constEnd() || it->type != u"worksheet")
-                    refuse(QStringLiteral("sheet without its part: ") + a.value(QLatin1String("name")).toString());
+                    refuse(QStringLiteral("sheet without its part: ") +
+                           a.value(QLatin1String("name")).toString());
                 if (int(refs.size()) >= kMaxSpreadsheetSheets) refuse(QStringLiteral("too many sheets"));
                 refs.push_back({a.value(QLatin1String("name")).toString(), resolveTarget(folder, *it)});
             }
@@ -451,19 +468,22 @@ struct XlsHandle {
     }
 };
 
-SpreadsheetRead readXls(const QString& path) {
+SpreadsheetRead readXls(const QString& path, const std::function<void(int)>& progress) {
     checkFile(path);
     const QByteArray name = QFile::encodeName(path);
     // The sheets' dimensions first, from a pass that loads no cells: FreeXL
     // makes room for every cell of a sheet's dimensions when it loads one.
+    qint64 totalRows = 0;
     {
         XlsHandle info;
-        if (freexl_open_info(name.constData(), &info.h) != FREEXL_OK) refuse(QStringLiteral("not a readable .xls file"));
+        if (freexl_open_info(name.constData(), &info.h) != FREEXL_OK)
+            refuse(QStringLiteral("not a readable .xls file"));
         unsigned count = 0;
         if (freexl_get_info(info.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count < 1)
             refuse(QStringLiteral("no sheets"));
         if (count > unsigned(kMaxSpreadsheetSheets)) refuse(QStringLiteral("too many sheets"));
         qint64 cellSlots = 0;
+        totalRows = 0;
         for (unsigned k = 0; k < count; ++k) {
             unsigned rows = 0;
             unsigned short cols = 0;
@@ -471,17 +491,21 @@ SpreadsheetRead readXls(const QString& path) {
                 freexl_worksheet_dimensions(info.h, &rows, &cols) != FREEXL_OK)
                 refuse(QStringLiteral("unreadable sheet dimensions"));
             cellSlots += qint64(rows) * cols;
+            totalRows += rows;
             if (cellSlots > kMaxXlsCellSlots) refuse(QStringLiteral("sheet too large"));
         }
     }
     XlsHandle book;
-    if (freexl_open(name.constData(), &book.h) != FREEXL_OK) refuse(QStringLiteral("not a readable .xls file"));
+    if (freexl_open(name.constData(), &book.h) != FREEXL_OK)
+        refuse(QStringLiteral("not a readable .xls file"));
     unsigned count = 0;
     if (freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count < 1 ||
         count > unsigned(kMaxSpreadsheetSheets))
         refuse(QStringLiteral("bad sheet count"));
     SpreadsheetRead out;
     qint64 cells = 0;
+    qint64 rowsDone = 0;
+    int shown = -1;
     for (unsigned k = 0; k < count; ++k) {
         Sheet s;
         const char* sheetName = nullptr;
@@ -496,6 +520,10 @@ SpreadsheetRead readXls(const QString& path) {
         if (rows > unsigned(kMaxSpreadsheetRow) || cols > kMaxSpreadsheetColumn)
             refuse(QStringLiteral("sheet too large"));
         for (unsigned r = 0; r < rows; ++r) {
+            if (progress && totalRows > 0) {
+                const int percent = int(std::min<qint64>(100, 100 * rowsDone++ / totalRows));
+                if (percent != shown) progress(shown = percent);
+            }
             for (unsigned c = 0; c < cols; ++c) {
                 FreeXL_CellValue v{};
                 if (freexl_get_cell_value(book.h, r, (unsigned short)c, &v) != FREEXL_OK)
@@ -526,6 +554,7 @@ SpreadsheetRead readXls(const QString& path) {
         }
         out.sheets.push_back(std::move(s));
     }
+    if (progress && shown != 100) progress(100);
     out.ok = true;
     return out;
 }
@@ -579,14 +608,16 @@ SpreadsheetRead unpackRead(const QByteArray& bytes) {
     qint32 active = 0;
     quint32 sheets = 0;
     in >> r.ok >> r.error >> active >> sheets;
-    if (in.status() != QDataStream::Ok || sheets > quint32(kMaxSpreadsheetSheets)) refuse(QStringLiteral("no answer from the .xls reader"));
+    if (in.status() != QDataStream::Ok || sheets > quint32(kMaxSpreadsheetSheets))
+        refuse(QStringLiteral("no answer from the .xls reader"));
     qint64 cells = 0;
     for (quint32 k = 0; k < sheets; ++k) {
         Sheet sh;
         quint32 n = 0;
         in >> sh.name >> n;
         cells += n;
-        if (in.status() != QDataStream::Ok || cells > kMaxSpreadsheetCells) refuse(QStringLiteral("no answer from the .xls reader"));
+        if (in.status() != QDataStream::Ok || cells > kMaxSpreadsheetCells)
+            refuse(QStringLiteral("no answer from the .xls reader"));
         for (quint32 i = 0; i < n; ++i) {
             qint32 row = 0, col = 0;
             quint8 type = 0;
@@ -626,10 +657,30 @@ qint64 addressSpaceNow() {
     return pages * ::sysconf(_SC_PAGESIZE);
 }
 
-[[noreturn]] void runXlsChild(const QString& path, int answer) {
+XlsChildProgram& xlsChildProgram() {
+    static XlsChildProgram program = [](const QString& path, const std::function<void(int)>& progress) {
+        return guarded([&] { return readXls(path, progress); });
+    };
+    return program;
+}
+
+// Writes all of `bytes` to `fd`; false when the reader is gone.
+bool writeAll(int fd, const char* bytes, qsizetype size) {
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+[[noreturn]] void runXlsChild(const QString& path, int answer, int progress) {
     // A crash is told by the exit status, not on the program's error output.
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+    ::signal(SIGPIPE, SIG_IGN);
     const rlimit cpu{rlim_t(kXlsChildSeconds - 5), rlim_t(kXlsChildSeconds - 5)};
     ::setrlimit(RLIMIT_CPU, &cpu);
     const rlimit core{0, 0};
@@ -638,60 +689,110 @@ qint64 addressSpaceNow() {
         const rlimit memory{rlim_t(now + kXlsChildMemory), rlim_t(now + kXlsChildMemory)};
         ::setrlimit(RLIMIT_AS, &memory);
     }
-    const QByteArray bytes = packRead(guarded([&] { return readXls(path); }));
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(answer, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ::_exit(3);
-        done += n;
+    // Progress is one byte per percent; a parent that stopped listening does not stop the read.
+    const auto tell = [progress](int percent) {
+        const char b = char(percent);
+        if (progress >= 0) writeAll(progress, &b, 1);
+    };
+    const QByteArray bytes = packRead(xlsChildProgram()(path, tell));
+    ::_exit(writeAll(answer, bytes.constData(), bytes.size()) ? 0 : 3);
+}
+
+// A child reading `path`, with the read ends of its answer pipe and (when
+// asked) its progress pipe.
+struct XlsChild {
+    pid_t pid = -1;
+    int answer = -1;
+    int progress = -1;
+};
+
+XlsChild startXlsChild(const QString& path, bool withProgress) {
+    checkFile(path);
+    int answer[2] = {-1, -1};
+    int progress[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int fd : {answer[0], answer[1], progress[0], progress[1]})
+            if (fd >= 0) ::close(fd);
+    };
+    if (::pipe2(answer, O_CLOEXEC) != 0 || (withProgress && ::pipe2(progress, O_CLOEXEC) != 0)) {
+        closeAll();
+        refuse(QStringLiteral("cannot start the .xls reader"));
     }
-    ::_exit(0);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        closeAll();
+        refuse(QStringLiteral("cannot start the .xls reader"));
+    }
+    if (pid == 0) {
+        ::close(answer[0]);
+        if (progress[0] >= 0) ::close(progress[0]);
+        runXlsChild(path, answer[1], progress[1]);
+    }
+    ::close(answer[1]);
+    if (progress[1] >= 0) ::close(progress[1]);
+    return {pid, answer[0], progress[0]};
+}
+
+// Reaps the child (killed first unless it answered whole) and makes its answer the read.
+SpreadsheetRead endXlsChild(pid_t pid, bool answered, const QByteArray& bytes) {
+    if (!answered) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return guarded([&] {
+        if (!answered) refuse(QStringLiteral("the .xls reader ran out of time or room"));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            refuse(WIFSIGNALED(status)
+                       ? QStringLiteral("the .xls reader ended on signal %1").arg(WTERMSIG(status))
+                       : QStringLiteral("the .xls reader failed (%1)").arg(WEXITSTATUS(status)));
+        return unpackRead(bytes);
+    });
+}
+
+// Takes what is in the (non-blocking) answer pipe; true once the child
+// closed its end. `broken` is set when the pipe failed or the answer grew
+// past its bound.
+bool takeAnswer(int fd, QByteArray& bytes, bool& broken) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return true;
+        if (n < 0) {
+            broken = errno != EAGAIN && errno != EWOULDBLOCK;
+            return false;
+        }
+        if (bytes.size() + n > kMaxXlsAnswerBytes) {
+            broken = true;
+            return false;
+        }
+        bytes.append(buffer, n);
+    }
+}
+
+void setNonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 SpreadsheetRead readXlsInChild(const QString& path) {
-    checkFile(path);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) refuse(QStringLiteral("cannot start the .xls reader"));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        refuse(QStringLiteral("cannot start the .xls reader"));
-    }
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        runXlsChild(path, pipeFds[1]);
-    }
-    ::close(pipeFds[1]);
+    const XlsChild child = startXlsChild(path, false);
+    setNonBlocking(child.answer);
     QByteArray bytes;
     bool answered = false;  // the child closed its end: all it had to say is read
+    bool broken = false;
     QElapsedTimer clock;
     clock.start();
-    char buffer[65536];
-    for (;;) {
+    while (!answered && !broken) {
         const qint64 left = qint64(kXlsChildSeconds) * 1000 - clock.elapsed();
         if (left <= 0) break;
-        pollfd wait{pipeFds[0], POLLIN, 0};
+        pollfd wait{child.answer, POLLIN, 0};
         const int ready = ::poll(&wait, 1, int(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) answered = true;
-        if (n <= 0 || bytes.size() + n > kMaxXlsAnswerBytes) break;
-        bytes.append(buffer, n);
+        answered = takeAnswer(child.answer, bytes, broken);
     }
-    ::close(pipeFds[0]);
-    if (!answered) ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!answered) refuse(QStringLiteral("the .xls reader ran out of time or room"));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        refuse(WIFSIGNALED(status) ? QStringLiteral("the .xls reader ended on signal %1").arg(WTERMSIG(status))
-                                   : QStringLiteral("the .xls reader failed (%1)").arg(WEXITSTATUS(status)));
-    return unpackRead(bytes);
+    ::close(child.answer);
+    return endXlsChild(child.pid, answered, bytes);
 }
 
 }  // namespace
@@ -704,13 +805,114 @@ SpreadsheetRead ReadXls(const QString& path) {
     return guarded([&] { return readXlsInChild(path); });
 }
 
+XlsChildProgram SetXlsChildProgram(XlsChildProgram program) {
+    std::swap(xlsChildProgram(), program);
+    return program;
+}
+
+// --- A read that leaves the window free ---------------------------------------------
+
+WorkbookRead::WorkbookRead(QObject* parent) : QObject(parent) {}
+
+WorkbookRead::~WorkbookRead() {
+    cancel();
+}
+
+void WorkbookRead::start(const QString& path) {
+    SpreadsheetRead now;
+    bool done = true;
+    if (!isXlsFile(path)) {
+        now = ReadSpreadsheet(path);
+    } else {
+        now = guarded([&] {
+            const XlsChild child = startXlsChild(path, true);
+            pid_ = child.pid;
+            answerFd_ = child.answer;
+            progressFd_ = child.progress;
+            setNonBlocking(answerFd_);
+            setNonBlocking(progressFd_);
+            answerSeen_ = new QSocketNotifier(answerFd_, QSocketNotifier::Read, this);
+            connect(answerSeen_, &QSocketNotifier::activated, this, &WorkbookRead::readAnswer);
+            progressSeen_ = new QSocketNotifier(progressFd_, QSocketNotifier::Read, this);
+            connect(progressSeen_, &QSocketNotifier::activated, this, &WorkbookRead::readProgress);
+            deadline_ = new QTimer(this);
+            deadline_->setSingleShot(true);
+            connect(deadline_, &QTimer::timeout, this, [this] { end(false); });
+            deadline_->start(kXlsChildSeconds * 1000);
+            return SpreadsheetRead{};
+        });
+        done = pid_ < 0;
+    }
+    // Told after the caller has connected, as for a child's answer.
+    if (done) QTimer::singleShot(0, this, [this, now] { emit finished(now); });
+}
+
+void WorkbookRead::cancel() {
+    if (pid_ < 0) return;
+    stopWatching();
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+void WorkbookRead::readProgress() {
+    char buffer[256];
+    ssize_t n = 0;
+    int last = -1;
+    while ((n = ::read(progressFd_, buffer, sizeof buffer)) > 0) last = buffer[n - 1];
+    if (n == 0) {
+        progressSeen_->setEnabled(false);  // the child is done talking
+    }
+    if (last >= 0) emit progress(last);
+}
+
+void WorkbookRead::readAnswer() {
+    bool broken = false;
+    if (takeAnswer(answerFd_, answer_, broken))
+        end(true);
+    else if (broken)
+        end(false);
+}
+
+void WorkbookRead::end(bool answered) {
+    if (answered) readProgress();  // what it told before its answer came in
+    const pid_t pid = pid_;
+    pid_ = -1;
+    stopWatching();
+    const SpreadsheetRead read = endXlsChild(pid, answered, answer_);
+    answer_.clear();
+    emit finished(read);
+}
+
+void WorkbookRead::stopWatching() {
+    // Called from their own signals: they go once those returned.
+    for (QSocketNotifier* n : {answerSeen_, progressSeen_})
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    if (deadline_) {
+        deadline_->stop();
+        deadline_->deleteLater();
+    }
+    answerSeen_ = progressSeen_ = nullptr;
+    deadline_ = nullptr;
+    for (int* fd : {&answerFd_, &progressFd_})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
 SpreadsheetRead ReadSpreadsheet(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return refused(QStringLiteral("cannot open the file"));
     const QByteArray head = f.read(8);
     f.close();
     if (head.startsWith("PK\x03\x04")) return ReadXlsx(path);
-    if (head == QByteArray::fromHex("d0cf11e0a1b11ae1")) return ReadXls(path);
+    if (isXlsFile(path)) return ReadXls(path);
     return refused(QStringLiteral("neither an .xlsx nor an .xls file"));
 }
 

@@ -12,9 +12,16 @@
 // folders, a relationship leading out of the package, a DTD or entity in its
 // XML, malformed XML, a sheet beyond the cell bound) is refused as a whole:
 // the caller gets no sheets, only the reason.
-#include <QString>
+#include <sys/types.h>
 
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
 #include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 #include "reports/Workbook.h"
 
@@ -47,3 +54,43 @@ SpreadsheetRead ReadSpreadsheet(const QString& path);
 // The value of (row, col) of a sheet read; the last one when a sheet names a
 // cell twice. Empty when the cell has no value.
 const CellValue* FindCell(const Sheet& sheet, int row, int col);
+
+// What the .xls reader's child runs: FreeXL's read of `path`, telling its
+// progress in percent. A seam for tests, which put a child that hangs in its
+// place; returns the one it replaces.
+using XlsChildProgram = SpreadsheetRead (*)(const QString& path,
+                                            const std::function<void(int percent)>& progress);
+XlsChildProgram SetXlsChildProgram(XlsChildProgram program);
+
+// ReadSpreadsheet for a window that stays responsive: an .xls is read in its
+// child while the event loop runs (its pipes watched, its time limit a
+// timer), with its progress told as it comes; an .xlsx is read at once.
+// `finished` comes once, always after start() returned; never after cancel().
+class WorkbookRead : public QObject {
+    Q_OBJECT
+public:
+    explicit WorkbookRead(QObject* parent = nullptr);
+    ~WorkbookRead() override;  // cancels a read still running
+
+    void start(const QString& path);
+    // Kills the child and waits for it to end.
+    void cancel();
+
+signals:
+    void progress(int percent);
+    void finished(const SpreadsheetRead& read);
+
+private:
+    void readProgress();
+    void readAnswer();
+    void end(bool answered);
+    void stopWatching();
+
+    pid_t pid_ = -1;
+    int answerFd_ = -1;
+    int progressFd_ = -1;
+    QByteArray answer_;
+    QSocketNotifier* answerSeen_ = nullptr;
+    QSocketNotifier* progressSeen_ = nullptr;
+    QTimer* deadline_ = nullptr;
+};

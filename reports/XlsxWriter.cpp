@@ -19,6 +19,7 @@
 #include "core/Unit_Pub_numbers.h"
 #include "platform/LoadedLibrary.h"
 #include "platform/DurableFile.h"
+#include "platform/OwnFiles.h"
 #include "platform/WriteFailure.h"
 
 namespace {
@@ -285,7 +286,7 @@ QString writeXlsx(const Workbook& book, const QString& path) {
     // What an earlier write into this folder left when it was killed.
     RemoveLeftoverWrites(folder, QStringLiteral(".xlsx"));
     // A unique name beside the target, so the rename below never crosses a file system.
-    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(OwnTemporaryTemplate(target.absoluteFilePath()));
     if (!temp.open()) return failed(path, s("文件夹不能写入。"));
     const QString tempPath = temp.fileName();
     temp.close();

@@ -1,6 +1,8 @@
 #include "core/ui/HelpWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/RunState.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/ui/TForm_OnlineService.h"
 #include "core/ui/TForm_Readme.h"
@@ -19,6 +22,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/ui/Command.h"
 #include "platform/Opener.h"
+#include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -160,7 +164,11 @@ THelpWindow* ShowHelpKeyword(const QString& keyword) {
 }
 
 QString WebAddress(const QString& key) {
-    return ReadOptionString(QStringLiteral("WebAddress"), key).trimmed();
+    const QString text = ReadOptionString(QStringLiteral("WebAddress"), key).trimmed();
+    if (text.isEmpty() || !QUrl(text).scheme().isEmpty()) return text;
+    // A page shipped in the program folder, named by its path there; hidden while it is missing.
+    const QString file = QDir::isAbsolutePath(text) ? text : ResolvePath(programConfig().programFolder, text);
+    return QFileInfo(file).isFile() ? QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString() : QString();
 }
 
 WebLinkLabel::WebLinkLabel(const QString& objectName, const QString& addressKey, QWidget* parent)

@@ -49,8 +49,11 @@ private:
 // reuses the help window; a missing help file gives a message and nullptr.
 THelpWindow* ShowHelpKeyword(const QString& keyword);
 
-// Web addresses of the maker, settings of [WebAddress] in Options.ini; empty
-// by default, and an item whose address is empty stays hidden.
+// Web addresses of the maker, settings of [WebAddress] in Options.ini; an
+// item whose address is empty stays hidden. A value without a scheme names a
+// page shipped in the program folder (the shipped Options.ini points the
+// guide, the quick start and the product site at the help's pages in Help/):
+// its file:// address, or empty while the file is missing.
 QString WebAddress(const QString& key);
 
 // A link label of the information windows: shows the address of its key

@@ -3,7 +3,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,13 +14,97 @@
 #include "core/ui/HelpWindow.h"
 
 namespace {
-QLabel* label(QWidget* parent, const QString& name, const QString& text) {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, bool wrap = false) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setWordWrap(true);
+    l->setWordWrap(wrap);
     return l;
 }
+
+const QSize kPictureSize(120, 160);
+
+// Page 0: the food composition table as a book with foods on its cover.
+void drawFoodTable(QPainter& p, const QRect& r) {
+    p.fillRect(r, QColor(0xF4, 0xF1, 0xE8));
+    const QRect book = r.adjusted(14, 10, -14, -10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2E, 0x6B, 0x3A));
+    p.drawRoundedRect(book, 4, 4);
+    p.setBrush(QColor(0x1F, 0x4D, 0x29));
+    p.drawRect(QRect(book.left(), book.top(), 8, book.height()));  // the spine
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0xFF, 0xF6, 0xD8));
+    const QRect cover = book.adjusted(8, 8, 0, 0);
+    p.drawText(QRect(cover.left(), cover.top(), cover.width(), 22), Qt::AlignCenter, QStringLiteral("食物成分表"));
+    // An apple, a leaf and a grain of rice.
+    const QPoint c(cover.center().x(), cover.top() + 74);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD9, 0x3A, 0x2B));
+    p.drawEllipse(c + QPoint(-12, 0), 17, 16);
+    p.setBrush(QColor(0x8C, 0xC8, 0x4B));
+    p.drawEllipse(QRect(c.x() - 10, c.y() - 28, 14, 9));
+    p.setBrush(QColor(0xF2, 0xE3, 0xB3));
+    p.drawEllipse(QRect(c.x() + 8, c.y() - 4, 14, 22));
+    p.setBrush(QColor(0xE8, 0xA1, 0x3A));
+    p.drawEllipse(QRect(c.x() + 2, c.y() + 16, 18, 12));
+    f.setPixelSize(10);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(0xFF, 0xF6, 0xD8));
+    p.drawText(QRect(cover.left(), book.bottom() - 22, cover.width(), 16), Qt::AlignCenter,
+               QStringLiteral("每100克可食部"));
+}
+
+// Page 1: the balanced-diet pagoda, five layers from cereals at the base
+// to oil and salt at the top.
+void drawPagoda(QPainter& p, const QRect& r) {
+    p.fillRect(r, QColor(0xEE, 0xF5, 0xFB));
+    const struct {
+        QColor colour;
+        const char* text;
+    } layers[] = {
+        {QColor(0xF2, 0xC1, 0x4E), "油盐"},   {QColor(0x6F, 0xA8, 0xDC), "奶豆"},
+        {QColor(0xE0, 0x6C, 0x5B), "鱼肉蛋"}, {QColor(0x7C, 0xB3, 0x42), "蔬果"},
+        {QColor(0xC9, 0x9A, 0x5B), "谷薯"},
+    };
+    const int n = int(std::size(layers));
+    const int top = r.top() + 14, height = (r.height() - 24) / n;
+    const int cx = r.center().x();
+    QFont f = p.font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    for (int i = 0; i < n; ++i) {
+        const int y = top + i * height;
+        const int upper = 16 + i * 18, lower = 16 + (i + 1) * 18;  // half widths
+        const QPolygon layer({QPoint(cx - upper, y), QPoint(cx + upper, y), QPoint(cx + lower, y + height - 3),
+                              QPoint(cx - lower, y + height - 3)});
+        p.setPen(Qt::NoPen);
+        p.setBrush(layers[i].colour);
+        p.drawPolygon(layer);
+        p.setPen(QColor(0x20, 0x20, 0x20));
+        p.drawText(QRect(cx - lower, y, 2 * lower, height - 3), Qt::AlignCenter, QString::fromUtf8(layers[i].text));
+    }
+    // The roof.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x9A, 0x3B, 0x2E));
+    p.drawPolygon(QPolygon({QPoint(cx - 22, top - 1), QPoint(cx + 22, top - 1), QPoint(cx, r.top() + 3)}));
+}
 }  // namespace
+
+// Drawn here, not shipped as files: the pictures are the program's own.
+QPixmap TForm_DBFoodVer::Picture(int page) {
+    QPixmap pm(kPictureSize);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (page == 0)
+        drawFoodTable(p, pm.rect());
+    else
+        drawPagoda(p, pm.rect());
+    return pm;
+}
 
 TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : QDialog(parent) {
     setObjectName(QStringLiteral("Form_DBFoodVer"));
@@ -28,14 +115,14 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : 
     auto* top = new QHBoxLayout;
     v->addLayout(top);
 
-    // The picture area; the program ships no pictures for it, so its pages stay plain.
+    // The picture area: the food table and the pagoda the texts name.
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->setFixedSize(120, 160);
+    Notebook1->setFixedSize(kPictureSize);
     for (int i = 0; i < 2; ++i) {
         auto* page = new QLabel(Notebook1);
         page->setObjectName(QStringLiteral("Image%1").arg(i + 1));
-        page->setFrameShape(QFrame::StyledPanel);
+        page->setPixmap(Picture(i));
         Notebook1->addWidget(page);
     }
     Notebook1->setCurrentIndex(0);
@@ -43,7 +130,7 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : 
 
     auto* texts = new QGridLayout;
     top->addLayout(texts, 1);
-    QLabel* heading = label(this, QStringLiteral("Label1"), QStringLiteral("基础数据版本及更新日期"));
+    QLabel* heading = label(this, QStringLiteral("Label1"), QStringLiteral("基础数据版本及更新日期"), true);
     QFont f = heading->font();
     f.setBold(true);
     heading->setFont(f);
@@ -73,7 +160,7 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : 
         const QString valueName = row.name ? name : QStringLiteral("Label_Row%1").arg(numbered);
         const QString captionName = valueName + QStringLiteral("_Caption");
         texts->addWidget(label(this, captionName, QString::fromUtf8(row.caption)), r, 0, Qt::AlignTop);
-        texts->addWidget(label(this, valueName, QString::fromUtf8(row.value)), r, 1);
+        texts->addWidget(label(this, valueName, QString::fromUtf8(row.value), true), r, 1);
         if (*row.note)
             texts->addWidget(
                 label(this, QStringLiteral("Label_Note%1").arg(numbered), QString::fromUtf8(row.note)), r, 2,
@@ -90,7 +177,8 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : 
         texts->addWidget(label(this, QStringLiteral("Label_NotHeld"),
                                notHeld.join(QStringLiteral("、")) +
                                    QStringLiteral("。食物成分表中没有这些营养素的检测值，"
-                                                  "结果页上显示为“－”（未检测），不按摄入不足评价。")),
+                                                  "结果页上显示为“－”（未检测），不按摄入不足评价。"),
+                               true),
                          r, 1, 1, 2);
         ++r;
     }
@@ -111,13 +199,24 @@ TForm_DBFoodVer::TForm_DBFoodVer(QWidget* parent, const QStringList& notHeld) : 
     connect(back, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(back);
     v->addLayout(buttons);
-    resize(620, 300);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
     connect(Timer1, &QTimer::timeout, this, &TForm_DBFoodVer::Timer1Timer);
     Timer1->start();
+}
+
+// The wrapped texts take the height they need at the width the font asks
+// for: sized when shown, once the font is known.
+void TForm_DBFoodVer::showEvent(QShowEvent* event) {
+    const int em = fontMetrics().height();
+    int width = qMax(qMax(620, 34 * em), layout()->minimumSize().width());
+    if (const QScreen* s = screen()) width = qMin(width, s->availableGeometry().width() - 40);
+    const int height = layout()->totalHeightForWidth(width);
+    setMinimumSize(width, height);
+    resize(width, height);
+    QDialog::showEvent(event);
 }
 
 void TForm_DBFoodVer::Timer1Timer() {

@@ -1,6 +1,7 @@
 #pragma once
 // "数据版本": where the base data of the program comes from.
 #include <QDialog>
+#include <QPixmap>
 #include <QStringList>
 
 class QStackedWidget;
@@ -16,6 +17,12 @@ public:
     QStackedWidget* Notebook1 = nullptr;  // picture area, two pages
     QTimer* Timer1 = nullptr;             // switches the pages every 5000 ms
 
+    // The picture of a page of the picture area.
+    static QPixmap Picture(int page);
+
 public slots:
     void Timer1Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -493,7 +493,7 @@ void TSotra30::buildWorkArea() {
 void TSotra30::buildStatusBar() {
     StatusBarPro1 = new StatusBarPro(this);
     setStatusBar(StatusBarPro1);
-    ResetStatusTexts();
+    ShowStartStatusTexts();
     StatusBarPro1->setPanelText(3, QStringLiteral(" 自动升级: "));
     connectCommand(StatusBarPro1, &StatusBarPro::panelClicked, this, [this](int i) { StatusBarPro1Click(i); });
 }

@@ -136,6 +136,10 @@ public:
     void ShowResultPages(bool paintNow = true);
     bool resultPagesShown() const { return !pagesPending_; }
     void CheckWorkspaceSettings() override;
+    // The settings check's outcomes that ask nothing: the day's own
+    // settings shown, or the defaults applied with the settings dialog off.
+    // True when the workspace shows its settings now.
+    bool ApplySettingsWithoutAsking();
     void CloseAllAndCleanUp() override;
     // The window really closes without the close sequence (damaged data, tests).
     void CloseMainWindow() override;
@@ -156,6 +160,8 @@ public:
 
     // Status bar, captions and menus.
     void ResetStatusTexts() override;
+    // Panels 0 and 1 as the start will show them (StartStatusTexts).
+    void ShowStartStatusTexts();
     void SetStatusPanel(int panel, const QString& text) override;
     QString statusPanelText(int panel) const;
     void ApplyDayStatus(const DayStatusTexts& texts) override;
@@ -367,6 +373,9 @@ private:
     bool fillPending() const { return fill_ == Fill::AfterFirstFrame; }
     bool formShowPending_ = false;
     bool activatePending_ = false;
+    // The workspace's person settings are on the status bar (panel 0 holds
+    // its weight kind); what the start shows before its check does not count.
+    bool settingsShown_ = false;
     // Menu items by objectName, as menuItem found or addMenuItem made them.
     mutable std::unordered_map<QString, QPointer<QAction>> menuItems_;
 };

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -80,8 +81,12 @@ void TSotra30::PlaceWindow() {
     if (WindowPositionSaved()) {
         RestoreWindowPosition();
     } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect avail = s->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
+        // The size the screen gives, centred on the free area (panels and
+        // docks left out) and kept inside it with the window's frame, as far
+        // as the window system has told it.
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const WindowPosition p = FirstWindowPosition(size(), s->availableGeometry(), frame, minimumSize());
+        setGeometry(p.left, p.top, p.width, p.height);
     }
     // The tool bar as the filled window has it, from the first frame on.
     EnableSaveMenus(false);
@@ -158,7 +163,7 @@ void TSotra30::FillWindow() {
         for (QString& n : rs.shown.dataFileNames) n.clear();
         rs.shown.currentDataFile = StartupDataFile(arguments);
         ClearResultPanels();
-        ResetStatusTexts();
+        ShowStartStatusTexts();
         WriteDialogFlag(QStringLiteral("1"), 0);
         BindGrids(false);
         Notebook_SHow->setCurrentIndex(0);
@@ -261,6 +266,11 @@ void TSotra30::FinishStart() {
         call(hooks.LoadFoodNames);
         call(hooks.LoadDishNames);
     });
+    // A window that is never activated (no window manager) still gets the
+    // settings its status bar shows; behind the filling that may be running.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_) runCommand([this] { ApplySettingsWithoutAsking(); });
+    });
 }
 
 void TSotra30::paintEvent(QPaintEvent* event) {
@@ -301,16 +311,18 @@ void TSotra30::FormActivate() {
 void TSotra30::CheckWorkspaceSettings() {
     if (closed_) return;
     FillWindow();
-    // The value behind " 重量属性:"; empty when the workspace shows no settings.
-    const QString value = StatusBarPro1->panelText(0).mid(6, 10);
-    if (!value.isEmpty()) return;
+    if (settingsShown_) return;
     FinishStart();
+    if (!ApplySettingsWithoutAsking()) call(hooks.OpenOptionsDialog, 0);
+}
+
+bool TSotra30::ApplySettingsWithoutAsking() {
+    if (settingsShown_) return true;
     // Empty at start although the day left in Working/ has its own settings.
-    if (ShowSettingsOfFilledDay()) return;
-    if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1)
-        call(hooks.OpenOptionsDialog, 0);
-    else
-        call(hooks.ApplyDefaultSettings);
+    if (ShowSettingsOfFilledDay()) return true;
+    if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("WindowsOnOff"), 1) == 1) return false;
+    call(hooks.ApplyDefaultSettings);
+    return true;
 }
 
 void TSotra30::showEvent(QShowEvent* event) {
@@ -684,13 +696,24 @@ void TSotra30::FocusEntryGrid() {
 // --- Status bar, captions, menus -------------------------------------------------------
 
 void TSotra30::ResetStatusTexts() {
+    settingsShown_ = false;
     for (int i : {0, 1, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
     // The save mode is the program's, known before any day is: shown from the first frame.
     const SaveModeStatus mode = ReadSaveMode();
     StatusBarPro1->setPanelText(2, mode.statusPanel2.value_or(EmptyStatusText(2)));
 }
 
+void TSotra30::ShowStartStatusTexts() {
+    ResetStatusTexts();
+    if (const std::optional<DayStatusTexts> t = StartStatusTexts()) {
+        StatusBarPro1->setPanelText(0, t->statusPanel0);
+        StatusBarPro1->setPanelText(1, t->statusPanel1);
+    }
+}
+
 void TSotra30::SetStatusPanel(int panel, const QString& text) {
+    // The value behind " 重量属性:": empty when the workspace shows no settings.
+    if (panel == 0) settingsShown_ = !text.mid(6, 10).isEmpty();
     StatusBarPro1->setPanelText(panel, text);
 }
 
@@ -699,6 +722,7 @@ QString TSotra30::statusPanelText(int panel) const {
 }
 
 void TSotra30::ApplyDayStatus(const DayStatusTexts& texts) {
+    settingsShown_ = !texts.statusPanel0.mid(6, 10).isEmpty();
     StatusBarPro1->setPanelText(0, texts.statusPanel0);
     StatusBarPro1->setPanelText(1, texts.statusPanel1);
     if (!texts.grid1Col1Title.isEmpty()) setColumnTitle(DBGrid1, 1, texts.grid1Col1Title);

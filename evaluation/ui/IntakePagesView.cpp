@@ -447,7 +447,11 @@ void IntakePage0View::releaseClears() {
 // --- Page 1 --------------------------------------------------------------------------
 
 IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
+    // Compact, so that the ten columns and four rows of 数值 fit the area of
+    // a 1024 × 768 screen.
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 0, 2, 0);
+    outer->setSpacing(0);
     // The title and the sub-page switch in a strip of their own, which the
     // window may place outside the scrolling cells.
     header_ = new QWidget(this);
@@ -476,10 +480,13 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     auto* numbers = new QWidget;
     numbers->setObjectName(QStringLiteral("数值"));
     auto* nBox = new QVBoxLayout(numbers);
+    nBox->setContentsMargins(0, 0, 0, 0);
+    nBox->setSpacing(0);
     Panel_DRITitle1 = new QWidget(numbers);
     Panel_DRITitle1->setObjectName(QStringLiteral("Panel_DRITitle1"));
     nBox->addWidget(Panel_DRITitle1);
     auto* nGrid = new QGridLayout;
+    nGrid->setHorizontalSpacing(1);
     numberGrid_ = nGrid;
     nBox->addLayout(nGrid);
     nBox->addStretch();
@@ -490,12 +497,15 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
         if (i > kReferenceValues) continue;
         const int k = i;
         auto* box = new QVBoxLayout(group);
-        box->setContentsMargins(2, 2, 2, 2);
+        box->setContentsMargins(2, 1, 2, 1);
+        box->setSpacing(1);
         box->addWidget(new QLabel(referenceName(k), group));
         auto* row = new QHBoxLayout;
+        row->setSpacing(2);
         box->addLayout(row);
-        percent_[k - 1] = valueCell(QStringLiteral("Label_YB%1").arg(k), group);
-        mark_[k - 1] = valueCell(QStringLiteral("FPanel_J%1").arg(k), group);
+        // Wide enough for "100.0", and for an arrow; a longer number widens its column.
+        percent_[k - 1] = valueCell(QStringLiteral("Label_YB%1").arg(k), group, 36);
+        mark_[k - 1] = valueCell(QStringLiteral("FPanel_J%1").arg(k), group, 18);
         row->addWidget(percent_[k - 1]);
         row->addWidget(mark_[k - 1]);
     }
@@ -516,6 +526,8 @@ IntakePage1View::IntakePage1View(QWidget* parent) : QWidget(parent) {
     auto* details = new QWidget;
     details->setObjectName(QStringLiteral("详细"));
     auto* dBox = new QVBoxLayout(details);
+    dBox->setContentsMargins(0, 0, 0, 0);
+    dBox->setSpacing(0);
     Panel_DRITitle2 = new QWidget(details);
     Panel_DRITitle2->setObjectName(QStringLiteral("Panel_DRITitle2"));
     dBox->addWidget(Panel_DRITitle2);
@@ -553,7 +565,10 @@ void IntakePage1View::applyGeometry(const ResultPageGeometry& g) {
     const SubPage p = subPage();
     if (p == Chart) return;
     QWidget* title = p == Numbers ? Panel_DRITitle1 : Panel_DRITitle2;
-    title->setFixedHeight(qMax(12, g.firstTop - (p == Numbers ? 7 : 8)));
+    // The first row starts below the title; a title strip the window placed
+    // outside the cells has taken that room already.
+    const int outside = header_->parentWidget() == this ? 0 : header_->sizeHint().height();
+    title->setFixedHeight(qMax(2, g.firstTop - (p == Numbers ? 7 : 8) - outside));
     (p == Numbers ? numberGrid_ : detailGrid_)->setVerticalSpacing(0);
     for (QWidget* group : p == Numbers ? numberGroups_ : detailGroups_) {
         for (QLabel* l : group->findChildren<QLabel*>()) setPointSize(l, g.fontSize);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -439,6 +440,11 @@ void TForm_Option::buildReferencePage() {
         }
     }
     scroll->setWidget(Panel_XGRNI);
+    // Every column in view: the boxes scroll up and down only, and the
+    // dialog widens to the width they need at the font in use.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(Panel_XGRNI->minimumSizeHint().width() + 2 * scroll->frameWidth() +
+                            scroll->verticalScrollBar()->sizeHint().width());
     v->addWidget(scroll);
     auto* h = new QHBoxLayout;
     v->addLayout(h);

@@ -588,14 +588,18 @@ TEST_F(DietDataFilesTest, SavedFileKeepsWhatTheReplacedFileWas) {
     EXPECT_EQ(tf.read(QStringLiteral("UserFile/locked.Dtx")), QByteArray("keep"));
     EXPECT_EQ(ReadSaveAlter(0), 1);
 
-    for (const char* name : {".fresh.Dtx.Ab12Cd", ".fresh.Dtx.Ab12Cd.Xy34Zw", ".fresh.Dtx.Ab12Cd.002",
-                             ".fresh.Dtx-Ab12Cd.Xy34Zw", ".other.Ab12Cd", ".fresh.Dtx.notours", "fresh.Dtx.Ab12Cd"})
-        tf.write(QStringLiteral("UserFile/") + QLatin1String(name), "");
+    // The saver's and the archive writer's temporaries and volumes go; the
+    // user's files of a like name and another file's temporaries stay.
+    for (const char* name : {".fresh.Dtx.~sotra-Ab12Cd", ".fresh.Dtx.~sotra-Ab12Cd.Xy34Zw",
+                             ".fresh.Dtx.~sotra-Ab12Cd.002", ".fresh.Dtx.Ab12Cd", ".fresh.Dtx.backup",
+                             ".other.Dtx.~sotra-Ab12Cd", "fresh.Dtx.~sotra-Ab12Cd"})
+        tf.write(QStringLiteral("UserFile/") + QString::fromUtf8(name), "");
     EXPECT_TRUE(save(fresh));
     const QStringList left =
         QDir(tf.path(QStringLiteral("UserFile")))
-            .entryList({QStringLiteral("*Ab12Cd*"), QStringLiteral("*notours")}, QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, (QStringList{".fresh.Dtx.notours", ".other.Ab12Cd", "fresh.Dtx.Ab12Cd"}));
+            .entryList({QStringLiteral("*Ab12Cd*"), QStringLiteral("*backup")}, QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, (QStringList{".fresh.Dtx.Ab12Cd", ".fresh.Dtx.backup", ".other.Dtx.~sotra-Ab12Cd",
+                                 "fresh.Dtx.~sotra-Ab12Cd"}));
     ::umask(oldMask);
 }
 

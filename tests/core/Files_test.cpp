@@ -76,6 +76,25 @@ TEST(EnsureSubfolder, CreatesOneLevelOrReportsC0024) {
     EXPECT_EQ(sp.shown[0].buttons, int(MbOk));
 }
 
+// A scratch folder that is a link to a folder of the user's is neither
+// emptied nor used; other folders may be links.
+TEST(EnsureSubfolder, ScratchFolderThatIsALinkIsNotUsed) {
+    TestFolder tf;
+    ScriptedPrompter sp;
+    tf.write("Elsewhere/notes.txt", "the user's");
+    for (const char* link : {"Working", "Temp_", "CYLib"})
+        ASSERT_TRUE(QFile::link(tf.path("Elsewhere"), tf.path(link)));
+    for (const char* sub : {"Working", "Working/", "temp_\\"}) {
+        sp.shown.clear();
+        EXPECT_FALSE(EnsureSubfolder(sub)) << sub;
+        EXPECT_TRUE(sp.showedText(kC0024)) << sub;
+        ClearAndRemoveFolder(sub);
+    }
+    EXPECT_TRUE(EnsureSubfolder("CYLib"));
+    EXPECT_EQ(tf.read("Elsewhere/notes.txt"), QByteArray("the user's"));
+    EXPECT_TRUE(QFileInfo(tf.path("Working")).isSymLink());
+}
+
 TEST(EnsureSubfolder, FullProgramFolderReportsC0024AndKeepsExistingFolders) {
     TestFolder tf;
     ScriptedPrompter sp;

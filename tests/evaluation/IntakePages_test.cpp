@@ -442,6 +442,35 @@ TEST_F(IntakeDayTest, MeasuredNutrientsOfTheDaysFoods) {
     EXPECT_EQ(view.page0->intake[2 - 1], "2475");
 }
 
+// A nutrient no food measured reads "－" on page 1 as on page 0, whether the
+// person has a reference for it or not; without one it gets no percent.
+TEST(IntakePage1Test, NotMeasuredReadsAsOnPageZeroWithOrWithoutAReference) {
+    IntakeTotals totals{};
+    totals[1] = 2000;  // energy
+    totals[2] = 60;    // protein
+    MeasuredNutrients measured = kAllMeasured;
+    measured[38 - 1] = false;  // 大豆异黄酮
+    measured[27 - 1] = false;  // 碘
+    ReferenceSet ref;
+    ref.values[0] = 2250;
+    ref.values[26 - 1] = 120;  // 碘 has a reference, 大豆异黄酮 none
+    const IntakePage0 p0 = ComputeIntakePage0(totals, "Kcal", measured);
+    const IntakePage1 p1 = ComputeIntakePage1(totals, p0, ref, "Kcal", measured);
+    for (int n : {38, 27}) {
+        SCOPED_TRACE(n);
+        const IntakePercentCell& c = p1.cells[n - 2];
+        EXPECT_EQ(p0.intake[n - 1], "－");
+        EXPECT_EQ(c.intakeText, p0.intake[n - 1]);
+        EXPECT_EQ(c.percentText, "－");
+        EXPECT_EQ(c.markText, "");
+    }
+    EXPECT_FALSE(p1.cells[37 - 1].hasReference);
+    EXPECT_EQ(p1.cells[37 - 1].referenceText, "");
+    EXPECT_EQ(p1.cells[26 - 1].referenceText, "120");
+    // Measured and without a reference: nothing to show.
+    EXPECT_EQ(p1.cells[3 - 1].percentText, "");
+}
+
 TEST_F(IntakeDayTest, LabelModeUsesTheLabelReferencesAndLeavesTheColumnAlone) {
     programConfig().referenceMode = 4;
     view.page = 1;

@@ -636,7 +636,7 @@ TEST(DishLibraryFilesKill, SaveKilledAtAnyPointLosesNothing) {
     // The next save that runs to its end clears what the kills left (a kill in the
     // archive writer leaves its own temporary file after ours), its staging
     // folders in Temp_/ too, and nothing of another form.
-    tf.write("UserFile/.lib.Cys-Ab12Cd.Xy34Zw", "");
+    tf.write("UserFile/.lib.Cys.~sotra-Ab12Cd.Xy34Zw", "");
     tf.write("Temp_/cyssave-Ab3dE9/all/CYBase_M.dat", "x");
     tf.write("Temp_/cyssave-kept/notes.txt", "x");
     ScriptedPrompter sp;

@@ -101,8 +101,8 @@ TEST_F(UserFoodFileTest, WrittenFileReadsBackHereAndInPython) {
     addUserFood("窝窝头", values);
     const QString path = tf.path("UserFile/用户食物成分库.Cfk");
     // What a killed save left beside the file goes with the next save.
-    tf.write("UserFile/.用户食物成分库.Cfk-Ab12Cd", "");
-    tf.write("UserFile/.用户食物成分库.Cfk-Ab12Cd.Xy34Zw", "");
+    tf.write("UserFile/.用户食物成分库.Cfk.~sotra-Ab12Cd", "");
+    tf.write("UserFile/.用户食物成分库.Cfk.~sotra-Ab12Cd.Xy34Zw", "");
     ASSERT_TRUE(WriteUserFoodFile(foods().filePath(), path));
     EXPECT_EQ(QDir(tf.path("UserFile")).entryList(QDir::Files | QDir::Hidden), QStringList({"用户食物成分库.Cfk"}));
 

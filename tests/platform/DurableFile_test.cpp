@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/WriteFailure.h"
+#include "support/KillChild.h"
 #include "support/QStringPrinter.h"
 #include "support/TestFolder.h"
 
@@ -173,8 +174,8 @@ TEST(DurableFile, FileWrittenByALibraryMovesInOrGoes) {
 }
 
 // What a write killed before its rename left is removed by the next run;
-// nothing else of the same look: a file opened to others (a user's), a link,
-// another file's temporary, a tag of other characters.
+// nothing else of the same look: the user's own hidden files however close
+// their names, a link, another file's temporary, a tag of other characters.
 TEST(DurableFile, LeftoversOfKilledWritesGoAndNothingElse) {
     TestFolder t;
     const QString folder = t.mkdir("f");
@@ -185,11 +186,13 @@ TEST(DurableFile, LeftoversOfKilledWritesGoAndNothingElse) {
         bool removed;
     };
     const Case cases[] = {
-        {".Error.txt.Ab12Cd", 0600, true},
-        {".Error.txt.backup", 0644, false},
-        {".Error.txt.zz-top", 0600, false},
-        {".Other.txt.Ab12Cd", 0600, false},
-        {"Error.txt.Ab12Cd", 0600, false},
+        {".Error.txt.~sotra-Ab12Cd", 0600, true},
+        {".Error.txt.~sotra-Cd34Ef", 0644, true},  // killed after it was opened up, before its rename
+        {".Error.txt.backup", 0600, false},
+        {".Error.txt.Ab12Cd", 0600, false},
+        {".Error.txt.~sotra-zz-top", 0600, false},
+        {".Other.txt.~sotra-Ab12Cd", 0600, false},
+        {"Error.txt.~sotra-Ab12Cd", 0600, false},
     };
     for (const Case& c : cases) {
         t.write(QString("f/") + c.name, "x");
@@ -197,11 +200,37 @@ TEST(DurableFile, LeftoversOfKilledWritesGoAndNothingElse) {
     }
     t.write("elsewhere/precious", "x");
     ASSERT_EQ(::symlink(QFile::encodeName(t.path("elsewhere/precious")).constData(),
-                        QFile::encodeName(folder + "/.Error.txt.Zy98Xw").constData()),
+                        QFile::encodeName(folder + "/.Error.txt.~sotra-Zy98Xw").constData()),
               0);
     RemoveLeftoverTemporaries(path);
     for (const Case& c : cases) EXPECT_EQ(!QFileInfo::exists(folder + "/" + c.name), c.removed) << c.name;
-    EXPECT_TRUE(QFileInfo(folder + "/.Error.txt.Zy98Xw").isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + "/.Error.txt.~sotra-Zy98Xw").isSymLink());
     EXPECT_EQ(t.read("elsewhere/precious"), "x");
     EXPECT_EQ(t.read("f/Error.txt"), "log");
+}
+
+// A write killed at any of its steps leaves the old file or the new one, and
+// what it left beside it is found by name and removed by the next run.
+TEST(DurableFile, AKilledWritesLeftoverIsRemovedByTheNextRun) {
+    static const char* const kChild = "SOTRA_DURABLE_KILL_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        armKillPoints();
+        SetKillPointsInWrites(true);
+        announceKillChildReady();
+        EXPECT_TRUE(WriteFileDurably(qEnvironmentVariable(kChild) + "f/Error.txt", "new"));
+        return;
+    }
+    TestFolder t;
+    const QString folder = t.mkdir("f");
+    int leftovers = 0;
+    sweepKillPoints(
+        kChild, t.root(), "DurableFile.AKilledWritesLeftoverIsRemovedByTheNextRun",
+        [&] { t.write("f/Error.txt", "old"); },
+        [&](const QString&) {
+            leftovers += namesIn(folder).size() > 1;
+            RemoveLeftoverTemporaries(folder + "/Error.txt");
+            EXPECT_EQ(namesIn(folder), QStringList{"Error.txt"});
+            EXPECT_TRUE(t.read("f/Error.txt") == "old" || t.read("f/Error.txt") == "new");
+        });
+    EXPECT_GT(leftovers, 0) << "no kill left a temporary file";
 }

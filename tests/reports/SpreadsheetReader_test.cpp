@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
 #include <functional>
 
 #include "reports/SpreadsheetReader.h"
@@ -113,6 +116,25 @@ TEST_F(SpreadsheetReader, XlsMadeByLibreOfficeReadsAsTheXlsx) {
     // The reader goes by content: an .xls under another name is still read.
     QFile::copy(xls, path(QStringLiteral("renamed.xlsx")));
     EXPECT_TRUE(ReadSpreadsheet(path(QStringLiteral("renamed.xlsx"))).ok);
+
+    // Read while the event loop runs: the same cells, the progress rising.
+    WorkbookRead read;
+    QList<int> progress;
+    std::vector<SpreadsheetRead> finished;
+    QObject::connect(&read, &WorkbookRead::progress, [&](int p) { progress << p; });
+    QObject::connect(&read, &WorkbookRead::finished, [&](const SpreadsheetRead& f) { finished.push_back(f); });
+    read.start(xls);
+    EXPECT_TRUE(finished.empty()) << "told before start() returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, 30000));
+    ASSERT_TRUE(finished[0].ok) << finished[0].error.toStdString();
+    ASSERT_EQ(finished[0].sheets.size(), r.sheets.size());
+    for (size_t k = 0; k < r.sheets.size(); ++k)
+        EXPECT_EQ(finished[0].sheets[k].cells.size(), r.sheets[k].cells.size()) << k;
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << progress.size();
+    EXPECT_LE(progress.last(), 100);
+    QTest::qWait(0);
+    EXPECT_EQ(finished.size(), 1u);
 }
 
 TEST_F(SpreadsheetReader, HostilePackagesAreRefused) {

@@ -183,30 +183,32 @@ TEST(XlsxWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
 }
 
-TEST(XlsxWriter, TheNextWriteIntoAFolderRemovesWhatAKilledOneLeft) {
+// The next write removes what a killed one left and nothing else: the
+// user's hidden files keep their place, however close their names.
+TEST(XlsxWriter, TheNextWriteIntoAFolderRemovesOnlyWhatAKilledOneLeft) {
     TestFolder tf;
     const QString folder = tf.mkdir(QStringLiteral("out"));
-    auto plant = [&](const QString& name, QFileDevice::Permissions mode) {
+    auto plant = [&](const QString& name) {
         tf.write(QStringLiteral("out/") + name, "part of a workbook");
-        QFile::setPermissions(folder + u'/' + name, mode);
+        QFile::setPermissions(folder + u'/' + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     };
-    const auto own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    // A kill leaves the writer's private temporary file, of any name.
-    plant(s(".导出.xlsx.Ab3dE9"), own);
-    plant(s(".周一.XLSX.zZ9yY8"), own);
-    // Not the writer's: shared with others, another form, not hidden.
-    plant(s(".shared.xlsx.Ab3dE9"), own | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    plant(s(".导出.xlsx.Ab3dE9x"), own);
-    plant(s(".导出.xls.Ab3dE9"), own);
-    plant(s("导出.xlsx.Ab3dE9"), own);
+    // A kill leaves the writer's temporary file, made for any workbook.
+    plant(s(".导出.xlsx.~sotra-Ab3dE9"));
+    plant(s(".周一.XLSX.~sotra-zZ9yY8"));
+    // The user's own: private hidden files of the old temporary look.
+    plant(s(".预算.xlsx.backup"));
+    plant(s(".导出.xlsx.Ab3dE9"));
+    // Not the writer's: another kind of file, not hidden, a link.
+    plant(s(".导出.xls.~sotra-Ab3dE9"));
+    plant(s("导出.xlsx.~sotra-Ab3dE9"));
     tf.write(QStringLiteral("elsewhere"), "someone's file");
-    ASSERT_TRUE(QFile::link(tf.path(QStringLiteral("elsewhere")), folder + s("/.link.xlsx.Qq1wW2")));
+    ASSERT_TRUE(QFile::link(tf.path(QStringLiteral("elsewhere")), folder + s("/.link.xlsx.~sotra-Qq1wW2")));
 
     ASSERT_EQ(writeXlsx(sampleBook(), folder + s("/导出.xlsx")).toStdString(), "");
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     left.sort();
-    QStringList expected{s(".link.xlsx.Qq1wW2"), s(".shared.xlsx.Ab3dE9"), s(".导出.xls.Ab3dE9"),
-                         s(".导出.xlsx.Ab3dE9x"), s("导出.xlsx"), s("导出.xlsx.Ab3dE9")};
+    QStringList expected{s(".link.xlsx.~sotra-Qq1wW2"), s(".预算.xlsx.backup"), s(".导出.xlsx.Ab3dE9"),
+                         s(".导出.xls.~sotra-Ab3dE9"), s("导出.xlsx"), s("导出.xlsx.~sotra-Ab3dE9")};
     expected.sort();
     EXPECT_EQ(left, expected);
     EXPECT_EQ(tf.read(QStringLiteral("elsewhere")), QByteArray("someone's file"));

@@ -12,6 +12,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_scramble.h"
 #include "core/ui/HelpWindow.h"
+#include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TForm_Readme.h"
 #include "core/ui/TForm_OnlineService.h"
 #include "core/ui/TForm_SHwf.h"
@@ -115,9 +116,56 @@ TEST_F(HelpRoad, MissingHelpFileGivesAMessage) {
     EXPECT_TRUE(sp.showedText("help.chm")) << shown();
 }
 
+// The shipped Options.ini points the guide, the quick start and the product
+// site at the help's own pages in the program folder: each item and the
+// data-version window's site row is shown and opens its page.
+TEST_F(HelpRoad, ShippedAddressesOpenTheHelpPagesInTheProgramFolder) {
+    const struct {
+        const char* item;
+        const char* page;
+        const char* title;
+    } cases[] = {
+        {"N12", "Help/t44.html", "<h2>操作指南</h2>"},
+        {"N25", "Help/t45.html", "<h2>快速入门</h2>"},
+        {"N36", "Help/t46.html", "<h2>关于 Sotra</h2>"},
+    };
+    emit w->PopupMenu_Hehp->aboutToShow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(action(c.item)->isVisible());
+        rec.opened.clear();
+        action(c.item)->trigger();
+        const QUrl url(rec.opened.value(0));
+        ASSERT_TRUE(url.isLocalFile()) << rec.opened.value(0).toStdString();
+        EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalFilePath(), QFileInfo(tf.path(c.page)).canonicalFilePath());
+        QFile page(url.toLocalFile());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QString::fromUtf8(c.title)));
+    }
+    rec.opened.clear();
+    ModalDriver<TForm_DBFoodVer> version(w.get(), [](TForm_DBFoodVer& f) {
+        auto* caption = f.findChild<QLabel*>(QStringLiteral("Label_Site"));
+        auto* link = f.findChild<QLabel*>(QStringLiteral("Label7"));
+        ASSERT_TRUE(caption && link);
+        EXPECT_FALSE(caption->isHidden());
+        EXPECT_FALSE(link->isHidden());
+        QTest::mouseClick(link, Qt::LeftButton);
+    });
+    action("N55")->trigger();
+    EXPECT_TRUE(rec.opened.value(0).endsWith(QStringLiteral("/Help/t46.html"))) << rec.opened.value(0).toStdString();
+
+    // A page that is missing hides its item rather than opening nothing.
+    ASSERT_TRUE(QFile::remove(tf.path("Help/t45.html")));
+    emit w->PopupMenu_Hehp->aboutToShow();
+    EXPECT_FALSE(action("N25")->isVisible());
+    EXPECT_TRUE(action("N12")->isVisible());
+}
+
 TEST_F(HelpRoad, WebItemsShowOnlyWithAnAddress) {
     const char* web[] = {"N12", "N25", "N36"};
     const char* alwaysHidden[] = {"N5", "N42", "N21", "N20"};
+    // An empty address hides its item.
+    for (const char* key : {"OperationGuide", "QuickStart", "Website"}) ASSERT_TRUE(WriteOptionString("WebAddress", key, ""));
     emit w->PopupMenu_Hehp->aboutToShow();
     for (const char* n : web) EXPECT_FALSE(action(n)->isVisible()) << n;
     ASSERT_TRUE(WriteOptionString("WebAddress", "QuickStart", "https://example.org/start"));

@@ -7,7 +7,8 @@
 // ScreenFit opens each window of the program on a screen of 1280×1024 and
 // of 1024×768 and checks that the window and every control in it (each page
 // of its tabs) lie on the screen. Without a screen of that size the test
-// runs itself again on an offscreen screen of that size (geometry only).
+// runs itself again on one: under X on an Xvfb server of that size of its
+// own, otherwise on an offscreen screen of that size (geometry only).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -34,6 +36,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -49,6 +52,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/DataModule.h"
 #include "core/RunState.h"
+#include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TSotra30.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
@@ -471,14 +475,26 @@ bool onScreenOfSize(const QSize& size) {
                 .toUtf8());
     f.close();
     const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(t->test_suite_name()), QLatin1String(t->name()));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QStringLiteral("SOTRA_SCREEN_FIT"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(t->test_suite_name()), QLatin1String(t->name()))});
+    if (onRealDisplay()) {
+        // On X the fonts and the window system are the real ones: a server of
+        // that size of our own, without a window manager.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("xvfb-run"),
+                    {QStringLiteral("-a"), QStringLiteral("-s"),
+                     QStringLiteral("-screen 0 %1x%2x24").arg(size.width()).arg(size.height()),
+                     QCoreApplication::applicationFilePath(), filter});
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {filter});
+    }
     EXPECT_TRUE(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -507,6 +523,18 @@ void enterOneFood(TSotra30& w) {
     settleFit();
 }
 
+// The program's window shown, its update timer off; nullptr when it could not be.
+std::unique_ptr<TSotra30> shownProgramWindow() {
+    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    if (!w) return w;
+    w->Timer_FTP->stop();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+    w->Timer_FTP->stop();
+    settleFit();
+    return w;
+}
+
 void checkEveryWindowOnScreen(const QSize& size) {
     if (!onScreenOfSize(size)) return;
     TestFolder tf;
@@ -515,13 +543,8 @@ void checkEveryWindowOnScreen(const QSize& size) {
     ASSERT_TRUE(tf.copyBaseData());
     // The update window and pop-up with automatic update on.
     ASSERT_TRUE(WriteOptionInteger("Option", "UpData", 1));
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    std::unique_ptr<TSotra30> w = shownProgramWindow();
     ASSERT_NE(w, nullptr);
-    w->Timer_FTP->stop();
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->Timer_FTP->stop();
-    settleFit();
     ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
     const QStringList problems = everyWindowProblems(*w);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -634,12 +657,8 @@ void checkMealColumnWithSnacks(const QSize& size) {
     ScriptedPrompter sp;
     TDataModule1 dm;
     ASSERT_TRUE(tf.copyBaseData());
-    std::unique_ptr<TSotra30> w = makeProgramWindow();
+    std::unique_ptr<TSotra30> w = shownProgramWindow();
     ASSERT_NE(w, nullptr);
-    w->Timer_FTP->stop();
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    settleFit();
     // A food, so that the print form opens and the snacks are stored with the day.
     ASSERT_NO_FATAL_FAILURE(enterOneFood(*w));
     for (int snacks = 0; snacks <= 3; ++snacks) {
@@ -699,4 +718,220 @@ TEST(ScreenFit, MealColumnAndResultPagesWithSnacksAt1280x1024) {
 
 TEST(ScreenFit, MealColumnAndResultPagesWithSnacksAt1024x768) {
     checkMealColumnWithSnacks(QSize(1024, 768));
+}
+
+// --- The data-version window ---------------------------------------------------------------
+
+namespace {
+
+// Each shown label whose text does not fit its contents rectangle, as the
+// label's own font lays it out (wrapped where the label wraps).
+QStringList cutLabels(QWidget* win) {
+    QStringList out;
+    for (QLabel* l : win->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(win) || l->text().isEmpty()) continue;
+        const QRect box = l->contentsRect();
+        // Laid out from the top: centred in a tall box the rounding adds a pixel.
+        const int flags = int(l->alignment() & Qt::AlignHorizontal_Mask) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect need = l->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, l->text());
+        if (need.width() > box.width() || need.height() > box.height())
+            out << QStringLiteral("%1 needs %2×%3 in %4×%5")
+                       .arg(describe(l, win))
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(box.width())
+                       .arg(box.height());
+    }
+    return out;
+}
+
+// How many colours a widget shows: a blank box shows one or two.
+int coloursShown(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) colours.insert(img.pixel(x, y));
+    return int(colours.size());
+}
+
+}  // namespace
+
+// On a real X server every text of 数据版本 is whole at the system font and
+// at a large one, and both pages of its picture area show a picture.
+TEST(Screenshot, DataVersionWindowShowsWholeTextsAndItsPictures) {
+    if (!onRealDisplay())
+        GTEST_SKIP() << "needs an X server: DISPLAY set and QT_QPA_PLATFORM=xcb (run under xvfb-run)";
+    TestFolder tf;
+    ASSERT_TRUE(WriteOptionString("WebAddress", "Website", "file:///opt/sotra/site.html"));
+    const QStringList notHeld = {"氯", "碘", "铬", "钼", "烟酰胺", "生物素", "大豆异黄酮"};
+    for (int points : {0, 16}) {
+        SCOPED_TRACE(points ? "large font" : "system font");
+        TForm_DBFoodVer form(nullptr, notHeld);
+        if (points) {
+            QFont f = form.font();
+            f.setPointSize(points);
+            form.setFont(f);
+        }
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        settle();
+        EXPECT_TRUE(noProblems(cutLabels(&form)));
+        EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+        for (int page = 0; page < form.Notebook1->count(); ++page) {
+            form.Notebook1->setCurrentIndex(page);
+            settle();
+            EXPECT_GT(coloursShown(form.Notebook1), 8) << "page " << page;
+            const QString dir = QStringLiteral(SOTRA_BINARY_DIR "/screenshots");
+            QDir().mkpath(dir);
+            form.grab().save(QStringLiteral("%1/data-version-%2pt-page%3.png").arg(dir).arg(points).arg(page));
+        }
+    }
+}
+
+// --- The main window as the program starts it on a small screen ------------------------------
+
+namespace {
+
+// Whether every widget is inside the viewport of the scroll area holding it.
+QStringList outsideViewport(QAbstractScrollArea* box, const QList<QWidget*>& cells, QWidget* win) {
+    QStringList out;
+    for (QWidget* c : cells) {
+        if (!c->isVisibleTo(box)) continue;
+        const QRect r(c->mapTo(box->viewport(), QPoint(0, 0)), c->size());
+        if (!box->viewport()->rect().contains(r)) out << QStringLiteral("outside its box: ") + describe(c, win);
+    }
+    return out;
+}
+
+QStringList scrollBarsShown(QAbstractScrollArea* box) {
+    QStringList out;
+    if (box->horizontalScrollBar()->isVisible()) out << box->objectName() + QStringLiteral(" scrolls sideways");
+    if (box->verticalScrollBar()->isVisible()) out << box->objectName() + QStringLiteral(" scrolls up and down");
+    return out;
+}
+
+void checkMainWindowAsStarted(const QSize& size) {
+    if (!onScreenOfSize(size)) return;
+    TestFolder tf;
+    ScriptedPrompter sp;
+    ASSERT_TRUE(tf.copyBaseData());
+    ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+    runState() = RunState{};
+    setProgramFolder(tf.root());
+    TDataModule1 dm;
+    TSotra30 w;
+    InstallProgramParts(w);
+    ShowProgramWindow(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowFilled() && w.startFinished() && w.resultPagesShown(); }, 20000));
+    settle();
+    const QString shots = QStringLiteral(SOTRA_BINARY_DIR "/screenshots");
+    QDir().mkpath(shots);
+    w.grab().save(QStringLiteral("%1/started-%2x%3-page0.png").arg(shots).arg(size.width()).arg(size.height()));
+
+    // The first geometry lies on the screen's available area.
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()))
+        << "window " << w.frameGeometry().width() << "×" << w.frameGeometry().height() << " at "
+        << w.frameGeometry().x() << "," << w.frameGeometry().y();
+    // Page 0: every row and column in view, no scroll bar.
+    QScrollArea* box0 = w.ScrollBox[0];
+    EXPECT_TRUE(noProblems(scrollBarsShown(box0)));
+    QList<QWidget*> cells;
+    for (QLabel* l : box0->widget()->findChildren<QLabel*>()) cells << l;
+    EXPECT_TRUE(noProblems(outsideViewport(box0, cells, &w)));
+
+    // A food with its amount: page 0 shows what no food measured as "－".
+    ASSERT_NO_FATAL_FAILURE(enterOneFood(w));
+    QAbstractItemModel* m = w.DBGrid1->model();
+    ASSERT_TRUE(m->setData(m->index(0, 1), 100));
+    settle();
+    auto* soy0 = w.findChild<QLabel*>(QStringLiteral("FPanel_Y38"));
+    ASSERT_NE(soy0, nullptr);
+    EXPECT_EQ(soy0->text(), QStringLiteral("－"));
+
+    // Page 1: every cell in view without scrolling, 大豆异黄酮 as on page 0.
+    clickResultTab(w, 1);
+    settle();
+    w.grab().save(QStringLiteral("%1/started-%2x%3-page1.png").arg(shots).arg(size.width()).arg(size.height()));
+    auto* box1 = w.findChild<QScrollArea*>(QStringLiteral("ScrollBox_Page1"));
+    ASSERT_NE(box1, nullptr);
+    EXPECT_TRUE(noProblems(scrollBarsShown(box1)));
+    cells.clear();
+    for (QWidget* c : box1->widget()->findChildren<QWidget*>())
+        if (c->objectName().startsWith(QLatin1String("Pane_1YB"))) cells << c;
+    ASSERT_EQ(cells.size(), 40);
+    EXPECT_TRUE(noProblems(outsideViewport(box1, cells, &w)));
+    auto* soy1 = w.findChild<QLabel*>(QStringLiteral("Label_YB37"));
+    ASSERT_NE(soy1, nullptr);
+    EXPECT_EQ(soy1->text(), soy0->text());
+    w.CloseMainWindow();
+}
+
+}  // namespace
+
+TEST(ScreenFit, MainWindowAsStartedAt1024x768) {
+    checkMainWindowAsStarted(QSize(1024, 768));
+}
+
+// --- The settings dialog's reference intakes ----------------------------------------------------
+
+namespace {
+
+// 参考摄入量 of the settings dialog shows every box without scrolling sideways.
+void checkReferenceTab(const QSize& size) {
+    if (!onScreenOfSize(size)) return;
+    TestFolder tf;
+    ScriptedPrompter sp;
+    TDataModule1 dm;
+    ASSERT_TRUE(tf.copyBaseData());
+    std::unique_ptr<TSotra30> w = shownProgramWindow();
+    ASSERT_NE(w, nullptr);
+    bool seen = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        probe.stop();
+        seen = true;
+        auto* tabs = d->findChild<QTabWidget*>(QStringLiteral("Page95Control1"));
+        auto* box = d->findChild<QScrollArea*>(QStringLiteral("ScrollBox_RN"));
+        if (tabs && box) {
+            tabs->setCurrentWidget(d->findChild<QWidget*>(QStringLiteral("TabSheet3")));
+            settle();
+            d->grab().save(QStringLiteral(SOTRA_BINARY_DIR "/screenshots/settings-reference-%1x%2.png")
+                               .arg(size.width())
+                               .arg(size.height()));
+            EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+            QList<QWidget*> edits;
+            for (QLineEdit* e : box->widget()->findChildren<QLineEdit*>()) edits << e;
+            EXPECT_EQ(edits.size(), 37);
+            // Up and down the boxes may scroll; across every one is in view.
+            QStringList out;
+            for (QWidget* e : edits) {
+                const QRect r(e->mapTo(box->viewport(), QPoint(0, 0)), e->size());
+                if (r.left() < 0 || r.right() >= box->viewport()->width()) out << describe(e, d);
+            }
+            EXPECT_TRUE(noProblems(out));
+            EXPECT_TRUE(noProblems(cutLabels(box->widget())));
+            EXPECT_TRUE(d->screen()->availableGeometry().contains(d->frameGeometry()));
+        } else {
+            ADD_FAILURE() << "no 参考摄入量 tab";
+        }
+        d->reject();
+    });
+    probe.start();
+    w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
+    settleFit();
+    EXPECT_TRUE(seen) << "the settings dialog did not open";
+    w->CloseMainWindow();
+}
+
+}  // namespace
+
+TEST(ScreenFit, SettingsReferenceIntakesAt1024x768) {
+    checkReferenceTab(QSize(1024, 768));
+}
+
+TEST(ScreenFit, SettingsReferenceIntakesAt1920x1080) {
+    checkReferenceTab(QSize(1920, 1080));
 }

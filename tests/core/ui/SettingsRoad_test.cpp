@@ -19,6 +19,7 @@
 #include "core/ui/TSotra30.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 #include "support/KillChild.h"
 #include "support/ProgramRun.h"
 
@@ -27,7 +28,18 @@ namespace {
 class SettingsRecordingWindow : public TSotra30 {
 public:
     int restarts = 0;
+    QStringList firstFrameStatus;  // status panels 0 and 1 as the first paint drew them
     void RestartProgram() override { ++restarts; }
+
+protected:
+    // Never activated, as without a window manager: no activation runs the settings check.
+    void changeEvent(QEvent* e) override {
+        if (e->type() != QEvent::ActivationChange) TSotra30::changeEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (firstFrameStatus.isEmpty()) firstFrameStatus = {statusPanelText(0), statusPanelText(1)};
+        TSotra30::paintEvent(e);
+    }
 };
 
 mode_t modeOf(const QString& path) {
@@ -187,6 +199,79 @@ TEST_F(SettingsRoadTest, StartClearsKilledRunsLeftoversAndClosesDayData) {
     EXPECT_EQ(modeOf(tf.path("Working/Sotra0.ini")), 0600u);
     for (const QString& name : QDir(tf.path("Working")).entryList(QDir::Files))
         EXPECT_EQ(modeOf(tf.path("Working/" + name)) & 077, 0u) << name.toStdString();
+}
+
+// The weight basis and the diners are on the status bar from the first frame
+// whenever the start asks nothing, and the day has them once the start is
+// done, though the window is never activated.
+TEST_F(SettingsRoadTest, DaySettingsAreOnTheStatusBarFromTheFirstFrame) {
+    struct Case {
+        const char* what;
+        bool dayLeftWithFoods;  // by a killed run, with its own settings
+        int dialog;             // [Option] WindowsOnOff
+        const char* panel0;
+        const char* panel1;
+    } cases[] = {
+        {"defaults, the dialog off", false, 0, " 重量属性: 毛重", " 就餐人数: 3"},
+        {"a day left with foods", true, 1, " 重量属性: 净重", " 就餐人数: 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (w) killProgram();
+        QDir(tf.path("Working")).removeRecursively();
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", 0));
+        ASSERT_TRUE(WriteOptionInteger("就餐人数", "Int", 3));
+        ASSERT_TRUE(WriteOptionString("重量属性", "Name", "毛重"));
+        if (c.dayLeftWithFoods) {
+            start();
+            enterFood();
+            IniFile day(tf.path("Working/Sotra0.ini"));
+            ASSERT_TRUE(day.writeInteger("就餐人数", "Int", 4) && day.writeString("重量属性", "Name", "净重"));
+            killProgram();
+        }
+        ASSERT_TRUE(WriteOptionInteger("Option", "WindowsOnOff", c.dialog));
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return w->windowFilled() && w->startFinished() && w->resultPagesShown(); }, 10000));
+        settle();
+        EXPECT_EQ(recording().firstFrameStatus, (QStringList{c.panel0, c.panel1}));
+        EXPECT_EQ(w->statusPanelText(0), c.panel0);
+        EXPECT_EQ(w->statusPanelText(1), c.panel1);
+        const QString day = tf.path("Working/Sotra0.ini");
+        EXPECT_EQ(ReadWeightKind(day), QString(c.panel0).mid(7));
+        EXPECT_EQ(ReadDayDiners(0), QString(c.panel1).mid(7).toInt());
+        EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    }
+}
+
+// Working/, Temp_/ and UpDate/ that are links to a folder of the user's:
+// the run neither writes into that folder nor empties it; the program
+// works in folders of its own.
+TEST_F(SettingsRoadTest, ScratchFoldersThatAreLinksAreLeftAlone) {
+    tf.write("Elsewhere/Sotra0_M.dat", "the user's");
+    tf.write("Elsewhere/notes.txt", "the user's too");
+    auto link = [&](const char* name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(tf.path("Elsewhere")).constData(),
+                            QFile::encodeName(tf.path(name)).constData()),
+                  0);
+    };
+    link("Working");
+    link("Temp_");
+    start();
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    enterFood();
+    for (const char* own : {"Working", "Temp_"}) {
+        EXPECT_FALSE(QFileInfo(tf.path(own)).isSymLink()) << own;
+        EXPECT_TRUE(IsPrivateFolder(tf.path(own))) << own;
+    }
+    // One that turns up during the run is not entered at its end.
+    link("UpDate");
+    sp.buttonAnswers = {kCloseWithoutSaving};
+    EXPECT_TRUE(closeProgram());
+    EXPECT_EQ(tf.read("Elsewhere/Sotra0_M.dat"), QByteArray("the user's"));
+    EXPECT_EQ(tf.read("Elsewhere/notes.txt"), QByteArray("the user's too"));
+    QStringList left = QDir(tf.path("Elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Sotra0_M.dat", "notes.txt"}));
 }
 
 }  // namespace

@@ -242,18 +242,16 @@ TEST_F(MainWindowTest, LeftoversOfAnEarlierRunAreCleared) {
     tf.write("Temp_/old.dat", "x");
     tf.write("UpDate/UpTemp/part.bin", "x");
     tf.write("Working/Sotra3.ini", "[x]\r\n");
-    // An Excel export killed while it wrote into UserFile/; a file of the
-    // same form that is not private is not the writer's.
-    tf.write("UserFile/.周日.xlsx.Ab3dE9", "part");
-    QFile::setPermissions(tf.path("UserFile/.周日.xlsx.Ab3dE9"), QFile::ReadOwner | QFile::WriteOwner);
-    tf.write("UserFile/.shared.xlsx.Ab3dE9", "kept");
-    QFile::setPermissions(tf.path("UserFile/.shared.xlsx.Ab3dE9"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // An Excel export killed while it wrote into UserFile/; the user's own
+    // hidden file of a like name stays.
+    tf.write("UserFile/.周日.xlsx.~sotra-Ab3dE9", "part");
+    tf.write("UserFile/.预算.xlsx.backup", "kept");
+    QFile::setPermissions(tf.path("UserFile/.预算.xlsx.backup"), QFile::ReadOwner | QFile::WriteOwner);
     start();
     EXPECT_FALSE(QFileInfo::exists(tf.path("Temp_/old.dat")));
     EXPECT_FALSE(QFileInfo::exists(tf.path("UpDate/UpTemp")));
-    EXPECT_FALSE(QFileInfo::exists(tf.path("UserFile/.周日.xlsx.Ab3dE9")));
-    EXPECT_TRUE(QFileInfo::exists(tf.path("UserFile/.shared.xlsx.Ab3dE9")));
+    EXPECT_FALSE(QFileInfo::exists(tf.path("UserFile/.周日.xlsx.~sotra-Ab3dE9")));
+    EXPECT_TRUE(QFileInfo::exists(tf.path("UserFile/.预算.xlsx.backup")));
     // Working/ is kept: its workspaces carry over to this run.
     EXPECT_TRUE(QFileInfo::exists(tf.path("Working/Sotra3.ini")));
 }
@@ -447,6 +445,34 @@ TEST(FitWindowPosition, KeepsWhatFitsAndMovesTheRestOntoTheArea) {
     EXPECT_EQ(QRect(small.left, small.top, small.width, small.height), QRect(0, 0, 680, 600));
 }
 
+// The size the screen gives (CheckScreenSize) on the free area: centred,
+// and cut to the area less the window's frame where panels take room.
+TEST(FirstWindowPosition, CentredOnTheFreeAreaAndInsideIt) {
+    const QSize least(680, 600);
+    struct Case {
+        const char* what;
+        QSize screen;
+        QRect available;
+        QMargins frame;
+        QRect placed;  // the window without its frame
+    } cases[] = {
+        {"1024×768, no panels, no frame", {1024, 768}, {0, 0, 1024, 768}, {}, {9, 49, 1004, 668}},
+        {"1024×768, a 48-pixel panel, a title bar", {1024, 768}, {0, 0, 1024, 720}, {1, 29, 1, 1},
+         {9, 39, 1004, 668}},
+        {"1024×768, a dock of 128 pixels, a title bar", {1024, 768}, {0, 0, 1024, 640}, {0, 30, 0, 0},
+         {9, 30, 1004, 610}},
+        {"1280×1024 with a panel at the top", {1280, 1024}, {0, 32, 1280, 992}, {}, {9, 65, 1260, 924}},
+        // Below the least size the least size wins, at the area's top.
+        {"800×600, frame and panel", {800, 600}, {0, 0, 800, 560}, {2, 30, 2, 2}, {9, 30, 780, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScreenLayout l = CheckScreenSize(c.screen);
+        const WindowPosition p = FirstWindowPosition({l.width, l.height}, c.available, c.frame, least);
+        EXPECT_EQ(QRect(p.left, p.top, p.width, p.height), c.placed);
+    }
+}
+
 TEST_F(MainWindowTest, SaveMenuCaptionsFollowTheSaveMode) {
     start();
     w->Checked_SaveMunu();  // empty day: items off
@@ -628,13 +654,15 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     w->CloseMainWindow();
 
     // Activated before its first frame: the settings check waits for the fill.
+    QFile::remove(tf.path("Working/Sotra0.ini"));
     start();
     QApplication::setActiveWindow(w.get());
     EXPECT_FALSE(w->windowFilled());
-    EXPECT_TRUE(w->statusPanelText(0).mid(6).isEmpty());
+    EXPECT_TRUE(ReadWeightUnitName(tf.path("Working/Sotra0.ini")).isEmpty());
     settle();
     EXPECT_TRUE(w->windowFilled());
-    EXPECT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty()) << "the default settings applied";
+    EXPECT_FALSE(ReadWeightUnitName(tf.path("Working/Sotra0.ini")).isEmpty()) << "the default settings applied";
+    EXPECT_FALSE(w->statusPanelText(0).mid(6).trimmed().isEmpty());
     w->CloseMainWindow();
 
     // The first key fills the window before it is handled.

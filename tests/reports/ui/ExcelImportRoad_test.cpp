@@ -7,6 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/TableLayouts.h"
 #include "support/EntryRoadFixture.h"
@@ -15,9 +23,10 @@
 #include "support/SpreadsheetReaders.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
-#include "platform/WriteFailure.h"
-#include "platform/KillPoints.h"
 #include "platform/DurableFile.h"
+#include "platform/KillPoints.h"
+#include "platform/WriteFailure.h"
+#include "reports/SpreadsheetReader.h"
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 
@@ -66,10 +75,17 @@ protected:
         return out;
     }
 
-    void importFile(const QString& path) {
+    // The command returns while the workbook is read; the read's progress
+    // box is there until the import is done.
+    void startImport(const QString& path) {
         sp.fileAnswers.push_back(path);
         ASSERT_NO_FATAL_FAILURE(fileMenu("Excel2"));
         EXPECT_TRUE(sp.fileAnswers.empty()) << "no file dialog";
+    }
+    QProgressDialog* progressBox() { return w->findChild<QProgressDialog*>(QStringLiteral("ExcelImportProgress")); }
+    void importFile(const QString& path) {
+        ASSERT_NO_FATAL_FAILURE(startImport(path));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !progressBox(); }, 60000)) << "the import did not end";
     }
 
     void showTab(int tab) {
@@ -237,6 +253,75 @@ TEST_F(ExcelImportRoad, TheSameListAsAnXlsMadeByLibreOffice) {
     EXPECT_TRUE(messages().isEmpty()) << shown();
     EXPECT_EQ(dayRows(1).size(), 4);
     EXPECT_EQ(dayRows(1), dayRows(0));
+}
+
+// An .xls reader's child that tells 40 % and then hangs, as a reader stuck
+// on a damaged or huge file does; it leaves its process id in gChildPidFile.
+QByteArray gChildPidFile;
+SpreadsheetRead hangingReader(const QString&, const std::function<void(int)>& progress) {
+    const int fd = ::open(gChildPidFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const QByteArray pid = QByteArray::number(::getpid());
+    if (fd < 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size()) ::_exit(4);
+    ::close(fd);
+    progress(40);
+    for (;;) ::pause();
+}
+
+// While the reader's child works the window goes on, shows how far the read
+// is and offers 取消; a cancel ends the child and changes nothing.
+TEST_F(ExcelImportRoad, AnXlsBeingReadCanBeCancelledWhileTheWindowGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_NO_FATAL_FAILURE(chooseMeal(kLunch));
+    ASSERT_NO_FATAL_FAILURE(enter({kLunch, QStringLiteral("黄瓜"), EntryWay::Button, QStringLiteral("黄瓜"), 70}));
+    w->CloseEntryWindows();
+    settle();
+    const QStringList rows = dayRows(0);
+    const QByteArray settings = settingsOf(0);
+    const QString file =
+        tf.write(QStringLiteral("UserFile/slow.xls"), QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(512, '\0'));
+    gChildPidFile = QFile::encodeName(tf.path(QStringLiteral("child.pid")));
+    struct Reader {
+        XlsChildProgram before = SetXlsChildProgram(hangingReader);
+        ~Reader() { SetXlsChildProgram(before); }
+    } reader;
+    sp.shown.clear();
+
+    ASSERT_NO_FATAL_FAILURE(startImport(file));
+    QProgressDialog* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (box = progressBox()) && box->isVisible() && box->value() == 40; }, 30000))
+        << "no progress shown";
+    EXPECT_EQ(box->labelText(), u"正在读取 Excel 文件……");
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    const pid_t child = tf.read(QStringLiteral("child.pid")).toInt();
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(::kill(child, 0), 0) << "the child should still be reading";
+    // The window paints while the child reads.
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    w->installEventFilter(&count);
+    w->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 10000));
+    w->removeEventFilter(&count);
+
+    auto* cancel = box->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), u"取消");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !progressBox(); }, 10000));
+    errno = 0;
+    EXPECT_EQ(::kill(child, 0), -1) << "the child is still there";
+    EXPECT_EQ(errno, ESRCH) << "the child was not waited for";
+    if (::kill(child, 0) == 0) ::kill(child, SIGKILL);  // the test failed: no child outlives it
+    EXPECT_EQ(dayRows(0), rows);
+    EXPECT_EQ(settingsOf(0), settings);
+    EXPECT_TRUE(messages().isEmpty()) << shown();
+    EXPECT_TRUE(QDir(tf.path(QStringLiteral("Temp_"))).entryList({QStringLiteral("xlsx-*")}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(ExcelImportRoad, RefusedWorkbooksWriteNothing) {
