@@ -34,6 +34,7 @@
 #include "reports/ui/ExcelImportUi.h"
 #include "platform/Prompter.h"
 #include "platform/ui/Command.h"
+#include "platform/StartupHeap.h"
 #include "platform/ui/WindowBuffer.h"
 
 namespace {
@@ -123,6 +124,11 @@ void InstallProgramParts(TSotra30& window) {
     InstallDayExcel(window);
     InstallMenuTransferUi(window);
     InstallExcelImportUi(window);
+    // The allocator settings that made the start fast would keep freed
+    // memory for the rest of the run.
+    QObject::connect(&window, &TSotra30::startEnded, &window, [] {
+        if (!EndStartupHeap()) qWarning("The C library kept the start-up heap's settings");
+    });
     // A hook left unset makes its command do nothing without a word: say so
     // where the developer looks.
     for (const QString& name : UnsetProgramHooks(window)) qCritical("Program setup left %s unset", qPrintable(name));

@@ -1,43 +1,18 @@
 // The reference for bench/startup_bench.cpp: a bare Qt main window with a few
 // Chinese labels (so both programs load the CJK font) at the program's size,
-// started and ended the same way as the program: with SOTRA_EXIT_WHEN_SHOWN=1
-// it prints "shown" and quits once its first frame has been painted.
+// started and ended the same way as the program (bench/BenchEndPoint.h): its
+// end point is its first frame, and for "started" whatever was pending then
+// has run too.
 #include <QApplication>
-#include <QCursor>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <cstdio>
 
-namespace {
-// Prints "shown" and quits after the window's first paint has been flushed.
-class FirstFrame : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, qApp, [] {
-                // As the program does with SOTRA_SHOWN_ON_SCREEN=1: a round
-                // trip to the server, so the frame has been taken in.
-                if (qEnvironmentVariableIntValue("SOTRA_SHOWN_ON_SCREEN") == 1) (void)QCursor::pos();
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool seen_ = false;
-};
-}  // namespace
+#include "BenchEndPoint.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -59,8 +34,8 @@ int main(int argc, char** argv) {
     // first frames fill the same area.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.resize(screen->size().width() - 20, screen->size().height() - 100);
-    if (qEnvironmentVariableIntValue("SOTRA_EXIT_WHEN_SHOWN") == 1)
-        window.installEventFilter(new FirstFrame(&app));
+    if (!bench::endPoint().isEmpty())
+        window.installEventFilter(new bench::FirstPaint(&app, bench::endPoint() == "started"));
     window.show();
     return QApplication::exec();
 }

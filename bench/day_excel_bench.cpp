@@ -22,6 +22,7 @@
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "DayWindow.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ BENCHMARK(BM_DayExcelExport)
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

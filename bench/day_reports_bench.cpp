@@ -19,6 +19,7 @@
 #include "plan/FoodNutrients.h"
 #include "reports/DayReports.h"
 #include "reports/Report.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ BENCHMARK(BM_DayReportPreview)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

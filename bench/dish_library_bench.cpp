@@ -36,6 +36,7 @@
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ BENCHMARK(BM_RecomputeWholeLibrary)
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

@@ -41,6 +41,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 #include "DayWindow.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ BENCHMARK(BM_AmountEnteredInWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

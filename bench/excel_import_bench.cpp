@@ -25,6 +25,7 @@
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "DayWindow.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ BENCHMARK(BM_ExcelImport)->ArgName("foods")->Arg(60)->Arg(600)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

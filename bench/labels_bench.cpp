@@ -13,6 +13,7 @@
 #include "platform/DbTable.h"
 #include "reports/LabelReports.h"
 #include "support/TestFolder.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ BENCHMARK(BM_RecipeToPdf)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     // Report fonts need the GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -12,12 +12,14 @@
 // Counters: open_ms, reference_ms and ratio (medians of the same run),
 // target_ms, grid_rows.
 //
-// BM_PeakMemoryWithWeek: the program started with a saved 7 × 600 week as
-// its argument, run until its filled window's page 0 is painted
-// (SOTRA_EXIT_WHEN_SHOWN=2), against the bare window (bench/bare_window.cpp)
-// until its first frame, started in turn; the peak resident memory of each
-// (the program's high-water mark when it says its page is shown, the bare
-// window's as the system counts it at its end). Target: ratio ≤ 1.5.
+// BM_PeakMemoryWithWeek: the program (its bench main,
+// bench/program_for_bench.cpp) started with a saved 7 × 600 week as its
+// argument, run until its start has ended, the week is open and nothing is
+// left pending, against the bare window (bench/bare_window.cpp) until its
+// first frame with nothing left pending, started in turn; the peak resident
+// memory of each, measured the same way: each reads its own high-water mark
+// (VmHWM) at its end point and says it (bench/BenchEndPoint.h). Target:
+// ratio <= 1.5.
 //
 // Needs the build's base data (build/basedata). Runs offscreen; under
 // xvfb-run the two programs of the memory benchmark draw on the X server.
@@ -35,14 +37,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTableView>
+#include <chrono>
 #include <memory>
-
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
@@ -54,12 +50,16 @@
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "plan/DaySums.h"
+#include "platform/Bootstrap.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "support/ProgramWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
+#if defined(SOTRA_BASEDATA_DIR)
+#include "ProgramHome.h"
+#endif
 
 namespace {
 
@@ -270,86 +270,39 @@ void BM_SwitchDayAndBack(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchDayAndBack)->ArgName("rows")->Arg(60)->Unit(benchmark::kMillisecond);
 
-#if defined(SOTRA_EXE) && defined(BARE_WINDOW_EXE) && defined(SOTRA_BASEDATA_DIR)
-// A program folder of its own with the base data, the user's folders inside it.
-struct ProgramHome {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    ProgramHome() {
-        const QString root = dir.path() + u'/';
-        const QString base = QStringLiteral(SOTRA_BASEDATA_DIR "/");
-        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = root + from.mid(base.size());
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(from, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-        for (const char* sub : {".config", ".local/share", ".runtime"}) QDir().mkpath(root + sub);
-        QFile(root + ".runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("SOTRA_HOME"), root);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root + ".local/share");
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + ".runtime");
-    }
-};
-
-// Peak resident memory in MB of `exe` run to its end (wait4's count), -1
-// when it failed or was still running after a minute (then killed).
-double peakMegabytes(const char* exe, const QStringList& args, const QProcessEnvironment& env) {
-    std::vector<QByteArray> argBytes{QByteArray(exe)}, envBytes;
-    for (const QString& a : args) argBytes.push_back(QFile::encodeName(a));
-    for (const QString& e : env.toStringList()) envBytes.push_back(e.toLocal8Bit());
-    std::vector<char*> argv, envp;
-    for (QByteArray& a : argBytes) argv.push_back(a.data());
-    for (QByteArray& e : envBytes) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe, &quiet, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (true) {
-        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) break;
-        if (done < 0) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
-            return -1;
-        }
-        usleep(2000);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss / 1024.0;
-}
-
-// Peak resident memory in MB of `exe` up to its "shown" line (the kernel's
-// high-water mark read then); the process is ended after. -1 when it did not
-// say it.
-double peakMegabytesWhenShown(const char* exe, const QStringList& args, const QProcessEnvironment& env) {
+#if defined(PROGRAM_EXE) && defined(BARE_WINDOW_EXE) && defined(SOTRA_BASEDATA_DIR)
+// Peak resident memory in MB of `exe` at its end point, as it says it: the
+// number after its "shown". -1 when it did not say it within a minute.
+double peakMegabytesAtEnd(const char* exe, const QStringList& args, const QProcessEnvironment& env) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QString::fromLocal8Bit(exe), args);
     QByteArray out;
-    while (!out.contains("shown") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
-    double mb = -1;
-    if (out.contains("shown")) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmHWM:")) mb = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    p.kill();
+    while (!out.contains("shown ") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+    while (!out.mid(out.indexOf("shown ")).contains('\n') && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
+    if (!p.waitForFinished(10000)) p.kill();
     p.waitForFinished(10000);
-    return mb;
+    const int at = out.indexOf("shown ");
+    if (at < 0) {
+        qWarning("%s said: %s", exe, (out + p.readAllStandardError()).constData());
+        return -1;
+    }
+    bool ok = false;
+    const double kb = out.mid(at + 6, out.indexOf('\n', at) - at - 6).toDouble(&ok);
+    return ok && kb > 0 ? kb / 1024 : -1;
+}
+
+int lastDayRows(const QString& working) {
+    try {
+        DbTable lastDay;
+        lastDay.setFolder(working);
+        lastDay.setTableName(QStringLiteral("Sotra6_s.dat"));
+        if (!lastDay.Exists()) return 0;
+        lastDay.Open();
+        return lastDay.RecordCount();
+    } catch (const DbError&) {
+        return 0;
+    }
 }
 
 void BM_PeakMemoryWithWeek(benchmark::State& state) {
@@ -359,40 +312,31 @@ void BM_PeakMemoryWithWeek(benchmark::State& state) {
         state.SkipWithError("the window could not be set up (base data built?)");
         return;
     }
-    ProgramHome home;
-    // The saved week outside the window's folder, as a user's file would be.
-    const QString week = home.dir.filePath(QStringLiteral("week.Dtx"));
-    QFile::copy(win->file, week);
-    // Under an X server (xvfb-run) both programs draw on it, as a user's would.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) home.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcessEnvironment sotraEnv = home.env, bareEnv = home.env;
-    sotraEnv.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QStringLiteral("2"));
-    bareEnv.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
     std::vector<double> sotra, bare;
     for (auto _ : state) {
-        const double b = peakMegabytes(BARE_WINDOW_EXE, {}, bareEnv);
-        const double s = peakMegabytesWhenShown(SOTRA_EXE, {week}, sotraEnv);
+        // A fresh folder each time: the week opens into empty days, no question asked.
+        ProgramHome home;
+        // The saved week outside the window's folder, as a user's file would be.
+        const QString week = home.dir.filePath(QStringLiteral("week.Dtx"));
+        QFile::copy(win->file, week);
+        // Under an X server (xvfb-run) both programs draw on it, as a user's would.
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            home.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        home.env.insert(QStringLiteral("SOTRA_BENCH_END"), QStringLiteral("started"));
+        const double b = peakMegabytesAtEnd(BARE_WINDOW_EXE, {}, home.env);
+        const double s = peakMegabytesAtEnd(PROGRAM_EXE, {week}, home.env);
         if (b <= 0 || s <= 0) {
-            state.SkipWithError("a program did not run to its end");
+            state.SkipWithError("a program did not say its peak");
+            return;
+        }
+        // The week was open at the end point: its last day's rows are in the program's Working/.
+        if (lastDayRows(home.dir.filePath(QStringLiteral("Working/"))) < rows) {
+            state.SkipWithError("the program had not opened the week at its end point");
             return;
         }
         bare.push_back(b);
         sotra.push_back(s);
     }
-    // The week was open when the page was shown: its last day's rows are in the program's Working/.
-    int lastDayRows = 0;
-    try {
-        DbTable lastDay;
-        lastDay.setFolder(home.dir.filePath(QStringLiteral("Working/")));
-        lastDay.setTableName(QStringLiteral("Sotra6_s.dat"));
-        if (lastDay.Exists()) {
-            lastDay.Open();
-            lastDayRows = lastDay.RecordCount();
-        }
-    } catch (const DbError&) {
-    }
-    if (lastDayRows < rows) state.SkipWithError("the program had not opened the week when its page was shown");
-    state.counters["day6_rows"] = lastDayRows;
     const double mb = median(bare), ms = median(sotra);
     state.counters["sotra_mb"] = ms;
     state.counters["bare_mb"] = mb;
@@ -405,6 +349,7 @@ BENCHMARK(BM_PeakMemoryWithWeek)->ArgName("rows")->Arg(600)->Iterations(5)->Unit
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

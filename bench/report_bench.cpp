@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "reports/Report.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ BENCHMARK(BM_ReportToPdf)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

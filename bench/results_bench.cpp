@@ -30,6 +30,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 #include "DayWindow.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ BENCHMARK(BM_RefreshResultPage)->ArgName("page")->DenseRange(0, 5)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SetWaitScale(0);
     SetDesktopToolsRun(false);

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "library/RtfReader.h"
+#include "platform/Bootstrap.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ QList<AtTheCap> atTheCap() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BootstrapProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (const AtTheCap& c : atTheCap())

@@ -1,20 +1,25 @@
-// Start-up: from process start until the main window's first frame has been
-// painted on a real X server, the program against a bare Qt window with
-// Chinese labels (bench/bare_window.cpp) started the same way in the same run.
-// Both run with SOTRA_EXIT_WHEN_SHOWN=1, which makes them print "shown" and
-// quit once the first paint of the window has been flushed. Run it under
+// Start-up: from process start until a shown window on a real X server, the
+// program (its bench main, bench/program_for_bench.cpp, which runs the
+// program's own start) against a bare Qt window with Chinese labels
+// (bench/bare_window.cpp) started the same way in the same run. Each says
+// "shown" at its end point (bench/BenchEndPoint.h) and quits. Run it under
 // Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench/bench_startup_bench
 // The bench itself stays connected to the server while it runs, as a desktop
 // always has clients: an X server left by its last client resets, and each
 // started program would otherwise wait for a server still resetting: tens
 // of milliseconds added to both sides alike, which shrink their ratio.
-// BM_StartRatioInTurn alternates the two and reports the ratio of their medians,
-// of the wall time and of the processor time the process had used by then
-// (its threads' run time; less sensitive to the load of a shared machine).
-// The program shows its frame first and fills it right after;
-// BM_StartFilledRatioInTurn measures it until the filled window's result
-// pages are painted (SOTRA_EXIT_WHEN_SHOWN=2), against the same bare window.
-// The ...OnScreen lines run both programs with SOTRA_SHOWN_ON_SCREEN=1: each
+// The ...RatioInTurn lines alternate the two and report the ratio of their
+// medians, of the wall time and of the processor time the process had used
+// by then (its threads' run time; less sensitive to the load of a shared
+// machine), with the load average beside them.
+// BM_StartRatioInTurn: until the program's first frame (its frame shows
+// first and is filled right after). BM_StartFilledRatioInTurn: until the
+// filled window's page 0 title is painted. BM_StartFinishedRatioInTurn:
+// until the start has run its last step (the user food file, the food and
+// dish names; what a user who clicks at once waits for) and nothing is left
+// pending, against the bare window's first frame with nothing left pending.
+// Target: ratio <= 1.3.
+// The ...OnScreen lines run both programs with SOTRA_BENCH_ON_SCREEN=1: each
 // waits, after its last paint, until the X server has taken the frame in, so
 // both figures count until the picture is on the screen. (Without it the
 // filled window is charged for the server taking in its first frame, which Qt
@@ -30,7 +35,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include "ProgramHome.h"
 
 namespace {
 
@@ -49,30 +57,9 @@ void ensureApp() {
     static QGuiApplication app(argc, argv);
 }
 
-// A program folder with the base data, and the user's folders kept inside it.
-struct Folder {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    Folder() {
-        const QString root = dir.path() + u'/';
-        const QString base = QStringLiteral(SOTRA_BASEDATA_DIR "/");
-        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = root + from.mid(base.size());
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(from, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-        for (const char* sub : {".config", ".local/share", ".runtime"}) QDir().mkpath(root + sub);
-        QFile(root + ".runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("SOTRA_HOME"), root);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + ".config");
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root + ".local/share");
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + ".runtime");
-    }
+// A program folder with the base data, drawn on the X server.
+struct Folder : ProgramHome {
+    Folder() { env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); }
 };
 
 // Milliseconds the threads of a running process have been on a processor
@@ -92,13 +79,13 @@ struct Shown {
     double processorMs = 0;
 };
 
-// The time from the start of the process until it reports the shown window
+// The time from the start of the process until it reports its end point
 // (its end, the clean-up after the window, is not part of the figure).
-Shown untilShown(const Folder& folder, const char* exe, int exitWhenShown = 1, bool onScreen = false) {
+Shown untilShown(const Folder& folder, const char* exe, const char* end = "frame", bool onScreen = false) {
     QProcess p;
     QProcessEnvironment env = folder.env;
-    env.insert(QStringLiteral("SOTRA_EXIT_WHEN_SHOWN"), QString::number(exitWhenShown));
-    if (onScreen) env.insert(QStringLiteral("SOTRA_SHOWN_ON_SCREEN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("SOTRA_BENCH_END"), QString::fromLatin1(end));
+    if (onScreen) env.insert(QStringLiteral("SOTRA_BENCH_ON_SCREEN"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
@@ -142,13 +129,15 @@ void runUntilShown(benchmark::State& state, const char* exe) {
 // on both alike: the iteration time is the program's, the counter ratio the
 // median of the program's times over the median of the bare window's, and
 // cpu_ratio the same for the processor time used until the first frame.
-void ratioInTurn(benchmark::State& state, int sotraExitWhenShown, bool onScreen = false) {
+void ratioInTurn(benchmark::State& state, const char* sotraEnd, bool onScreen = false) {
     if (!haveDisplay(state)) return;
     Folder folder;
     std::vector<double> bare, sotra, bareCpu, sotraCpu;
+    // The bare window's end: its first frame, settled when the program's is.
+    const char* bareEnd = qstrcmp(sotraEnd, "started") == 0 ? "started" : "frame";
     for (auto _ : state) {
-        const Shown b = untilShown(folder, BARE_WINDOW_EXE, 1, onScreen);
-        const Shown s = untilShown(folder, SOTRA_EXE, sotraExitWhenShown, onScreen);
+        const Shown b = untilShown(folder, BARE_WINDOW_EXE, bareEnd, onScreen);
+        const Shown s = untilShown(folder, PROGRAM_EXE, sotraEnd, onScreen);
         if (b.seconds < 0 || s.seconds < 0) {
             state.SkipWithError("a window was not shown");
             return;
@@ -170,10 +159,12 @@ void ratioInTurn(benchmark::State& state, int sotraExitWhenShown, bool onScreen 
     state.counters["bare_cpu_ms"] = cb;
     state.counters["sotra_cpu_ms"] = median(sotraCpu);
     state.counters["cpu_ratio"] = cb > 0 ? median(sotraCpu) / cb : 0;
+    double load = 0;
+    if (getloadavg(&load, 1) == 1) state.counters["load"] = load;
 }
 
 void BM_StartRatioInTurn(benchmark::State& state) {
-    ratioInTurn(state, 1);
+    ratioInTurn(state, "frame");
 }
 BENCHMARK(BM_StartRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
@@ -181,17 +172,23 @@ BENCHMARK(BM_StartRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // painted (the program shows its frame first and fills it right after),
 // against the bare window's first frame.
 void BM_StartFilledRatioInTurn(benchmark::State& state) {
-    ratioInTurn(state, 2);
+    ratioInTurn(state, "filled");
 }
 BENCHMARK(BM_StartFilledRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
+void BM_StartFinishedRatioInTurn(benchmark::State& state) {
+    ratioInTurn(state, "started");
+    state.counters["target_ratio"] = 1.3;
+}
+BENCHMARK(BM_StartFinishedRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
 void BM_StartOnScreenRatioInTurn(benchmark::State& state) {
-    ratioInTurn(state, 1, true);
+    ratioInTurn(state, "frame", true);
 }
 BENCHMARK(BM_StartOnScreenRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_StartFilledOnScreenRatioInTurn(benchmark::State& state) {
-    ratioInTurn(state, 2, true);
+    ratioInTurn(state, "filled", true);
 }
 BENCHMARK(BM_StartFilledOnScreenRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
@@ -201,7 +198,7 @@ void BM_StartBareWindow(benchmark::State& state) {
 BENCHMARK(BM_StartBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_StartSotra(benchmark::State& state) {
-    runUntilShown(state, SOTRA_EXE);
+    runUntilShown(state, PROGRAM_EXE);
 }
 BENCHMARK(BM_StartSotra)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 

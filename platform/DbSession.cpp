@@ -1,7 +1,6 @@
 #include "platform/DbSession.h"
 #include "platform/WriteFailure.h"
 
-#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,20 +17,6 @@
 #include "platform/PrivateFolder.h"
 
 namespace {
-
-// Opening a week opens and closes some forty table files. Each close gave
-// its connection's memory back to the system and the next open took it
-// again, and every give-back flushes the address translations of all cores,
-// which cost more than the reads themselves. Freed memory up to 64 MB stays
-// in the process for the next connection.
-[[maybe_unused]] const bool gKeepFreedMemory = [] { return mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1; }();
-
-// SQLite's memory statistics take one process-wide lock at every allocation
-// and free, so the table imports that run side by side queued at it. Nothing
-// here reads the statistics or sets a heap limit. Set before SQLite starts.
-[[maybe_unused]] const bool gNoMemoryStatistics = [] {
-    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-}();
 
 std::atomic<bool> gWriteFailure{false};
 std::atomic<int> gRefusedWrites{0};

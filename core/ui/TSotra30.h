@@ -51,7 +51,7 @@ private:
 };
 
 // Routines of other parts of the program that the frame calls. Unset ones
-// are skipped. The program start wires them (see app/main.cpp).
+// are skipped. The program start wires them (app/ProgramSetup).
 struct Sotra30Hooks {
     // Diet data files.
     std::function<bool(int day)> SaveDayByTab;  // false: cancelled or failed
@@ -341,6 +341,11 @@ public slots:
     // "排序整理数据": the current workspace rewritten with its rows grouped by meal.
     void N47Click();
 
+signals:
+    // Once, when the start's last step has run (FinishStart): the program's
+    // setup ends the start-up heap's settings then.
+    void startEnded();
+
 private:
     void buildActions();
     void buildResultArea();
@@ -367,6 +372,7 @@ private:
     bool closed_ = false;
     bool shownOnce_ = false;
     bool startPending_ = false;
+    bool startEnded_ = false;
     bool pagesPending_ = false;
     // FormCreate or FillWindow make it Done; FillWindowAfterFirstFrame waits for the first paint.
     enum class Fill { NotYet, AfterFirstFrame, Done } fill_ = Fill::NotYet;

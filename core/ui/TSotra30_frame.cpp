@@ -247,7 +247,7 @@ void TSotra30::AfterFirstFrame() {
     runCommand([this] { FillWindow(); });
     ShowResultPages();
     // The rest of the start follows the filled window's paint (paintEvent).
-    if (startPending_) update();
+    if (!startEnded_) update();
 }
 
 void TSotra30::customEvent(QEvent* event) {
@@ -258,26 +258,28 @@ void TSotra30::customEvent(QEvent* event) {
 void TSotra30::FinishStart() {
     runCommand([this] { FillWindow(); });
     ShowResultPages();
-    if (!startPending_) return;
-    startPending_ = false;
-    call(hooks.OpenUserFoodFile);
-    runCommand([this] {
-        RegisterShell();
-        call(hooks.LoadFoodNames);
-        call(hooks.LoadDishNames);
-    });
-    // A window that is never activated (no window manager) still gets the
-    // settings its status bar shows; behind the filling that may be running.
-    QTimer::singleShot(0, this, [this] {
-        if (!closed_) runCommand([this] { ApplySettingsWithoutAsking(); });
-    });
+    if (startPending_) {
+        startPending_ = false;
+        call(hooks.OpenUserFoodFile);
+        runCommand([this] {
+            RegisterShell();
+            call(hooks.LoadFoodNames);
+            call(hooks.LoadDishNames);
+        });
+        // A window that is never activated (no window manager) still gets the
+        // settings its status bar shows; behind the filling that may be running.
+        QTimer::singleShot(0, this, [this] {
+            if (!closed_) runCommand([this] { ApplySettingsWithoutAsking(); });
+        });
+    }
+    if (!std::exchange(startEnded_, true)) emit startEnded();
 }
 
 void TSotra30::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
     if (fillPending() || pagesPending_)
         QTimer::singleShot(0, this, &TSotra30::AfterFirstFrame);
-    else if (startPending_)
+    else if (windowFilled() && !startEnded_)
         // Behind what this paint queued: the painted window comes first.
         QCoreApplication::postEvent(this, new QEvent(kFinishStartEvent), Qt::LowEventPriority);
 }

@@ -2,7 +2,14 @@
 // mmap threshold comes from the grown heap, and that heap is marked for huge
 // pages. (A test process has allocated and freed much before it runs, so a
 // small block may still come from older memory; the program's start has not.)
+// Its end gives such blocks their own mappings again. The test main runs the
+// program's bootstrap: SQLite keeps no memory statistics.
 #include "platform/StartupHeap.h"
+
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include "platform/Bootstrap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +17,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -37,6 +45,19 @@ QString flagsOfMappingHolding(const void* p) {
     return {};
 }
 
+#if defined(__GLIBC__)
+// Whether a block of `size` bytes, or one larger than all the free memory the
+// heap holds (so no free chunk can serve it), got a mapping of its own.
+bool mappedAlone(std::size_t size) {
+    const std::size_t before = mallinfo2().hblks;
+    void* volatile block = std::malloc(size);
+    const bool alone = mallinfo2().hblks > before;
+    std::free(block);
+    return alone;
+}
+std::size_t overAllFreeMemory() { return mallinfo2().fordblks + (std::size_t(1) << 20); }
+#endif
+
 }  // namespace
 
 TEST(StartupHeap, TheStartAllocatesFromAHeapMarkedForHugePages) {
@@ -53,4 +74,35 @@ TEST(StartupHeap, TheStartAllocatesFromAHeapMarkedForHugePages) {
     ASSERT_FALSE(flags.isEmpty());
     EXPECT_TRUE(flags.split(u' ').contains(QStringLiteral("hg"))) << flags.toStdString();
 #endif
+}
+
+TEST(StartupHeap, ItsSettingsEndWithTheStart) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the C library's heap is not in use";
+#else
+    PrepareStartupHeap();
+    ASSERT_TRUE(StartupHeapInForce());
+    constexpr std::size_t kStartThreshold = std::size_t(32) << 20;
+    std::size_t size = overAllFreeMemory();
+    ASSERT_LT(size, kStartThreshold) << "the test process holds too much free memory";
+    EXPECT_FALSE(mappedAlone(size));
+    EXPECT_TRUE(EndStartupHeap());
+    EXPECT_FALSE(StartupHeapInForce());
+    size = overAllFreeMemory();
+    ASSERT_LT(size, kStartThreshold) << "the test process holds too much free memory";
+    EXPECT_TRUE(mappedAlone(size));
+    EXPECT_TRUE(EndStartupHeap()) << "a second end changes nothing";
+#endif
+}
+
+TEST(Bootstrap, TheTestMainTookTheProgramsSettings) {
+    EXPECT_TRUE(LastBootstrap().sqliteSettings);
+    // Without the setting SQLite counts every allocation it makes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(randomblob(100000));", nullptr, nullptr, nullptr);
+    sqlite3_int64 used = -1, peak = -1;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &peak, 0);
+    sqlite3_close(db);
+    EXPECT_EQ(used, 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Unit_Pub_files.h"
+#include "platform/Bootstrap.h"
 
 #ifdef SOTRA_TEST_GUI
 #include "platform/ui/GuardedApplication.h"
@@ -13,6 +14,8 @@ using TestApp = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+    // The program's own process settings, so tests run its allocator and SQLite policy.
+    if (!BootstrapProcess().sqliteSettings) return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // No pauses, and the desktop's cache tools stay untouched by a test run.
     SetWaitScale(0);

@@ -8,6 +8,7 @@
 #include "library/ui/TForm_SWIn.h"
 #include "support/EntryRoadFixture.h"
 #include "plan/ui/TForm_YYCyName.h"
+#include "platform/StartupHeap.h"
 
 namespace {
 
@@ -40,6 +41,19 @@ TEST(ProgramSetup, EveryHookOfABuiltPartIsSet) {
     EXPECT_EQ(UnsetProgramHooks(*w), QStringList());
     EXPECT_TRUE(HooksAwaitingUnbuiltParts().isEmpty()) << HooksAwaitingUnbuiltParts().join(',').toStdString();
     w.reset();
+}
+
+// The start-up heap's settings (which keep freed memory) last until the
+// program's start has run its last step, and no longer.
+class ProgramStartTest : public ProgramRunFixture {};
+
+TEST_F(ProgramStartTest, TheStartEndsTheStartupHeapSettings) {
+    PrepareStartupHeap();
+    if (!StartupHeapInForce()) GTEST_SKIP() << "the C library's heap is not in use";
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
+    EXPECT_TRUE(StartupHeapInForce()) << "ended before the start";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !StartupHeapInForce(); }, 10000)) << shown();
+    EXPECT_TRUE(w->startFinished());
 }
 
 // The windows the program makes carry their own callbacks.
