@@ -429,6 +429,28 @@ TEST_F(ExcelImportRoad, AFailedWriteKeepsTheDayAndItsSettings) {
               ReadDefaultDiners().diners);
 }
 
+// In week save mode the defaults go into every day: a day whose file cannot
+// take them refuses the import, and every day keeps its settings.
+TEST_F(ExcelImportRoad, ADayThatCannotTakeTheDefaultsRefusesTheImport) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_TRUE(WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 1));
+    {
+        IniFile day(DayIniPath(0));
+        ASSERT_TRUE(day.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 4));
+    }
+    QList<QByteArray> settings;
+    for (int n = 0; n <= 6; ++n) settings << settingsOf(n);
+    const QStringList before = dayRows(0);
+    const QString file = book(QStringLiteral("day.xlsx"), exportedList());
+    sp.shown.clear();
+    setWriteFailureAt(DayIniPath(3));
+    ASSERT_NO_FATAL_FAILURE(importFile(file));
+    setWriteFailureAt({});
+    ASSERT_NO_FATAL_FAILURE(expectRefused("day 3 unwritable"));
+    EXPECT_EQ(dayRows(0), before);
+    for (int n = 0; n <= 6; ++n) EXPECT_EQ(settingsOf(n), settings[n]) << n;
+}
+
 // Settings that cannot be put back after a failed import are named, and the
 // day stays marked changed: the close asks about it.
 TEST_F(ExcelImportRoad, SettingsThatCannotBePutBackAreNamed) {
