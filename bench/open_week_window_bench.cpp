@@ -10,7 +10,9 @@
 // Targets (medians): 7 × 60 under 40 ms, 7 × 6,000 under 600 ms, in the
 // window, painted.
 // Counters: open_ms, reference_ms and ratio (medians of the same run),
-// target_ms, grid_rows.
+// target_ms, grid_rows; beside them the CPU time of every thread of the
+// process over the same steps (open_cpu_ms, reference_cpu_ms, cpu_ratio),
+// which a loaded machine does not stretch.
 //
 // BM_PeakMemoryWithWeek: the program (its bench main,
 // bench/program_for_bench.cpp) started with a saved 7 × 600 week as its
@@ -37,8 +39,19 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTableView>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <memory>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/DataModule.h"
 #include "core/DietDataFiles.h"
@@ -141,15 +154,29 @@ struct WeekWindow {
 
     // Kept out of line so a profiler can collect just this
     // (valgrind --tool=callgrind --toggle-collect='*openWeek*').
+    // Timed until the day's food grid has been painted: what the user waits for.
     [[gnu::noinline]] bool openWeek() {
         emit w->PopupMenu_File->aboutToShow();
         QAction* a = w->menuItem(QStringLiteral("N_Open2"));
         if (!a || !a->isEnabled()) return false;
         sp.fileAnswers.push_back(file);
         sp.buttonAnswers = {MbOk};  // overwrite the filled days
+        struct PaintSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+                seen = seen || e->type() == QEvent::Paint;
+                return false;
+            }
+        } painted;
+        w->DBGrid1->viewport()->installEventFilter(&painted);
         a->trigger();
         QApplication::processEvents();
-        return sp.fileAnswers.empty();
+        QTimer wake;  // a wait for events that do not come ends
+        wake.start(50);
+        QEventLoop loop;
+        for (QDeadlineTimer end(10000); !painted.seen && !end.hasExpired();)
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        return sp.fileAnswers.empty() && painted.seen;
     }
 };
 
@@ -206,6 +233,13 @@ qint64 unpackAndRead(const QString& archiveFile) {
     return cells;
 }
 
+// CPU seconds used by every thread of this process so far.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -221,11 +255,13 @@ void BM_OpenWeekInWindow(benchmark::State& state) {
         state.SkipWithError("the window could not be set up (base data built?)");
         return;
     }
-    std::vector<double> opens, refs;
+    std::vector<double> opens, refs, openCpu, refCpu;
     for (auto _ : state) {
         state.PauseTiming();
         const auto r0 = std::chrono::steady_clock::now();
+        const double rc0 = processCpuSeconds();
         const qint64 cells = unpackAndRead(win->file);
+        refCpu.push_back(processCpuSeconds() - rc0);
         refs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count());
         state.ResumeTiming();
         if (cells <= 0) {
@@ -233,10 +269,12 @@ void BM_OpenWeekInWindow(benchmark::State& state) {
             break;
         }
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpuSeconds();
         if (!win->openWeek()) {
             state.SkipWithError("the open did not run");
             break;
         }
+        openCpu.push_back(processCpuSeconds() - c0);
         opens.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     if (win->sp.showedText(QStringLiteral("损坏")) || win->sp.showedText(QStringLiteral("错误")))
@@ -245,6 +283,10 @@ void BM_OpenWeekInWindow(benchmark::State& state) {
     state.counters["open_ms"] = open * 1e3;
     state.counters["reference_ms"] = ref * 1e3;
     state.counters["ratio"] = ref > 0 ? open / ref : 0;
+    const double cpu = median(openCpu), refCpuMedian = median(refCpu);
+    state.counters["open_cpu_ms"] = cpu * 1e3;
+    state.counters["reference_cpu_ms"] = refCpuMedian * 1e3;
+    state.counters["cpu_ratio"] = refCpuMedian > 0 ? cpu / refCpuMedian : 0;
     state.counters["target_ms"] = rows <= 60 ? 40 : 600;
     state.counters["grid_rows"] = win->w->DBGrid1->model()->rowCount();
 }

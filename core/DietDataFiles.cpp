@@ -33,12 +33,15 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
+#include "core/WorkspaceMove.h"
 #include "core/Workspaces.h"
 #include "platform/CommandGuard.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -275,21 +278,24 @@ void runSpread(int count, const std::function<void(int)>& job) {
     for (std::thread& t : threads) t.join();
 }
 
-// Copies the unpacked entries of `from` into `clean`: every table through the
-// defensive import with its layout and row count checked, the settings files
-// as they are. The tables are imported side by side (each import has its own
-// connections and files); their outcomes are then taken in the folder's
-// order, so the first bad entry decides as if they had been taken one by one.
-// Each day table's import also answers what MoveDayFromChecked asks of it
-// (answers), on the connection that wrote it.
-Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers& answers) {
+// Copies the unpacked entries (name -> bytes) into `clean`: every table
+// through the defensive import with its layout and row count checked, the
+// settings files as they are. The tables are imported side by side (each
+// import has its own connections and files); their outcomes are then taken
+// in the order of the names, so the first bad entry decides as if they had
+// been taken one by one. Each day table's import also answers what
+// MoveDayFromChecked asks of it (answers), on the connection that wrote it.
+Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& clean, CheckedAnswers& answers) {
     if (!QDir().mkpath(clean)) return Checked::DiskError;
-    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    auto isTable = [](const QFileInfo& fi) {
-        return !fi.isSymLink() && IsDataFileEntryName(fi.fileName()) &&
-               fi.fileName().endsWith(QLatin1String(".dat"), Qt::CaseInsensitive);
+    QStringList names = entries.keys();
+    // What a stored path put into a folder below the unpack folder is not one of its files.
+    names.removeIf([](const QString& name) { return name.contains(u'/'); });
+    names.sort(Qt::CaseInsensitive);
+    auto isTable = [](const QString& name) {
+        return IsDataFileEntryName(name) && name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive);
     };
     struct Import {
+        const QByteArray* bytes = nullptr;
         QString source, target;
         std::optional<DbFileQuestion> question;
         DbFieldList layout;
@@ -298,12 +304,13 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     };
     std::vector<Import> imports;
     QHash<QString, int> importOf;
-    for (const QFileInfo& fi : files) {
-        if (!isTable(fi)) continue;
-        importOf.insert(fi.fileName(), int(imports.size()));
-        const QString name = checkedName(fi.fileName());
+    for (const QString& entry : names) {
+        if (!isTable(entry)) continue;
+        importOf.insert(entry, int(imports.size()));
+        const QString name = checkedName(entry);
         Import job;
-        job.source = fi.absoluteFilePath();
+        job.bytes = &*entries.constFind(entry);
+        job.source = entry;
         job.target = clean + name;
         if (name.endsWith(QLatin1String("_M.Dat")))
             job.question = CheckedDishQuestion();
@@ -316,7 +323,7 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     runSpread(int(imports.size()), [&imports](int i) {
         Import& job = imports[size_t(i)];
         try {
-            job.layout = importTableFile(job.source, job.target, kMaxTableRows,
+            job.layout = importTableData(*job.bytes, job.source, job.target, kMaxTableRows,
                                          job.question ? &*job.question : nullptr, &job.answer);
         } catch (...) {
             job.failure = std::current_exception();
@@ -325,9 +332,7 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
     for (const Import& job : imports)
         if (job.question && !job.failure) answers.insert(QFileInfo(job.target).fileName(), job.answer);
 
-    for (const QFileInfo& fi : files) {
-        if (fi.isSymLink()) return Checked::Damaged;
-        const QString name = fi.fileName();
+    for (const QString& name : names) {
         const QString lower = name.toLower();
         if (!IsDataFileEntryName(name)) return Checked::Damaged;
         if (lower.endsWith(QLatin1String(".dat"))) {
@@ -340,8 +345,11 @@ Checked checkUnpacked(const QString& from, const QString& clean, CheckedAnswers&
                 return canWriteTables(clean) ? Checked::Damaged : Checked::DiskError;
             }
         } else if (lower.endsWith(QLatin1String(".ini"))) {
-            if (fi.size() > kMaxIniBytes) return Checked::Damaged;
-            if (!moveFileTo(fi.absoluteFilePath(), clean + checkedName(name))) return Checked::DiskError;
+            const QByteArray& bytes = *entries.constFind(name);
+            if (bytes.size() > kMaxIniBytes) return Checked::Damaged;
+            DurableOptions scratch;
+            scratch.scratch = true;
+            if (!WriteFileDurably(clean + checkedName(name), bytes, scratch)) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
     }
@@ -426,17 +434,70 @@ bool saveChangesFirst() {
     return true;
 }
 
-// Empties workspace n's tables where they exist; DbError when that fails.
-void emptyDay(int n) {
+// Empties workspace n's tables in folder where they exist; DbError when that fails.
+void emptyDay(int n, const QString& folder) {
+    const QString name = programConfig().workspacePrefix() + QString::number(n);
+    for (const char* suffix : {"_M.dat", "_s.dat"}) {
+        const QString path = existingIn(folder, name + QLatin1String(suffix));
+        if (path.isEmpty()) continue;
+        DbTable t;
+        t.setFolder(folder);
+        t.setTableName(QFileInfo(path).fileName());
+        t.EmptyTable();
+    }
+}
+
+// Workspace n's tables that exist, as the stage's: empty ones of the same
+// layouts (emptied), or copies (copied); DbError when that fails.
+void stageDayTables(int n, const WorkspaceMove& stage, bool copied) {
     const QString name = programConfig().workspacePrefix() + QString::number(n);
     for (const char* suffix : {"_M.dat", "_s.dat"}) {
         const QString path = existingIn(workingFolder(), name + QLatin1String(suffix));
         if (path.isEmpty()) continue;
-        DbTable t;
-        t.setFolder(workingFolder());
-        t.setTableName(QFileInfo(path).fileName());
-        t.EmptyTable();
+        const QString staged = stage.path(QFileInfo(path).fileName());
+        QString why;
+        if (copied) {
+            if (!CopyFileTo(path, staged, &why)) throw DbError(why);
+        } else {
+            DbSession::createFile(staged, dbSession().acquireToRead(path)->layout());
+        }
     }
+}
+
+// The days of a week file (checked copies in source) staged as the
+// workspaces 0..7 are to be: a day the week holds from its copies, one it
+// does not hold emptied. False when the open stopped (said already).
+bool stageWeek(const QString& source, const QString& item, const CheckedAnswers& answers, WorkspaceMove& stage) {
+    const bool appending = item == kAppendItem;
+    for (int n = 0; n <= 7; ++n) {
+        const QString day = QStringLiteral("Sotra%1").arg(n);
+        const QString ini = checkedIn(source, day + QStringLiteral(".ini"));
+        if (ini.isEmpty() || checkedIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
+            // The week replaces every day: one it does not hold is emptied.
+            stageDayTables(n, stage, false);
+            continue;
+        }
+        if (appending || !checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() ||
+            !MoveDayFromChecked(n, day, source, &answers, WorkspaceMove::folder())) {
+            // The row copies work on the stage's copies of the day's tables.
+            stageDayTables(n, stage, true);
+            int code = 0;
+            if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source, WorkspaceMove::folder())) {
+                if (code != 0) return false;
+                prompter().info(QString(), QStringLiteral("这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
+                                                          "再保存一下，或许能修复兼容问题。"));
+                // Nothing of such a day is loaded: it is emptied.
+                CloseWorkTables();
+                emptyDay(n, stage.path(QString()));
+            } else {
+                LoadDayFromTemp(n, kWeekFileDay, source, WorkspaceMove::folder());
+            }
+            CloseWorkTables();
+        }
+        if (!moveOrSay(ini, stage.path(day + QStringLiteral(".ini")))) return false;
+        KillPoint("week open: a day staged");
+    }
+    return true;
 }
 
 void closeSummaryTab(int tab) {
@@ -495,7 +556,12 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     QuietArchiveErrors quiet(archive);
     // A received file inflates only as far as a real one could.
     archive.setRestoreLimits(kMaxEntryBytes, kMaxUnpackedBytes);
+    // Unpacked into memory: the tables are read from there by their import,
+    // and nothing is written to the disk only to be read again and removed.
+    QHash<QString, QByteArray> entries;
+    archive.setRestoreIntoMemory(&entries);
     const bool unpacked = r.folder->isValid() && UnpackArchiveToFolder(archive, path, unpackSub);
+    archive.setRestoreIntoMemory(nullptr);
     const bool tooLarge = archive.LimitReached();
     archive.setRestoreLimits(-1, -1);
     archive.OnRestoreFile = savedHook;
@@ -513,7 +579,7 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
     r.kind = archive.ReadArchiveInfo(path, r.fileList, title) ? DataFileKind(r.fileList) : 0;
     r.source = r.folder->path() + QStringLiteral("/checked/");
     const Checked checked =
-        r.kind == 0 ? Checked::Damaged : checkUnpacked(r.folder->path() + u'/', r.source, r.answers);
+        r.kind == 0 ? Checked::Damaged : checkUnpacked(entries, r.source, r.answers);
     // A file that lacks what a day needs would empty the day it is opened into.
     r.status = checked == Checked::DiskError                             ? ReceivedDataFile::DiskError
                : checked == Checked::Damaged || !holdsDays(r.source, r.kind) ? ReceivedDataFile::Damaged
@@ -588,8 +654,9 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         return false;
 
     saveMode = kind == 2 ? 1 : 0;
-    // Each day's tables are replaced in one transaction per table, so a
-    // failure (or a kill) leaves a table as it was or as the file has it.
+    // A day's tables are replaced in one transaction per table, and a week's
+    // files all in one move (WorkspaceMove), so a failure or a kill leaves
+    // the day or the week as it was or as the file has it.
     // fatal: the open stopped (said already); the file does not count as opened.
     bool fatal = false;
     int target = t;
@@ -620,51 +687,32 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             if (!fatal) WriteDialogFlag(QStringLiteral("0"), t);
             if (!appending && !fatal) shownDay().dataFileNames[target] = withoutExtension(path);
         } else {
-            if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
-                if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
-            } else {
-                closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
-            }
             CloseWorkTables();
-            for (int n = 0; n <= 7 && !fatal; ++n) {
-                const QString day = QStringLiteral("Sotra%1").arg(n);
-                const QString ini = checkedIn(source, day + QStringLiteral(".ini"));
-                bool loaded = false;
-                if (!ini.isEmpty() && !checkedIn(source, day + QStringLiteral("_M.Dat")).isEmpty()) {
-                    int code = 0;
-                    if (!appending && checkedIn(source, day + QStringLiteral(".Dat")).isEmpty() &&
-                        MoveDayFromChecked(n, day, source, &received.answers)) {
-                        loaded = true;
-                    } else if (ConvertOldFormatDay(n, kSeveralDaysKind, code, item, source)) {
-                        if (code == 0)
-                            prompter().info(
-                                QString(),
-                                QStringLiteral(
-                                    "这是v1.6版本的数据文件，与当前版本不兼容。\r可先用v2.70版软件打开后"
-                                    "再保存一下，或许能修复兼容问题。"));
-                        fatal = code != 0;
-                    } else {
-                        LoadDayFromTemp(n, kWeekFileDay, source);
-                        loaded = true;
-                    }
-                    if (!fatal) moveOrSay(ini, workingFolder() + day + QStringLiteral(".ini"));
-                }
-                // The week replaces every day: one it does not hold is emptied.
-                // A failure here is a full disk, not damage: it is said and the
-                // days already loaded stay.
-                if (!loaded && !fatal) {
-                    CloseWorkTables();
-                    emptyDay(n);
-                }
+            // The change flag moves in with the week: appended rows mark it
+            // changed (as MarkDayChanged), a week opened unchanged.
+            const int flagged = (appending ? programConfig().saveMode : ReadSaveMode().mode) == 1 ? 10 : t;
+            {
+                WorkspaceMove stage;
+                if (!stage.ok()) throw DbError(QStringLiteral("Working/: cannot make the stage"));
+                fatal = !stageWeek(source, item, received.answers, stage);
+                DeleteOldFormatTemp(source, kSeveralDaysKind);
+                CloseWorkTables();
+                // A failure so far (said already) leaves the week as it was.
+                if (!fatal) stage.commit({{flagged, appending ? QStringLiteral("1") : QStringLiteral("0")}});
             }
             if (!fatal) {
+                if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
+                    if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
+                } else {
+                    closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
+                }
+                CloseWorkTables();
                 RememberFileNames(path, QString());
                 shownDay().currentDataFile = path;
             }
-            DeleteOldFormatTemp(source, kSeveralDaysKind);
         }
         // The change flags follow what was loaded; a failed open keeps them.
-        if (!fatal) {
+        if (!fatal && kind == 1) {
             if (appending)
                 MarkDayChanged();
             else if (ReadSaveMode().mode == 1)
@@ -684,7 +732,9 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
         return false;
     }
 
-    ShowCurrentWorkspace(1);
+    // No pending events are let in half-way: they would paint the window once
+    // before the open has shown the day, and once after.
+    ShowCurrentWorkspace(1, false);
     ClearTempFiles();
     if (shownDay().entryMode == ListMode)
         ClearDayFilters();

@@ -17,6 +17,7 @@
 #include "platform/DbFilter.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
@@ -24,6 +25,8 @@
 namespace {
 
 QString workingFolder() { return programConfig().path(QStringLiteral("Working/")); }
+// Where the day's tables go (Working/ or a stage), absolute.
+QString targetFolder(const QString& target) { return programConfig().path(target); }
 QString tempFolder() { return programConfig().path(QStringLiteral("Temp_/")); }
 
 QString withSlash(QString folder) {
@@ -59,13 +62,13 @@ bool openFile(DbTable& table, const QString& path, const TableLayout* layout) {
 }
 
 // Copies the companions of a table (name + each suffix) that exist.
-void copyTableFiles(const QString& source, const QString& base, const QString& targetBase,
+void copyTableFiles(const QString& source, const QString& base, const QString& target, const QString& targetBase,
                     std::initializer_list<const char*> suffixes) {
     for (const char* s : suffixes) {
         const QString from = findIn(source, base + QLatin1String(s));
         if (from.isEmpty()) continue;
         QString why;
-        if (!CopyFileTo(from, workingFolder() + targetBase + QLatin1String(s), &why))
+        if (!CopyFileTo(from, targetFolder(target) + targetBase + QLatin1String(s), &why))
             prompter().error(QString(), QStringLiteral("文件复制失败！\r") + why);
     }
 }
@@ -88,6 +91,7 @@ void moveTableFile(const QString& from, const QString& to) {
     // A journal of the replaced file would be played into the new one.
     QFile::remove(to + QStringLiteral("-journal"));
     if (!MoveScratchFileOver(from, to)) throw DbError(QStringLiteral("%1: cannot replace").arg(to));
+    KillPoint("day open: a table moved in");
 }
 
 void setIfPresent(DbTable& dst, const QString& field, const QVariant& v) {
@@ -113,13 +117,13 @@ bool OptionsWorksIsOlderLayout() {
     return ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 11) <= 9;
 }
 
-bool OpenConversionTargets(const QString& programFolder, const QString& item, int n) {
-    const QString work = withSlash(programFolder) + QStringLiteral("Working/");
+bool OpenConversionTargets(const QString& programFolder, const QString& item, int n, const QString& target) {
+    const QString work = withSlash(programFolder) + target;
     const QString name = programConfig().workspacePrefix() + QString::number(n);
     TDataModule1* dm = DataModule1();
     bool ok = true;
     bool marked = false;
-    auto target = [&](DbTable& t, const QString& file, const TableLayout& layout, const QString& failText) {
+    auto pointAt = [&](DbTable& t, const QString& file, const TableLayout& layout, const QString& failText) {
         const QString path = findIn(work, file);
         if (path.isEmpty()) return;
         t.Close();
@@ -140,18 +144,19 @@ bool OpenConversionTargets(const QString& programFolder, const QString& item, in
             ok = false;
         }
     };
-    target(dm->DBSave_CY, name + QStringLiteral("_s.Dat"), WorkspaceFoodTable(),
+    pointAt(dm->DBSave_CY, name + QStringLiteral("_s.Dat"), WorkspaceFoodTable(),
            QStringLiteral("旧库文件转换更新时，打开临时辅库失败."));
-    target(dm->DBSave_MCY, name + QStringLiteral("_M.Dat"), WorkspaceDishStagingTable(),
+    pointAt(dm->DBSave_MCY, name + QStringLiteral("_M.Dat"), WorkspaceDishStagingTable(),
            QStringLiteral("旧库文件转换更新时，打开临时主库失败."));
     return ok;
 }
 
-bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source) {
+bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source,
+                         const QString& target) {
     const QString prefix = programConfig().workspacePrefix();
-    if (!OpenDayTables(QStringLiteral("Working/"), prefix + QString::number(n))) return false;
+    if (!OpenDayTables(target, prefix + QString::number(n))) return false;
     CloseWorkTables();
-    OpenConversionTargets(programConfig().programFolder, item, n);
+    OpenConversionTargets(programConfig().programFolder, item, n, target);
 
     TDataModule1* dm = DataModule1();
     auto fatal = [&](int c, const QString& text) {
@@ -203,7 +208,7 @@ void CopyDishRowsToSave(bool replaceRows) {
     bulk.commit();
 }
 
-bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed) {
+bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed, const QString& target) {
     failed = false;
     const bool week = kind == kWeekFileDay;
     const bool replaceRows = kind != kAppendItem;
@@ -219,8 +224,8 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
         failed = true;
         return false;
     }
-    QString targetPath = findIn(workingFolder(), targetName);
-    if (targetPath.isEmpty()) targetPath = workingFolder() + targetName;
+    QString targetPath = findIn(targetFolder(target), targetName);
+    if (targetPath.isEmpty()) targetPath = targetFolder(target) + targetName;
     if (!openFile(dst, targetPath, &WorkspaceFoodTable())) {
         src.Close();
         prompter().error(QString(), week ? QStringLiteral("文件打开错误(Error 011)\r") + targetName
@@ -258,7 +263,7 @@ bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bo
     return false;
 }
 
-bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
+bool LoadDayFromTemp(int n, const QString& kind, const QString& source, const QString& target) {
     workspaceView().DisableWorkspaceControls();
     const bool week = kind == kWeekFileDay;
     const QString prefix = programConfig().workspacePrefix();
@@ -278,7 +283,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
     };
 
     try {
-        if (!findIn(workingFolder(), day + QStringLiteral("_M.Dat")).isEmpty()) {
+        if (!findIn(targetFolder(target), day + QStringLiteral("_M.Dat")).isEmpty()) {
             if (!openFile(dm->DBTable_MCY0, findIn(source, base + QStringLiteral("_M.Dat")), &WorkspaceDishTable())) {
                 if (!week)
                     prompter().error(QString(),
@@ -289,12 +294,12 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
             dm->DBTable_MCY0.clearFilter();
             CopyDishRowsToSave(replaceRows);
         } else {
-            copyTableFiles(source, base, day, {"_M.Dat", "_M.Idx", "_M.BLB"});
+            copyTableFiles(source, base, target, day, {"_M.Dat", "_M.Idx", "_M.BLB"});
         }
 
         bool failed = false;
-        if (ConvertOldFoodColumns(n, kind, source, failed) && !failed) {
-            if (!findIn(workingFolder(), day + QStringLiteral("_s.Dat")).isEmpty()) {
+        if (ConvertOldFoodColumns(n, kind, source, failed, target) && !failed) {
+            if (!findIn(targetFolder(target), day + QStringLiteral("_s.Dat")).isEmpty()) {
                 DbTable& src = dm->DBTable_CY0;
                 if (!openFile(src, findIn(source, base + QStringLiteral("_S.Dat")), &WorkspaceFoodTable()))
                     return finish();
@@ -317,7 +322,7 @@ bool LoadDayFromTemp(int n, const QString& kind, const QString& source) {
                 bulk.commit();
                 dst.Close();
             } else {
-                copyTableFiles(source, base, day, {"_S.Dat", "_S.Idx"});
+                copyTableFiles(source, base, target, day, {"_S.Dat", "_S.Idx"});
             }
         }
     } catch (const DbError&) {
@@ -338,17 +343,20 @@ DbFileQuestion CheckedFoodQuestion() {
     return {WorkspaceFoodTable().fields, DbFilter::Equal(Field::Name, QVariant()) || DbFilter::Equal(Field::Meal, QVariant())};
 }
 
-bool MoveDayFromChecked(int n, const QString& base, const QString& source, const CheckedAnswers* answers) {
+bool MoveDayFromChecked(int n, const QString& base, const QString& source, const CheckedAnswers* answers,
+                        const QString& target) {
     const QString dishPath = findIn(source, base + QStringLiteral("_M.Dat"));
     const QString foodPath = findIn(source, base + QStringLiteral("_S.Dat"));
     if (dishPath.isEmpty() || foodPath.isEmpty()) return false;
     const QString day = programConfig().workspacePrefix() + QString::number(n);
-    auto target = [&](const char* suffix) {
+    // The spelling Working/ has, so that a move from a stage replaces it.
+    const QString folder = targetFolder(target);
+    auto targetOf = [&](const char* suffix) {
         const QString found = findIn(workingFolder(), day + QLatin1String(suffix));
-        return found.isEmpty() ? workingFolder() + day + QLatin1String(suffix) : found;
+        return folder + (found.isEmpty() ? day + QLatin1String(suffix) : QFileInfo(found).fileName());
     };
-    const QString dishTarget = target("_M.dat");
-    const QString foodTarget = target("_s.dat");
+    const QString dishTarget = targetOf("_M.dat");
+    const QString foodTarget = targetOf("_s.dat");
     if (dbSession().isOpen(dishTarget) || dbSession().isOpen(foodTarget)) return false;
     // What the row copy would change.
     const DbFileQuestion dishFix = CheckedDishQuestion();

@@ -38,14 +38,19 @@ bool OptionsWorksIsOlderLayout();
 // True for such a file (nothing is loaded then) or after a fatal error
 // (code set, -1 when the error has no number; message shown; the main
 // window asked to close the normal way).
-bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source);
+// `target` (here and below): the folder below the program folder that takes
+// the day's tables in place of Working/ (a stage, WorkspaceMove).
+bool ConvertOldFormatDay(int n, const QString& kind, int& code, const QString& item, const QString& source,
+                         const QString& target = QStringLiteral("Working/"));
 // DBSave_CY / DBSave_MCY at Working/<prefix><n>_s.Dat / _M.Dat, open with
 // their rows; item "N_Open3" marks the day changed. LoadDayFromTemp replaces
 // the rows (or, appending, adds to them). False when one failed.
-bool OpenConversionTargets(const QString& programFolder, const QString& item, int n);
+bool OpenConversionTargets(const QString& programFolder, const QString& item, int n,
+                           const QString& target = QStringLiteral("Working/"));
 // Copies the source tables of day n into the staging tables (or, when the
 // workspace files are missing, copies the files). True when rows were copied.
-bool LoadDayFromTemp(int n, const QString& kind, const QString& source);
+bool LoadDayFromTemp(int n, const QString& kind, const QString& source,
+                     const QString& target = QStringLiteral("Working/"));
 // What MoveDayFromChecked asks of a checked dish table (<base>_M.Dat) and
 // food table (<base>_S.Dat): today's layout, and the rows that the row copy
 // of LoadDayFromTemp would change.
@@ -59,11 +64,14 @@ using CheckedAnswers = QHash<QString, DbFileRows>;
 // change done in place. False, with nothing changed, when a copy is missing
 // or has another layout than the workspace's, or a workspace table is open;
 // DbError when a move failed. A copy without an answer in `answers` is asked.
-bool MoveDayFromChecked(int n, const QString& base, const QString& source, const CheckedAnswers* answers = nullptr);
+// Into a stage, the files take the names of their namesakes in Working/.
+bool MoveDayFromChecked(int n, const QString& base, const QString& source, const CheckedAnswers* answers = nullptr,
+                        const QString& target = QStringLiteral("Working/"));
 // Food rows of the source into DBSave_CY; converts the 28-column layout.
 // True when the source has the current layout (the caller copies then).
 // failed is set when a table could not be opened.
-bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed);
+bool ConvertOldFoodColumns(int n, const QString& kind, const QString& source, bool& failed,
+                           const QString& target = QStringLiteral("Working/"));
 // Every row of DBTable_MCY0 appended to DBSave_MCY (fields 0..3, meal
 // renamed); with replaceRows the old rows go in the same transaction.
 void CopyDishRowsToSave(bool replaceRows = false);

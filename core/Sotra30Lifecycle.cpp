@@ -11,6 +11,7 @@
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
+#include "core/WorkspaceMove.h"
 #include "core/Workspaces.h"
 #include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
@@ -26,6 +27,9 @@ const QString kCloseTitle = QStringLiteral("退出提示");
 // --- Start-up ---------------------------------------------------------------------
 
 void RemoveLeftoverFolders() {
+    // A week moved into Working/ by a run that was killed: finished, or
+    // undone when it had not got that far.
+    FinishWorkspaceMove();
     // Received files are unpacked into folders named by QTemporaryDir; a run
     // that was killed leaves them behind, and an export killed while writing
     // its workbook into UserFile/ its temporary file.

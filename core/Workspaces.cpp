@@ -278,7 +278,7 @@ void TabControl1Change() {
     view().FocusEntryGrid();
 }
 
-void ShowCurrentWorkspace(int a) {
+void ShowCurrentWorkspace(int a, bool letEventsIn) {
     RunState& rs = runState();
     TDataModule1& d = dm();
     d.currentDishName.clear();
@@ -315,7 +315,7 @@ void ShowCurrentWorkspace(int a) {
                 view().SetCaption(fileNamePart(rs.shown.summaryCaption));
             }
         } else {
-            QCoreApplication::processEvents();
+            if (letEventsIn) QCoreApplication::processEvents();
             OpenCurrentDay(kWorking, a);
             view().SetFoodGridReadOnly(false);
         }

@@ -114,8 +114,10 @@ bool PointSaveTablesAtTemp(bool empty);
 
 // The day tab changed (shownDay().currentTab is the new tab).
 void TabControl1Change();
-// Shows the current tab's workspace; a passes to the result refresh.
-void ShowCurrentWorkspace(int a);
+// Shows the current tab's workspace; a passes to the result refresh. Pending
+// events are processed before a day is opened unless letEventsIn is false
+// (a caller in the middle of replacing the workspace).
+void ShowCurrentWorkspace(int a, bool letEventsIn = true);
 // Opens and shows the current day; 0 for an empty day, else 1.
 int OpenCurrentDay(const QString& folder, int a);
 // Shows the whole day (全日) and refreshes the result pages.

@@ -541,7 +541,9 @@ struct TBackupFile::Entry {
     // complete, so a failed restore never leaves a half file. (No fsync: the
     // restored copies are working data, re-read at once.)
     std::unique_ptr<DurableFile> out;  // null while reading over an entry
+    std::unique_ptr<QBuffer> memory;   // in place of out, restoring into memory
     QString target;
+    QIODevice* sink() const { return out ? static_cast<QIODevice*>(out.get()) : memory.get(); }
     qint32 dos = 0;
 };
 
@@ -702,6 +704,12 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
         }
     }
     if (!doRestore) return true;
+    if (memory_) {
+        e.memory = std::make_unique<QBuffer>();
+        e.memory->open(QBuffer::WriteOnly);
+        e.target = rel;
+        return true;
+    }
 
     // Create the folders one by one below the root, following no links.
     const QStringList parts = rel.split(u'/');
@@ -740,6 +748,12 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
 }
 
 void TBackupFile::finishEntry(Entry& e) {
+    if (e.memory) {
+        QString name = e.target;
+        if (OnFileRestored) OnFileRestored(*this, name, *e.memory);
+        memory_->insert(e.target, e.memory->data());
+        ++restoredCount_;
+    }
     if (e.out) {
         QString name = e.target;
         if (OnFileRestored) OnFileRestored(*this, name, *e.out);
@@ -816,7 +830,7 @@ bool TBackupFile::RestoreArchive(const QString& archiveFile, const QString& targ
                 error_ = errReadArchive;
                 break;
             }
-            copyChunkStream(*in, cur.out.get(), -1);
+            copyChunkStream(*in, cur.sink(), -1);
             continue;
         }
         finishEntry(cur);
@@ -830,7 +844,7 @@ bool TBackupFile::RestoreArchive(const QString& archiveFile, const QString& targ
         cur.active = true;
         cur.dos = dos;
         if (name != kFileList && !openTarget(cur, root, currentFile_, dos)) break;
-        copyChunkStream(*in, cur.out.get(), -1);
+        copyChunkStream(*in, cur.sink(), -1);
     }
     const bool ok = continue_ && error_ == errNone;
     if (ok) finishEntry(cur);

@@ -13,7 +13,9 @@
 // All integers are 32-bit little-endian signed. A volume ends with the entry
 // name "NEXT:DISK" + three digits; the continuation file carries that number
 // as its extension and begins with the continuing segment.
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -79,6 +81,10 @@ public:
     }
     // Whether the last restore stopped at one of those bounds.
     bool LimitReached() const { return limitReached_; }
+    // Restores into `entries` (the name below the target folder -> the
+    // bytes) in place of files, while set (nullptr: files again). The names
+    // are taken and checked as for files; nothing is written to the disk.
+    void setRestoreIntoMemory(QHash<QString, QByteArray>* entries) { memory_ = entries; }
 
     // Events. Unset events are skipped (OnNeedDisk and OnError fall back to prompter()).
     std::function<void(TBackupFile& sender, const QString& fileName, int percent, bool& cont)> OnProgress;
@@ -139,6 +145,7 @@ private:
     bool restoreFullPath_ = false;
     bool saveFileId_ = false;
     qint64 maxEntryBytes_ = -1;
+    QHash<QString, QByteArray>* memory_ = nullptr;
     qint64 maxRestoreBytes_ = -1;
     bool limitReached_ = false;
 

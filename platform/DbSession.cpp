@@ -572,9 +572,10 @@ sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fi
         throw;
     }
     dbApplySyncLevel(db, syncLike);
-    // Filled in one go and removed on any failure: a journal would only be
-    // written and deleted again. The fill's commit syncs as `syncLike` says.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=OFF; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // Filled in one go and removed on any failure: a journal file would only
+    // be written and deleted again, so it is kept in memory (a defensive
+    // connection refuses none at all). The fill's commit syncs as `syncLike` says.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString why = sqliteMessage(db);
         sqlite3_close_v2(db);
         QFile::remove(path);

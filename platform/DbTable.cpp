@@ -1387,6 +1387,13 @@ DbError refusal(const QString& source, const QString& why) {
     return DbError(QStringLiteral("%1: refused (%2)").arg(source, why));
 }
 
+// A received file's connection runs nothing but reads of our tables.
+void restrictReceived(sqlite3* db) {
+    dbHardenConnection(db);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
+    sqlite3_set_authorizer(db, importAuthorizer, nullptr);
+}
+
 // Read-only and immutable: nothing is written beside the file, no journal
 // of it is replayed.
 void openReceived(const QFileInfo& src, const QString& source, SqliteHandle& in) {
@@ -1394,10 +1401,20 @@ void openReceived(const QFileInfo& src, const QString& source, SqliteHandle& in)
     if (sqlite3_open_v2(uri.constData(), &in.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         throw refusal(source, QStringLiteral("cannot open"));
-    dbHardenConnection(in.db);
-    sqlite3_limit(in.db, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
-    sqlite3_set_authorizer(in.db, importAuthorizer, nullptr);
+    restrictReceived(in.db);
 }
+
+// The bytes read in place, read-only: they must outlive the connection.
+void openReceivedData(const QByteArray& bytes, const QString& source, SqliteHandle& in) {
+    if (sqlite3_open_v2(":memory:", &in.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_deserialize(in.db, "main",
+                            reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData())), bytes.size(),
+                            bytes.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+        throw refusal(source, QStringLiteral("cannot open"));
+    restrictReceived(in.db);
+}
+
 
 // Exactly our two tables and nothing else: no trigger, view or index.
 void checkOnlyOurTables(sqlite3* db, const QString& source) {
@@ -1555,12 +1572,11 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
     return importTableFile(source, target, maxRows, nullptr, nullptr);
 }
 
-DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows,
-                            const DbFileQuestion* question, DbFileRows* answer) {
-    const QFileInfo src(source);
-    if (!src.isFile()) throw refusal(source, QStringLiteral("not found"));
-    SqliteHandle in;
-    openReceived(src, source, in);
+namespace {
+
+// The checks and the copy, from a received file open at `in`.
+DbFieldList importReceived(SqliteHandle& in, const QString& source, const QString& target, qint64 maxRows,
+                           const DbFileQuestion* question, DbFileRows* answer) {
     checkOnlyOurTables(in.db, source);
     checkIntact(in.db, source);
     const DbFieldList layout = readReceivedLayout(in.db, source);
@@ -1579,4 +1595,22 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
     }
     replaceWithImported(tmp, targetPath, target);
     return layout;
+}
+
+}  // namespace
+
+DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows,
+                            const DbFileQuestion* question, DbFileRows* answer) {
+    const QFileInfo src(source);
+    if (!src.isFile()) throw refusal(source, QStringLiteral("not found"));
+    SqliteHandle in;
+    openReceived(src, source, in);
+    return importReceived(in, source, target, maxRows, question, answer);
+}
+
+DbFieldList importTableData(const QByteArray& bytes, const QString& source, const QString& target, qint64 maxRows,
+                            const DbFileQuestion* question, DbFileRows* answer) {
+    SqliteHandle in;
+    openReceivedData(bytes, source, in);
+    return importReceived(in, source, target, maxRows, question, answer);
 }

@@ -353,3 +353,7 @@ struct DbFileQuestion {
 };
 DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows,
                             const DbFileQuestion* question, DbFileRows* answer);
+// The same for the bytes of a table file held in memory (an archive's entry
+// unpacked there); `source` names it in the refusals.
+DbFieldList importTableData(const QByteArray& bytes, const QString& source, const QString& target, qint64 maxRows,
+                            const DbFileQuestion* question, DbFileRows* answer);
