@@ -174,6 +174,8 @@ void TSotra30::FillWindow() {
             setItemCaption(QString::fromLatin1(n), other);
     }
 
+    // Quiet when it fails: nothing of the user's is in it, it is made whole or
+    // not at all, the next start tries again, and what needs it says it is missing.
     if (!QFileInfo::exists(rs.config.path(QStringLiteral("CYLib/CyButton.lbs"))))
         ResetCategoryCaptions(QStringLiteral("CYLib/"));
     EnableSaveMenus(false);
