@@ -230,7 +230,7 @@ QString DesktopExecArgument(const QString& argument) {
 }
 
 bool RegisterFileAssociation(const QString& extension, const QString& typeKey, const QString& description,
-                             int /*iconIndex*/, const QString& programPath) {
+                             int /*iconIndex*/, const QString& programPath, QStringList* notWritten) {
     static const QRegularExpression plainExt(QStringLiteral("^\\.?[A-Za-z0-9_-]+$"));
     if (!plainExt.match(extension).hasMatch() || programPath.isEmpty()) return false;
     QString ext = extension.startsWith(u'.') ? extension.mid(1) : extension;
@@ -269,10 +269,15 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey, c
 
     const QString mimeDir = dataHome + QStringLiteral("/mime");
     const QString appsDir = dataHome + QStringLiteral("/applications");
+    const QString package = mimeDir + QStringLiteral("/packages/") + id + QStringLiteral(".xml");
+    const QString entry = appsDir + u'/' + id + QStringLiteral(".desktop");
+    // Half an association is of no use, so a link before either file leaves both out.
+    if (!LinkOnTheWay(package, dataHome).isEmpty() || !LinkOnTheWay(entry, dataHome).isEmpty()) {
+        if (notWritten) *notWritten << package << entry;
+        return true;
+    }
     bool changed = false;
-    const bool ok =
-        writeIfChanged(mimeDir + QStringLiteral("/packages/") + id + QStringLiteral(".xml"), xml, changed) &&
-        writeIfChanged(appsDir + u'/' + id + QStringLiteral(".desktop"), desktop.toUtf8(), changed);
+    const bool ok = writeIfChanged(package, xml, changed) && writeIfChanged(entry, desktop.toUtf8(), changed);
     // The desktop's caches are rebuilt only when an association changed.
     if (ok && changed && DesktopToolsRun()) {
         runIfPresent(QStringLiteral("update-mime-database"), mimeDir);

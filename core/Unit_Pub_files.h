@@ -61,8 +61,13 @@ bool ShellOpen(const QString& file, const QString& parameters = {});
 // desktop's caches are refreshed when their tools exist and DesktopToolsRun()
 // allows it. Linux programs carry no icon resource, so iconIndex is not
 // used. False when a file could not be written.
+//
+// Nothing is written through a link: when either file is a link or lies
+// behind one (LinkOnTheWay, from $XDG_DATA_HOME down outside the home
+// folder), neither is written, both go to `notWritten`, and the answer is
+// still true.
 bool RegisterFileAssociation(const QString& extension, const QString& typeKey, const QString& description,
-                             int iconIndex, const QString& programPath);
+                             int iconIndex, const QString& programPath, QStringList* notWritten = nullptr);
 
 // Pieces of the association, for the caller and for tests.
 QString XdgDataHome();  // no trailing '/'

@@ -579,22 +579,27 @@ void DefaultCategoryList(QStringList& list) {
             QStringLiteral("其它")};
 }
 
-bool CreateCategoryFile(const QString& folder) {
+namespace {
+// The whole file in one write: a file that exists is never a part-made one,
+// so the start, which makes it only while it is missing, makes it again.
+bool writeCategoryFile(const QString& folder, const QStringList& captions) {
     QString content = QStringLiteral("[CYButton]\r\n\r\n");
-    for (int i = 1; i <= 16; ++i) content += QStringLiteral("[%1]\r\nCaption=\r\n").arg(i);
+    for (int i = 1; i <= 16; ++i)
+        content += QStringLiteral("[%1]\r\nCaption=%2\r\n").arg(QString::number(i), captions.value(i - 1));
     const QString path = ResolvePath(programConfig().programFolder, folder + QStringLiteral("CyButton.lbs"));
     if (path.isEmpty()) return false;
     return WriteFileDurably(path, toGbk(content)).ok;
 }
+}  // namespace
+
+bool CreateCategoryFile(const QString& folder) {
+    return writeCategoryFile(folder, {});
+}
 
 bool ResetCategoryCaptions(const QString& folder) {
-    if (!CreateCategoryFile(folder)) return false;
-    IniFile ini(ResolvePath(programConfig().programFolder, folder + QStringLiteral("CyButton.lbs")));
     QStringList captions;
     DefaultCategoryList(captions);
-    for (int i = 0; i < captions.size(); ++i)
-        if (!ini.writeString(QString::number(i + 1), QStringLiteral("Caption"), captions[i])) return false;
-    return true;
+    return writeCategoryFile(folder, captions);
 }
 
 int CategoryIndexOf(const QString& caption, const QString& sub) {

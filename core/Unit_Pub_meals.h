@@ -111,7 +111,8 @@ void CopyMealFoodsToSave(const QString& meal, DbTable& table);
 void DefaultCategoryList(QStringList& list);
 // Writes <folder>CyButton.lbs with sixteen empty captions.
 bool CreateCategoryFile(const QString& folder);
-// Writes <folder>CyButton.lbs with the ten default captions.
+// Writes <folder>CyButton.lbs with the ten default captions, in one write:
+// a failure leaves the file as it was (a missing one missing).
 bool ResetCategoryCaptions(const QString& folder);
 // Category number 0..15 of a caption in Working/<sub>CyButton.lbs (or
 // CYLib/<sub>CyButton.lbs); -1 when none or no file (with a message).

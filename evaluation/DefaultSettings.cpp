@@ -4,8 +4,11 @@
 
 DayStatusTexts ApplyDefaultSettings() {
     if (ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0) {
-        for (int n = 0; n <= 6; ++n) CopyDefaultsToDay(n);
-        return ShowDayStatus();
+        bool saved = true;
+        for (int n = 0; n <= 6; ++n) saved = CopyDefaultsToDay(n).saved && saved;
+        DayStatusTexts status = ShowDayStatus();
+        status.saved = status.saved && saved;
+        return status;
     }
     return CopyDefaultsToDay(shownDay().currentTab);
 }

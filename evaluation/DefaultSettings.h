@@ -4,5 +4,6 @@
 #include "core/Unit_Pub_settings.h"
 
 // Copies the defaults (CopyDefaultsToDay) and returns the status texts of
-// the shown workspace for the window to show.
+// the shown workspace for the window to show; `saved` is false when any
+// day's file could not be written.
 DayStatusTexts ApplyDefaultSettings();

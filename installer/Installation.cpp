@@ -35,11 +35,6 @@ QString configHome() {
     return QDir::cleanPath(home);
 }
 
-bool isLink(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool exists(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
@@ -52,7 +47,7 @@ bool makeFoldersBelow(const QString& root, const QString& rel) {
     const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         dir += u'/' + part;
-        if (isLink(dir) && !QFile::remove(dir)) return false;
+        if (IsLink(dir) && !QFile::remove(dir)) return false;
         if (!exists(dir) && !QDir().mkdir(dir)) return false;
         if (!QFileInfo(dir).isDir()) return false;
     }
@@ -74,7 +69,7 @@ QString programEntry(const QString& name, const QString& program, const QString&
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
-    if (isLink(path) && !QFile::remove(path)) return false;
+    if (IsLink(path) && !QFile::remove(path)) return false;
     if (!MakeOwnerWritableFolders(QFileInfo(path).absolutePath())) return false;
     return WriteFileDurably(path, bytes, {.mode = perms}).ok;
 }
@@ -230,17 +225,6 @@ FolderState InstallFolderState(const QString& folder) {
         if (m.isFile() && !m.isSymLink()) return FolderState::Installation;
     }
     return FolderState::Other;
-}
-
-QString LinkOnTheWay(const QString& path) {
-    const QString home = QDir::cleanPath(QDir::homePath());
-    const QString p = QDir::cleanPath(path);
-    QString dir = p.startsWith(home + u'/') ? home : QFileInfo(p).path();
-    for (const QString& part : p.mid(dir.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
-        dir += u'/' + part;
-        if (isLink(dir)) return dir;
-    }
-    return {};
 }
 
 FolderChoice ChooseInstallFolder(const QString& chosen, const QString& dirName) {
@@ -465,7 +449,7 @@ PayloadOutcome RestorePayload(RunRecord& st, const CheckedScript& script, const 
             return;
         }
         const QString to = D + rel;
-        if (isLink(to)) QFile::remove(to);  // replaced, never written through
+        if (IsLink(to)) QFile::remove(to);  // replaced, never written through
         // A user file is kept, unless an unfinished run of the installer put
         // it there and nobody changed it since.
         const ManifestFile* byInstaller = landedBefore.find(rel);
@@ -557,15 +541,15 @@ bool WriteRegistration(RunRecord& st, const QString& D, const DesktopPlaces& pla
     const QString id = AssociationId(typeKey, QStringLiteral(".Dtx"));
     const QStringList typeFiles = {places.applications + u'/' + id + QStringLiteral(".desktop"),
                                    places.mimePackages + u'/' + id + QStringLiteral(".xml")};
-    if (!LinkOnTheWay(places.applications).isEmpty() || !LinkOnTheWay(places.mimePackages).isEmpty()) {
-        st.notWritten << typeFiles;
-    } else {
-        if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + st.req.setup.fileName)) {
-            st.error = QStringLiteral("写入注册信息失败");
-            return false;
-        }
-        for (const QString& p : typeFiles) st.recordOutside(p);
+    QStringList throughLink;
+    if (!RegisterFileAssociation(QStringLiteral(".Dtx"), typeKey, QStringLiteral("Sotra"), 0, D + st.req.setup.fileName,
+                                 &throughLink)) {
+        st.error = QStringLiteral("写入注册信息失败");
+        return false;
     }
+    st.notWritten << throughLink;
+    if (throughLink.isEmpty())
+        for (const QString& p : typeFiles) st.recordOutside(p);
     return st.writeValue(kPathKey, QStringLiteral("Path"), D) &&
            st.writeValue(kSerialKey, QStringLiteral("Serial"), st.req.setup.serial) &&
            st.writeValue(kVersionKey, QStringLiteral("Version"), st.req.setup.version);

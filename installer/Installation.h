@@ -70,8 +70,6 @@ enum class FolderState {
     Link,          // a link, or reached through one
 };
 FolderState InstallFolderState(const QString& folder);
-// The first link on the way to `path` (below the base above), or empty.
-QString LinkOnTheWay(const QString& path);
 
 // [SetupDir] SetupPath with "~" as the home folder; absolute, trailing '/'.
 QString DefaultInstallFolder(const SetupSettings& setup);

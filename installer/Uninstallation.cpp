@@ -21,6 +21,7 @@
 #include "installer/SetupFiles.h"
 #include "platform/BoundedFile.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Prompter.h"
 #include "platform/RegistryStore.h"
 #include "platform/WriteFailure.h"

@@ -79,6 +79,24 @@ void DropOthersWrite(const QString& filePath) {
     if ((st.st_mode & 022) != 0) ::chmod(QFile::encodeName(filePath).constData(), st.st_mode & 07755);
 }
 
+bool IsLink(const QString& path) {
+    struct stat st {};
+    return lstatOf(path, st) && S_ISLNK(st.st_mode);
+}
+
+QString LinkOnTheWay(const QString& path, const QString& base) {
+    auto below = [](const QString& p, const QString& b) { return !b.isEmpty() && p.startsWith(b + u'/'); };
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString p = QDir::cleanPath(path);
+    const QString from = QDir::cleanPath(base);
+    QString dir = below(p, home) ? home : below(p, from) ? from : QFileInfo(p).path();
+    for (const QString& part : p.mid(dir.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+        dir += u'/' + part;
+        if (IsLink(dir)) return dir;
+    }
+    return {};
+}
+
 bool MoveScratchFileOver(const QString& from, const QString& to) {
     // One rename: the old file stays in place until the new one replaces it,
     // so a kill at any point leaves one or the other, never neither.

@@ -31,6 +31,17 @@ void DropOthersWrite(int fd);
 // The same for an existing file of this user.
 void DropOthersWrite(const QString& filePath);
 
+// Links, which the desktop files are never written through: the uninstaller
+// follows none, so what went through one would stay behind.
+//
+// `path` is a link itself (whatever it points to, if anything).
+bool IsLink(const QString& path);
+// The first link on the way to `path`, `path` itself included, or empty.
+// Looked for from the home folder down; for a path outside it, from `base`
+// down when the path lies below `base`, else `path` alone (as the
+// uninstaller opens a folder from its parent).
+QString LinkOnTheWay(const QString& path, const QString& base = {});
+
 // Moves the scratch file `from` over `to` (both below Working/ or Temp_/,
 // one file system) in one rename, which replaces `to` whole or not at all.
 // The moved file takes the privacy of its new folder (MatchFolderPrivacy).

@@ -1,5 +1,9 @@
 #include "reports/ExcelImport.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +29,7 @@
 #include "platform/DurableFile.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteFailure.h"
 #include "reports/SpreadsheetReader.h"
 
 namespace {
@@ -70,12 +75,16 @@ bool saveFile(const QString& path, SavedFile& out) {
     return r.status == BoundedReadStatus::Ok;
 }
 
-void restoreFile(const SavedFile& f) {
+// Puts the file back as it was (a file that still is so is left alone);
+// why not, when it could not be.
+QString restoreFile(const SavedFile& f) {
     if (!f.existed) {
-        QFile::remove(f.path);
-        return;
+        if (::unlink(QFile::encodeName(f.path).constData()) == 0 || errno == ENOENT) return {};
+        return WriteFailureReason(errno);
     }
-    WriteFileDurably(f.path, f.bytes);
+    const BoundedRead now = ReadFileBounded(f.path, 16 << 20);
+    if (now.status == BoundedReadStatus::Ok && now.bytes == f.bytes) return {};
+    return WriteFileDurably(f.path, f.bytes).reason;
 }
 
 // The day's table files copied aside, and put back after a failed write.
@@ -344,12 +353,23 @@ ExcelImportOutcome ImportReadWorkbook(const QString& file, const ReceivedWorkboo
     if (!ok) {
         CloseWorkTables();
         if (tablesTouched) aside.putBack();
+        QString notRestored, why;
         if (settingsChanged) {
-            for (const SavedFile& f : settingsBefore) restoreFile(f);
+            for (const SavedFile& f : settingsBefore)
+                if (const QString r = restoreFile(f); !r.isEmpty() && notRestored.isEmpty()) {
+                    notRestored = f.path;
+                    why = r;
+                }
             workspaceView().ApplyDayStatus(ShowDayStatus());
         }
         OpenCurrentDay(kWorking, 0);
         showFailure();
+        if (!notRestored.isEmpty()) {
+            // The day now differs from what was saved: the close asks about it.
+            MarkShownDayChanged();
+            prompter().error(QString(), DiskErrorText(notRestored, why) +
+                                            QStringLiteral("\r导入前的设置没有恢复，现为默认设置。"));
+        }
         return ExcelImportOutcome::Failed;
     }
     OpenCurrentDay(kWorking, 0);

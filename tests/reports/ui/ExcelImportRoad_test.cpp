@@ -23,6 +23,9 @@
 #include "support/SpreadsheetReaders.h"
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
+#include "platform/KillPoints.h"
+#include "platform/WriteFailure.h"
 #include "reports/SpreadsheetReader.h"
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
@@ -424,6 +427,75 @@ TEST_F(ExcelImportRoad, AFailedWriteKeepsTheDayAndItsSettings) {
     EXPECT_TRUE(rows[2].startsWith(QStringLiteral("_s.dat 黄瓜|70|66.7|11|"))) << rows[2].toStdString();
     EXPECT_EQ(IniFile(DayIniPath(0)).readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 0),
               ReadDefaultDiners().diners);
+}
+
+// In week save mode the defaults go into every day: a day whose file cannot
+// take them refuses the import, and every day keeps its settings.
+TEST_F(ExcelImportRoad, ADayThatCannotTakeTheDefaultsRefusesTheImport) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    ASSERT_TRUE(WriteOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 1));
+    {
+        IniFile day(DayIniPath(0));
+        ASSERT_TRUE(day.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 4));
+    }
+    QList<QByteArray> settings;
+    for (int n = 0; n <= 6; ++n) settings << settingsOf(n);
+    const QStringList before = dayRows(0);
+    const QString file = book(QStringLiteral("day.xlsx"), exportedList());
+    sp.shown.clear();
+    setWriteFailureAt(DayIniPath(3));
+    ASSERT_NO_FATAL_FAILURE(importFile(file));
+    setWriteFailureAt({});
+    ASSERT_NO_FATAL_FAILURE(expectRefused("day 3 unwritable"));
+    EXPECT_EQ(dayRows(0), before);
+    for (int n = 0; n <= 6; ++n) EXPECT_EQ(settingsOf(n), settings[n]) << n;
+}
+
+// Settings that cannot be put back after a failed import are named, and the
+// day stays marked changed: the close asks about it.
+TEST_F(ExcelImportRoad, SettingsThatCannotBePutBackAreNamed) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    {
+        IniFile day(DayIniPath(0));
+        ASSERT_TRUE(day.writeInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 4));
+    }
+    const QString file = book(QStringLiteral("day.xlsx"), exportedList());
+    sp.shown.clear();
+    // The rows' write fails; from then on so does the settings file, once
+    // the defaults are in.
+    static int refusedBefore;
+    static QString dayIni;
+    refusedBefore = dbRefusedWrites();
+    dayIni = DayIniPath(0);
+    struct Armed {
+        Armed() {
+            SetKillPointsInWrites(true);
+            SetKillPointHook([](const char*) {
+                if (dbRefusedWrites() > refusedBefore) setWriteFailureAt(dayIni);
+            });
+            dbSetWriteFailure(true);
+        }
+        ~Armed() {
+            dbSetWriteFailure(false);
+            SetKillPointHook(nullptr);
+            SetKillPointsInWrites(false);
+            setWriteFailureAt({});
+        }
+    };
+    {
+        const Armed armed;
+        ASSERT_NO_FATAL_FAILURE(importFile(file));
+    }
+    ASSERT_EQ(messages().size(), 2) << shown();
+    EXPECT_EQ(messages()[0].text, u"打开 Excel 文件失败");
+    EXPECT_EQ(messages()[1].icon, MsgIcon::Critical);
+    EXPECT_TRUE(messages()[1].text.contains(QDir::toNativeSeparators(DayIniPath(0)))) << shown();
+    EXPECT_TRUE(messages()[1].text.endsWith(u"导入前的设置没有恢复，现为默认设置。")) << shown();
+    EXPECT_EQ(ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("SaveAlter0"), 0), 1);
+    // The window shows what the file holds.
+    const int diners = IniFile(DayIniPath(0)).readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 0);
+    EXPECT_EQ(diners, ReadDefaultDiners().diners);
+    EXPECT_EQ(w->statusPanelText(1), QStringLiteral(" 就餐人数: %1").arg(diners));
 }
 
 TEST_F(ExcelImportRoad, OnTheSummaryTheRowsGoIntoDayZero) {
