@@ -223,6 +223,32 @@ TEST_F(UnitChangeWeek, KillAtEveryStepLeavesEachDayInOneUnit) {
     expectWeekAfterStart(true);
 }
 
+// A start that cannot open the food table cannot finish a change killed
+// after its settings files were written: the days not yet recomputed (here
+// all) get their settings back, as after a failed write.
+TEST_F(UnitChangeWeek, StartWithoutFoodTableUndoesTheDaysNotRecomputed) {
+    const QString self = QStringLiteral("UnitChangeWeek.StartWithoutFoodTableUndoesTheDaysNotRecomputed");
+    if (qEnvironmentVariableIsSet(kUnitKillChildVar))
+        changeToJinUntilKilled(qEnvironmentVariable(kUnitKillChildVar));
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    const std::map<QString, QByteArray> week = weekFiles();
+    const KillPointRun whole = runChildToKillPoint(kUnitKillChildVar, tf.root(), self, 0);
+    const qsizetype at = whole.out.indexOf(" settings change: every settings file written\n");
+    ASSERT_GE(at, 0) << whole.out.constData();
+    const int markStep = whole.out.left(at).split(' ').last().toInt();
+    putBack(week);
+    const KillPointRun run = runChildToKillPoint(kUnitKillChildVar, tf.root(), self, markStep);
+    ASSERT_TRUE(run.killed) << run.out.constData();
+    ASSERT_EQ(run.lastStep, "settings change: every settings file written");
+    ASSERT_TRUE(QFile::remove(tf.path(QStringLiteral("SdbFile/FoodData.pak"))));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), 1);
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(ReadWeightUnitName(DayIniPath(n)), "两") << n;
+    EXPECT_EQ(changedSince(week), "");
+}
+
 // Choosing 斤 and going through the pages writes nothing a kill could leave
 // behind; 放弃 then leaves the week as it was, also in the next run.
 TEST_F(UnitChangeWeek, JinChosenAndPagesSwitchedReachNoDayBeforeOk) {
