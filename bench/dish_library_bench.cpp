@@ -76,7 +76,6 @@ struct LibraryWindow {
         }
         {
             DbBulkWrite txm(m), txs(s);
-            windowMessages().dishNameGuard = 1;
             for (int d = 0; d < dishes; ++d) {
                 const QString cat = QString::number(d % 10);
                 const QString name = QStringLiteral("菜肴%1").arg(d);
@@ -98,7 +97,6 @@ struct LibraryWindow {
                     s.Post();
                 }
             }
-            windowMessages().dishNameGuard = 0;
         }
         for (DbTable* table : {&m, &s, &t}) table->Close();
         ok = true;

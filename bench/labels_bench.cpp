@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 
 #include "core/DataModule.h"
-#include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_meals.h"
 #include "platform/DbTable.h"
@@ -39,7 +38,6 @@ struct MarkedLibrary {
         }
         OpenCyWorkTables();
         DbBulkWrite txm(m), txs(s), txt(t);
-        windowMessages().dishNameGuard = 1;
         for (int d = 0; d < dishes; ++d) {
             const QString cat = QString::number(d % 10);
             const QString name = QStringLiteral("菜肴%1").arg(d);
@@ -69,7 +67,6 @@ struct MarkedLibrary {
             t.FieldByName(QStringLiteral("Field_特点")).setAsString(QStringLiteral("色泽红亮，咸鲜适口"));
             t.Post();
         }
-        windowMessages().dishNameGuard = 0;
         txm.commit();
         txs.commit();
         txt.commit();

@@ -92,9 +92,6 @@ void TDataModule1::DataModuleCreate() {
     DBTable_MCY0.FieldByName(Field::DishName).OnChange = [this](DbField& f) {
         DBTable_MCY0NameChange(f);
     };
-    DBTable_CyBaseM.FieldByName(Field::Name).OnChange = [this](DbField& f) {
-        DBTable_CyBaseMNameChange(f);
-    };
 
     DBTable_MCY0.AfterScroll = [this](DbTable& t) { DBTable_MCY0AfterScroll(t); };
     DBTable_MCY0.AfterPost = [this](DbTable& t) { DBTable_MCY0AfterPost(t); };
@@ -402,37 +399,35 @@ bool TDataModule1::RelinkDishRows(DbTable& master, DbTable& detail, int newCateg
     return true;
 }
 
-void TDataModule1::DBTable_CyBaseMNameChange(DbField&) {
+TDataModule1::DishRename TDataModule1::DBTable_CyBaseMNameChange() {
     RunState& rs = runState();
-    if (rs.messages.dishNameGuard != 0) return;
     const int c = rs.shown.currentDishCategory;
     DbTable& m = DBTable_CyBaseM;
-    rs.messages.dishRenameRefused = 0;
     QString name = fieldText(m, Field::Name);
     if (DishNameExists(name, c)) {
         // A refused name changes nothing, so the library keeps whatever
         // change state it had: marking it unchanged would let the window
         // close without asking about earlier edits.
-        rs.messages.dishRenameRefused = 1;
         prompter().message(
             kInfoTitle,
             DuplicateDishNameText(name), MsgIcon::Information, MbOk, MbOk);
         m.Cancel();
-    } else {
-        const QString category = fieldText(m, Field::Category);
-        if (!category.isEmpty()) rs.shown.currentDishCategory = category.toInt();
-        const int cat = rs.shown.currentDishCategory;
-        RelinkDishRows(m, DBTable_CyBaseS, cat);
-        editRow(m);
-        const QString newKey = QString::number(cat) + fieldText(m, Field::Name);
-        setField(m, Field::Link, newKey);
-        setField(m, Field::Category, QString::number(cat));
-        // A new dish starts at 45 %; a renamed one keeps the margin its price was made with.
-        if (m.FieldByName(Field::Margin).isNull()) setField(m, Field::Margin, 45);
-        DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, newKey));
-        DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, newKey));
-        rs.messages.dishNameState = 0;
+        return DishRename::Refused;
     }
+    const QString category = fieldText(m, Field::Category);
+    if (!category.isEmpty()) rs.shown.currentDishCategory = category.toInt();
+    const int cat = rs.shown.currentDishCategory;
+    RelinkDishRows(m, DBTable_CyBaseS, cat);
+    editRow(m);
+    const QString newKey = QString::number(cat) + fieldText(m, Field::Name);
+    setField(m, Field::Link, newKey);
+    setField(m, Field::Category, QString::number(cat));
+    // A new dish starts at 45 %; a renamed one keeps the margin its price was made with.
+    if (m.FieldByName(Field::Margin).isNull()) setField(m, Field::Margin, 45);
+    DBTable_CyBaseS.setFilter(DbFilter::Equal(Field::Link, newKey));
+    DBTable_CyBaseT.setFilter(DbFilter::Equal(Field::Link, newKey));
+    rs.messages.dishNameState = 0;
+    return DishRename::Done;
 }
 
 // ---------------------------------------------------------------------------

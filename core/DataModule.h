@@ -154,7 +154,12 @@ public:
     void DBTable_MCY7AfterScroll(DbTable& table);
     void DBTable_MCY0AfterPost(DbTable& table);
     void DBTable_MCY0NameChange(DbField& field);
-    void DBTable_CyBaseMNameChange(DbField& field);
+    // The library dish's name was just set in its row (DBTable_CyBaseM in edit): its
+    // ingredient and text rows follow the new key, or, when a dish of any category with
+    // ingredients has the name, the edit is cancelled with the reason shown. Called where
+    // a rename happens; rows written as stored never call it.
+    enum class DishRename { Done, Refused };
+    [[nodiscard]] DishRename DBTable_CyBaseMNameChange();
     void DBTable_CyBaseMAfterScroll(DbTable&) {}
 
     // Recomputation of the current food row after an amount change.

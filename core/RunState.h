@@ -49,10 +49,8 @@ struct ShownDay {
     bool onSummary() const { return currentTab == 7; }
 };
 
-// The dish library's name editing, shared by its window and the plan's dish-rename handler.
+// The dish library's change state, kept by its window and the data module's dish rename.
 struct WindowMessages {
-    int dishNameGuard = 0;             // FPanel_NT1: library dish rename handler off
-    int dishRenameRefused = 0;         // 1 = the last library dish rename was refused
     int dishNameState = 0;             // dish library change state: 0 changed, 2 unchanged, 3 new
 };
 

@@ -59,15 +59,12 @@ void AppendDishRow(TDataModule1& dm) {
 }
 
 DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newDish) {
-    RunState& rs = runState();
     DbTable& m = dm.DBTable_CyBaseM;
-    rs.messages.dishRenameRefused = 0;
     if (!DishNameFits(typed)) {
         // A pasted or composed line break or direction mark would split the lists and files.
         cancelPending(m);
         return {DishNameOutcome::Unfit, DishNameRefusedText()};
     }
-    rs.messages.dishNameGuard = 0;
     if (!typed.isEmpty() && typed != fieldText(m, Field::Name)) {
         // The data module looks at ingredient rows only: a dish still without
         // them must keep its name to itself too, or two dishes share one key.
@@ -79,13 +76,12 @@ DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newD
             return {DishNameOutcome::Duplicate, {}};
         }
         if (m.State() == DbState::Browse) m.Edit();
-        m.FieldByName(Field::Name).setAsString(typed);  // the data module's name handler runs
-    }
-    if (rs.messages.dishRenameRefused == 1) {
-        // The handler said why.
-        rs.messages.dishRenameRefused = 0;
-        cancelPending(m);
-        return {DishNameOutcome::Duplicate, {}};
+        m.FieldByName(Field::Name).setAsString(typed);
+        if (dm.DBTable_CyBaseMNameChange() == TDataModule1::DishRename::Refused) {
+            // The data module said why.
+            cancelPending(m);
+            return {DishNameOutcome::Duplicate, {}};
+        }
     }
     if (fieldText(m, Field::Name).isEmpty()) {
         cancelPending(m);
@@ -216,7 +212,6 @@ bool StoreDishTexts(TDataModule1& dm, const DishTextValues& texts) {
 RecomputeStart StartLibraryRecompute(TDataModule1& dm) {
     RunState& rs = runState();
     PostOrCancelPendingRows(dm);
-    rs.messages.dishNameGuard = 1;
     rs.shown.currentDishCategory = 16;
     FilterDishCategory(16);
     const int dishes = dm.DBTable_CyBaseM.RecordCount();

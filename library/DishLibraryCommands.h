@@ -43,8 +43,8 @@ struct DishNameResult {
     QString message;  // what the window says: a warning (Unfit), a notice (Empty), else empty
 };
 // The typed name of the current dish row confirmed (`newDish`: the row
-// "添加菜肴" appended). A typed name is the user's: the data module links it
-// or refuses it even when an open or a recompute left its name guard set.
+// "添加菜肴" appended). A name that differs goes through the data module's
+// rename, which links the dish's rows to it or refuses it (Duplicate).
 DishNameResult ConfirmDishName(TDataModule1& dm, const QString& typed, bool newDish);
 
 // Deletes the current dish with every ingredient and text row; a row without
@@ -101,8 +101,7 @@ struct RecomputeStart {
     int dishes = 0;    // the progress maximum
     int position = 0;  // the dish the run resumes at (progress position)
 };
-// Before "刷新全部菜肴数据": pending rows posted, the dish name handler off
-// for the walk, every category shown.
+// Before "刷新全部菜肴数据": pending rows posted, every category shown.
 RecomputeStart StartLibraryRecompute(TDataModule1& dm);
 // The dish view on `category` from its first dish.
 void ShowDishCategory(TDataModule1& dm, int category);

@@ -674,7 +674,6 @@ OpenDishLibraryResult OpenDishLibraryFile(const QString& file, const QString& mo
     OpenDishLibraryResult result;
     const bool append = mode == kAppendLibraryMode;
     RunState& rs = runState();
-    rs.messages.dishNameGuard = 1;  // the window's rows are rewritten from here on
     const ProgressShown shown(progress);
 
     EnsureSubfolder(QStringLiteral("Temp_"));
@@ -721,17 +720,12 @@ bool OpenLibraryTablesAt(const QString& folder, ProgressSink* progress) {
     for (int i = 1; i <= 16; ++i) captions << ini.readString(QString::number(i), QStringLiteral("Caption"));
 
     bool changed = false;
-    const int guard = rs.messages.dishNameGuard;
-    rs.messages.dishNameGuard = 1;
     struct Restore {
-        RunState& rs;
-        int guard;
         ProgressSink* p;
         ~Restore() {
-            rs.messages.dishNameGuard = guard;
             if (p) p->setVisible(false);
         }
-    } restore{rs, guard, progress};
+    } restore{progress};
     const int n = m.RecordCount();
     if (progress) {
         progress->setMaximum(n);
@@ -1065,16 +1059,13 @@ MergeAppendResult MergeAppendCategory(int appendCategory, const QString& targetC
     MergeAppendResult r;
     const int n = CategoryIndexOf(targetCaption);
     if (n < 0) return r;
-    RunState& rs = runState();
     TDataModule1& d = dm();
-    rs.messages.dishNameGuard = 1;
     struct End {
         ProgressSink* p;
         TDataModule1& d;
         ~End() {
             if (p) p->setVisible(false);
             for (DbTable* t : {&d.DBTable_TempM, &d.DBTable_TempS, &d.DBTable_TempT}) t->Close();
-            windowMessages().dishNameGuard = 0;
         }
     } end{progress, d};
 

@@ -382,23 +382,15 @@ void LoadDishNames() {
     const QString file = FindPathNoCase(rs.config.programFolder, QStringLiteral("CYLib/CYBaseM.Dat"));
     if (file.isEmpty()) return;
     rs.names.DishNameList.clear();
-    // The dish-library change handlers stay off while the tables move.
-    rs.messages.dishNameGuard = 1;
     DbTable& dishes = dm().DBTable_CyBaseM;
-    try {
-        dishes.Close();
-        const QFileInfo info(file);
-        dishes.setFolder(info.absolutePath() + u'/');
-        dishes.setTableName(info.fileName());
-        dishes.Open();
-        DbField& name = dishes.FieldByName(Field::Name);
-        for (dishes.First(); !dishes.Eof(); dishes.Next())
-            if (!name.isNull()) rs.names.DishNameList << name.asString();
-    } catch (...) {
-        rs.messages.dishNameGuard = 0;
-        throw;
-    }
-    rs.messages.dishNameGuard = 0;
+    dishes.Close();
+    const QFileInfo info(file);
+    dishes.setFolder(info.absolutePath() + u'/');
+    dishes.setTableName(info.fileName());
+    dishes.Open();
+    DbField& name = dishes.FieldByName(Field::Name);
+    for (dishes.First(); !dishes.Eof(); dishes.Next())
+        if (!name.isNull()) rs.names.DishNameList << name.asString();
 }
 
 // --- Typed-name search ----------------------------------------------------------

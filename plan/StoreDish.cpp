@@ -28,16 +28,6 @@ void createWhenMissing(DbTable& t, const QString& name, const TableLayout& layou
     t.CreateTable();
 }
 
-// The dish-library change handlers stay off while the library rows are
-// written; the rename guard (FPanel_NT1) is cleared again at the end,
-// the change tag (FPanel_NT2) stays set as the library window expects.
-struct LibraryHandlersOff {
-    LibraryHandlersOff() {
-        windowMessages().dishNameGuard = 1;
-    }
-    ~LibraryHandlersOff() { windowMessages().dishNameGuard = 0; }
-};
-
 void closeLibrary() {
     dm().DBTable_CyBaseM.Close();
     dm().DBTable_CyBaseS.Close();
@@ -237,7 +227,6 @@ StoreDishOutcome StoreCurrentDish(const QString& categoryCaption) {
     const int factor = dayWeightFactor();
     if (factor <= 0) return StoreDishOutcome::NoWeightUnit;
 
-    LibraryHandlersOff handlersOff;
     const LibraryDish dish = computeShownDish(factor);
     if (dish.outcome != StoreDishOutcome::Stored) return dish.outcome;
     if (!openLibraryForStore()) return StoreDishOutcome::LibraryClosed;

@@ -5,7 +5,6 @@
 
 #include "core/DataModule.h"
 #include "core/FieldKeys.h"
-#include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_settings.h"
 #include "plan/FoodNutrients.h"
@@ -127,7 +126,6 @@ void DishSheetEditor::Open() {
             dm_.DBTable_SWCF.Close();
         }
     }
-    windowMessages().dishNameGuard = 0;
 }
 
 DbTable& DishSheetEditor::openDishes() {

@@ -41,7 +41,7 @@ SlidingPopup::SlidingPopup(TSotra30& main, const Geometry& g, const QString& obj
         runCommand([this] { ok(); });
         slideOut();
     });
-    connect(fcImageBtn_Del, &QPushButton::clicked, this, &SlidingPopup::slideOut);
+    connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { slideOut(); });
     const int pause = qRound(g_.interval * WaitScale());
     Timer_JSszON->setInterval(pause);
     Timer_JSszOff->setInterval(pause);
@@ -84,22 +84,12 @@ void SlidingPopup::showEvent(QShowEvent* e) {
 
 int SlidingPopup::run() {
     pendingSlide_ = slideDistance();
-    if (WaitScale() <= 0) {
-        height_ += pendingSlide_;
-        move(x(), y() - pendingSlide_);
-        pendingSlide_ = 0;
-    } else {
-        Timer_JSszON->start();
-    }
+    Timer_JSszON->start();
     return exec();
 }
 
 void SlidingPopup::slideOut() {
     Timer_JSszON->stop();
-    if (WaitScale() <= 0) {
-        closeNow();
-        return;
-    }
     Timer_JSszOff->start();
 }
 

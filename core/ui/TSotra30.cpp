@@ -263,6 +263,7 @@ void TSotra30::buildActions() {
     connectCommand(ToolbarButton977, &QToolButton::clicked, this, [this] { ToggleEntryMode(); });
     tool("ToolButton_Help", QStringLiteral("帮助"), PopupMenu_Hehp);
     ToolButton_UpData = tool("ToolButton_UpData", QStringLiteral("升级"), nullptr);
+    ShowUpdateButtonImage(updateButtonImage_);
     ToolbarButton_Quit = tool("ToolbarButton_Quit", QStringLiteral("退出"), nullptr);
     connectCommand(ToolbarButton_Quit, &QToolButton::clicked, this, [this] { ToolbarButton_QuitClick(); });
 }

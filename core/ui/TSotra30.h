@@ -149,6 +149,9 @@ public:
     bool updatePromptPending() const { return panel9Tag_ == 0; }
     // Asks "发现新版本，要升级吗？" once control is back in the event loop.
     void requestUpdatePrompt();
+    // ToolButton_UpData's image: 13 nothing new, 14 a newer version (shown in red).
+    int UpdateButtonImage() const { return updateButtonImage_; }
+    void ShowUpdateButtonImage(int image);
 
     // Entry mode.
     void SwitchToDishMode();
@@ -313,7 +316,6 @@ public:
     int panel20Tag = 0;
     int panel22Tag = 0;
     int splitterTag = 0;         // FlatSplitter1: last height of Panel_Top
-    int updateButtonImage = 13;  // ToolButton_UpData: 13 nothing new, 14 newer version
     QString xssqBaseText;        // Panel_XSSQ base caption
     // The result area expanded for the print form keeps the restored fonts:
     // the page grows, its text stays as the user reads it.
@@ -365,6 +367,7 @@ private:
     int gridHeightFor(int rows) const;
 
     int panel9Tag_ = 1;
+    int updateButtonImage_ = 13;
     int topHeight_ = 290;
     bool closingForced_ = false;
     // The close ran its clean-up: what the start still had queued (the

@@ -527,16 +527,22 @@ void TSotra30::FoldEntryPanel() {
 void TSotra30::showUpdatePrompt() {
     if (panel9Tag_ == 0) {
         panel9Tag_ = 1;
-        if (updateButtonImage == 14) {
+        if (updateButtonImage_ == 14) {
             const int answer = prompter().choose(QStringLiteral("升级提示"),
                                                  QStringLiteral(" 发现新版本，要升级吗？"), MsgIcon::Question,
                                                  {QStringLiteral("立即升级"), QStringLiteral("下次再说")}, 0);
             if (answer == 0)
                 call(hooks.ShowUpdateForm);
             else if (answer == 1)
-                updateButtonImage = 13;
+                ShowUpdateButtonImage(13);
         }
     }
+}
+
+void TSotra30::ShowUpdateButtonImage(int image) {
+    updateButtonImage_ = image;
+    ToolButton_UpData->setProperty("imageIndex", image);
+    ToolButton_UpData->setStyleSheet(image == 14 ? QStringLiteral("color: red; font-weight: bold;") : QString());
 }
 
 // --- Entry mode ----------------------------------------------------------------------

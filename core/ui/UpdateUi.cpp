@@ -45,12 +45,9 @@ UpdateUi::UpdateUi(TSotra30& w) : QObject(&w), w_(w) {
     connectCommand(&checker, &UpdateChecker::checked, this, [this](const UpdateCheckResult& r) { checked(r); });
     connectCommand(w.Timer_FTP, &QTimer::timeout, this, [this] { Timer_FTPTimer(); });
     connectCommand(w.ToolButton_UpData, &QToolButton::clicked, this, [this] { ToolButton_UpDataClick(); });
-    // Other parts set the window's image number directly; the button follows (eventFilter).
-    w.ToolButton_UpData->installEventFilter(this);
     // The window forgets the restart marker when it is shown; the check
     // needs it as start-up read it.
     w.installEventFilter(this);
-    applyButtonImage();
 }
 
 void UpdateUi::Timer_FTPTimer() {
@@ -79,7 +76,7 @@ void UpdateUi::ToolButton_UpDataClick() {
                                          {QStringLiteral("打开"), QStringLiteral("不打开"), QStringLiteral("放弃")}, 0);
     if (answer == 0) {
         w_.SetStatusPanel(3, kOn);
-        if (w_.updateButtonImage == 14) w_.Timer_FTP->start();
+        if (w_.UpdateButtonImage() == 14) w_.Timer_FTP->start();
         writeOption(kUpData, 1);
         // Without a server nothing is ever checked: a restart would not help.
         const bool serverSet =
@@ -101,15 +98,7 @@ void UpdateUi::ShowUpdateForm() {
 }
 
 void UpdateUi::SetButtonImage(int image) {
-    w_.updateButtonImage = image;
-    applyButtonImage();
-}
-
-void UpdateUi::applyButtonImage() {
-    QToolButton* b = w_.ToolButton_UpData;
-    const int image = w_.updateButtonImage;
-    b->setProperty("imageIndex", image);
-    b->setStyleSheet(image == 14 ? QStringLiteral("color: red; font-weight: bold;") : QString());
+    emit buttonImageChanged(image);
 }
 
 bool UpdateUi::eventFilter(QObject* watched, QEvent* event) {
@@ -117,11 +106,6 @@ bool UpdateUi::eventFilter(QObject* watched, QEvent* event) {
         markerTaken_ = true;
         startMarker_ = programConfig().resetMarker;
     }
-    // Events of the window (a dialog that set the number closes) and paints
-    // of the button bring its look in line.
-    if ((watched == &w_ || (watched == w_.ToolButton_UpData && event->type() == QEvent::Paint)) &&
-        w_.ToolButton_UpData->property("imageIndex").toInt() != w_.updateButtonImage)
-        QTimer::singleShot(0, this, [this] { applyButtonImage(); });
     return QObject::eventFilter(watched, event);
 }
 
@@ -131,7 +115,7 @@ TForm_Upshow::TForm_Upshow(TSotra30& main)
     : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), w_(main) {
     setObjectName(QStringLiteral("Form_Upshow"));
     setWindowTitle(kTitle);
-    newer_ = main.updateButtonImage == 14;
+    newer_ = main.UpdateButtonImage() == 14;
     auto* v = new QVBoxLayout(this);
     Panel_Top = new QLabel(this);
     Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
@@ -155,7 +139,7 @@ TForm_Upshow::TForm_Upshow(TSotra30& main)
     h->addWidget(ImageBtn1);
     h->addWidget(ImageBtn2);
     connectCommand(ImageBtn1, &QPushButton::clicked, this, [this] { StartUpdater(); });
-    connect(ImageBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommand(ImageBtn2, &QPushButton::clicked, this, [this] { reject(); });
 
     if (newer_) {
         Panel_Top->setText(QStringLiteral("发现新版本。"));
@@ -237,7 +221,7 @@ TForm_Option_UPData::TForm_Option_UPData(TSotra30& main, UpdateUi& ui)
     Server[d >= 0 && d <= 2 ? d : 0]->setChecked(true);
     for (QAbstractButton* b : Server) b->setEnabled(on);
     changeTag = 0;
-    connect(RadioGroup2, &QButtonGroup::idClicked, this, [this] { RadioGroup2Click(); });
+    connectCommand(RadioGroup2, &QButtonGroup::idClicked, this, [this] { RadioGroup2Click(); });
 }
 
 void TForm_Option_UPData::RadioGroup2Click() {
@@ -267,6 +251,7 @@ void TForm_Option_UPData::ok() {
 
 UpdateUi& InstallUpdateUi(TSotra30& w) {
     auto* ui = new UpdateUi(w);
+    QObject::connect(ui, &UpdateUi::buttonImageChanged, &w, &TSotra30::ShowUpdateButtonImage);
     w.hooks.ShowUpdateForm = [ui] { ui->ShowUpdateForm(); };
     w.hooks.AbortUpdateCheck = [ui] { ui->checker.abort(); };
     const auto previous = w.hooks.StatusPanelClick;

@@ -24,17 +24,20 @@ public:
     void Timer_FTPTimer();
     void ToolButton_UpDataClick();
     void ShowUpdateForm();
-    // The button's image (13 or 14) as the window's state and on screen.
+    // What the check (or switching it off) says the button shows: 13 or 14.
     void SetButtonImage(int image);
 
     UpdateChecker checker;
+
+signals:
+    // The window shows it on its "升级" button; InstallUpdateUi connects the two.
+    void buttonImageChanged(int image);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void checked(const UpdateCheckResult& r);
-    void applyButtonImage();
 
     TSotra30& w_;
     bool markerTaken_ = false;

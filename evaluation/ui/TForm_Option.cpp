@@ -176,7 +176,7 @@ void TForm_Option::buildCalcPage() {
     }
     SpeedButton1 = named(new QPushButton(QStringLiteral("默认值"), share), "SpeedButton1");
     sg->addWidget(SpeedButton1, 3, 1);
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+    connectCommand(SpeedButton1, &QPushButton::clicked, this, [this] {
         Edit_BF->setText(QStringLiteral("25～30"));
         Edit_LC->setText(QStringLiteral("40"));
         Edit_SP->setText(QStringLiteral("30～35 "));
@@ -395,7 +395,7 @@ void TForm_Option::buildLabelItemsPage() {
     h4->addLayout(items);
     h4->addWidget(YYXM_ListBox);
     h4->addWidget(BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_Option::BitBtn1Click);
+    connectCommand(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(SWMC_CheckListBox, &QListWidget::itemChanged, this, [this] {
         YYXM_ListBox->clear();
         for (int i = 0; i < SWMC_CheckListBox->count(); ++i)
@@ -1418,7 +1418,7 @@ void TForm_Option::applySystemSave(const SystemSaveResult& y) {
     if (y.updateOn) {
         w_.Timer_FTP->start();
     } else {
-        w_.updateButtonImage = 13;
+        w_.ShowUpdateButtonImage(13);
         if (w_.hooks.AbortUpdateCheck) w_.hooks.AbortUpdateCheck();
     }
     if (y.extraMealsWritten) {

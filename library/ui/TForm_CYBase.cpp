@@ -123,7 +123,7 @@ private:
 };
 
 // The dish name editor hands its text to the window, which writes the name
-// itself once the editor has gone: the data module's name handler may refuse
+// itself once the editor has gone: the data module's rename may refuse
 // it and cancel the new row, which must not happen under the view's commit.
 class DishNameDelegate : public QStyledItemDelegate {
 public:
@@ -381,10 +381,7 @@ void TForm_CYBase::connectCommands() {
     connectCommand(DBEdit_mlv, &QLineEdit::textEdited, this, [this] { DBEdit_mlvChange(); });
     connectCommand(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                    [this](const QModelIndex& cur, const QModelIndex&) { dishRowChanged(cur.row()); });
-    connectCommand(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-        windowMessages().dishNameGuard = 0;
-        FlatButton1_AddClick();
-    });
+    connectCommand(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { FlatButton1_AddClick(); });
     // The dish name editor closes: Enter confirms the name.
     connectCommand(DBGrid1->itemDelegateForColumn(0), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (dishEditing_)
@@ -775,7 +772,6 @@ void TForm_CYBase::FormShow() {
     RefreshDishView();
     ShowCategoryStatus();
     DBGrid1->setFocus();
-    rs.messages.dishNameGuard = 0;
 }
 
 void TForm_CYBase::LoadCategoryButtons() {
@@ -832,7 +828,6 @@ bool TForm_CYBase::FormClose() {
     CommitTextEdit();
     PostOrCancelPendingRows(dm_);
     ClosePickerWindows();
-    rs.messages.dishNameGuard = 1;
     bool savedOrDiscarded = false;
     if (DishLibraryChangeState() == DishLibNewWithoutFile) {
         // A new library nobody edited: offered a file, closed either way.
@@ -845,16 +840,12 @@ bool TForm_CYBase::FormClose() {
         const int answer = prompter().choose(
             QStringLiteral("退出提示"), QStringLiteral("  记录有更改，要保存后退出吗？"), MsgIcon::Question,
             {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
-        if (answer == 2 || answer < 0) {
-            rs.messages.dishNameGuard = 0;
-            return false;
-        }
+        if (answer == 2 || answer < 0) return false;
         if (answer == 0) {
             N_SaveClick();
             done = DishLibraryChangeState() == DishLibUnchanged;
             if (!done) {
                 // The save failed and said why: the edits stay in the window.
-                rs.messages.dishNameGuard = 0;
                 return false;
             }
         } else {
@@ -869,7 +860,6 @@ bool TForm_CYBase::FormClose() {
         for (DbTable* t : {&dm_.DBTable_TempM, &dm_.DBTable_TempS, &dm_.DBTable_TempT, &dm_.DBTable_PrintBJ})
             t->Close();
     }
-    rs.messages.dishNameGuard = 0;
     return true;
 }
 
@@ -1561,7 +1551,6 @@ void TForm_CYBase::SpeedButton_ZJ0Click(QPushButton* button) {
 void TForm_CYBase::N_LB0Click(const QString& targetCaption) {
     ProgressBarSink bar(ProgressBar1);
     const MergeAppendResult r = MergeAppendCategory(appendCategory_, targetCaption, &bar);
-    windowMessages().dishNameGuard = 0;
     if (r.appended > 0) MarkDishLibraryChanged();
     // The tables show the AppendLibrary again.
     if (OpenAppendLibraryTables()) filterAppendCategory();
@@ -1611,7 +1600,6 @@ void TForm_CYBase::afterSave(bool saved) {
     if (row >= 0) dm_.DBTable_CyBaseM.setRecNo(row + 1);
     RefreshDishView();
     ShowCategoryStatus();
-    rs.messages.dishNameGuard = 0;
     if (!saved) return;
     SetDishLibraryChangeState(DishLibUnchanged);
     newLibrary_ = false;

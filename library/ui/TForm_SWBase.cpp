@@ -241,7 +241,7 @@ void TForm_SWBase::connectCommands() {
                        if (showing_ || !cur.isValid() || !editor_->table().Active()) return;
                        if (editor_->table().currentRow() != cur.row()) editor_->table().setRecNo(cur.row() + 1);
                    });
-    connect(DBGrid1, &QTableView::clicked, this, [this] { setPanelOpen(true); });
+    connectCommand(DBGrid1, &QTableView::clicked, this, [this] { setPanelOpen(true); });
     connect(DBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Grid->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 }
@@ -364,7 +364,7 @@ void TForm_SWBase::buildMenus(QWidget* barWidget) {
     command(PopupMenu_File, "N1_Close", s("关闭"), [this] { close(); });
     for (QAction* a : PopupMenu_File->actions())
         if (a->objectName().startsWith(QLatin1String("N1_")) && a->objectName() != QLatin1String("N1_Close"))
-            connect(a, &QAction::triggered, this, [this] {
+            connectCommand(a, &QAction::triggered, this, [this] {
                 StatusPanel0->setText(s("  文件名称：") + editor_->currentFile());
             });
 

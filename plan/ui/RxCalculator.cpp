@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "platform/ui/Command.h"
+
 namespace {
 
 QString text(double v) {
@@ -40,7 +42,7 @@ RxCalculator::RxCalculator(double value, QWidget* parent) : QDialog(parent) {
         b->setObjectName(QStringLiteral("Key_%1").arg(QChar::fromLatin1(key)));
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, key] { press(QChar::fromLatin1(key)); });
+        connectCommand(b, &QPushButton::clicked, this, [this, key] { press(QChar::fromLatin1(key)); });
         grid->addWidget(b, i / 4, i % 4);
         ++i;
     }
@@ -48,7 +50,7 @@ RxCalculator::RxCalculator(double value, QWidget* parent) : QDialog(parent) {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(box, &QDialogButtonBox::accepted, this, [this] {
+    connectCommand(box, &QDialogButtonBox::accepted, this, [this] {
         // A pending operation is finished first, as "=" would.
         press(QLatin1Char('='));
         if (!error_) accept();

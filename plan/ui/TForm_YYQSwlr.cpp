@@ -140,7 +140,7 @@ TForm_YYQSwlr::TForm_YYQSwlr(FoodEntryHost& host, QWidget* parent) : QWidget(par
     item(QStringLiteral("删除"), "N2", &TForm_YYQSwlr::N2Click);
 
     connectCommand(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
-    connect(fcImageBtn_Del, &QPushButton::clicked, this, &TForm_YYQSwlr::fcImageBtn_DelClick);
+    connectCommand(fcImageBtn_Del, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
     connectCommand(fcImageBtn2, &QPushButton::clicked, this, [this] { fcImageBtn2Click(); });
     connectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { fcImageBtn1Click(); });
     StringGrid1->installEventFilter(this);

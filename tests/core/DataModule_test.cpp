@@ -14,7 +14,6 @@ namespace {
 struct DataModuleTest : DataModuleFixture {
     // An open dish library in Working/ with one dish of category 1.
     void makeLibrary() {
-        windowMessages().dishNameGuard = 1;  // no rename handling while filling
         for (DbTable* t : {&dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT}) {
             t->setFolder("Working/");
         }
@@ -26,21 +25,17 @@ struct DataModuleTest : DataModuleFixture {
             t->Open();
         }
         addLibraryDish("红烧肉", 1);
-        windowMessages().dishNameGuard = 0;
         shownDay().currentDishCategory = 1;
         ASSERT_TRUE(ResetCategoryCaptions("Working/"));
     }
     void addLibraryDish(const QString& name, int category) {
         DbTable& m = dm->DBTable_CyBaseM;
-        const int guard = windowMessages().dishNameGuard;
-        windowMessages().dishNameGuard = 1;
         m.Append();
         m.FieldByName("Name").setValue(name);
         m.FieldByName("类别").setValue(QString::number(category));
         m.FieldByName("关联").setValue(QString::number(category) + name);
         m.FieldByName("毛利率").setValue(45);
         m.Post();
-        windowMessages().dishNameGuard = guard;
     }
     void addIngredient(const QString& link, const QString& name, QVariant amount, QVariant price,
                        QList<std::pair<int, double>> nutrients = {}, const QString& bh = "1001") {
@@ -158,10 +153,10 @@ TEST_F(DataModuleTest, LibraryRenameToANameUsedInAnotherCategoryIsRefused) {
     m.First();
     m.Edit();
     m.FieldByName("Name").setValue("鱼香肉丝");
+    EXPECT_EQ(dm->DBTable_CyBaseMNameChange(), TDataModule1::DishRename::Refused);
     EXPECT_EQ(m.State(), DbState::Browse);
     EXPECT_EQ(m.FieldByName("Name").asString(), "红烧肉");
     EXPECT_TRUE(prompts.showedText("在“荤素菜类”中，已有相同菜肴名，不能重复录入。"));
-    EXPECT_EQ(windowMessages().dishRenameRefused, 1);
     EXPECT_EQ(windowMessages().dishNameState, 0);  // still changed: closing asks to save
 }
 
@@ -179,6 +174,7 @@ TEST_F(DataModuleTest, LibraryRenameRelinksIngredientsAndTexts) {
     m.Edit();
     m.FieldByName("毛利率").setValue(60);  // the margin its price was made with
     m.FieldByName("Name").setValue("东坡肉");
+    EXPECT_EQ(dm->DBTable_CyBaseMNameChange(), TDataModule1::DishRename::Done);
     m.Post();
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_EQ(m.FieldByName("关联").asString(), "1东坡肉");

@@ -36,7 +36,6 @@ struct MealsTest : DataModuleFixture {
         createLibraryFile("Working", "CYBaseS.dat", CYBaseSTable());
         createLibraryFile("Working", "CYBaseT.dat", CYBaseTTable());
         OpenCyWorkTables();
-        windowMessages().dishNameGuard = 1;
         DbTable& m = dm->DBTable_CyBaseM;
         m.Append();
         m.FieldByName("Name").setValue("番茄炒蛋");
@@ -44,7 +43,6 @@ struct MealsTest : DataModuleFixture {
         m.FieldByName("关联").setValue("2番茄炒蛋");
         m.FieldByName("总量").setValue(total);
         m.Post();
-        windowMessages().dishNameGuard = 0;
         addIngredient("番茄", 200.0, 1.2, 1.0, "蔬菜");
         addIngredient("鸡蛋", 50.0, 2.0, 0.125, "蛋类");
         addIngredient("别的菜", 10.0, 9.0, 9.0, "其它", "2别的菜");
@@ -307,7 +305,6 @@ TEST_F(MealsTest, FilterDishCategory) {
     OpenCyWorkTables();
     DbTable& m = dm->DBTable_CyBaseM;
     m.clearFilter();
-    windowMessages().dishNameGuard = 1;
     for (const char* c : {"3", "13", "3", "1"}) {
         m.Append();
         m.FieldByName("Name").setValue(QString("菜") + c);

@@ -44,8 +44,6 @@ struct DishDialogFixture : DataModuleFixture {
     void addDish(int category, const QString& name, const QList<Ingredient>& ingredients,
                  const QString& method = {}) {
         const QString key = QString::number(category) + name;
-        const int guard = windowMessages().dishNameGuard;
-        windowMessages().dishNameGuard = 1;
         DbTable& m = dm->DBTable_CyBaseM;
         m.clearFilter();
         m.Append();
@@ -55,7 +53,6 @@ struct DishDialogFixture : DataModuleFixture {
         m.Post();
         addIngredients(key, ingredients);
         if (!method.isEmpty()) addText(key, "做法", method);
-        windowMessages().dishNameGuard = guard;
     }
     void addIngredients(const QString& key, const QList<Ingredient>& ingredients) {
         DbTable& s = dm->DBTable_CyBaseS;

@@ -36,20 +36,14 @@ struct DishCommandsTest : DataModuleFixture {
         shownDay().currentDishCategory = 1;
         SetDishLibraryChangeState(DishLibUnchanged);
     }
-    void TearDown() override {
-        windowMessages().dishNameGuard = 0;
-        DataModuleFixture::TearDown();
-    }
-
-    // A stored dish of category 1 with its ingredient rows (food, grams) and a text row.
-    void addDish(const QString& name, const QList<std::pair<QString, double>>& rows) {
-        windowMessages().dishNameGuard = 1;  // written as stored, not renamed
-        const QString link = "1" + name;
+    // A stored dish (of category 1 unless said) with its ingredient rows (food, grams) and a text row.
+    void addDish(const QString& name, const QList<std::pair<QString, double>>& rows, int category = 1) {
+        const QString link = QString::number(category) + name;
         DbTable& m = dm->DBTable_CyBaseM;
         m.clearFilter();
         m.Append();
         m.FieldByName("Name").setValue(name);
-        m.FieldByName("类别").setValue("1");
+        m.FieldByName("类别").setValue(QString::number(category));
         m.FieldByName("关联").setValue(link);
         m.FieldByName("毛利率").setValue(45);
         m.Post();
@@ -70,7 +64,6 @@ struct DishCommandsTest : DataModuleFixture {
         t.FieldByName("关联").setValue(link);
         t.FieldByName("口味").setValue("咸");
         t.Post();
-        windowMessages().dishNameGuard = 0;
     }
     // The window's view of one dish: the dish row current, its rows filtered.
     void show(const QString& name) {
@@ -118,7 +111,6 @@ TEST_F(DishCommandsTest, ConfirmingANameNamesRefusesOrDropsTheRow) {
         }
         addDish("甲", {{"豆腐", 100}});
         show("甲");
-        windowMessages().dishNameGuard = 1;  // a recompute left it set: a typed name still counts
         if (c.newDish) {
             ASSERT_TRUE(StartNewDish(*dm, 1)) << c.what;
             AppendDishRow(*dm);
@@ -135,6 +127,36 @@ TEST_F(DishCommandsTest, ConfirmingANameNamesRefusesOrDropsTheRow) {
         EXPECT_EQ(DishLibraryChangeState() == DishLibChanged, c.changed) << c.what;
         // Only the data module's own refusal says something here.
         EXPECT_EQ(prompts.showedText("已有相同菜肴名"), c.outcome == DishNameOutcome::Duplicate) << c.what;
+    }
+}
+
+// A name a dish of another category holds: the data module refuses it and the
+// window takes its answer, new dish or rename; nothing is linked or marked changed.
+TEST_F(DishCommandsTest, ANameAnotherCategoryHoldsIsRefusedAsTheDataModuleAnswers) {
+    for (const bool newDish : {true, false}) {
+        SCOPED_TRACE(newDish ? "new dish" : "rename");
+        for (DbTable* t : {&dm->DBTable_CyBaseM, &dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT}) {
+            t->clearFilter();
+            t->EmptyTable();
+        }
+        addDish("甲", {{"豆腐", 100}});
+        addDish("丙", {{"菠菜", 100}}, 2);
+        show("甲");
+        if (newDish) {
+            ASSERT_TRUE(StartNewDish(*dm, 1));
+            AppendDishRow(*dm);
+        }
+        SetDishLibraryChangeState(DishLibUnchanged);
+        prompts.shown.clear();
+        const DishNameResult r = ConfirmDishName(*dm, QStringLiteral("丙"), newDish);
+        EXPECT_EQ(r.outcome, DishNameOutcome::Duplicate);
+        EXPECT_EQ(dm->DBTable_CyBaseM.State(), DbState::Browse);
+        EXPECT_EQ(fileLinks(dm->DBTable_CyBaseM), "1甲|2丙");
+        EXPECT_EQ(fileLinks(dm->DBTable_CyBaseS), "1甲|2丙");
+        EXPECT_EQ(fileLinks(dm->DBTable_CyBaseT), "1甲|2丙");
+        EXPECT_EQ(DishLibraryChangeState(), DishLibUnchanged);
+        EXPECT_EQ(prompts.texts().size(), 1);
+        EXPECT_TRUE(prompts.showedText("已有相同菜肴名"));
     }
 }
 

@@ -684,7 +684,6 @@ TEST_F(DishLibraryFilesTest, MergeAsksAboutEachClashUntilAutomatic) {
             << c.what;
         const LibraryRows after = readLibrary(working);
         EXPECT_EQ(after.dishes.size(), kSample.size() + c.appended) << c.what;
-        EXPECT_EQ(windowMessages().dishNameGuard, 0);
     }
     // The last complete merge ("自动追加"): the copies hang under the target category.
     rewrite("CYBase", kSample);

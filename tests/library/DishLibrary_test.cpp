@@ -96,11 +96,6 @@ struct DishLibraryTest : DataModuleFixture {
         DataModuleFixture::SetUp();
         makeFoods();
         openEmptyDishLibrary();
-        windowMessages().dishNameGuard = 1;  // rows are written here, not renamed
-    }
-    void TearDown() override {
-        windowMessages().dishNameGuard = 0;
-        DataModuleFixture::TearDown();
     }
 
     void makeFoods() {

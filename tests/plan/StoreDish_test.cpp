@@ -251,7 +251,6 @@ TEST_F(StoreDishTest, FailedWriteLeavesTheLibraryAsItWas) {
     dbSetWriteFailure(false);
     EXPECT_EQ(library(), before);
     EXPECT_FALSE(nameLists().DishNameList.contains("另一道菜"));
-    EXPECT_EQ(windowMessages().dishNameGuard, 0);
     // And the next try works.
     EXPECT_EQ(store(), StoreDishOutcome::Stored);
 }

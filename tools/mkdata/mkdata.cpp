@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "core/DataModule.h"
-#include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/backup.h"
@@ -351,7 +350,6 @@ void makeDishLibrary(const QString& source, const QString& foodsFile, const QStr
     s.Open();
     names.Open();
     const NutrientSettings basis;  // one diner, kcal, net weight
-    windowMessages().dishNameGuard = 1;  // names are written, not renamed
     QStringList order;
     QMap<QString, QString> categoryOf;
     for (const QStringList& row : rows) {

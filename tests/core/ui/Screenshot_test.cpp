@@ -54,6 +54,7 @@
 #include "core/RunState.h"
 #include "core/ui/TForm_DBFoodVer.h"
 #include "core/ui/TSotra30.h"
+#include "core/ui/SlidingPopup.h"
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 #include "support/ProgramWindow.h"
@@ -434,6 +435,9 @@ QStringList everyWindowProblems(TSotra30& w) {
             if (!m) return;
             probe.stop();
             seen = true;
+            // A status-bar pop-up is whole once it has slid in.
+            if (auto* s = qobject_cast<SlidingPopup*>(m))
+                EXPECT_TRUE(QTest::qWaitFor([s] { return !s->Timer_JSszON->isActive(); }, 10000)) << row.name;
             for (const QString& p : fitProblems(m, row.everyPage)) out << name + QStringLiteral(", ") + p;
             closeWindow(m);
         });

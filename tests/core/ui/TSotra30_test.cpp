@@ -588,14 +588,14 @@ TEST_F(MainWindowTest, KeysAndRequests) {
         EXPECT_TRUE(g->property("ellipsisColumn0").toBool()) << g->objectName().toStdString();
 
     // The update prompt request.
-    w->updateButtonImage = 14;
+    w->ShowUpdateButtonImage(14);
     sp.buttonAnswers = {1};  // 下次再说
     w->requestUpdatePrompt();
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_FALSE(w->updatePromptPending());
     EXPECT_TRUE(sp.showedText("发现新版本"));
-    EXPECT_EQ(w->updateButtonImage, 13);
+    EXPECT_EQ(w->UpdateButtonImage(), 13);
     w->CloseMainWindow();
 }
 

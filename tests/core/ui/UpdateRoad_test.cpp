@@ -122,7 +122,7 @@ TEST_F(UpdateRoad, NewerVersionOpensTheDownloadPage) {
     WriteOptionString("WebAddress", "Download", kPage);
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(panel3(), " 自动升级: 打开");
-    EXPECT_EQ(w->updateButtonImage, 13);
+    EXPECT_EQ(w->UpdateButtonImage(), 13);
 
     sp.buttonAnswers = {0};  // 立即升级
     ASSERT_NO_FATAL_FAILURE(fireTimerSoon());
@@ -132,7 +132,7 @@ TEST_F(UpdateRoad, NewerVersionOpensTheDownloadPage) {
     EXPECT_EQ(sp.shown[0].title, "升级提示");
     EXPECT_EQ(sp.shown[0].text, " 发现新版本，要升级吗？");
     EXPECT_EQ(sp.shown[0].captions, (QStringList{"立即升级", "下次再说"}));
-    EXPECT_EQ(w->updateButtonImage, 14);
+    EXPECT_EQ(w->UpdateButtonImage(), 14);
     EXPECT_EQ(w->ToolButton_UpData->property("imageIndex").toInt(), 14);
     EXPECT_FALSE(isBusy(BusyMark::UpdateCheck));
     EXPECT_FALSE(w->Timer_FTP->isActive());  // once per start
@@ -179,7 +179,7 @@ TEST_F(UpdateRoad, OutcomesOnTheButton) {
         }
         settle();
         EXPECT_EQ(sp.shown.size(), c.prompt ? 1 : 0) << sp.texts().join('|').toStdString();
-        EXPECT_EQ(w->updateButtonImage, c.after);
+        EXPECT_EQ(w->UpdateButtonImage(), c.after);
         // 下次再说 sets the window's number; the button follows on screen.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return w->ToolButton_UpData->property("imageIndex").toInt() == c.after; }, 2000));
@@ -242,7 +242,7 @@ TEST_F(UpdateRoad, UpgradeButtonWhileUpdateIsOff) {
                                             "要关闭升级，可点击主窗口下边的“自动升级”选择关闭。");
         }
         EXPECT_EQ(ReadOptionInteger("Option", "UpData", -1), c.upData);
-        EXPECT_EQ(w->updateButtonImage, c.imageAfter);
+        EXPECT_EQ(w->UpdateButtonImage(), c.imageAfter);
         EXPECT_EQ(panel3(), c.panel);
         EXPECT_EQ(w->Timer_FTP->isActive(), c.timer);
     }
@@ -333,8 +333,10 @@ TEST_F(UpdateRoad, StatusBarPopUpsEndWholeOnTheScreen) {
             QRect at;
             QString title;
             QTimer::singleShot(0, [&] {
-                QWidget* p = QApplication::activeModalWidget();
+                auto* p = qobject_cast<SlidingPopup*>(QApplication::activeModalWidget());
                 ASSERT_NE(p, nullptr);
+                // Where the slide in ends.
+                ASSERT_TRUE(QTest::qWaitFor([p] { return !p->Timer_JSszON->isActive(); }, 10000));
                 at = p->frameGeometry();
                 title = p->windowTitle();
                 p->findChild<QPushButton*>("fcImageBtn_Del")->click();
@@ -400,7 +402,7 @@ TEST_F(UpdateRoad, PopupSwitchesOnAndChoosesTheServer) {
     EXPECT_EQ(ReadOptionInteger("Option", "UpData", -1), 0);
     EXPECT_EQ(ReadOptionInteger("Option", "DataServer", -1), 1);
     EXPECT_EQ(panel3(), " 自动升级: 关闭");
-    EXPECT_EQ(w->updateButtonImage, 13);
+    EXPECT_EQ(w->UpdateButtonImage(), 13);
 
     // The other panels still open their own pop-ups.
     bool other = false;

@@ -39,21 +39,16 @@
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "reports/DayReports.h"
+#include "support/FoodGridSteps.h"
 #include "support/ProgramRun.h"
+#include "support/SettingsSteps.h"
+#include "support/ShippedTables.h"
 
 namespace {
 
 // A column of the shipped DRIs table, row `record` (1-based).
 double shippedDris(const QString& column, int record) {
-    QFile f(TestFolder::sourcePath(QStringLiteral("data/ref/DRIs.tsv")));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    QTextStream in(&f);
-    const QStringList head = in.readLine().split(u'\t');
-    for (int r = 1; !in.atEnd(); ++r) {
-        const QStringList row = in.readLine().split(u'\t');
-        if (r == record) return row.value(int(head.indexOf(column))).toDouble();
-    }
-    return -1;
+    return ShippedCell("data/ref/DRIs.tsv", column, record).toDouble();
 }
 
 // A person of the DRIs page and the energy unit the day is planned in.
@@ -89,77 +84,33 @@ protected:
         auto* l = w->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
     }
-    static void press(QWidget& parent, const QString& name) {
-        auto* b = parent.findChild<QAbstractButton*>(name);
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        b->click();
-    }
-
-    // Runs `f` on the settings dialog once it is up; the menu item opens it.
     void withDialog(const char* menuItem, const std::function<void(TForm_Option&)>& f) {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            TForm_Option* d = nullptr;
-            for (QWidget* t : QApplication::topLevelWidgets())
-                if (t->objectName() == QLatin1String("Form_Option") && t->isVisible()) d = qobject_cast<TForm_Option*>(t);
-            ASSERT_NE(d, nullptr);
-            seen = true;
-            f(*d);
-        });
-        w->menuItem(QString::fromLatin1(menuItem))->trigger();
-        settle();
-        EXPECT_TRUE(seen);
+        WithSettingsDialog(*w, menuItem, f);
     }
 
-    QLineEdit* gridEditor() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QLineEdit* e : w->DBGrid1->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible()) return e;
-        return nullptr;
-    }
-    // A food typed into a new breakfast row, then its amount.
-    void enterFood(const QString& name, const QString& grams) {
-        w->findChild<QAbstractButton*>("FlatButton_BF")->click();
-        planUi()->FoodGridDoubleClick();
-        settle();
-        QLineEdit* editor = gridEditor();
-        ASSERT_NE(editor, nullptr);
-        editor->insert(name);
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        QTableView* g = w->DBGrid1;
-        g->setFocus();
-        g->setCurrentIndex(g->model()->index(dm->DBTable_CY0.currentRow(), 1));
-        g->edit(g->currentIndex());
-        editor = gridEditor();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, grams);
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-    }
+    void enterFood(const QString& name, const QString& amount) { TypeBreakfastFood(*w, name, amount); }
 
     // The person and unit chosen in the dialog (the unit first, then the
     // person, then the reference page, which computes the boxes), then OK.
     void planDay(DayPlan& p) {
         withDialog("N_RYSZ1", [&](TForm_Option& d) {
-            press(d, QStringLiteral("RadioGroup2_2_%1").arg(p.unit));
-            press(d, QStringLiteral("RButton_CK2"));
+            ClickButton(d, QStringLiteral("RadioGroup2_2_%1").arg(p.unit));
+            ClickButton(d, QStringLiteral("RButton_CK2"));
             d.Page95Control1->setCurrentIndex(1);
-            press(d, QStringLiteral("RadioGroup1_%1").arg(p.group));
-            press(d, p.woman ? QStringLiteral("RadButton_XB0") : QStringLiteral("RadButton_XB1"));
-            if (p.activity > 0) press(d, QStringLiteral("RadioButton_L%1").arg(p.activity));
+            ClickButton(d, QStringLiteral("RadioGroup1_%1").arg(p.group));
+            ClickButton(d, p.woman ? QStringLiteral("RadButton_XB0") : QStringLiteral("RadButton_XB1"));
+            if (p.activity > 0) ClickButton(d, QStringLiteral("RadioButton_L%1").arg(p.activity));
             if (p.stage >= 0) {
                 if (!d.CheckBox_YFRM->isChecked()) d.CheckBox_YFRM->click();
                 if (!d.CheckBox2->isChecked()) d.CheckBox2->click();
-                press(d, QStringLiteral("RadioButton%1").arg(p.stage + 4));
+                ClickButton(d, QStringLiteral("RadioButton%1").arg(p.stage + 4));
             } else if (d.CheckBox_YFRM->isChecked() && d.CheckBox_YFRM->isEnabled()) {
                 d.CheckBox_YFRM->click();  // the person of the last OK was pregnant
             }
             d.Page95Control1->setCurrentIndex(2);
             p.energyBox = d.Edit_RN[0]->text();
             p.proteinBox = d.Edit_RN[1]->text();
-            press(d, QStringLiteral("fcImageBtn1"));
+            ClickButton(d, QStringLiteral("fcImageBtn1"));
         });
     }
 
@@ -167,13 +118,13 @@ protected:
     // the energy unit `unit` (0 Kcal, 1 kJ, 2 Mj).
     void planStudentDay(int unit) {
         withDialog("N_RYSZ1", [&](TForm_Option& d) {
-            press(d, QStringLiteral("RadioGroup2_2_%1").arg(unit));
-            press(d, QStringLiteral("RButton_CK3"));
+            ClickButton(d, QStringLiteral("RadioGroup2_2_%1").arg(unit));
+            ClickButton(d, QStringLiteral("RButton_CK3"));
             d.Page95Control1->setCurrentIndex(1);
-            press(d, QStringLiteral("RadioGroup_XSAge_0"));
-            press(d, QStringLiteral("RadioButton_XS1"));
+            ClickButton(d, QStringLiteral("RadioGroup_XSAge_0"));
+            ClickButton(d, QStringLiteral("RadioButton_XS1"));
             d.Page95Control1->setCurrentIndex(2);
-            press(d, QStringLiteral("fcImageBtn1"));
+            ClickButton(d, QStringLiteral("fcImageBtn1"));
         });
     }
 
@@ -186,7 +137,7 @@ protected:
             EXPECT_EQ(d.RadioGroup2_2->checkedId(), p.unit);
             d.Page95Control1->setCurrentIndex(2);
             EXPECT_EQ(d.Edit_RN[0]->text(), p.energyBox);
-            press(d, QStringLiteral("fcImageBtn_Del"));
+            ClickButton(d, QStringLiteral("fcImageBtn_Del"));
         });
     }
 
@@ -342,14 +293,14 @@ TEST_F(DayPersonRoadTest, OkInTheSettingsLeavesAChangedDayChanged) {
         ASSERT_NO_FATAL_FAILURE(enterFood(QStringLiteral("粗麦粉"), QStringLiteral("100")));
         ASSERT_EQ(ReadSaveAlter(0), 1);
         if (c.savedFirst) {
-            withDialog("N_RYSZ1", [&](TForm_Option& d) { press(d, QStringLiteral("fcImageBtn1")); });
+            withDialog("N_RYSZ1", [&](TForm_Option& d) { ClickButton(d, QStringLiteral("fcImageBtn1")); });
             sp.fileAnswers.push_back(tf.path(QStringLiteral("UserFile/day%1").arg(++fileNo)));
             ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
             ASSERT_EQ(ReadSaveAlter(0), 0);
         }
         withDialog("N_RYSZ1", [&](TForm_Option& d) {
-            if (c.changeUnit) press(d, QStringLiteral("RadioGroup2_2_1"));
-            press(d, QStringLiteral("fcImageBtn1"));
+            if (c.changeUnit) ClickButton(d, QStringLiteral("RadioGroup2_2_1"));
+            ClickButton(d, QStringLiteral("fcImageBtn1"));
         });
         EXPECT_EQ(ReadSaveAlter(0), c.asks ? 1 : 0);
         sp.shown.clear();
@@ -372,12 +323,12 @@ TEST_P(DayPersonMegajouleTest, EnergyKeepsTwoDecimalsInTheDialogAndOnPageZero) {
     // A woman of 18～, light work: 1800 kcal = 7.5312 MJ.
     const QString expected = FloatToText(RoundToDecimals(2, shippedDris("能量(女轻)", 20) * 4.184 / 1000));
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        press(d, QStringLiteral("RadioGroup2_2_2"));
-        press(d, QStringLiteral("RButton_CK2"));
+        ClickButton(d, QStringLiteral("RadioGroup2_2_2"));
+        ClickButton(d, QStringLiteral("RButton_CK2"));
         d.Page95Control1->setCurrentIndex(1);
-        press(d, QStringLiteral("RadioGroup1_14"));
-        press(d, QStringLiteral("RadButton_XB0"));
-        press(d, QStringLiteral("RadioButton_L1"));
+        ClickButton(d, QStringLiteral("RadioGroup1_14"));
+        ClickButton(d, QStringLiteral("RadButton_XB0"));
+        ClickButton(d, QStringLiteral("RadioButton_L1"));
         d.Page95Control1->setCurrentIndex(2);
         QLineEdit* box = d.Edit_RN[0];
         EXPECT_EQ(box->text(), expected);
@@ -387,7 +338,7 @@ TEST_P(DayPersonMegajouleTest, EnergyKeepsTwoDecimalsInTheDialogAndOnPageZero) {
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text(), "能量(Mj)");
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label_RN1"))->text(), "Mj/(kg·d)");
-        press(d, QStringLiteral("fcImageBtn1"));
+        ClickButton(d, QStringLiteral("fcImageBtn1"));
     });
     EXPECT_EQ(text("Label_Y1"), "能 量 (Mj)");
     EXPECT_EQ(text("FPanel_Y2"), "3.77");
@@ -396,10 +347,10 @@ TEST_P(DayPersonMegajouleTest, EnergyKeepsTwoDecimalsInTheDialogAndOnPageZero) {
     EXPECT_GE(cell->contentsRect().width(), cell->fontMetrics().horizontalAdvance(expected));
     // Back in kcal the same person shows whole kilocalories.
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        press(d, QStringLiteral("RadioGroup2_2_0"));
+        ClickButton(d, QStringLiteral("RadioGroup2_2_0"));
         d.Page95Control1->setCurrentIndex(2);
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label_RNName1"))->text(), "能量(kcal)");
-        press(d, QStringLiteral("fcImageBtn1"));
+        ClickButton(d, QStringLiteral("fcImageBtn1"));
     });
     EXPECT_EQ(text("FPanel_YC2"), QString::number(shippedDris("能量(女轻)", 20)));
     EXPECT_EQ(text("Label_Y1"), "能 量 (Kcal)");

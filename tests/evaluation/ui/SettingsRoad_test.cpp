@@ -43,29 +43,17 @@
 #include "platform/DbSession.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "support/FoodGridSteps.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramRun.h"
+#include "support/SettingsSteps.h"
+#include "support/ShippedTables.h"
 
 namespace {
 
-// A cell of a shipped table: the row whose `keyColumn` is `key`, or row `rowNo` (1-based).
-QString tsvCell(const char* file, const QString& column, int rowNo, const QString& keyColumn = {},
-                const QString& key = {}) {
-    QFile f(TestFolder::sourcePath(QString::fromLatin1(file)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QTextStream in(&f);
-    const QStringList head = in.readLine().split(u'\t');
-    const int c = int(head.indexOf(column)), k = int(head.indexOf(keyColumn));
-    for (int r = 1; !in.atEnd(); ++r) {
-        const QStringList row = in.readLine().split(u'\t');
-        if (keyColumn.isEmpty() ? r == rowNo : row.value(k) == key) return row.value(c);
-    }
-    return {};
-}
-
 // Energy of `grams` of a shipped food as stored: kcal × factor, a whole number.
 double storedEnergy(const QString& food, double grams, double factor, int diners = 1) {
-    const double kcal = tsvCell("data/food/foods.tsv", "Y30", 0, "食物名称", food).toDouble();
+    const double kcal = ShippedCell("data/food/foods.tsv", "Y30", 0, "食物名称", food).toDouble();
     const double v = kcal * grams / 100 / diners * factor;
     return v < 0.5 ? 0 : std::round(v);
 }
@@ -93,37 +81,10 @@ protected:
         EXPECT_TRUE(driver.seen()) << name;
     }
     void withDialog(const char* menuItem, const std::function<void(TForm_Option&)>& f) {
-        withModal<TForm_Option>(
-            "Form_Option", [&] { w->menuItem(QString::fromLatin1(menuItem))->trigger(); }, f);
+        WithSettingsDialog(*w, menuItem, f);
     }
 
-    QLineEdit* foodEditor() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QLineEdit* e : w->DBGrid1->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible()) return e;
-        return nullptr;
-    }
-    // A food typed into a new row of breakfast, then its amount.
-    void enterFood(const QString& name, const QString& amount) {
-        w->findChild<QAbstractButton*>("FlatButton_BF")->click();
-        ui->FoodGridDoubleClick();
-        settle();
-        QLineEdit* editor = foodEditor();
-        ASSERT_NE(editor, nullptr);
-        editor->insert(name);
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        QTableView* g = w->DBGrid1;
-        g->setFocus();
-        g->setCurrentIndex(g->model()->index(dm->DBTable_CY0.currentRow(), 1));
-        g->edit(g->currentIndex());
-        editor = foodEditor();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, amount);
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-    }
+    void enterFood(const QString& name, const QString& amount) { TypeBreakfastFood(*w, name, amount); }
     double storedY02(const QString& food) {
         dm->DBTable_CY0.clearFilter();
         EXPECT_TRUE(dm->DBTable_CY0.Locate("Name", food));
@@ -135,11 +96,6 @@ protected:
     QString label(const char* name) {
         auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("<none>");
-    }
-    static void click(QWidget& parent, const char* name) {
-        auto* b = parent.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
     }
 };
 
@@ -163,8 +119,8 @@ TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {
         EXPECT_EQ(d.windowTitle(), " 计算设置");
         EXPECT_TRUE(d.fcImageBtn_Del->isEnabled());
         EXPECT_EQ(d.Page95Control1->currentIndex(), 0);
-        click(d, "RadioGroup2_2_1");  // 千焦(Kj)
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RadioGroup2_2_1");  // 千焦(Kj)
+        ClickButton(d, "fcImageBtn1");
     });
     EXPECT_EQ(foodGridTitle(2), "能量(kJ)");
     EXPECT_EQ(label("Label_Y1"), "能 量 (kJ)");
@@ -177,8 +133,8 @@ TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {
 
     // Back to kcal: the same food comes back to its kcal value.
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, "RadioGroup2_2_0");
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RadioGroup2_2_0");
+        ClickButton(d, "fcImageBtn1");
     });
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), storedEnergy("粗麦粉", 150, 1));
 }
@@ -187,10 +143,10 @@ TEST_F(SettingsRoadTest, CancelAfterAUnitChangeLeavesNoStaleValues) {
     enterFood("粗麦粉", "150");
     const QByteArray before = tf.read("Working/Sotra0.ini");
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, "RadioGroup2_2_1");
+        ClickButton(d, "RadioGroup2_2_1");
         d.Page95Control1->setCurrentIndex(1);  // the page change keeps the settings until OK
         EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
@@ -204,13 +160,13 @@ TEST_F(SettingsRoadTest, PersonChosenIsKeptAcrossPagesBeforeOk) {
     enterFood("粗麦粉", "100");
     withDialog("N_RYSZ2", [&](TForm_Option& d) {
         ASSERT_EQ(d.Page95Control1->currentIndex(), 1);
-        click(d, "RadButton_XB0");   // 女
-        click(d, "RadioGroup1_15");  // 50～
+        ClickButton(d, "RadButton_XB0");   // 女
+        ClickButton(d, "RadioGroup1_15");  // 50～
         d.Page95Control1->setCurrentIndex(0);
         d.Page95Control1->setCurrentIndex(1);
         EXPECT_TRUE(d.RadButton_XB0->isChecked());
         EXPECT_EQ(d.RadioGroup1->checkedId(), 15);
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_EQ(ReadSex(tf.path("Working/Sotra0.ini")), "男");
 }
@@ -218,22 +174,22 @@ TEST_F(SettingsRoadTest, PersonChosenIsKeptAcrossPagesBeforeOk) {
 TEST_F(SettingsRoadTest, LactatingMotherOfFourteenTakesRow27IntoThePage) {
     enterFood("粗麦粉", "100");
     // Row 27 of the shipped DRIs table; 14～ with the pregnancy box adds 200 kcal.
-    const QString energy = QString::number(tsvCell("data/ref/DRIs.tsv", "能量(女轻)", 27).toDouble() + 200);
-    const QString protein = tsvCell("data/ref/DRIs.tsv", "蛋白质(女)", 27);
-    const QString vitaminA = tsvCell("data/ref/DRIs.tsv", "维生素A(女)", 27);
-    ASSERT_EQ(tsvCell("data/ref/DRIs.tsv", "Age", 27), "乳母");
+    const QString energy = QString::number(ShippedCell("data/ref/DRIs.tsv", "能量(女轻)", 27).toDouble() + 200);
+    const QString protein = ShippedCell("data/ref/DRIs.tsv", "蛋白质(女)", 27);
+    const QString vitaminA = ShippedCell("data/ref/DRIs.tsv", "维生素A(女)", 27);
+    ASSERT_EQ(ShippedCell("data/ref/DRIs.tsv", "Age", 27), "乳母");
 
     withDialog("N_RYSZ2", [&](TForm_Option& d) {
         EXPECT_EQ(d.Page95Control1->currentIndex(), 1);
-        click(d, "RButton_CK2");
-        click(d, "RadioGroup1_13");  // 14～
+        ClickButton(d, "RButton_CK2");
+        ClickButton(d, "RadioGroup1_13");  // 14～
         d.CheckBox_YFRM->click();
         d.CheckBox1->click();  // 乳母
         EXPECT_EQ(d.RadButton_XB0->isChecked(), true);
         EXPECT_EQ(d.Edit_RN[0]->text(), energy);
         EXPECT_EQ(d.Edit_RN[1]->text(), protein);
         EXPECT_EQ(d.Edit_RN[6]->text(), vitaminA);
-        click(d, "fcImageBtn1");
+        ClickButton(d, "fcImageBtn1");
     });
     IntakePage0View* page = planResults()->page0();
     EXPECT_EQ(page->referenceCell(2)->text(), energy);
@@ -254,7 +210,7 @@ TEST_F(SettingsRoadTest, LabelModeAndBackToTheWeek) {
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         EXPECT_TRUE(d.RButton_CK[3]->isChecked());
         EXPECT_FALSE(d.RButton_CK[3]->isEnabled());
-        click(d, "fcImageBtn1");
+        ClickButton(d, "fcImageBtn1");
     });
     EXPECT_TRUE(programConfig().labelMode());
     ASSERT_EQ(w->TabControl1->count(), 1);
@@ -264,8 +220,8 @@ TEST_F(SettingsRoadTest, LabelModeAndBackToTheWeek) {
     EXPECT_TRUE(QFile::exists(tf.path("Working/Yybq0.ini")));
 
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, "RButton_CK2");
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RButton_CK2");
+        ClickButton(d, "fcImageBtn1");
     });
     EXPECT_FALSE(programConfig().labelMode());
     EXPECT_EQ(w->TabControl1->count(), 7);
@@ -276,13 +232,13 @@ TEST_F(SettingsRoadTest, LabelModeAndBackToTheWeek) {
 TEST_F(SettingsRoadTest, BadReferenceBoxIsNamedAndNothingIsLeftInEdit) {
     withDialog("N_RYSZ3", [&](TForm_Option& d) {
         EXPECT_EQ(d.Page95Control1->currentIndex(), 2);
-        click(d, "SpeButton1");  // 修 改
+        ClickButton(d, "SpeButton1");  // 修 改
         d.Edit_RN[1]->setText("6O");
-        click(d, "fcImageBtn1");
+        ClickButton(d, "fcImageBtn1");
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(sp.showedText("蛋白质(g)")) << sp.texts().join("|").toStdString();
         EXPECT_EQ(dm->DBTable_Ry.State(), DbState::Browse);
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     ASSERT_TRUE(dm->FindPersonByName("Names"));
     EXPECT_DOUBLE_EQ(dm->DBTable_Ry.FieldByName("蛋白质").asFloat(), 65);
@@ -296,7 +252,7 @@ TEST_F(SettingsRoadTest, AutomaticOpeningCannotBeCancelledAndTheSummaryRefuses) 
             d.close();  // the window's own close does not get round it
             QTest::keyClick(&d, Qt::Key_Escape);
             EXPECT_TRUE(d.isVisible());
-            click(d, "fcImageBtn1");
+            ClickButton(d, "fcImageBtn1");
         });
     shownDay().currentTab = 7;
     w->menuItem("N_RYSZ1")->trigger();
@@ -319,7 +275,7 @@ TEST_F(SettingsRoadTest, DinersPopUpInWeekModeRecomputesEveryDay) {
         [&](TForm_Option_JcRs& d) {
             EXPECT_EQ(d.windowTitle(), "设置就餐人数");
             d.RxSpinEdit1->setValue(3);
-            click(d, "fcImageBtn1");
+            ClickButton(d, "fcImageBtn1");
         });
     for (int n = 0; n <= 6; ++n)
         EXPECT_EQ(
@@ -343,8 +299,8 @@ TEST_F(SettingsRoadTest, WeightBasisAndSaveModePopUpsChangeTheStatusAtOnce) {
         "Form_Option_Zlsx", [&] { w->StatusBarPro1Click(0); },
         [&](TForm_Option_Zlsx& d) {
             EXPECT_EQ(d.windowTitle(), "设置重量属性");
-            click(d, "RadioGroup2_3_1");
-            click(d, "fcImageBtn1");
+            ClickButton(d, "RadioGroup2_3_1");
+            ClickButton(d, "fcImageBtn1");
         });
     EXPECT_EQ(w->statusPanelText(0), " 重量属性: 毛重");
     EXPECT_EQ(ReadWeightKind(tf.path("Working/Sotra0.ini")), "毛重");
@@ -353,15 +309,15 @@ TEST_F(SettingsRoadTest, WeightBasisAndSaveModePopUpsChangeTheStatusAtOnce) {
         "Form_Option_SaveMode", [&] { w->StatusBarPro1Click(2); },
         [&](TForm_Option_SaveMode& d) {
             EXPECT_EQ(d.windowTitle(), "文件保存模式");
-            click(d, "RadioGroup2_1");
-            click(d, "fcImageBtn1");
+            ClickButton(d, "RadioGroup2_1");
+            ClickButton(d, "fcImageBtn1");
         });
     EXPECT_EQ(w->statusPanelText(2), "保存模式: 一周数据");
     EXPECT_EQ(ReadOptionInteger("Option", "SaveDefault", 0), 1);
     // The dialog shows the new mode next time.
     withDialog("N_RYSZ5", [&](TForm_Option& d) {
         EXPECT_TRUE(d.RadioButton_Mode2->isChecked());
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
 }
 
@@ -372,13 +328,13 @@ TEST_F(SettingsRoadTest, UnwritableOptionsIniIsReportedAndTheDialogStays) {
         // A folder in the file's place cannot be written, not even by root.
         ASSERT_TRUE(QFile::remove(options));
         ASSERT_TRUE(QDir().mkpath(options));
-        click(d, "RadioGroup2_2_1");
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RadioGroup2_2_1");
+        ClickButton(d, "fcImageBtn1");
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(sp.showedText("设置保存失败：" + options)) << sp.texts().join("|").toStdString();
         ASSERT_TRUE(QDir(options).removeRecursively());
         tf.write("Options.ini", kept);
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_EQ(foodGridTitle(2), "能量(Kcal)");
 }
@@ -397,13 +353,13 @@ TEST_F(SettingsRoadTest, EnterRingOfTheReferenceBoxesAndThePersonQuestion) {
         EXPECT_TRUE(d.isVisible());
 
         // Method 1, a woman of 18 and 125 cm: OK asks; "返回" keeps the foods as they are.
-        click(d, "RButton_CK1");
+        ClickButton(d, "RButton_CK1");
         d.Page95Control1->setCurrentIndex(1);
         d.ComboBox_XB->setCurrentText("女");
         d.SpinEdit_SG->setValue(125);
         EXPECT_FALSE(d.personOk());
         sp.buttonAnswers.push_back(1);
-        click(d, "fcImageBtn1");
+        ClickButton(d, "fcImageBtn1");
     });
     EXPECT_TRUE(sp.showedText("人员状况设置异常，确定设置正确吗？"));
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readInteger("参考摄入量方式", "Int", 0), 1);
@@ -430,7 +386,7 @@ TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues)
         [&](TForm_Option_JcRs& d) {
             d.RxSpinEdit1->setValue(4);
             dbSetWriteFailure(true);
-            click(d, "fcImageBtn1");
+            ClickButton(d, "fcImageBtn1");
             dbSetWriteFailure(false);
         });
     EXPECT_TRUE(sp.showedText("磁盘错误！")) << sp.texts().join("|").toStdString();
@@ -439,11 +395,11 @@ TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues)
 
     // The same through the dialog: the day keeps kcal in its file and its rows.
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, "RadioGroup2_2_1");
+        ClickButton(d, "RadioGroup2_2_1");
         dbSetWriteFailure(true);
-        click(d, "fcImageBtn1");
+        ClickButton(d, "fcImageBtn1");
         dbSetWriteFailure(false);
-        if (d.isVisible()) click(d, "fcImageBtn_Del");
+        if (d.isVisible()) ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
     EXPECT_EQ(IniFile(tf.path("Working/Sotra0.ini")).readString("能量单位", "Name"), "Kcal");
@@ -457,10 +413,10 @@ TEST_F(SettingsRoadTest, ChangeThatCannotBeRecordedIsRefused) {
     const QByteArray before = tf.read("Working/Sotra0.ini");
     ASSERT_TRUE(QDir().mkpath(SettingsChange::recordPath()));  // a folder where the record goes
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, "RadioGroup2_1_3");
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RadioGroup2_1_3");
+        ClickButton(d, "fcImageBtn1");
         EXPECT_TRUE(d.isVisible());
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + SettingsChange::recordPath())) << shown();
     EXPECT_EQ(tf.read("Working/Sotra0.ini"), before);
@@ -472,35 +428,35 @@ TEST_F(SettingsRoadTest, EmptyDayLoadsFromOptionsAndAFilledDayFromItsFile) {
     IniFile(tf.path("Working/Sotra0.ini")).writeInteger("能量单位", "Int", 1);
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         EXPECT_EQ(d.RadioGroup2_2->checkedId(), 2);  // Options.ini: the day is empty
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     enterFood("粗麦粉", "100");
     IniFile(tf.path("Working/Sotra0.ini")).writeInteger("能量单位", "Int", 1);
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
         EXPECT_EQ(d.RadioGroup2_2->checkedId(), 1);  // the day's own file
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
 }
 
 TEST_F(SettingsRoadTest, PersonPageRulesAndTheMenuInLabelMode) {
     withDialog("N_RYSZ2", [&](TForm_Option& d) {
-        click(d, "RButton_CK2");
-        click(d, "RadioGroup1_14");  // 18～
-        click(d, "RadioButton_L3");  // 重体力
+        ClickButton(d, "RButton_CK2");
+        ClickButton(d, "RadioGroup1_14");  // 18～
+        ClickButton(d, "RadioButton_L3");  // 重体力
         d.CheckBox_YFRM->click();
         EXPECT_TRUE(d.CheckBox2->isEnabled());
         EXPECT_TRUE(d.RadButton_XB0->isChecked());
-        click(d, "RadioGroup1_16");  // 65～: no heavy work, no pregnancy
+        ClickButton(d, "RadioGroup1_16");  // 65～: no heavy work, no pregnancy
         EXPECT_FALSE(d.CheckBox_YFRM->isChecked());
         EXPECT_TRUE(d.RadioButton_L[1]->isChecked());
         EXPECT_FALSE(d.RadioButton_L[2]->isEnabled());
-        click(d, "RadioGroup1_1");  // 0.5～: the infant-weight page
+        ClickButton(d, "RadioGroup1_1");  // 0.5～: the infant-weight page
         EXPECT_EQ(d.Notebook1->currentIndex(), 1);
         EXPECT_EQ(d.Edit_RN[2]->text(), "40");
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     ASSERT_TRUE(WriteOptionInteger("参考摄入量方式", "Int", 4));
-    withDialog("N_RYSZ1", [&](TForm_Option& d) { click(d, "fcImageBtn1"); });
+    withDialog("N_RYSZ1", [&](TForm_Option& d) { ClickButton(d, "fcImageBtn1"); });
     emit w->PopupMenu_sz->aboutToShow();
     EXPECT_EQ(w->menuItem("N_RYSZ2")->text(), "项目设置");
     EXPECT_FALSE(w->menuItem("N_RYSZ4")->isVisible());
@@ -509,10 +465,10 @@ TEST_F(SettingsRoadTest, PersonPageRulesAndTheMenuInLabelMode) {
 TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
     const int start = shownDay().entryMode;
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, start == DishMode ? "RadioButton2" : "RadioButton1");
+        ClickButton(d, start == DishMode ? "RadioButton2" : "RadioButton1");
         EXPECT_NE(shownDay().entryMode, start);
         EXPECT_EQ(w->ToolbarButton977->property("imageIndex").toInt(), shownDay().entryMode);
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     // Outside label mode a cancel keeps the mode chosen.
     EXPECT_NE(shownDay().entryMode, start);
@@ -522,17 +478,17 @@ TEST_F(SettingsRoadTest, EntryModeFollowsTheDialogAtOnce) {
 TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) {
     enterFood("粗麦粉", "100");
     IntakePage0View* page = planResults()->page0();
-    const auto dris = [](const char* column, int row) { return tsvCell("data/ref/DRIs.tsv", column, row); };
+    const auto dris = [](const char* column, int row) { return ShippedCell("data/ref/DRIs.tsv", column, row); };
     // Row 27 (乳母), then row 13 (11～): vitamin A and its upper level differ.
     ASSERT_NE(dris("维生素A(女)", 27), dris("维生素A(女)", 13));
     ASSERT_NE(dris("维生素A(UL)", 27), dris("维生素A(UL)", 13));
 
     withDialog("N_RYSZ2", [&](TForm_Option& d) {
-        click(d, "RButton_CK2");
-        click(d, "RadioGroup1_13");  // 14～
+        ClickButton(d, "RButton_CK2");
+        ClickButton(d, "RadioGroup1_13");  // 14～
         d.CheckBox_YFRM->click();
         d.CheckBox1->click();  // 乳母
-        click(d, "fcImageBtn1");
+        ClickButton(d, "fcImageBtn1");
     });
     ASSERT_EQ(dm->DBTable_RNI.RecNo(), 27);
     EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 27));
@@ -544,8 +500,8 @@ TEST_F(SettingsRoadTest, ReferenceColumnsFollowEachPersonAndStayThroughEntries) 
     EXPECT_EQ(page->upperCell(8)->text(), dris("维生素A(UL)", 27));
 
     withDialog("N_RYSZ2", [&](TForm_Option& d) {
-        click(d, "RadioGroup1_12");  // 11～, no longer lactating
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RadioGroup1_12");  // 11～, no longer lactating
+        ClickButton(d, "fcImageBtn1");
     });
     EXPECT_EQ(dm->DBTable_RNI.RecNo(), 13);
     EXPECT_EQ(page->referenceCell(8)->text(), dris("维生素A(女)", 13));
@@ -569,21 +525,21 @@ TEST_F(SettingsRoadTest, ChosenSettingsAreThereAgainInTheNextRun) {
     ASSERT_FALSE(mealButton("FlatButton_JC3"));
     ASSERT_NO_FATAL_FAILURE(enterFood("粗麦粉", "100"));
     withDialog("N_RYSZ1", [&](TForm_Option& d) {
-        click(d, "RadioGroup2_2_1");  // 千焦(Kj)
+        ClickButton(d, "RadioGroup2_2_1");  // 千焦(Kj)
         // The boxes show the snack the window shows; the morning one off, the evening one on.
         ASSERT_TRUE(d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC1"))->isChecked());
         ASSERT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("CheckBox_JC3"))->isChecked());
-        click(d, "CheckBox_JC1");
-        click(d, "CheckBox_JC3");
-        click(d, "RButton_CK2");      // 营养学会推荐(DRIs)
+        ClickButton(d, "CheckBox_JC1");
+        ClickButton(d, "CheckBox_JC3");
+        ClickButton(d, "RButton_CK2");      // 营养学会推荐(DRIs)
         d.Page95Control1->setCurrentIndex(1);
-        click(d, "RadButton_XB0");    // 女
-        click(d, "RadioGroup1_15");   // 50～
-        click(d, "RadioButton_L2");   // 中体力
-        click(d, "fcImageBtn1");
+        ClickButton(d, "RadButton_XB0");    // 女
+        ClickButton(d, "RadioGroup1_15");   // 50～
+        ClickButton(d, "RadioButton_L2");   // 中体力
+        ClickButton(d, "fcImageBtn1");
     });
     // Her energy of the shipped table in kJ, as the dialog's box and page 0 show it.
-    const QString energy = FloatToText(tsvCell("data/ref/DRIs.tsv", "能量(女中)", 0, "Age", "50～").toDouble() * 4.184);
+    const QString energy = FloatToText(ShippedCell("data/ref/DRIs.tsv", "能量(女中)", 0, "Age", "50～").toDouble() * 4.184);
     ASSERT_NE(energy, "0");
     const auto visibleEffects = [&](const char* when) {
         SCOPED_TRACE(when);
@@ -609,7 +565,7 @@ TEST_F(SettingsRoadTest, ChosenSettingsAreThereAgainInTheNextRun) {
         EXPECT_TRUE(d.findChild<QRadioButton*>(QStringLiteral("RadioButton_L2"))->isChecked());
         d.Page95Control1->setCurrentIndex(2);
         EXPECT_EQ(d.Edit_RN[0]->text(), energy);
-        click(d, "fcImageBtn_Del");
+        ClickButton(d, "fcImageBtn_Del");
     });
     EXPECT_FALSE(sp.texts().join('|').contains("失败")) << shown();
 }

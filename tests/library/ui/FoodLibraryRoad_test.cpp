@@ -27,20 +27,10 @@
 #include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWBase.h"
 #include "plan/ui/TForm_YYSWIn.h"
+#include "support/EntryRoadFixture.h"
 #include "support/ProgramRun.h"
 
 namespace {
-
-void typeKeys(QWidget* target, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(target, ch.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-    }
-}
 
 void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -69,7 +59,7 @@ protected:
     // Searches `fragment` in the editor and clicks the row of `food`.
     void pickRow(TForm_SWBase* f, const QString& fragment, const QString& food) {
         f->Edit_CZ->clear();
-        typeKeys(f->Edit_CZ, fragment);
+        typeText(f->Edit_CZ, fragment);
         QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
         settle();
         QAbstractItemModel* m = f->DBGrid1->model();
@@ -96,7 +86,7 @@ protected:
         ASSERT_NE(e, nullptr);
         QTest::mouseClick(e, Qt::LeftButton);
         e->selectAll();
-        typeKeys(e, text);
+        typeText(e, text);
         QTest::keyClick(e, Qt::Key_Return);
         settle();
     }
@@ -125,7 +115,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
     settle();
     QTest::mouseClick(f->DBEdit_Name, Qt::LeftButton);
-    typeKeys(f->DBEdit_Name, "窝窝头");
+    typeText(f->DBEdit_Name, "窝窝头");
     typeValue(f, "DBEdit30", "223");
     typeValue(f, "DBEdit31", "7");
     EXPECT_EQ(f->DBComboBox1->currentText(), "谷类及制品");
@@ -160,7 +150,7 @@ TEST_F(FoodLibraryRoadTest, CopyAddSaveAndFindAfterARestart) {
     auto* entry = w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn"));
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(entry->Edit1, Qt::LeftButton);
-    typeKeys(entry->Edit1, "窝窝头");
+    typeText(entry->Edit1, "窝窝头");
     QTest::keyClick(entry->Edit1, Qt::Key_Return);
     settle();
     ASSERT_GE(entry->StringGrid1->rowCount(), 1);
@@ -253,7 +243,7 @@ TEST_F(FoodLibraryRoadTest, NewFoodsOutsideTheShownRowsAreStoredOnce) {
         clickTreeItem(f, c.node);
         if (c.search) {
             f->Edit_CZ->clear();
-            typeKeys(f->Edit_CZ, c.search);
+            typeText(f->Edit_CZ, c.search);
             QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
             settle();
             ASSERT_GT(f->DBGrid1->model()->rowCount(), 0);
@@ -261,7 +251,7 @@ TEST_F(FoodLibraryRoadTest, NewFoodsOutsideTheShownRowsAreStoredOnce) {
         QTest::mouseClick(f->findChild<QPushButton*>("SButton_Add"), Qt::LeftButton);
         settle();
         QTest::mouseClick(f->DBEdit_Name, Qt::LeftButton);
-        typeKeys(f->DBEdit_Name, c.name);
+        typeText(f->DBEdit_Name, c.name);
         typeValue(f, "DBEdit30", "100");
         if (c.group) {
             // Down through the list, as a user picks with the keyboard.
@@ -291,7 +281,7 @@ TEST_F(FoodLibraryRoadTest, NewFoodsOutsideTheShownRowsAreStoredOnce) {
         // A search for it shows it alone, or says there is none.
         sp.shown.clear();
         f->Edit_CZ->clear();
-        typeKeys(f->Edit_CZ, c.name);
+        typeText(f->Edit_CZ, c.name);
         QTest::keyClick(f->Edit_CZ, Qt::Key_Return);
         settle();
         if (c.storedGroup) {

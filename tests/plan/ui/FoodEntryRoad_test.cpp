@@ -27,113 +27,39 @@
 #include "plan/ui/PlanUi.h"
 #include "plan/ui/TForm_YYSWIn.h"
 #include "platform/IniFile.h"
-#include "support/ProgramRun.h"
+#include "support/EntryRoadFixture.h"
+#include "support/ShippedTables.h"
 
 namespace {
-
-// One column of a row of a shipped tab-separated table, found by its first
-// column (`keyColumn` names the column holding the key).
-QString tsvValue(const QString& file, const QString& keyColumn, const QString& key, const QString& column) {
-    QFile f(TestFolder::sourcePath(file));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QTextStream in(&f);
-    const QStringList head = in.readLine().split(QLatin1Char('\t'));
-    const int k = int(head.indexOf(keyColumn)), c = int(head.indexOf(column));
-    if (k < 0 || c < 0) return {};
-    while (!in.atEnd()) {
-        const QStringList row = in.readLine().split(QLatin1Char('\t'));
-        if (row.value(k) == key) return row.value(c);
-    }
-    return {};
-}
-
-// Types text key by key, as a keyboard (or an input method committing one
-// character at a time) delivers it; QTest::keyClicks takes ASCII only.
-void typeKeys(QWidget* target, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(target, ch.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-    }
-}
 
 // Stored energy (kcal) of `grams` of a shipped food: a whole number, below
 // 0.5 is 0, halves away from zero (the stored-value rule of the nutrient
 // computation, not the halves-to-even rule of the result pages).
 QString expectedEnergy(const QString& food, double grams) {
-    const double per100 = tsvValue("data/food/foods.tsv", "食物名称", food, "Y30").toDouble();
+    const double per100 = ShippedCell("data/food/foods.tsv", "Y30", 0, "食物名称", food).toDouble();
     const double v = per100 * grams / 100;
     return QString::number(v < 0.5 ? 0.0 : std::round(v));
 }
 
-class FoodEntryRoadTest : public ProgramRunFixture {
+class FoodEntryRoadTest : public EntryRoadFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ProgramRunFixture::SetUp());
-        ASSERT_NO_FATAL_FAILURE(startProgram());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-
-    QAbstractButton* button(const char* name) {
-        return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
-    }
     QString label(const QString& name) {
         auto* l = w->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("<no %1>").arg(name);
     }
-    TForm_YYSWIn* entryWindow() { return w->findChild<TForm_YYSWIn*>(QStringLiteral("Form_YYswIn")); }
-
-    void settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
 
     // The list mode (its entry button reads 录入食物), then breakfast and 录入食物.
     void openFoodEntry() {
-        if (w->Btn_LRsw->text() != QLatin1String("录入食物"))
-            QTest::mouseClick(w->ToolbarButton977, Qt::LeftButton);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
         ASSERT_EQ(w->Btn_LRsw->text(), "录入食物");
-        ASSERT_EQ(shownDay().entryMode, ListMode);
-        QTest::mouseClick(button("FlatButton_BF"), Qt::LeftButton);
-        settle();
-        ASSERT_EQ(w->Panel_CB->text(), "早餐");
-        QTest::mouseClick(w->Btn_LRsw, Qt::LeftButton);
-        settle();
-        ASSERT_NE(entryWindow(), nullptr) << sp.texts().join("|").toStdString();
-        ASSERT_TRUE(entryWindow()->isVisible());
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(QStringLiteral("早餐")));
+        ASSERT_NO_FATAL_FAILURE(openEntryWindow());
     }
 
     // Types a name fragment into the search box, Enter, clicks the food in
     // the list and 录入.
     void searchAndEnter(const QString& fragment, const QString& food) {
-        TForm_YYSWIn* f = entryWindow();
-        ASSERT_NE(f, nullptr);
-        QTest::mouseClick(f->Edit1, Qt::LeftButton);
-        f->Edit1->clear();
-        typeKeys(f->Edit1, fragment);
-        QTest::keyClick(f->Edit1, Qt::Key_Return);
-        settle();
-        int row = -1;
-        for (int r = 0; r < f->StringGrid1->rowCount(); ++r)
-            if (f->StringGrid1->item(r, 0) && f->StringGrid1->item(r, 0)->text() == food) row = r;
-        ASSERT_GE(row, 0) << food.toStdString()
-                          << " not listed; shown: " << sp.texts().join("|").toStdString();
-        QTableWidgetItem* item = f->StringGrid1->item(row, 0);
-        f->StringGrid1->scrollToItem(item);
-        QTest::mouseClick(f->StringGrid1->viewport(), Qt::LeftButton, {},
-                          f->StringGrid1->visualItemRect(item).center());
-        ASSERT_EQ(f->StringGrid1->currentRow(), row);
-        QTest::mouseClick(f->fcImageBtn1, Qt::LeftButton);
-        settle();
-    }
-
-    // The editor of the food grid that has the focus.
-    QLineEdit* focusedGridEditor() {
-        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return e && e->parentWidget() == w->DBGrid1->viewport() ? e : nullptr;
+        enterByWindow({QString(), food, EntryWay::Button, fragment, 0});
     }
 
     // Types into the focused amount cell and presses Enter, as a user does.
@@ -157,12 +83,9 @@ protected:
             if (m->index(r, 0).data().toString() == food) return r;
         return -1;
     }
-    QString gridText(int row, int column) {
-        return w->DBGrid1->model()->index(row, column).data().toString();
-    }
 
     QString percentOfReference(const QString& energy) {
-        const double ref = tsvValue("data/ref/RyRNI.tsv", "Name", "Names", "能量").toDouble();
+        const double ref = ShippedCell("data/ref/RyRNI.tsv", "能量", 0, "Name", "Names").toDouble();
         // One decimal: round(intake / reference × 1000) / 10, halves to even.
         return QString::number(std::nearbyint(energy.toDouble() / ref * 1000) / 10);
     }
@@ -172,7 +95,7 @@ TEST_F(FoodEntryRoadTest, FoodFoundEnteredAndAmountTypedShowsInGridAndPages) {
     const QString food = QStringLiteral("燕麦片");
     const QString energy = expectedEnergy(food, 150);
     ASSERT_EQ(energy, "569");  // 379 × 1.5 = 568.5
-    ASSERT_EQ(tsvValue("data/ref/RyRNI.tsv", "Name", "Names", "能量"), "2250");
+    ASSERT_EQ(ShippedCell("data/ref/RyRNI.tsv", "能量", 0, "Name", "Names"), "2250");
 
     ASSERT_EQ(IniFile(tf.path("Options.ini")).readString("SotraOption", "SaveAlter0"), "0");
     openFoodEntry();

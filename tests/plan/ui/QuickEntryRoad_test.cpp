@@ -340,14 +340,12 @@ TEST_F(QuickEntryRoadTest, ModalWindowForALibraryIngredientReplacesTheRowsFood) 
     ASSERT_TRUE(OpenCyLibFiles("CYBaseM.Dat", "CYBaseS.Dat", "CYBaseT.Dat"));
     DbTable& m = dm->DBTable_CyBaseM;
     DbTable& s = dm->DBTable_CyBaseS;
-    windowMessages().dishNameGuard = 1;
     m.Append();
     m.FieldByName("Name").setValue("炒青菜");
     m.FieldByName("类别").setValue("3");
     m.FieldByName("关联").setValue("3炒青菜");
     m.FieldByName("毛利率").setValue(45);
     m.Post();
-    windowMessages().dishNameGuard = 0;
     s.Append();
     s.FieldByName("原料名称").setValue("旧原料");
     s.FieldByName("用量").setValue(150.0);
