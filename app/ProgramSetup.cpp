@@ -169,6 +169,7 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         {"hooks.ApplyDefaultSettings", bool(h.ApplyDefaultSettings)},
         {"hooks.StatusPanelClick", bool(h.StatusPanelClick)},
         {"hooks.FinishInterruptedSettingsChange", bool(h.FinishInterruptedSettingsChange)},
+        {"hooks.FinishInterruptedSettingsRecompute", bool(h.FinishInterruptedSettingsRecompute)},
         {"hooks.UnpackBaseData", bool(h.UnpackBaseData)},
         {"hooks.OpenUserFoodFile", bool(h.OpenUserFoodFile)},
         {"hooks.SelectRniRecord", bool(h.SelectRniRecord)},

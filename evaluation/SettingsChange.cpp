@@ -17,6 +17,9 @@ const QString kPath = QStringLiteral("Path");
 const QString kBytes = QStringLiteral("Bytes");
 const QString kAbsent = QStringLiteral("Absent");
 const QString kRows = QStringLiteral("Rows");
+const QString kChange = QStringLiteral("Change");
+const QString kWritten = QStringLiteral("SettingsWritten");
+const QString kDays = QStringLiteral("Days");
 
 // The food rows of the day whose settings file is `ini`
 // (Working/Sotra3.ini -> Working/Sotra3_s.dat); empty for Options.ini.
@@ -64,6 +67,8 @@ bool writeRecord(const SettingsSnapshot& before, const std::map<QString, QByteAr
 
 bool readRecord(SettingsSnapshot& before, std::map<QString, QByteArray>& rows) {
     const IniFile rec(SettingsChange::recordPath());
+    before.files.clear();
+    rows.clear();
     for (int i = 1; rec.hasKey(section(i), kPath); ++i) {
         const QString s = section(i);
         const QString path = programConfig().path(rec.readString(s, kPath));
@@ -134,8 +139,50 @@ void SettingsChange::undoUnfinished() {
     QFile::remove(recordPath());
 }
 
+bool SettingsChange::settingsWritten(const std::vector<int>& days) {
+    if (!recorded_ || finished_ || forward_) return true;
+    QStringList list;
+    for (int n : days) list << QString::number(n);
+    IniFile rec(recordPath());
+    if (!rec.beginChanges()) return false;
+    rec.writeString(kChange, kDays, list.join(u','));
+    rec.writeString(kChange, kWritten, QStringLiteral("1"));
+    if (!rec.saveChanges()) return false;
+    days_ = days;
+    forward_ = true;
+    KillPoint("settings change: every settings file written");
+    return true;
+}
+
+std::unique_ptr<SettingsChange> SettingsChange::interrupted() {
+    const QString path = recordPath();
+    if (!QFileInfo::exists(path) || IniFile(path).readString(kChange, kWritten) != QLatin1String("1"))
+        return nullptr;
+    std::unique_ptr<SettingsChange> c(new SettingsChange(Resumed{}));
+    if (!readRecord(c->before_, c->rows_)) {
+        // A record that cannot be read names nothing to finish.
+        QFile::remove(path);
+        return nullptr;
+    }
+    for (const QString& n : IniFile(path).readString(kChange, kDays).split(u',', Qt::SkipEmptyParts))
+        c->days_.push_back(n.toInt());
+    c->recorded_ = c->forward_ = true;
+    return c;
+}
+
+std::vector<int> SettingsChange::daysNotRecomputed() const {
+    std::vector<int> left;
+    for (int n : days_) {
+        const auto it = rows_.find(DayIniPath(n));
+        if (it == rows_.end() || rowsDigest(rowsFileOf(it->first)) == it->second) left.push_back(n);
+    }
+    return left;
+}
+
 void FinishInterruptedSettingsChange() {
     if (!QFileInfo::exists(SettingsChange::recordPath())) return;
+    // Its settings files are all new: the start finishes it once the food table is open.
+    if (IniFile(SettingsChange::recordPath()).readString(kChange, kWritten) == QLatin1String("1")) return;
     SettingsSnapshot before;
     std::map<QString, QByteArray> rows;
     // A record that cannot be read names nothing to put back.

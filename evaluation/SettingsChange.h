@@ -6,10 +6,18 @@
 // day saying 斤 over amounts kept in grams. Before the first write a record
 // in Working/ keeps the settings files as they were and a digest of each
 // day's food rows; it goes when the change is done. A change that stops
-// part-way (a failed write now, a killed run at the next start) is put
-// right from it: a day whose rows were not rewritten gets its settings file
-// back, and when no day's rows were, every file goes back. Each day is then
-// wholly as before or wholly as changed.
+// part-way is put right from it. Once every settings file is written the
+// record says so, with the days to recompute; from then on a killed run's
+// change is finished at the next start: the days whose rows were not yet
+// rewritten are recomputed under the new settings. Going back is not sound
+// then, since a setting kept only in Options.ini (the carbohydrate
+// correction) is shared by the days already recomputed and the others.
+// Before that mark, and when a write fails (now or while finishing), a day
+// whose rows were not rewritten gets its settings file back, and when no
+// day's rows were, every file goes back.
+#include <memory>
+#include <vector>
+
 #include "evaluation/OptionStorage.h"
 
 class SettingsChange {
@@ -26,18 +34,33 @@ public:
     static QString recordPath();
     const SettingsSnapshot& before() const { return before_; }
 
+    // Every settings file is written and `days` are to be recomputed: a
+    // kill from now on is finished forward. False when the mark could not be
+    // written. Later calls do nothing.
+    bool settingsWritten(const std::vector<int>& days);
+    // The change a killed run left after its settings files were written; null when none.
+    static std::unique_ptr<SettingsChange> interrupted();
+    // The marked days whose rows are still as they were before the change.
+    std::vector<int> daysNotRecomputed() const;
+
     // Every write and recompute succeeded.
     void done();
     // Puts right what a change stopped part-way left; later calls do nothing.
     void undoUnfinished();
 
 private:
+    struct Resumed {};
+    explicit SettingsChange(Resumed) {}
+
     SettingsSnapshot before_;
+    std::vector<int> days_;  // marked by settingsWritten
     std::map<QString, QByteArray> rows_;  // settings file -> digest of its day's rows
     bool recorded_ = false;
     bool finished_ = false;
+    bool forward_ = false;
 };
 
 // At start, before the settings are read: a change that a killed run left
-// unfinished is put right and its record removed.
+// before its settings files were all written is undone and its record
+// removed; a later one is left for FinishInterruptedSettingsRecompute.
 void FinishInterruptedSettingsChange();

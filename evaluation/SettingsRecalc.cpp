@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/BusyMarks.h"
+#include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/Unit_Pub_meals.h"
 #include "core/Unit_Pub_settings.h"
@@ -10,6 +11,7 @@
 #include "evaluation/OptionStorage.h"
 #include "evaluation/SettingsChange.h"
 #include "plan/Recalc.h"
+#include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
 
@@ -60,11 +62,27 @@ std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
 
 std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar) {
     try {
+        if (!change.settingsWritten(days))
+            throw DbError(QStringLiteral("设置保存失败：") + SettingsChange::recordPath());
         return recalcDays(days, &change.before(), bar);
     } catch (...) {
         change.undoUnfinished();
         throw;
     }
+}
+
+void FinishInterruptedSettingsRecompute() {
+    const std::unique_ptr<SettingsChange> change = SettingsChange::interrupted();
+    if (!change) return;
+    // Without the food table nothing can be recomputed: the days not yet
+    // reached get their settings back, as after a failed write.
+    TDataModule1* dm = DataModule1();
+    if (!dm || !dm->DBTable_SWCF.Active()) {
+        change->undoUnfinished();
+        return;
+    }
+    RecalcDaysOrUndo(change->daysNotRecomputed(), *change, nullptr);
+    change->done();
 }
 
 std::vector<int> DaysOfSaveMode(bool week) {

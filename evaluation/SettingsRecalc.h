@@ -12,9 +12,13 @@ class ProgressSink;
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar);
 class SettingsChange;
 // RecalcDays, each day's amounts converted from its weight unit before the
-// change into its unit now; when a table write fails, the change is undone
-// as far as it must be (SettingsChange), then the error goes on to the caller.
+// change into its unit now, after the change is marked as having its
+// settings files written; when a write fails, the change is undone as far
+// as it must be (SettingsChange), then the error goes on to the caller.
 std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar);
+// At start, once the food table is open: the days a killed settings change
+// had not recomputed are recomputed under its new settings.
+void FinishInterruptedSettingsRecompute();
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);
 

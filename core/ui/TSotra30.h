@@ -83,6 +83,8 @@ struct Sotra30Hooks {
     std::function<void(int panel)> StatusPanelClick;  // panels 0..4
     // At start, before the settings are read: a settings change a killed run left half-done.
     std::function<void()> FinishInterruptedSettingsChange;
+    // Once the food table is open: the days such a change had not recomputed.
+    std::function<void()> FinishInterruptedSettingsRecompute;
     // Start-up data.
     std::function<bool()> UnpackBaseData;
     std::function<void()> OpenUserFoodFile;

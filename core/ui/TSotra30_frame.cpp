@@ -266,6 +266,7 @@ void TSotra30::FinishStart() {
             call(hooks.LoadFoodNames);
             call(hooks.LoadDishNames);
         });
+        runCommand([this] { call(hooks.FinishInterruptedSettingsRecompute); });
         // A window that is never activated (no window manager) still gets the
         // settings its status bar shows; behind the filling that may be running.
         QTimer::singleShot(0, this, [this] {

@@ -317,6 +317,7 @@ void PopupMenu_szPopup(TSotra30& w) {
 void InstallSettingsUi(TSotra30& w) {
     w.hooks.OpenOptionsDialog = [&w](int page) { OpenOptionsDialog(w, page); };
     w.hooks.FinishInterruptedSettingsChange = [] { FinishInterruptedSettingsChange(); };
+    w.hooks.FinishInterruptedSettingsRecompute = [] { FinishInterruptedSettingsRecompute(); };
     const auto previous = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previous](int panel) {
         switch (panel) {

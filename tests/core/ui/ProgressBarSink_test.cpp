@@ -9,22 +9,16 @@
 #include <QProgressBar>
 #include <QTest>
 
-namespace {
+#include "support/PaintCounter.h"
 
-struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+namespace {
 
 TEST(ProgressBarSinkTest, PaintsAtMostOnceAFrameAndEndsAtTheLastPosition) {
     QProgressBar bar;
     bar.resize(400, 24);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    PaintCount count;
+    PaintCounter count;
     bar.installEventFilter(&count);
     QElapsedTimer clock;
     clock.start();

@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "platform/ui/BarChart.h"
+#include "support/PaintCounter.h"
 
 namespace {
 
@@ -101,15 +102,6 @@ TEST(IntakePage0View, EnergyCaptionIsTheNamedOne) {
     ASSERT_NE(energy, nullptr);
     EXPECT_TRUE(energy->text().startsWith(QString::fromUtf8("能量")));
 }
-
-// Counts the paints of the labels it watches.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 TEST(IntakePagesViewTest, HeldClearsRepaintNothingThatKeepsItsTextAndEmptyTheRest) {
     IntakePage0View v;

@@ -13,6 +13,7 @@
 #include "evaluation/ui/MealSharesView.h"
 #include "support/EntryRoadFixture.h"
 #include "platform/IniFile.h"
+#include "support/PaintCounter.h"
 
 namespace {
 
@@ -250,15 +251,6 @@ TEST_F(MealSharesRoadTest, EnergyCaptionsFollowTheDaysUnit) {
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
-// Counts the paints of the widgets it watches.
-struct MealPaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // A refresh that finds the same numbers repaints no cell of either page;
 // one that finds none empties them.
 TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
@@ -268,7 +260,7 @@ TEST_F(MealSharesRoadTest, ARefreshThatChangesNothingRepaintsNothing) {
     for (int tab : {3, 2}) {
         SCOPED_TRACE(tab);
         ASSERT_NO_FATAL_FAILURE(clickResultTab(tab));
-        MealPaintCounter counter;
+        PaintCounter counter;
         QList<QLabel*> cells;
         for (QLabel* l : w->findChildren<QLabel*>())
             if (l->isVisible() &&

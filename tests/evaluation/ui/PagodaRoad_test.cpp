@@ -14,17 +14,9 @@
 #include "support/EntryRoadFixture.h"
 #include "platform/IniFile.h"
 #include "platform/ui/BarChart.h"
+#include "support/PaintCounter.h"
 
 namespace {
-
-// Counts the paints of the widgets it watches.
-struct PagodaPaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 class PagodaRoadTest : public EntryRoadFixture {
 protected:
@@ -115,7 +107,7 @@ TEST_F(PagodaRoadTest, AdultDayForTwoDinersThenChartSizesAndAnotherDay) {
     ASSERT_TRUE(IniFile(DayIniPath(0)).writeInteger("就餐人数", "Int", 2));
 
     // A refresh that changes nothing repaints no cell.
-    PagodaPaintCounter counter;
+    PaintCounter counter;
     QList<QLabel*> cells;
     for (const char* prefix : {"FPanel_BT", "FPanel_BTL", "FPanel_BTJ"})
         for (int k = 1; k <= 10; ++k)

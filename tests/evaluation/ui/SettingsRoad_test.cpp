@@ -108,6 +108,7 @@ TEST_F(SettingsRoadTest, EveryHookTheSettingsPartPromisesIsSet) {
     EXPECT_TRUE(w->hooks.SelectRniRecord);
     EXPECT_TRUE(w->hooks.ApplyDefaultSettings);
     EXPECT_TRUE(w->hooks.FinishInterruptedSettingsChange);
+    EXPECT_TRUE(w->hooks.FinishInterruptedSettingsRecompute);
 }
 
 TEST_F(SettingsRoadTest, KilojoulesConvertTheStoredDayAndTheTitles) {

@@ -1,9 +1,11 @@
-// A week kept in 两, in week save mode, changed to 斤 in the settings dialog:
-// whenever the run stops, each day's unit and its amounts agree. A child
-// (this binary again) makes the change and is stopped at each of its kill
-// points in turn; the next start on the folder must show every day either
-// still in 两 or wholly in 斤, its amounts the same grams. Choosing 斤 and
-// going through the dialog's pages reaches no day before 确定.
+// A week kept in 两, in week save mode, changed to 斤 and to no carbohydrate
+// correction in the settings dialog: whenever the run stops, each day's unit
+// and its amounts agree, and its stored values are those of the settings in
+// force. A child (this binary again) makes the change and is stopped at each
+// of its kill points in turn; the next start on the folder must show the
+// week either wholly as it was or wholly changed, the amounts the same
+// grams. Choosing 斤 and going through the dialog's pages reaches no day
+// before 确定.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,11 +15,15 @@
 #include <QTableView>
 #include <map>
 
+#include "core/DataModule.h"
+#include "core/RunState.h"
 #include "core/TableLayouts.h"
 #include "core/Unit_Pub_numbers.h"
 #include "core/Unit_Pub_settings.h"
 #include "evaluation/SettingsChange.h"
+#include "evaluation/SettingsRecalc.h"
 #include "evaluation/ui/TForm_Option.h"
+#include "plan/Recalc.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "support/KillChild.h"
@@ -45,7 +51,8 @@ protected:
     // Food k of day n weighs (1 + n + 2k) 两, 50 g each.
     static double grams(int n, int k) { return 50.0 * (1 + n + 2 * k); }
 
-    // Seven days of foods in 两 and week save mode; no run yet.
+    // Seven days of foods in 两 and week save mode, their values computed
+    // with the carbohydrate correction; no run left.
     void makeWeek() {
         ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 1));
         tf.mkdir(QStringLiteral("Working"));
@@ -79,6 +86,10 @@ protected:
                 foods.Post();
             }
         }
+        // Their values, computed by a run that is then dropped.
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        RecalcDays(DaysOfSaveMode(true), nullptr);
+        killProgram();
     }
 
     // Options.ini and every file of Working/, as a kill would leave them.
@@ -104,18 +115,43 @@ protected:
         for (const auto& [name, bytes] : files) tf.write(name, bytes);
     }
 
-    // A run started on the folder: days 0..newDays-1 in 斤, the others in
-    // 两, each food the grams it was entered with; then the run is dropped.
-    void expectWeekAfterStart(int newDays) {
+    // Whether day n's stored food rows are what recomputing them now, under
+    // the settings in force, gives (the recompute runs on a copy).
+    ::testing::AssertionResult dayValuesAreCurrent(int n) {
+        const QString name = QStringLiteral("Sotra%1_s.dat").arg(n);
+        const QString stored = tf.path(QStringLiteral("Working/") + name);
+        const QString copy = tf.path(QStringLiteral("Temp_/") + name);
+        QFile::remove(copy);
+        if (!QFile::copy(stored, copy)) return ::testing::AssertionFailure() << "no copy of " << name.toStdString();
+        int& tab = shownDay().currentTab;
+        const int shownTab = std::exchange(tab, n);  // the settings of day n
+        {
+            DbTable rows;
+            rows.setFolder(tf.path(QStringLiteral("Temp_/")));
+            rows.setTableName(name);
+            rows.Open();
+            RecalcAllRows(rows, DataModule1()->DBTable_SWCF, runState().names.FoodNameList,
+                          ReadWeightUnitName(DayIniPath(n)), nullptr);
+        }
+        tab = shownTab;
+        if (dbFileRowsDigest(copy) == dbFileRowsDigest(stored)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "stored values are not those of the settings in force";
+    }
+
+    // A run started on the folder: the week in 斤 without the carbohydrate
+    // correction (`changed`) or in 两 with it, each food the grams it was
+    // entered with and the values of those settings; then the run is dropped.
+    void expectWeekAfterStart(bool changed) {
         ASSERT_NO_FATAL_FAILURE(startProgram());
         EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+        EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), changed ? 2 : 1);
         for (int n = 0; n < 7; ++n) {
             SCOPED_TRACE(testing::Message() << "day " << n);
-            const bool isNew = n < newDays;
+            EXPECT_TRUE(dayValuesAreCurrent(n));
             const IniFile ini(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n)));
             const QString unit = ini.readString("重量单位", "Name");
-            EXPECT_EQ(unit, isNew ? "斤" : "两");
-            EXPECT_EQ(ini.readInteger("重量单位", "Int", -1), isNew ? 3 : 2);
+            EXPECT_EQ(unit, changed ? "斤" : "两");
+            EXPECT_EQ(ini.readInteger("重量单位", "Int", -1), changed ? 3 : 2);
             DbTable foods;
             foods.setFolder(tf.path(QStringLiteral("Working/")));
             foods.setTableName(QStringLiteral("Sotra%1_s.dat").arg(n));
@@ -127,12 +163,12 @@ protected:
         }
         // What the window shows of day 0.
         EXPECT_EQ(w->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
-                  newDays > 0 ? "用量(斤)" : "用量(两)");
+                  changed ? "用量(斤)" : "用量(两)");
         EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
         killProgram();
     }
 
-    // The child: 斤 chosen and confirmed, stopped at its kill point.
+    // The child: 斤 and no correction chosen and confirmed, stopped at its kill point.
     [[noreturn]] void changeToJinUntilKilled(const QString& root) {
         childRoot_ = root;
         startProgram();
@@ -147,6 +183,7 @@ protected:
         announceKillChildReady();
         ModalDriver<TForm_Option> dialog(w.get(), [](TForm_Option& d) {
             d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
+            d.findChild<QAbstractButton*>(QStringLiteral("RButton_XZ2"))->click();
             d.fcImageBtn1->click();
         });
         w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
@@ -159,26 +196,57 @@ protected:
 };
 
 // Killed at every step of the change, from its record through the files
-// and each day's rows: the days recomputed before the kill are in 斤, the
-// others still in 两, and each keeps its grams.
+// and each day's rows: before every settings file is written the next start
+// puts the week back; from then on it finishes the change, recomputing the
+// days the run had not reached. Each day keeps its grams, and no day keeps
+// values of the correction no longer in force.
 TEST_F(UnitChangeWeek, KillAtEveryStepLeavesEachDayInOneUnit) {
     if (qEnvironmentVariableIsSet(kUnitKillChildVar))
         changeToJinUntilKilled(qEnvironmentVariable(kUnitKillChildVar));
     ASSERT_NO_FATAL_FAILURE(makeWeek());
     const std::map<QString, QByteArray> week = weekFiles();
+    bool settingsWritten = false;
     int recomputed = 0;
     sweepKillPoints(
         kUnitKillChildVar, tf.root(), kUnitKillTest, [&] { putBack(week); },
         [&](const QString& step) {
+            if (step == QLatin1String("settings change: every settings file written")) settingsWritten = true;
             if (step == QLatin1String("settings change: a day recomputed")) ++recomputed;
-            expectWeekAfterStart(recomputed);
+            expectWeekAfterStart(settingsWritten);
         });
+    EXPECT_TRUE(settingsWritten);
     EXPECT_EQ(recomputed, 7);
-    // Run to its end, every day is in 斤.
+    // Run to its end, every day is changed.
     putBack(week);
     const KillPointRun whole = runChildToKillPoint(kUnitKillChildVar, tf.root(), kUnitKillTest, 0);
     ASSERT_TRUE(whole.ready && !whole.killed) << whole.out.constData();
-    expectWeekAfterStart(7);
+    expectWeekAfterStart(true);
+}
+
+// A start that cannot open the food table cannot finish a change killed
+// after its settings files were written: the days not yet recomputed (here
+// all) get their settings back, as after a failed write.
+TEST_F(UnitChangeWeek, StartWithoutFoodTableUndoesTheDaysNotRecomputed) {
+    const QString self = QStringLiteral("UnitChangeWeek.StartWithoutFoodTableUndoesTheDaysNotRecomputed");
+    if (qEnvironmentVariableIsSet(kUnitKillChildVar))
+        changeToJinUntilKilled(qEnvironmentVariable(kUnitKillChildVar));
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    const std::map<QString, QByteArray> week = weekFiles();
+    const KillPointRun whole = runChildToKillPoint(kUnitKillChildVar, tf.root(), self, 0);
+    const qsizetype at = whole.out.indexOf(" settings change: every settings file written\n");
+    ASSERT_GE(at, 0) << whole.out.constData();
+    const int markStep = whole.out.left(at).split(' ').last().toInt();
+    putBack(week);
+    const KillPointRun run = runChildToKillPoint(kUnitKillChildVar, tf.root(), self, markStep);
+    ASSERT_TRUE(run.killed) << run.out.constData();
+    ASSERT_EQ(run.lastStep, "settings change: every settings file written");
+    ASSERT_TRUE(QFile::remove(tf.path(QStringLiteral("SdbFile/FoodData.pak"))));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), 1);
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(ReadWeightUnitName(DayIniPath(n)), "两") << n;
+    EXPECT_EQ(changedSince(week), "");
 }
 
 // Choosing 斤 and going through the pages writes nothing a kill could leave
@@ -198,7 +266,7 @@ TEST_F(UnitChangeWeek, JinChosenAndPagesSwitchedReachNoDayBeforeOk) {
     ASSERT_TRUE(dialog.seen());
     EXPECT_EQ(changedSince(week), "");
     killProgram();
-    ASSERT_NO_FATAL_FAILURE(expectWeekAfterStart(0));
+    ASSERT_NO_FATAL_FAILURE(expectWeekAfterStart(false));
 }
 
 }  // namespace
