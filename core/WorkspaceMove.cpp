@@ -46,11 +46,10 @@ bool finishMove() {
     for (const QString& name : stagedFiles()) {
         // A journal of the replaced file would be played into the new one.
         QFile::remove(working + name + QStringLiteral("-journal"));
-        // Removed first: a rename over a file makes the file system write the
-        // new one out at once, which the marker makes needless (a kill
-        // between the two steps is finished like any other).
-        QFile::remove(working + name);
-        KillPoint("workspace move: a replaced file removed");
+        // Renamed over the old file, which stays until then: Working/ never
+        // lacks one of the day's files, even to a reader that does not
+        // finish the move first. The staged files are on the disk already,
+        // so the file system has nothing to write out for the rename.
         if (!MoveScratchFileOver(stage + name, working + name)) return false;
         KillPoint("workspace move: a staged file renamed in");
     }
