@@ -379,6 +379,8 @@ private:
     bool startPending_ = false;
     bool startEnded_ = false;
     bool pagesPending_ = false;
+    // A paint of the filled window has queued FinishStart, which has not run yet.
+    bool finishQueued_ = false;
     // FormCreate or FillWindow make it Done; FillWindowAfterFirstFrame waits for the first paint.
     enum class Fill { NotYet, AfterFirstFrame, Done } fill_ = Fill::NotYet;
     bool fillPending() const { return fill_ == Fill::AfterFirstFrame; }

@@ -239,19 +239,29 @@ void TSotra30::ShowResultPages(bool paintNow) {
     if (!pagesPending_) return;
     pagesPending_ = false;
     Notebook_SHow->show();
-    // On screen before the rest of the start takes its turn.
-    if (paintNow && Notebook_SHow->isVisible()) Notebook_SHow->repaint();
+    // On screen before the rest of the start takes its turn. Showing queued a
+    // later paint of each widget shown: taken into this paint, not done twice.
+    if (paintNow && Notebook_SHow->isVisible()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        Notebook_SHow->repaint();
+    }
 }
 
 void TSotra30::AfterFirstFrame() {
     runCommand([this] { FillWindow(); });
     ShowResultPages();
     // The rest of the start follows the filled window's paint (paintEvent).
-    if (!startEnded_) update();
+    // Showing the pages painted it already when it queued that step: another
+    // paint of the whole window would change no pixel.
+    if (!startEnded_ && !finishQueued_) update();
 }
 
 void TSotra30::customEvent(QEvent* event) {
-    if (event->type() == kFinishStartEvent) runCommand([this] { FinishStart(); });
+    if (event->type() == kFinishStartEvent) {
+        finishQueued_ = false;
+        runCommand([this] { FinishStart(); });
+    }
     QMainWindow::customEvent(event);
 }
 
@@ -280,7 +290,7 @@ void TSotra30::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
     if (fillPending() || pagesPending_)
         QTimer::singleShot(0, this, &TSotra30::AfterFirstFrame);
-    else if (windowFilled() && !startEnded_)
+    else if (windowFilled() && !startEnded_ && !std::exchange(finishQueued_, true))
         // Behind what this paint queued: the painted window comes first.
         QCoreApplication::postEvent(this, new QEvent(kFinishStartEvent), Qt::LowEventPriority);
 }

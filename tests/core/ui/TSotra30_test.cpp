@@ -689,7 +689,8 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
     auto pageTitle = [&] { return w->findChild<QWidget*>(QStringLiteral("Panel_T0")); };
 
     // Filled after the frame, the result pages are painted as the fill ends,
-    // not on a later pass of the event loop.
+    // not on a later pass of the event loop, and not painted again by the
+    // rest of the start: nothing on them changed.
     ASSERT_NO_FATAL_FAILURE(startUntilTheFrame());
     {
         QWidget* title = pageTitle();
@@ -698,11 +699,12 @@ TEST_F(MainWindowTest, TheStartPaintsTheFrameFirstAndFillsTheWindowRightAfter) {
         pagePaint.watched = title;
         title->installEventFilter(&pagePaint);
         w->FillWindow();
-        title->removeEventFilter(&pagePaint);
         EXPECT_EQ(pagePaint.paints, 1);
         EXPECT_TRUE(pagePaint.watchedVisible);
+        settle();
+        title->removeEventFilter(&pagePaint);
+        EXPECT_EQ(pagePaint.paints, 1) << "painted again before the start ended";
     }
-    settle();
     EXPECT_TRUE(w->startFinished());
     w->CloseMainWindow();
 
