@@ -22,7 +22,7 @@
 
 struct DurableOptions {
     // The new file's permission bits, in place of the old file's.
-    std::optional<QFileDevice::Permissions> mode;
+    std::optional<QFileDevice::Permissions> mode{};
     // Group and others never write the file, whatever the umask or the old
     // mode (settings, the registry file, desktop entries).
     bool ownerWritesOnly = false;

@@ -20,7 +20,7 @@
 
 namespace {
 bool gInForce = false;
-bool gMarked = false;
+[[maybe_unused]] bool gMarked = false;
 }  // namespace
 
 bool PrepareStartupHeap() {

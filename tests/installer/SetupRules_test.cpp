@@ -177,7 +177,9 @@ TEST(SetupRules, SettingsDigestSeesOnlyTheUsersChanges) {
         QFile::remove(ini);
         IniFile f(ini);
         EXPECT_TRUE(f.writeString("Option", "SaveDefault", "0"));
-        if (!section.isEmpty()) EXPECT_TRUE(f.writeString(section, key, value));
+        if (!section.isEmpty()) {
+            EXPECT_TRUE(f.writeString(section, key, value));
+        }
         return SettingsDigest(ini);
     };
     const QByteArray installed = digestWith({}, {}, {});

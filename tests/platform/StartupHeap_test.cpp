@@ -48,14 +48,14 @@ QString flagsOfMappingHolding(const void* p) {
 #if defined(__GLIBC__)
 // Whether a block of `size` bytes, or one larger than all the free memory the
 // heap holds (so no free chunk can serve it), got a mapping of its own.
-bool mappedAlone(std::size_t size) {
+[[maybe_unused]] bool mappedAlone(std::size_t size) {
     const std::size_t before = mallinfo2().hblks;
     void* volatile block = std::malloc(size);
     const bool alone = mallinfo2().hblks > before;
     std::free(block);
     return alone;
 }
-std::size_t overAllFreeMemory() { return mallinfo2().fordblks + (std::size_t(1) << 20); }
+[[maybe_unused]] std::size_t overAllFreeMemory() { return mallinfo2().fordblks + (std::size_t(1) << 20); }
 #endif
 
 }  // namespace

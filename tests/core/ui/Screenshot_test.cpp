@@ -436,8 +436,9 @@ QStringList everyWindowProblems(TSotra30& w) {
             probe.stop();
             seen = true;
             // A status-bar pop-up is whole once it has slid in.
-            if (auto* s = qobject_cast<SlidingPopup*>(m))
+            if (auto* s = qobject_cast<SlidingPopup*>(m)) {
                 EXPECT_TRUE(QTest::qWaitFor([s] { return !s->Timer_JSszON->isActive(); }, 10000)) << row.name;
+            }
             for (const QString& p : fitProblems(m, row.everyPage)) out << name + QStringLiteral(", ") + p;
             closeWindow(m);
         });

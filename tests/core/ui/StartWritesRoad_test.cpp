@@ -113,7 +113,9 @@ TEST_F(StartWritesRoad, TheDefaultCategoryFileIsWholeOrMissing) {
         const Armed armed;
         ASSERT_NO_FATAL_FAILURE(startProgram());
     }
-    if (QFile::exists(file)) EXPECT_EQ(captionsIn(), captions);
+    if (QFile::exists(file)) {
+        EXPECT_EQ(captionsIn(), captions);
+    }
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     EXPECT_EQ(captionsIn(), captions);
