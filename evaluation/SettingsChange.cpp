@@ -67,6 +67,17 @@ bool writeRecord(const SettingsSnapshot& before, const std::map<QString, QByteAr
     return rec.saveChanges();
 }
 
+// The record names `days` and says `flag`.
+bool markRecord(const std::vector<int>& days, const QString& flag) {
+    QStringList list;
+    for (int n : days) list << QString::number(n);
+    IniFile rec(SettingsChange::recordPath());
+    if (!rec.beginChanges()) return false;
+    rec.writeString(kChange, kDays, list.join(u','));
+    rec.writeString(kChange, flag, QStringLiteral("1"));
+    return rec.saveChanges();
+}
+
 bool readRecord(SettingsSnapshot& before, std::map<QString, QByteArray>& rows) {
     const IniFile rec(SettingsChange::recordPath());
     before.files.clear();
@@ -160,33 +171,18 @@ void SettingsChange::undoUnfinished() {
     const std::vector<int> left = forward_ && anyRewritten ? daysNotRecomputed() : std::vector<int>{};
     // A file that could not be put back keeps the record for the next start.
     if (!undo(before_, rows_)) return;
-    if (!left.empty() && keepForRecompute(left)) return;
+    if (!left.empty() && markRecord(left, kAsTheyAre)) {
+        days_ = left;
+        asTheyAre_ = true;
+        return;
+    }
     finished_ = true;
     QFile::remove(recordPath());
 }
 
-bool SettingsChange::keepForRecompute(const std::vector<int>& days) {
-    QStringList list;
-    for (int n : days) list << QString::number(n);
-    IniFile rec(recordPath());
-    if (!rec.beginChanges()) return false;
-    rec.writeString(kChange, kDays, list.join(u','));
-    rec.writeString(kChange, kAsTheyAre, QStringLiteral("1"));
-    if (!rec.saveChanges()) return false;
-    days_ = days;
-    asTheyAre_ = true;
-    return true;
-}
-
 bool SettingsChange::settingsWritten(const std::vector<int>& days) {
     if (!recorded_ || finished_ || forward_) return true;
-    QStringList list;
-    for (int n : days) list << QString::number(n);
-    IniFile rec(recordPath());
-    if (!rec.beginChanges()) return false;
-    rec.writeString(kChange, kDays, list.join(u','));
-    rec.writeString(kChange, kWritten, QStringLiteral("1"));
-    if (!rec.saveChanges()) return false;
+    if (!markRecord(days, kWritten)) return false;
     days_ = days;
     forward_ = true;
     KillPoint("settings change: every settings file written");

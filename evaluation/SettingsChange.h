@@ -58,7 +58,6 @@ public:
 private:
     struct Resumed {};
     explicit SettingsChange(Resumed) {}
-    bool keepForRecompute(const std::vector<int>& days);
 
     SettingsSnapshot before_;
     std::vector<int> days_;  // marked by settingsWritten
