@@ -26,8 +26,9 @@ public:
 // as it must be (SettingsChange), then SettingsNotCompleted (or the error
 // itself, when it came before any day) goes on to the caller.
 std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar);
-// At start, once the food table is open: the days a killed settings change
-// had not recomputed are recomputed under its new settings.
+// At start, once the food table is open, and before each settings change:
+// the days a killed settings change had not recomputed are recomputed under
+// its new settings; those a failed write left are recomputed as they are.
 void FinishInterruptedSettingsRecompute();
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);
