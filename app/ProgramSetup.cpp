@@ -182,6 +182,7 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         {"OptionHelpLookup", bool(OptionHelpLookup)},
         {"workspaceHooks().BuildWeeklySummary", bool(workspaceHooks().BuildWeeklySummary)},
         {"workspaceHooks().CloseSummaryTab", bool(workspaceHooks().CloseSummaryTab)},
+        {"workspaceHooks().FinishPendingRecompute", bool(workspaceHooks().FinishPendingRecompute)},
     };
     const PlanUi* plan = planUi();
     hooks << Hook{"planUi()", plan != nullptr};
