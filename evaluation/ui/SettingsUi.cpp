@@ -61,6 +61,9 @@ bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, 
         RecalcDaysOrUndo(days, change, &sink);
     } catch (const SettingsNotCompleted& e) {
         bar->hide();
+        // A kept record means some days were recomputed under the new
+        // settings: the week has changed, so a close offers to save it.
+        if (QFileInfo::exists(SettingsChange::recordPath())) MarkDayChanged();
         reportWrite(false, e.file);
         return false;
     } catch (...) {

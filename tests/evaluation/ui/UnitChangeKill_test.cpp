@@ -343,7 +343,6 @@ TEST_F(UnitChangeWeek, SaveAfterFailedChangeHoldsValuesOfSettingsInForce) {
             continue;
         }
         if (save == WeekAtClose) {
-            MarkDayChanged();  // as any edit after the failed change would
             sp.buttonAnswers = {0};  // 保存
             ASSERT_TRUE(closeProgram()) << shown();
         } else {
@@ -376,7 +375,6 @@ TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
     EXPECT_FALSE(QFileInfo::exists(file));
 
     sp.shown.clear();
-    MarkDayChanged();
     sp.fileAnswers = {file};
     sp.buttonAnswers = {0};  // 保存
     EXPECT_FALSE(closeProgram()) << shown();
