@@ -17,9 +17,12 @@ BoundedRead ReadFileBounded(const QString& path, qint64 maxBytes) {
         r.status = BoundedReadStatus::TooLarge;
         return r;
     }
-    // The size may change between the look and the read: one byte past the
-    // bound tells.
-    QByteArray bytes = f.read(maxBytes + 1);
+    // The size may change between the look and the read: one byte past what
+    // it held tells, and the rest is read up to one byte past the bound.
+    // (Asking for the bound at once would allocate all of it for each read.)
+    const qint64 held = f.size();
+    QByteArray bytes = f.read(held + 1);
+    if (f.error() == QFileDevice::NoError && bytes.size() > held) bytes += f.read(maxBytes + 1 - bytes.size());
     if (f.error() != QFileDevice::NoError) return r;
     if (bytes.size() > maxBytes) {
         r.status = BoundedReadStatus::TooLarge;
