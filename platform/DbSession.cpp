@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <cstring>
 #include <unistd.h>
 
 #include <QDir>
@@ -562,25 +563,33 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
     writeNewFile(path, fields, !dbIsWorkingCopy(path));
 }
 
-sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike) {
-    writeNewFile(path, fields, false);
-    sqlite3* db = nullptr;
-    try {
-        db = openFile(path, SQLITE_OPEN_READWRITE);
-    } catch (const DbError&) {
-        QFile::remove(path);
-        throw;
+sqlite3* DbSession::createInMemory(const DbFieldList& fields) {
+    if (gWriteFailure.load()) {
+        ++gRefusedWrites;
+        throw DbError(QStringLiteral("database or disk is full (write failure seam)"));
     }
-    dbApplySyncLevel(db, syncLike);
-    // Filled in one go and removed on any failure: a journal file would only
-    // be written and deleted again, so it is kept in memory (a defensive
-    // connection refuses none at all). The fill's commit syncs as `syncLike` says.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    checkLayout(fields);
+    const QByteArray image = emptyTableImage(fields);
+    // SQLite owns the copy: it frees it with the connection, or at once when
+    // the deserialize fails.
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image.size())));
+    sqlite3* db = nullptr;
+    if (!bytes || sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                                  nullptr) != SQLITE_OK) {
+        sqlite3_free(bytes);
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("cannot create table (no memory)"));
+    }
+    memcpy(bytes, image.constData(), size_t(image.size()));
+    if (sqlite3_deserialize(db, "main", bytes, image.size(), image.size(),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString why = sqliteMessage(db);
         sqlite3_close_v2(db);
-        QFile::remove(path);
-        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+        throw DbError(QStringLiteral("cannot create table (%1)").arg(why));
     }
+    sqlite3_extended_result_codes(db, 1);
+    dbHardenConnection(db);
     return db;
 }
 
