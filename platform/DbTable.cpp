@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMetaMethod>
 #include <QScopeGuard>
+#include <QSet>
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
@@ -1451,6 +1452,7 @@ void checkIntact(sqlite3* db, const QString& source) {
 // The field list, and the rows table exactly as that list makes it.
 DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
     DbFieldList layout;
+    QSet<QString> seen;  // the names case-folded: none may come twice in any letter case
     StmtHandle st;
     if (sqlite3_prepare_v2(db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st.st, nullptr) !=
         SQLITE_OK)
@@ -1464,8 +1466,9 @@ DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
         const sqlite3_int64 size = sqlite3_column_int64(st.st, 3);
         if (no != layout.size() || layout.size() >= 4096 || f.name.trimmed().isEmpty() || f.name.size() > 128 ||
             !dbTypeFromName(type, f.type) || (f.type == DbFieldType::String && (size < 1 || size > 8192)) ||
-            dbFieldIndex(layout, f.name) >= 0)
+            seen.contains(f.name.toCaseFolded()))
             throw refusal(source, QStringLiteral("field list"));
+        seen.insert(f.name.toCaseFolded());
         f.size = f.type == DbFieldType::String ? int(size) : 0;
         layout.append(f);
     }
@@ -1520,11 +1523,13 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
     QByteArray list, marks;
     for (int i = 0; i < layout.size(); ++i) {
         list += (i ? "," : "") + col(i);
-        marks += i ? ",?" : "?";
+        marks += ",?";
     }
     StmtHandle read, write;
     const QByteArray sel = "SELECT " + list + " FROM sotra_rows ORDER BY id";
-    const QByteArray ins = "INSERT INTO sotra_rows(" + list + ") VALUES(" + marks + ")";
+    // The new table is made from the layout (id, then c0, c1, ... in order):
+    // its values go by position, with no column names to look up.
+    const QByteArray ins = "INSERT INTO sotra_rows VALUES(NULL" + marks + ")";
     const auto cannotWrite = [&](const QString& why) {
         return DbError(QStringLiteral("%1: cannot write (%2)").arg(target, why));
     };

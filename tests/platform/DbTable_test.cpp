@@ -645,6 +645,30 @@ TEST_F(TableFixture, BinaryBooleanAndMemoFieldsRoundTrip) {
     EXPECT_EQ(m.fileLayout(), (DbFieldList{dbString("K", 4), dbMemo("Text"), dbGraphic("Picture"), dbBoolean("Flag")}));
 }
 
+// Whether a table holds a file open, asked by any path to the file: through
+// a link to it or to its folder too.
+TEST_F(TableFixture, IsOpenFindsTheFileByAnyPathToIt) {
+    const QString path = folder.path("Working/T_s.dat");
+    ASSERT_TRUE(QFile::link(path, folder.path("Working/Link_s.dat")));
+    ASSERT_TRUE(QFile::link(folder.path("Working"), folder.path("Linked")));
+    folder.write("Working/Other_s.dat", "x");
+    struct Case {
+        const char* what;
+        QString path;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the path", path, true},
+        {"a link to the file", folder.path("Working/Link_s.dat"), true},
+        {"through a linked folder", folder.path("Linked/T_s.dat"), true},
+        {"another file", folder.path("Working/Other_s.dat"), false},
+        {"a missing file", folder.path("Working/None_s.dat"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dbSession().isOpen(c.path), c.open) << c.what;
+    t.Close();
+    for (const Case& c : cases) EXPECT_FALSE(dbSession().isOpen(c.path)) << c.what;
+}
+
 // ---------------------------------------------------------------------------
 // Files from outside
 
