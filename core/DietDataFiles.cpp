@@ -293,8 +293,8 @@ void runSpread(int count, int helpers, const std::function<void(int)>& job) {
 
 // Copies the unpacked entries (name -> bytes) into `clean`: every table
 // through the defensive import with its layout and row count checked, the
-// settings files as they are. The tables are imported side by side (each
-// import has its own connections and files); their outcomes are then taken
+// settings files as they are. Megabytes of tables are imported side by side
+// (each import has its own connections and files); their outcomes are taken
 // in the order of the names, so the first bad entry decides as if they had
 // been taken one by one. Each day table's import also answers what
 // MoveDayFromChecked asks of it (answers), on the connection that wrote it.
