@@ -22,7 +22,7 @@
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "DayWindow.h"
-#include "platform/Bootstrap.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -82,14 +82,5 @@ BENCHMARK(BM_DayExcelExport)
 }  // namespace
 
 int main(int argc, char** argv) {
-    BootstrapProcess();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    SetWaitScale(0);
-    SetDesktopToolsRun(false);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_windows.clear();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { g_windows.clear(); });
 }

@@ -19,7 +19,7 @@
 #include "plan/FoodNutrients.h"
 #include "reports/DayReports.h"
 #include "reports/Report.h"
-#include "platform/Bootstrap.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -121,14 +121,5 @@ BENCHMARK(BM_DayReportPreview)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    BootstrapProcess();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    SetWaitScale(0);
-    SetDesktopToolsRun(false);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_day.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { g_day.reset(); });
 }

@@ -41,7 +41,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 #include "DayWindow.h"
-#include "platform/Bootstrap.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -206,13 +206,5 @@ BENCHMARK(BM_AmountEnteredInWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
-    BootstrapProcess();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    SetWaitScale(0);
-    SetDesktopToolsRun(false);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -25,7 +25,7 @@
 #include "reports/ui/TForm_ExcelShow.h"
 #include "support/RecordingOpener.h"
 #include "DayWindow.h"
-#include "platform/Bootstrap.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -106,14 +106,5 @@ BENCHMARK(BM_ExcelImport)->ArgName("foods")->Arg(60)->Arg(600)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-    BootstrapProcess();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    SetWaitScale(0);
-    SetDesktopToolsRun(false);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_windows.clear();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { g_windows.clear(); });
 }

@@ -63,7 +63,6 @@
 #include "core/Workspaces.h"
 #include "core/ui/TSotra30.h"
 #include "plan/DaySums.h"
-#include "platform/Bootstrap.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -72,6 +71,7 @@
 #include "support/TestFolder.h"
 #if defined(SOTRA_BASEDATA_DIR)
 #include "ProgramHome.h"
+#include "WindowBenchMain.h"
 #endif
 
 namespace {
@@ -391,14 +391,5 @@ BENCHMARK(BM_PeakMemoryWithWeek)->ArgName("rows")->Arg(600)->Iterations(5)->Unit
 }  // namespace
 
 int main(int argc, char** argv) {
-    BootstrapProcess();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    SetWaitScale(0);
-    SetDesktopToolsRun(false);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_window.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { g_window.reset(); });
 }

@@ -30,7 +30,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolder.h"
 #include "DayWindow.h"
-#include "platform/Bootstrap.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -81,14 +81,5 @@ BENCHMARK(BM_RefreshResultPage)->ArgName("page")->DenseRange(0, 5)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    BootstrapProcess();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    SetWaitScale(0);
-    SetDesktopToolsRun(false);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_window.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { g_window.reset(); });
 }

@@ -99,7 +99,8 @@ bool EnsureSubfolder(const QString& sub) {
     return false;
 }
 
-bool CopyFileTo(const QString& source, const QString& target, QString* error) {
+bool CopyFileTo(const QString& source, const QString& target, QString* error, QString* writeReason) {
+    if (writeReason) writeReason->clear();
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -107,15 +108,19 @@ bool CopyFileTo(const QString& source, const QString& target, QString* error) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return fail(source + QStringLiteral(": ") + in.errorString());
     DurableFile out(target);
-    if (!out.open()) return fail(target + QStringLiteral(": ") + out.reason());
+    const auto failed = [&] {
+        if (writeReason) *writeReason = out.reason();
+        return fail(target + QStringLiteral(": ") + out.reason());
+    };
+    if (!out.open()) return failed();
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) return fail(source + QStringLiteral(": ") + in.errorString());
         if (n == 0) break;
-        if (out.write(buffer, n) != n) return fail(target + QStringLiteral(": ") + out.reason());
+        if (out.write(buffer, n) != n) return failed();
     }
-    if (!out.commit()) return fail(target + QStringLiteral(": ") + out.reason());
+    if (!out.commit()) return failed();
     if (error) error->clear();
     return true;
 }

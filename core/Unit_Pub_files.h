@@ -35,8 +35,11 @@ bool EnsureSubfolder(const QString& sub);
 // Copies source over target through a temporary file that replaces target
 // only when the whole copy was written; in a private folder the copy is
 // private (0600). False (with the reason in *error)
-// when the source cannot be read or the target cannot be written.
-bool CopyFileTo(const QString& source, const QString& target, QString* error = nullptr);
+// when the source cannot be read or the target cannot be written; then
+// *writeReason holds the write's reason alone, for DiskErrorText (empty when
+// the source could not be read).
+bool CopyFileTo(const QString& source, const QString& target, QString* error = nullptr,
+                QString* writeReason = nullptr);
 
 // The file that could not be written and why (a full disk as a rule; `why`
 // ends with its "。"), headed by the cause (WriteFailureHeading: "磁盘错误！"

@@ -7,6 +7,7 @@
 #include "core/RunState.h"
 #include "core/Unit_Pub_files.h"
 #include "core/Unit_Pub_settings.h"
+#include "evaluation/SettingsRecalc.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
@@ -20,6 +21,7 @@ const QString kRows = QStringLiteral("Rows");
 const QString kChange = QStringLiteral("Change");
 const QString kWritten = QStringLiteral("SettingsWritten");
 const QString kDays = QStringLiteral("Days");
+const QString kAsTheyAre = QStringLiteral("AsTheyAre");
 
 // The food rows of the day whose settings file is `ini`
 // (Working/Sotra3.ini -> Working/Sotra3_s.dat); empty for Options.ini.
@@ -65,6 +67,17 @@ bool writeRecord(const SettingsSnapshot& before, const std::map<QString, QByteAr
     return rec.saveChanges();
 }
 
+// The record names `days` and says `flag`.
+bool markRecord(const std::vector<int>& days, const QString& flag) {
+    QStringList list;
+    for (int n : days) list << QString::number(n);
+    IniFile rec(SettingsChange::recordPath());
+    if (!rec.beginChanges()) return false;
+    rec.writeString(kChange, kDays, list.join(u','));
+    rec.writeString(kChange, flag, QStringLiteral("1"));
+    return rec.saveChanges();
+}
+
 bool readRecord(SettingsSnapshot& before, std::map<QString, QByteArray>& rows) {
     const IniFile rec(SettingsChange::recordPath());
     before.files.clear();
@@ -83,10 +96,10 @@ bool readRecord(SettingsSnapshot& before, std::map<QString, QByteArray>& rows) {
     return !before.files.empty();
 }
 
-// See the header: the days whose rows stand as they were get their files
-// back, all files when no day's rows were rewritten.
-bool undo(const SettingsSnapshot& before, const std::map<QString, QByteArray>& rows) {
-    bool anyRewritten = false;
+// The settings files of the days whose rows stand as they were; `anyRewritten`
+// says whether some day's rows were rewritten.
+QStringList filesOfDaysAsBefore(const std::map<QString, QByteArray>& rows, bool& anyRewritten) {
+    anyRewritten = false;
     QStringList asBefore;
     for (const auto& [ini, digest] : rows) {
         if (rowsDigest(rowsFileOf(ini)) == digest)
@@ -94,6 +107,14 @@ bool undo(const SettingsSnapshot& before, const std::map<QString, QByteArray>& r
         else
             anyRewritten = true;
     }
+    return asBefore;
+}
+
+// See the header: the days whose rows stand as they were get their files
+// back, all files when no day's rows were rewritten.
+bool undo(const SettingsSnapshot& before, const std::map<QString, QByteArray>& rows) {
+    bool anyRewritten = false;
+    QStringList asBefore = filesOfDaysAsBefore(rows, anyRewritten);
     if (!anyRewritten) {
         asBefore.clear();
         for (const auto& f : before.files) asBefore << f.first;
@@ -107,7 +128,17 @@ QString SettingsChange::recordPath() {
     return programConfig().path(QStringLiteral("Working/SettingsChange.rec"));
 }
 
-SettingsChange::SettingsChange() : before_(TakeSettingsSnapshot()) {
+SettingsChange::SettingsChange() {
+    // What a change before this one left is finished first; a record that
+    // stays would be lost under this change's own.
+    try {
+        FinishInterruptedSettingsChange();
+        FinishInterruptedSettingsRecompute();
+    } catch (const DbError&) {
+        // Not recorded: the caller refuses the change.
+    }
+    if (QFileInfo::exists(recordPath())) return;
+    before_ = TakeSettingsSnapshot();
     for (const auto& f : before_.files) {
         const QByteArray d = rowsDigest(rowsFileOf(f.first));
         if (!d.isEmpty()) rows_[f.first] = d;
@@ -133,21 +164,25 @@ void SettingsChange::done() {
 
 void SettingsChange::undoUnfinished() {
     if (!recorded_ || finished_) return;
+    // Its days hold their own settings already; only their recompute ends it.
+    if (asTheyAre_) return;
+    bool anyRewritten = false;
+    filesOfDaysAsBefore(rows_, anyRewritten);
+    const std::vector<int> left = forward_ && anyRewritten ? daysNotRecomputed() : std::vector<int>{};
     // A file that could not be put back keeps the record for the next start.
     if (!undo(before_, rows_)) return;
+    if (!left.empty() && markRecord(left, kAsTheyAre)) {
+        days_ = left;
+        asTheyAre_ = true;
+        return;
+    }
     finished_ = true;
     QFile::remove(recordPath());
 }
 
 bool SettingsChange::settingsWritten(const std::vector<int>& days) {
     if (!recorded_ || finished_ || forward_) return true;
-    QStringList list;
-    for (int n : days) list << QString::number(n);
-    IniFile rec(recordPath());
-    if (!rec.beginChanges()) return false;
-    rec.writeString(kChange, kDays, list.join(u','));
-    rec.writeString(kChange, kWritten, QStringLiteral("1"));
-    if (!rec.saveChanges()) return false;
+    if (!markRecord(days, kWritten)) return false;
     days_ = days;
     forward_ = true;
     KillPoint("settings change: every settings file written");
@@ -164,19 +199,27 @@ std::unique_ptr<SettingsChange> SettingsChange::interrupted() {
         QFile::remove(path);
         return nullptr;
     }
-    for (const QString& n : IniFile(path).readString(kChange, kDays).split(u',', Qt::SkipEmptyParts))
+    const IniFile rec(path);
+    for (const QString& n : rec.readString(kChange, kDays).split(u',', Qt::SkipEmptyParts))
         c->days_.push_back(n.toInt());
+    c->asTheyAre_ = rec.readString(kChange, kAsTheyAre) == QLatin1String("1");
     c->recorded_ = c->forward_ = true;
     return c;
 }
 
 std::vector<int> SettingsChange::daysNotRecomputed() const {
+    // Edited or replaced since, they are still to be recomputed: their units are those of their rows.
+    if (asTheyAre_) return days_;
     std::vector<int> left;
     for (int n : days_) {
         const auto it = rows_.find(DayIniPath(n));
         if (it == rows_.end() || rowsDigest(rowsFileOf(it->first)) == it->second) left.push_back(n);
     }
     return left;
+}
+
+QString DayRowsPath(int n) {
+    return rowsFileOf(DayIniPath(n));
 }
 
 void FinishInterruptedSettingsChange() {

@@ -14,7 +14,10 @@
 // correction) is shared by the days already recomputed and the others.
 // Before that mark, and when a write fails (now or while finishing), a day
 // whose rows were not rewritten gets its settings file back, and when no
-// day's rows were, every file goes back.
+// day's rows were, every file goes back. When some were, the others hold
+// values of the old correction under the new one: the record then keeps
+// them, to be recomputed as they are (their units unchanged) by the next
+// change or the next start, whichever comes first.
 #include <memory>
 #include <vector>
 
@@ -22,7 +25,8 @@
 
 class SettingsChange {
 public:
-    // Takes the files and the digests and writes the record.
+    // Finishes what an earlier change left, then takes the files and the
+    // digests and writes the record (not when something earlier is left).
     SettingsChange();
     // Not done: undone as far as it must be (see above). The record goes.
     ~SettingsChange();
@@ -40,8 +44,11 @@ public:
     bool settingsWritten(const std::vector<int>& days);
     // The change a killed run left after its settings files were written; null when none.
     static std::unique_ptr<SettingsChange> interrupted();
-    // The marked days whose rows are still as they were before the change.
+    // The marked days whose rows are still as they were before the change;
+    // after a failed write, the days kept for their recompute.
     std::vector<int> daysNotRecomputed() const;
+    // Whether the amounts of those days are in the unit the snapshot gives.
+    bool convertsUnits() const { return !asTheyAre_; }
 
     // Every write and recompute succeeded.
     void done();
@@ -58,7 +65,11 @@ private:
     bool recorded_ = false;
     bool finished_ = false;
     bool forward_ = false;
+    bool asTheyAre_ = false;  // only the recompute of days_ is left
 };
+
+// The food rows file of day n (Working/Sotra3_s.dat for day 3).
+QString DayRowsPath(int n);
 
 // At start, before the settings are read: a change that a killed run left
 // before its settings files were all written is undone and its record

@@ -38,11 +38,14 @@ bool writeTo(int n, int target, const QString& section, const QString& key, cons
 
 namespace {
 
-std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot* before, ProgressSink* bar) {
+// `at`: the day being recomputed.
+std::vector<int> recalcDays(const std::vector<int>& days, const SettingsSnapshot* before, ProgressSink* bar,
+                            int* at = nullptr) {
     std::vector<int> done;
     DayVisit visit;
     for (int n : days) {
         if (n < 0 || n > 6) continue;
+        if (at) *at = n;
         visit.rs.shown.currentTab = n;
         if (DayHasData(n)) {
             // The amounts were typed in the unit the day had then.
@@ -61,10 +64,17 @@ std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar) {
 }
 
 std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar) {
+    int at = -1;
     try {
-        if (!change.settingsWritten(days))
-            throw DbError(QStringLiteral("设置保存失败：") + SettingsChange::recordPath());
-        return recalcDays(days, &change.before(), bar);
+        if (!change.settingsWritten(days)) throw SettingsNotCompleted(SettingsChange::recordPath());
+        return recalcDays(days, change.convertsUnits() ? &change.before() : nullptr, bar, &at);
+    } catch (const SettingsNotCompleted&) {
+        change.undoUnfinished();
+        throw;
+    } catch (const DbError&) {
+        change.undoUnfinished();
+        if (at < 0) throw;
+        throw SettingsNotCompleted(DayRowsPath(at));
     } catch (...) {
         change.undoUnfinished();
         throw;

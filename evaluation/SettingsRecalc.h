@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "platform/DbTypes.h"
+
 class ProgressSink;
 
 // Recomputes the food rows of every listed day that has dishes and foods,
@@ -11,13 +13,22 @@ class ProgressSink;
 // Returns the days recomputed.
 std::vector<int> RecalcDays(const std::vector<int>& days, ProgressSink* bar);
 class SettingsChange;
+// A settings change whose days could not all be recomputed; `file` is the
+// one whose write failed. The user is to be told the change is not complete.
+class SettingsNotCompleted : public DbError {
+public:
+    explicit SettingsNotCompleted(const QString& f) : DbError(QStringLiteral("设置保存失败：") + f), file(f) {}
+    QString file;
+};
 // RecalcDays, each day's amounts converted from its weight unit before the
 // change into its unit now, after the change is marked as having its
 // settings files written; when a write fails, the change is undone as far
-// as it must be (SettingsChange), then the error goes on to the caller.
+// as it must be (SettingsChange), then SettingsNotCompleted (or the error
+// itself, when it came before any day) goes on to the caller.
 std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar);
-// At start, once the food table is open: the days a killed settings change
-// had not recomputed are recomputed under its new settings.
+// At start, once the food table is open, and before each settings change:
+// the days a killed settings change had not recomputed are recomputed under
+// its new settings; those a failed write left are recomputed as they are.
 void FinishInterruptedSettingsRecompute();
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);

@@ -87,6 +87,14 @@ QString restoreFile(const SavedFile& f) {
     return WriteFileDurably(f.path, f.bytes).reason;
 }
 
+// Whether two files hold the same bytes (a file too large to compare does not).
+bool sameBytes(const QString& a, const QString& b) {
+    const BoundedRead x = ReadFileBounded(a, 16 << 20);
+    if (x.status != BoundedReadStatus::Ok) return false;
+    const BoundedRead y = ReadFileBounded(b, 16 << 20);
+    return y.status == BoundedReadStatus::Ok && x.bytes == y.bytes;
+}
+
 // The day's table files copied aside, and put back after a failed write.
 struct DayFilesAside {
     QStringList files;
@@ -101,14 +109,34 @@ struct DayFilesAside {
         }
         return true;
     }
-    void putBack() const {
+    // The first file that could not be put back, and why (DiskErrorText);
+    // none when every file is as it was.
+    struct NotRestored {
+        QString file;
+        QString why;
+    };
+    NotRestored putBack() const {
+        NotRestored first;
+        const auto note = [&first](const QString& f, const QString& why) {
+            if (first.file.isEmpty()) first = {f, why};
+        };
         // Each file replaced whole: a kill here leaves every file old or new.
         for (const QString& f : files) {
-            if (QFileInfo::exists(aside(f)))
-                CopyFileTo(aside(f), f);
-            else
-                QFile::remove(f);
+            if (!QFileInfo::exists(aside(f))) {
+                if (::unlink(QFile::encodeName(f).constData()) != 0 && errno != ENOENT)
+                    note(f, WriteFailureReason(errno));
+                continue;
+            }
+            // A failed write that left the file as it was needs no copy,
+            // which a full disk would refuse.
+            if (sameBytes(aside(f), f)) continue;
+            QString error, why;
+            if (!CopyFileTo(aside(f), f, &error, &why)) {
+                qWarning("Excel import: not put back: %s", qPrintable(error));
+                note(f, why);
+            }
         }
+        return first;
     }
     QString aside(const QString& f) const { return folder + u'/' + QFileInfo(f).fileName(); }
 };
@@ -352,23 +380,31 @@ ExcelImportOutcome ImportReadWorkbook(const QString& file, const ReceivedWorkboo
 
     if (!ok) {
         CloseWorkTables();
-        if (tablesTouched) aside.putBack();
-        QString notRestored, why;
+        // What could not be put back is named, with what the day lost by it.
+        DayFilesAside::NotRestored notRestored;
+        QStringList lost;
+        if (tablesTouched) {
+            notRestored = aside.putBack();
+            if (!notRestored.file.isEmpty()) lost << QStringLiteral("导入前的数据没有恢复。");
+        }
         if (settingsChanged) {
-            for (const SavedFile& f : settingsBefore)
-                if (const QString r = restoreFile(f); !r.isEmpty() && notRestored.isEmpty()) {
-                    notRestored = f.path;
-                    why = r;
-                }
+            bool settingsLost = false;
+            for (const SavedFile& f : settingsBefore) {
+                const QString r = restoreFile(f);
+                if (r.isEmpty()) continue;
+                settingsLost = true;
+                if (notRestored.file.isEmpty()) notRestored = {f.path, r};
+            }
+            if (settingsLost) lost << QStringLiteral("导入前的设置没有恢复，现为默认设置。");
             workspaceView().ApplyDayStatus(ShowDayStatus());
         }
         OpenCurrentDay(kWorking, 0);
         showFailure();
-        if (!notRestored.isEmpty()) {
+        if (!notRestored.file.isEmpty()) {
             // The day now differs from what was saved: the close asks about it.
             MarkShownDayChanged();
-            prompter().error(QString(), DiskErrorText(notRestored, why) +
-                                            QStringLiteral("\r导入前的设置没有恢复，现为默认设置。"));
+            prompter().error(QString(), DiskErrorText(notRestored.file, notRestored.why) + u'\r' +
+                                            lost.join(u'\r'));
         }
         return ExcelImportOutcome::Failed;
     }

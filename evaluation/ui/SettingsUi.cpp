@@ -53,6 +53,26 @@ void reportWrite(bool ok, const QString& file) {
                            MsgIcon::Critical, MbOk, MbOk);
 }
 
+}  // namespace
+
+bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, QProgressBar* bar) {
+    try {
+        ProgressBarSink sink(bar);
+        RecalcDaysOrUndo(days, change, &sink);
+    } catch (const SettingsNotCompleted& e) {
+        bar->hide();
+        reportWrite(false, e.file);
+        return false;
+    } catch (...) {
+        bar->hide();
+        throw;
+    }
+    bar->hide();
+    return true;
+}
+
+namespace {
+
 // The main window's button of a meal pressed and the meal chosen ("全日" presses none).
 void restoreMeal(TSotra30& w, const QString& meal) {
     if (meal.isEmpty() || meal == kAllDay) return;
@@ -126,10 +146,8 @@ void TForm_Option_JcRs::ok() {
     w_.ShowIntakeVsReference();
     const int d = rs.shown.onSummary() ? ReadDayWorks(7) : 1;
     // Every day that took the new number is recomputed, not only the shown one.
-    ProgressBarSink bar(ProgressBar1);
-    RecalcDaysOrUndo(DaysOfSaveMode(mode.mode == 1), change, &bar);
+    if (!RecomputeChangedDays(DaysOfSaveMode(mode.mode == 1), change, ProgressBar1)) return;
     change.done();
-    ProgressBar1->hide();
     if (DayHasData(rs.shown.currentTab)) {
         w_.RefreshResultPages(d, 0);
         w_.PressButton(QStringLiteral("FlatButton0"));
@@ -195,10 +213,8 @@ void TForm_Option_Zlsx::ok() {
         const bool allDays =
             ReadOptionInteger(QStringLiteral("Option"), QStringLiteral("SaveDefault"), 0) != 0 ||
             rs.config.saveMode != 0;
-        ProgressBarSink bar(ProgressBar1);
-        RecalcDaysOrUndo(DaysOfSaveMode(allDays), change, &bar);
+        if (!RecomputeChangedDays(DaysOfSaveMode(allDays), change, ProgressBar1)) return;
         change.done();
-        ProgressBar1->hide();
         restoreMeal(w_, meal_);
         MarkDayChanged();
     }

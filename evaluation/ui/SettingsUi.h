@@ -4,6 +4,7 @@
 // page 0 and the start-up selection of the DRIs row. InstallSettingsUi sets
 // the window's hooks.
 #include <QDialog>
+#include <vector>
 
 #include "core/ui/SlidingPopup.h"
 
@@ -12,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class SettingsChange;
 class TSotra30;
 
 class TForm_Option_JcRs : public SlidingPopup {
@@ -51,6 +53,10 @@ public:
 protected:
     void ok() override;
 };
+
+// RecalcDaysOrUndo with `bar` shown while it runs; false when a write failed,
+// after the user was told the change is not complete ("设置保存失败：" and the file).
+bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, QProgressBar* bar);
 
 // SelectResultPage and CenterResultPanels of the main window.
 void SelectResultPage(TSotra30& w, int n);

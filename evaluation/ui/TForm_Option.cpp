@@ -1370,7 +1370,7 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
         w_.ShowIntakeVsReference();
     }
     const std::vector<int> days = OptionOkDays(plan, personOk_, DaysWithChangedComputation(change.before()));
-    if (!days.empty()) recalcDays(days, change);
+    if (!days.empty() && !recalcDays(days, change)) return false;
     change.done();
     w_.EntryModeChanged(ReadMDbBox() == 1 ? DishMode : ListMode);
     const SystemSaveResult y = SaveSystemSettings(state());
@@ -1383,22 +1383,24 @@ bool TForm_Option::applyOk(const OptionOkPlan& plan) {
     return true;
 }
 
-void TForm_Option::recalcDays(const std::vector<int>& days, SettingsChange& change) {
+bool TForm_Option::recalcDays(const std::vector<int>& days, SettingsChange& change) {
     RunState& rs = runState();
-    ProgressBarSink bar(ProgressBar1);
     w_.DisableWorkspaceControls();
+    bool ok = false;
     try {
-        RecalcDaysOrUndo(days, change, &bar);
+        ok = RecomputeChangedDays(days, change, ProgressBar1);
     } catch (...) {
         // The days not recomputed have their files back; cancelling
         // now must not undo the days that were.
         w_.EnableWorkspaceControls();
-        ProgressBar1->hide();
         snapshot_ = TakeSettingsSnapshot();
         throw;
     }
-    ProgressBar1->hide();
     w_.EnableWorkspaceControls();
+    if (!ok) {
+        snapshot_ = TakeSettingsSnapshot();
+        return false;
+    }
     if (DayHasData(rs.shown.currentTab)) {
         w_.SelectAllDay(1);
         // Recomputing under the same settings changes nothing worth saving.
@@ -1407,6 +1409,7 @@ void TForm_Option::recalcDays(const std::vector<int>& days, SettingsChange& chan
             changed = changed || DaySettingsChangedSince(change.before(), n);
         if (changed) MarkDayChanged();
     }
+    return true;
 }
 
 void TForm_Option::applySystemSave(const SystemSaveResult& y) {

@@ -185,7 +185,8 @@ private:
     // OK: the boxes' values, then the steps of the plan; false keeps the dialog up.
     OptionOkInput okInput() const;
     bool applyOk(const OptionOkPlan& plan);
-    void recalcDays(const std::vector<int>& days, SettingsChange& change);
+    // The recompute of OK; false (reported) when a write failed.
+    bool recalcDays(const std::vector<int>& days, SettingsChange& change);
     void applySystemSave(const SystemSaveResult& y);
     void FormClose();
     // Cancel: what was written while the dialog was up goes back (the entry mode aside).

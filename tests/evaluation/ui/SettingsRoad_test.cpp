@@ -389,7 +389,9 @@ TEST_F(SettingsRoadTest, FailedRecomputeLeavesEachDayWithTheSettingsOfItsValues)
             ClickButton(d, "fcImageBtn1");
             dbSetWriteFailure(false);
         });
-    EXPECT_TRUE(sp.showedText("磁盘错误！")) << sp.texts().join("|").toStdString();
+    // The change is said to be incomplete, naming the day that kept its settings.
+    EXPECT_TRUE(sp.showedText("设置保存失败：" + tf.path("Working/Sotra0_s.dat")))
+        << sp.texts().join("|").toStdString();
     EXPECT_DOUBLE_EQ(storedY02("粗麦粉"), kcal);
     EXPECT_EQ(tf.read("Working/Sotra0.ini"), dayBefore);
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTableView>
+#include <cstring>
 #include <map>
 
 #include "core/DataModule.h"
@@ -26,6 +27,8 @@
 #include "plan/Recalc.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
+#include "platform/DbSession.h"
 #include "support/KillChild.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramRun.h"
@@ -139,10 +142,15 @@ protected:
     }
 
     // A run started on the folder: the week in 斤 without the carbohydrate
-    // correction (`changed`) or in 两 with it, each food the grams it was
-    // entered with and the values of those settings; then the run is dropped.
-    void expectWeekAfterStart(bool changed) {
+    // correction (`changed`; only the first `daysInJin` days in 斤) or in 两
+    // with it, each food the grams it was entered with and the values of
+    // those settings; then the run is dropped.
+    void expectWeekAfterStart(bool changed, int daysInJin = 7) {
         ASSERT_NO_FATAL_FAILURE(startProgram());
+        expectWeek(changed, daysInJin);
+        killProgram();
+    }
+    void expectWeek(bool changed, int daysInJin = 7) {
         EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
         EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), changed ? 2 : 1);
         for (int n = 0; n < 7; ++n) {
@@ -150,8 +158,9 @@ protected:
             EXPECT_TRUE(dayValuesAreCurrent(n));
             const IniFile ini(tf.path(QStringLiteral("Working/Sotra%1.ini").arg(n)));
             const QString unit = ini.readString("重量单位", "Name");
-            EXPECT_EQ(unit, changed ? "斤" : "两");
-            EXPECT_EQ(ini.readInteger("重量单位", "Int", -1), changed ? 3 : 2);
+            const bool jin = changed && n < daysInJin;
+            EXPECT_EQ(unit, jin ? "斤" : "两");
+            EXPECT_EQ(ini.readInteger("重量单位", "Int", -1), jin ? 3 : 2);
             DbTable foods;
             foods.setFolder(tf.path(QStringLiteral("Working/")));
             foods.setTableName(QStringLiteral("Sotra%1_s.dat").arg(n));
@@ -165,7 +174,28 @@ protected:
         EXPECT_EQ(w->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
                   changed ? "用量(斤)" : "用量(两)");
         EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
-        killProgram();
+    }
+
+    // In the running program: 斤 and no correction chosen and confirmed,
+    // every table write failing once `daysBeforeFailure` days are recomputed.
+    void changeToJinFailingAfter(int daysBeforeFailure) {
+        static int left;
+        left = daysBeforeFailure;
+        SetKillPointHook([](const char* step) {
+            if (std::strcmp(step, "settings change: a day recomputed") == 0 && --left == 0) dbSetWriteFailure(true);
+        });
+        ModalDriver<TForm_Option> dialog(w.get(), [](TForm_Option& d) {
+            d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
+            d.findChild<QAbstractButton*>(QStringLiteral("RButton_XZ2"))->click();
+            d.fcImageBtn1->click();
+            dbSetWriteFailure(false);
+            if (d.isVisible()) d.fcImageBtn_Del->click();
+        });
+        w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
+        settle();
+        SetKillPointHook(nullptr);
+        dbSetWriteFailure(false);
+        ASSERT_TRUE(dialog.seen());
     }
 
     // The child: 斤 and no correction chosen and confirmed, stopped at its kill point.
@@ -247,6 +277,37 @@ TEST_F(UnitChangeWeek, StartWithoutFoodTableUndoesTheDaysNotRecomputed) {
     for (int n = 0; n < 7; ++n)
         EXPECT_EQ(ReadWeightUnitName(DayIniPath(n)), "两") << n;
     EXPECT_EQ(changedSince(week), "");
+}
+
+// A write that fails after three days were recomputed (not a kill): the
+// user is told the change is not complete, the days not reached keep 两,
+// and the new correction, shared by all days, reaches their values at the
+// next change (before its own) or, after a kill, at the next start; no day
+// keeps values of a correction no longer in force.
+TEST_F(UnitChangeWeek, FailedWriteMidWeekLeavesNoDayOnAnotherCorrection) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    const std::map<QString, QByteArray> week = weekFiles();
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "next start" : "next change");
+        putBack(week);
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+        EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
+        EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), 2);
+        EXPECT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+        if (restart) {
+            killProgram();
+            ASSERT_NO_FATAL_FAILURE(expectWeekAfterStart(true, 3));
+            continue;
+        }
+        sp.shown.clear();
+        ModalDriver<TForm_Option> again(w.get(), [](TForm_Option& d) { d.fcImageBtn1->click(); });
+        w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
+        settle();
+        ASSERT_TRUE(again.seen());
+        expectWeek(true);  // the dialog shows day 0 in 斤 and writes it to every day
+        killProgram();
+    }
 }
 
 // Choosing 斤 and going through the pages writes nothing a kill could leave

@@ -16,6 +16,8 @@
 
 #include <cerrno>
 
+#include <sqlite3.h>
+
 #include "core/TableLayouts.h"
 #include "support/EntryRoadFixture.h"
 #include "support/ModalDriver.h"
@@ -64,6 +66,26 @@ QJsonArray exportedList(const QJsonValue& breadAmount = 100) {
                       QJsonArray{},
                       QJsonArray{"黄瓜", 999}};
 }
+
+// A reader of our own holding a table file: a commit there is refused
+// ("database is locked") while it lasts; the other files take theirs.
+class TableReader {
+public:
+    explicit TableReader(const QString& path) {
+        holding_ = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) ==
+                       SQLITE_OK &&
+                   sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                       SQLITE_OK;
+    }
+    ~TableReader() { sqlite3_close_v2(db_); }
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+    bool holding() const { return holding_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool holding_ = false;
+};
 
 class ExcelImportRoad : public EntryRoadFixture {
 protected:
@@ -461,22 +483,20 @@ TEST_F(ExcelImportRoad, SettingsThatCannotBePutBackAreNamed) {
     }
     const QString file = book(QStringLiteral("day.xlsx"), exportedList());
     sp.shown.clear();
-    // The rows' write fails; from then on so does the settings file, once
-    // the defaults are in.
-    static int refusedBefore;
+    // The dishes' commit is refused; from then on the settings file fails
+    // too, once the defaults are in (seen by the write that puts the foods' file back).
     static QString dayIni;
-    refusedBefore = dbRefusedWrites();
     dayIni = DayIniPath(0);
     struct Armed {
+        TableReader reader{DayIniPath(0).chopped(4) + QStringLiteral("_M.dat")};
         Armed() {
             SetKillPointsInWrites(true);
             SetKillPointHook([](const char*) {
-                if (dbRefusedWrites() > refusedBefore) setWriteFailureAt(dayIni);
+                if (IniFile(dayIni).readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 0) != 4)
+                    setWriteFailureAt(dayIni);
             });
-            dbSetWriteFailure(true);
         }
         ~Armed() {
-            dbSetWriteFailure(false);
             SetKillPointHook(nullptr);
             SetKillPointsInWrites(false);
             setWriteFailureAt({});
@@ -484,6 +504,7 @@ TEST_F(ExcelImportRoad, SettingsThatCannotBePutBackAreNamed) {
     };
     {
         const Armed armed;
+        ASSERT_TRUE(armed.reader.holding());
         ASSERT_NO_FATAL_FAILURE(importFile(file));
     }
     ASSERT_EQ(messages().size(), 2) << shown();
@@ -496,6 +517,58 @@ TEST_F(ExcelImportRoad, SettingsThatCannotBePutBackAreNamed) {
     const int diners = IniFile(DayIniPath(0)).readInteger(QStringLiteral("就餐人数"), QStringLiteral("Int"), 0);
     EXPECT_EQ(diners, ReadDefaultDiners().diners);
     EXPECT_EQ(w->statusPanelText(1), QStringLiteral(" 就餐人数: %1").arg(diners));
+}
+
+// A failed import puts back the day's table files it changed. The foods'
+// file is committed, then the dishes' commit is refused (a reader of our own
+// holds the file): the foods' file is put back; when that copy cannot be
+// written either, the file is named, the day is marked changed (it holds the
+// imported foods now) and the import is not reported as done. A file the
+// failed write left as it was is not copied, so a full disk raises no alarm.
+TEST_F(ExcelImportRoad, TableFilesThatCannotBePutBackAreNamed) {
+    ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+    const QString file = book(QStringLiteral("day.xlsx"), exportedList());
+    ASSERT_NO_FATAL_FAILURE(importFile(file));  // a day with rows keeps its settings
+    const QString dishes = tf.path(QStringLiteral("Working/Sotra0_M.dat"));
+    const QString foods = tf.path(QStringLiteral("Working/Sotra0_s.dat"));
+    const struct {
+        const char* what;
+        bool foodsCommitted;  // else no table write goes through
+        bool putBackFails;
+    } cases[] = {
+        {"foods committed, put back", true, false},
+        {"foods committed, not put back", true, true},
+        {"nothing committed, the foods' file unwritable", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = dayRows(0);
+        ASSERT_TRUE(WriteOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("SaveAlter0"), 0));
+        sp.shown.clear();
+        {
+            const TableReader reader(dishes);
+            ASSERT_TRUE(reader.holding());
+            if (!c.foodsCommitted) dbSetWriteFailure(true);
+            if (c.putBackFails) setWriteFailureAt(foods);
+            importFile(file);
+            setWriteFailureAt({});
+            dbSetWriteFailure(false);
+        }
+        ASSERT_FALSE(messages().isEmpty()) << shown();
+        EXPECT_EQ(messages()[0].text, u"打开 Excel 文件失败");
+        if (!c.foodsCommitted || !c.putBackFails) {
+            EXPECT_EQ(messages().size(), 1) << shown();
+            EXPECT_EQ(dayRows(0), before);
+            EXPECT_EQ(ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("SaveAlter0"), 0), 0);
+            continue;
+        }
+        ASSERT_EQ(messages().size(), 2) << shown();
+        EXPECT_EQ(messages()[1].icon, MsgIcon::Critical);
+        EXPECT_TRUE(messages()[1].text.contains(QDir::toNativeSeparators(foods))) << shown();
+        EXPECT_TRUE(messages()[1].text.endsWith(u"导入前的数据没有恢复。")) << shown();
+        EXPECT_NE(dayRows(0), before) << "the foods were not committed";
+        EXPECT_EQ(ReadOptionInteger(QStringLiteral("SotraOption"), QStringLiteral("SaveAlter0"), 0), 1);
+    }
 }
 
 TEST_F(ExcelImportRoad, OnTheSummaryTheRowsGoIntoDayZero) {
