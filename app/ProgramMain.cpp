@@ -7,6 +7,8 @@
 #include "core/DataModule.h"
 #include "core/RunState.h"
 #include "core/ui/TSotra30.h"
+#include "platform/BackgroundJob.h"
+#include "platform/FontConfiguration.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/GuardedApplication.h"
@@ -16,6 +18,8 @@
 #include "reports/ui/WidgetReportPrinter.h"
 
 int RunProgram(int& argc, char** argv, const std::function<void(TSotra30&)>& beforeShow) {
+    // Beside the display connection (see platform/FontConfiguration.h).
+    BackgroundJob fonts(LoadFontConfiguration);
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sotra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sotra"));
@@ -35,6 +39,7 @@ int RunProgram(int& argc, char** argv, const std::function<void(TSotra30&)>& bef
 
     SingleInstance guard;
     guard.InitRunOnce(programConfig().path(QStringLiteral("Options.ini")));
+    fonts.wait();  // before any text is measured
     if (guard.CheckPreviousInstance()) {
         prompter.message(QStringLiteral("运行提示"), QStringLiteral("程序已经运行"), MsgIcon::Information,
                          MbOk, MbOk);

@@ -171,6 +171,7 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         {"hooks.FinishInterruptedSettingsChange", bool(h.FinishInterruptedSettingsChange)},
         {"hooks.FinishInterruptedSettingsRecompute", bool(h.FinishInterruptedSettingsRecompute)},
         {"hooks.UnpackBaseData", bool(h.UnpackBaseData)},
+        {"hooks.PrepareUserFoodFile", bool(h.PrepareUserFoodFile)},
         {"hooks.OpenUserFoodFile", bool(h.OpenUserFoodFile)},
         {"hooks.SelectRniRecord", bool(h.SelectRniRecord)},
         {"hooks.LoadFoodNames", bool(h.LoadFoodNames)},
@@ -182,6 +183,7 @@ QStringList UnsetProgramHooks(const TSotra30& window) {
         {"OptionHelpLookup", bool(OptionHelpLookup)},
         {"workspaceHooks().BuildWeeklySummary", bool(workspaceHooks().BuildWeeklySummary)},
         {"workspaceHooks().CloseSummaryTab", bool(workspaceHooks().CloseSummaryTab)},
+        {"workspaceHooks().FinishPendingRecompute", bool(workspaceHooks().FinishPendingRecompute)},
     };
     const PlanUi* plan = planUi();
     hooks << Hook{"planUi()", plan != nullptr};

@@ -3,7 +3,9 @@
 // (bench/startup_bench.cpp, the memory benchmark of
 // bench/open_week_window_bench.cpp): the bare window (bench/bare_window.cpp)
 // and the program's bench main (bench/program_for_bench.cpp) watch
-// themselves and say "shown <peak resident kB>" on stdout, then end at once:
+// themselves and say "cpu <ms>" (the processor time of all their threads so
+// far, those that have ended too) and "shown <peak resident kB>" on stdout,
+// each on a line of its own, then end at once:
 // what the program's end does (its clean-up of the day's files) is no part
 // of any figure, and the memory benchmark looks at the day's files after.
 // SOTRA_BENCH_END picks the end point: "frame" (the window's first paint),
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace bench {
 
@@ -47,6 +50,13 @@ inline bool runUntilNothingPending() {
     return idle;
 }
 
+// The processor time the process has used, all its threads together, in ms.
+inline double processorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The process's peak resident memory (VmHWM) in kB, -1 when unknown.
 inline long peakResidentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -64,7 +74,7 @@ inline void reportShown(bool settle) {
         // A round trip to the display server: the pointer query answers only
         // after the server has taken in every request sent before it.
         if (qEnvironmentVariableIntValue("SOTRA_BENCH_ON_SCREEN") == 1) (void)QCursor::pos();
-        std::printf("shown %ld\n", peakResidentKb());
+        std::printf("cpu %.3f\nshown %ld\n", processorMs(), peakResidentKb());
         std::fflush(stdout);
         std::_Exit(0);
     });

@@ -10,8 +10,9 @@
 // of milliseconds added to both sides alike, which shrink their ratio.
 // The ...RatioInTurn lines alternate the two and report the ratio of their
 // medians, of the wall time and of the processor time the process had used
-// by then (its threads' run time; less sensitive to the load of a shared
-// machine), with the load average beside them.
+// by then (all its threads', the ones that had ended too, as it says it at
+// its end point; less sensitive to the load of a shared machine), with the
+// load average beside them.
 // BM_StartRatioInTurn: until the program's first frame (its frame shows
 // first and is filled right after). BM_StartFilledRatioInTurn: until the
 // filled window's page 0 title is painted. BM_StartFinishedRatioInTurn:
@@ -28,12 +29,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -62,18 +59,6 @@ struct Folder : ProgramHome {
     Folder() { env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); }
 };
 
-// Milliseconds the threads of a running process have been on a processor
-// (Linux: the first field of each thread's schedstat, in nanoseconds).
-double processorMs(qint64 pid) {
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    double ns = 0;
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks + u'/' + task + QStringLiteral("/schedstat"));
-        if (f.open(QIODevice::ReadOnly)) ns += f.readAll().split(' ').value(0).toDouble();
-    }
-    return ns / 1e6;
-}
-
 struct Shown {
     double seconds = -1;  // from the start of the process; -1 when it was not shown
     double processorMs = 0;
@@ -94,7 +79,8 @@ Shown untilShown(const Folder& folder, const char* exe, const char* end = "frame
     while (!out.contains("shown") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
     Shown shown;
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (out.contains("shown")) shown.processorMs = processorMs(p.processId());
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("cpu ")) shown.processorMs = line.mid(4).toDouble();
     p.waitForFinished(60000);
     if (!out.contains("shown") || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
     shown.seconds = seconds;

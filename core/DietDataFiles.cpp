@@ -1031,7 +1031,18 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     return true;
 }
 
+namespace {
+
+// A save would keep for good what a failed settings change left half done.
+bool daysReadyToSave() {
+    const auto& finish = workspaceHooks().FinishPendingRecompute;
+    return !finish || finish();
+}
+
+}  // namespace
+
 bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
+    if (!daysReadyToSave()) return false;
     WorkspaceView& w = workspaceView();
     TDataModule1* dm = DataModule1();
     RunState& rs = runState();
@@ -1159,7 +1170,8 @@ void SaveWeek(bool& done) {
         }
         if (QFileInfo(file).suffix().isEmpty()) file += DataFileExtension();
     }
-    if (!PackDataFile(QStringLiteral("Working"), programConfig().workspacePrefix(), kWeekKind, file)) {
+    if (!daysReadyToSave() ||
+        !PackDataFile(QStringLiteral("Working"), programConfig().workspacePrefix(), kWeekKind, file)) {
         done = false;
         return;
     }

@@ -85,6 +85,10 @@ struct WorkspaceHooks {
     std::function<bool(int days)> BuildWeeklySummary;
     // Closes the summary tab and selects `tab`; what: text of a mismatch message.
     std::function<void(int tab, const QString& what)> CloseSummaryTab;
+    // Before days are saved from Working/: the days a failed settings change
+    // left on values of the settings before it are recomputed. False, the
+    // user told why, when that failed again: nothing may be saved then.
+    std::function<bool()> FinishPendingRecompute;
 };
 WorkspaceHooks& workspaceHooks();
 

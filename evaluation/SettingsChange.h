@@ -17,7 +17,8 @@
 // day's rows were, every file goes back. When some were, the others hold
 // values of the old correction under the new one: the record then keeps
 // them, to be recomputed as they are (their units unchanged) by the next
-// change or the next start, whichever comes first.
+// change, save of days or start, whichever comes first; a save whose
+// recompute fails again is not done.
 #include <memory>
 #include <vector>
 

@@ -26,7 +26,8 @@ public:
 // as it must be (SettingsChange), then SettingsNotCompleted (or the error
 // itself, when it came before any day) goes on to the caller.
 std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& change, ProgressSink* bar);
-// At start, once the food table is open, and before each settings change:
+// At start, once the food table is open, before each settings change and
+// before days are saved from Working/:
 // the days a killed settings change had not recomputed are recomputed under
 // its new settings; those a failed write left are recomputed as they are.
 void FinishInterruptedSettingsRecompute();

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -361,7 +363,42 @@ int CopyFoodRows(DbTable& source, DbTable& target) {
 
 // --- The working food table -----------------------------------------------------------
 
-bool RebuildWorkingFoodTable(DbTable& target) {
+std::function<void()> UnpackBuiltInFoodsAhead(const std::shared_ptr<FoodsUnpackedAhead>& ahead) {
+    ahead->ok = false;
+    if (!EnsureSubfolder(QStringLiteral("Temp_"))) return {};
+    QTemporaryDir folder(programConfig().path(kTemp + QStringLiteral("foods-XXXXXX")));
+    if (!folder.isValid()) return {};
+    folder.setAutoRemove(false);  // the rebuild empties it, the run's clean-up at the latest
+    ahead->folder = folder.path();
+    return [ahead, archive = builtInArchive(), into = folder.path()] {
+        TBackupFile unpack;
+        unpack.OnError = [](TBackupFile&, int, const QString&) {};
+        unpack.OnNeedDisk = [](TBackupFile&, quint16, bool& cont) { cont = false; };
+        ahead->ok = QFileInfo(archive).isFile() && unpack.RestoreArchive(archive, into);
+    };
+}
+
+namespace {
+
+// Moves what was unpacked ahead into Temp_/, as unpacking there would have
+// left it. False when nothing complete was there.
+bool placeUnpackedAhead(const FoodsUnpackedAhead& ahead) {
+    if (ahead.folder.isEmpty() || !ahead.ok) return false;
+    const QDir from(ahead.folder);
+    const QStringList names = from.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return !names.isEmpty() && std::all_of(names.begin(), names.end(), [&](const QString& name) {
+        const QString to = programConfig().path(kTemp + name);
+        return (!QFileInfo::exists(to) || QFile::remove(to)) && QFile::rename(from.filePath(name), to);
+    });
+}
+
+}  // namespace
+
+bool RebuildWorkingFoodTable(DbTable& target, const FoodsUnpackedAhead& ahead) {
+    // Whatever happens below, the folder unpacked ahead is used once.
+    const auto dropAhead = qScopeGuard([&ahead] {
+        if (!ahead.folder.isEmpty()) QDir(ahead.folder).removeRecursively();
+    });
     target.Close();
     // A component still open on the old file would go on reading it.
     if (TDataModule1* d = DataModule1())
@@ -373,7 +410,10 @@ bool RebuildWorkingFoodTable(DbTable& target) {
         if (!QFile::remove(stale)) return false;
     EnsureSubfolder(QStringLiteral("Temp_"));
     TBackupFile archive;
-    if (!QFileInfo(builtInArchive()).isFile() || !archive.RestoreArchive(builtInArchive(), programConfig().path(kTemp))) {
+    if (placeUnpackedAhead(ahead)) {
+        // Unpacked ahead: moved into place.
+    } else if (!QFileInfo(builtInArchive()).isFile() ||
+               !archive.RestoreArchive(builtInArchive(), programConfig().path(kTemp))) {
         prompter().warn(QString(), s("数据文件未找到"));
         return false;
     }
@@ -394,10 +434,11 @@ bool RebuildWorkingFoodTable(DbTable& target) {
     return true;
 }
 
-OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFoodMode mode) {
+OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFoodMode mode,
+                                    const FoodsUnpackedAhead& ahead) {
     OpenUserFoodResult r;
     if (mode == UserFoodMode::Open) {
-        if (!RebuildWorkingFoodTable(target)) return r;
+        if (!RebuildWorkingFoodTable(target, ahead)) return r;
     } else if (!target.Active()) {
         applyLayout(target, FoodCompositionTable());
         target.setFolder(kTemp);

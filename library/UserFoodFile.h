@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "platform/DbTypes.h"
@@ -121,10 +122,25 @@ int CopyFoodRows(DbTable& source, DbTable& target);
 
 // --- The working food table -----------------------------------------------------------
 
+// The built-in food data unpacked ahead of RebuildWorkingFoodTable, off the
+// window's thread, into a private folder below Temp_/.
+struct FoodsUnpackedAhead {
+    QString folder;   // empty: nothing was unpacked ahead
+    bool ok = false;  // the whole archive came out; written by the step
+};
+// Makes the folder (window's thread) and returns the step that unpacks into
+// it, for a BackgroundJob (platform/BackgroundJob.h); an empty step when the
+// folder cannot be made. Threads: the step uses its own archive reader and
+// files only, tells no error (the rebuild unpacks again and tells it) and
+// writes `ahead.ok` alone; read it only after the job was waited for.
+std::function<void()> UnpackBuiltInFoodsAhead(const std::shared_ptr<FoodsUnpackedAhead>& ahead);
+
 // Temp_/Foods.dat rebuilt from the built-in food data and opened as `target`
-// (food composition layout, filter off). False when that fails (the table
-// opening messages were shown; `target` stays closed).
-bool RebuildWorkingFoodTable(DbTable& target);
+// (food composition layout, filter off). What `ahead` unpacked is moved into
+// place instead of unpacking again (and its folder goes); when it failed or
+// is incomplete, the archive is unpacked here. False when that fails (the
+// table opening messages were shown; `target` stays closed).
+bool RebuildWorkingFoodTable(DbTable& target, const FoodsUnpackedAhead& ahead = {});
 
 enum class UserFoodMode { Open = 0, Append = 1 };
 struct OpenUserFoodResult {
@@ -136,7 +152,9 @@ struct OpenUserFoodResult {
 // the foods of the user food file `file` (missing: nothing to merge, no
 // message). A refused file (UserFoodsFit false included) shows
 // "数据错误，打开文件失败. " and leaves the table as it was.
-OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFoodMode mode);
+// `ahead`: as for RebuildWorkingFoodTable (Open only).
+OpenUserFoodResult OpenUserFoodFile(const QString& file, DbTable& target, UserFoodMode mode,
+                                    const FoodsUnpackedAhead& ahead = {});
 
 // --- Writing ------------------------------------------------------------------------------
 

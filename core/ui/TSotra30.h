@@ -15,6 +15,7 @@
 #include "core/Sotra30Lifecycle.h"
 #include "core/Unit_Pub_settings.h"
 #include "core/Workspaces.h"
+#include "platform/BackgroundJob.h"
 
 class QAbstractButton;
 class QAction;
@@ -87,6 +88,11 @@ struct Sotra30Hooks {
     std::function<void()> FinishInterruptedSettingsRecompute;
     // Start-up data.
     std::function<bool()> UnpackBaseData;
+    // What OpenUserFoodFile can do ahead: a step the window runs off its own
+    // thread (a BackgroundJob, platform/BackgroundJob.h) once Temp_/ is made
+    // for the run, and waits for before OpenUserFoodFile and before its close
+    // empties Temp_/. Empty: nothing to do ahead.
+    std::function<std::function<void()>()> PrepareUserFoodFile;
     std::function<void()> OpenUserFoodFile;
     std::function<void()> SelectRniRecord;
     std::function<void()> LoadFoodNames;
@@ -363,6 +369,8 @@ private:
     void AfterFirstFrame();
     void showUpdatePrompt();
     void connectFileMenu();
+    // hooks.OpenUserFoodFile once what it does ahead is done.
+    void openUserFoodFile();
     void fitEntryPanel();
     int gridHeightFor(int rows) const;
 
@@ -377,6 +385,8 @@ private:
     bool closed_ = false;
     bool shownOnce_ = false;
     bool startPending_ = false;
+    // The start's step off the window's thread (hooks.PrepareUserFoodFile).
+    BackgroundJob startAhead_;
     bool startEnded_ = false;
     bool pagesPending_ = false;
     // A paint of the filled window has queued FinishStart, which has not run yet.

@@ -141,6 +141,8 @@ void TSotra30::FillWindow() {
     if (!EnsureSubfolder(QStringLiteral("Temp_"))) {
         QTimer::singleShot(0, this, &QWidget::close);
     } else {
+        // Beside the rest of the start, which does not use what it makes.
+        if (hooks.PrepareUserFoodFile) startAhead_.start(hooks.PrepareUserFoodFile());
         call(hooks.UnpackBaseData);
         if (QFileInfo::exists(rs.config.path(QStringLiteral("SdbFile/RyRNI.dat"))) &&
             RyTableHasField(QStringLiteral("钼"))) {
@@ -148,7 +150,7 @@ void TSotra30::FillWindow() {
             // The food table and what follows it: right after the first frame.
             startPending_ = true;
         } else {
-            call(hooks.OpenUserFoodFile);
+            openUserFoodFile();
             prompter().message(QStringLiteral("运行提示"), BaseDataUpgradeMessage(), MsgIcon::Information,
                                MbOk, MbOk);
             call(hooks.ShowUpdateForm);
@@ -270,7 +272,7 @@ void TSotra30::FinishStart() {
     ShowResultPages();
     if (startPending_) {
         startPending_ = false;
-        call(hooks.OpenUserFoodFile);
+        openUserFoodFile();
         runCommand([this] {
             RegisterShell();
             call(hooks.LoadFoodNames);
@@ -284,6 +286,11 @@ void TSotra30::FinishStart() {
         });
     }
     if (!std::exchange(startEnded_, true)) emit startEnded();
+}
+
+void TSotra30::openUserFoodFile() {
+    startAhead_.wait();
+    call(hooks.OpenUserFoodFile);
 }
 
 void TSotra30::paintEvent(QPaintEvent* event) {
@@ -366,6 +373,8 @@ void TSotra30::changeEvent(QEvent* event) {
 void TSotra30::closeEvent(QCloseEvent* event) {
     // The close sequence works on the filled window's tables.
     if (fillPending()) runCommand([this] { FillWindow(); });
+    // Its clean-up empties Temp_/, where the start may still be unpacking.
+    startAhead_.wait();
     if (closingForced_ || FormClose(*this)) {
         // The clean-up removed the folders those steps would fill.
         startPending_ = false;
@@ -388,6 +397,7 @@ void TSotra30::CloseMainWindow() {
 }
 
 void TSotra30::CloseAllAndCleanUp() {
+    startAhead_.wait();
     ::CloseAllAndCleanUp(*this);
 }
 

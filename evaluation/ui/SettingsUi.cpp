@@ -61,6 +61,9 @@ bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, 
         RecalcDaysOrUndo(days, change, &sink);
     } catch (const SettingsNotCompleted& e) {
         bar->hide();
+        // A kept record means some days were recomputed under the new
+        // settings: the week has changed, so a close offers to save it.
+        if (QFileInfo::exists(SettingsChange::recordPath())) MarkDayChanged();
         reportWrite(false, e.file);
         return false;
     } catch (...) {
@@ -314,6 +317,24 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
 
 namespace {
 
+// A save goes ahead only once no day holds values of the settings before a
+// failed change; without a record (the rule) nothing more is done.
+bool finishRecomputeBeforeSave(TSotra30& w) {
+    if (!QFileInfo::exists(SettingsChange::recordPath())) return true;
+    try {
+        FinishInterruptedSettingsRecompute();
+    } catch (const SettingsNotCompleted& e) {
+        reportWrite(false, e.file);
+        return false;
+    } catch (const DbError&) {
+        reportWrite(false, SettingsChange::recordPath());
+        return false;
+    }
+    const RunState& rs = runState();
+    if (DayHasData(rs.shown.currentTab)) w.RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, 0);
+    return true;
+}
+
 // The settings menu before it drops down.
 void PopupMenu_szPopup(TSotra30& w) {
     const bool dish = ReadMDbBox() == 1;
@@ -334,6 +355,7 @@ void InstallSettingsUi(TSotra30& w) {
     w.hooks.OpenOptionsDialog = [&w](int page) { OpenOptionsDialog(w, page); };
     w.hooks.FinishInterruptedSettingsChange = [] { FinishInterruptedSettingsChange(); };
     w.hooks.FinishInterruptedSettingsRecompute = [] { FinishInterruptedSettingsRecompute(); };
+    workspaceHooks().FinishPendingRecompute = [&w] { return finishRecomputeBeforeSave(w); };
     const auto previous = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previous](int panel) {
         switch (panel) {

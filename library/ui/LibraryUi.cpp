@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
+#include <utility>
 
 #include "core/DataModule.h"
 #include "core/ui/TSotra30.h"
@@ -37,10 +39,16 @@ QMenu* addToolMenu(TSotra30& w, const char* buttonName, const QString& caption, 
 }  // namespace
 
 void InstallLibraryUi(TSotra30& window, PlanUi& plan) {
-    window.hooks.OpenUserFoodFile = [] {
+    // The built-in foods are unpacked ahead, once, for the start's rebuild.
+    auto ahead = std::make_shared<FoodsUnpackedAhead>();
+    window.hooks.PrepareUserFoodFile = [ahead] { return UnpackBuiltInFoodsAhead(ahead); };
+    window.hooks.OpenUserFoodFile = [ahead] {
         // Called at start-up, outside any window command.
         if (TDataModule1* dm = DataModule1())
-            runCommand([dm] { OpenUserFoodFile(RememberedUserFoodFile(), dm->DBTable_SWCF, UserFoodMode::Open); });
+            runCommand([dm, ahead] {
+                OpenUserFoodFile(RememberedUserFoodFile(), dm->DBTable_SWCF, UserFoodMode::Open,
+                                 std::exchange(*ahead, {}));
+            });
     };
 
     QMenu* library = addToolMenu(window, "ToolButton_Ku", QStringLiteral("数据库"), "PopupMenu_Ku");

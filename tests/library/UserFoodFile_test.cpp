@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,9 @@
 #include "core/TableLayouts.h"
 #include "core/backup.h"
 #include "platform/DbSession.h"
+#include "platform/BackgroundJob.h"
 #include "platform/DbTable.h"
+#include "platform/PathResolver.h"
 #include "support/PythonTool.h"
 #include "support/RawArchive.h"
 #include "support/ScriptedPrompter.h"
@@ -332,6 +335,60 @@ TEST_F(UserFoodFileTest, OlderLayoutsAreMapped) {
     ASSERT_TRUE(locate("草鱼"));
     EXPECT_TRUE(foods().FieldByName("Y29").isNull());
     EXPECT_TRUE(sp.showedText("此版本数据不兼容，请与客服联系解决。"));
+}
+
+// The built-in foods unpacked ahead on a thread of their own make the same
+// working table as unpacking at the rebuild, which uses them (it works with
+// the archive gone by then) and removes their folder.
+TEST_F(UserFoodFileTest, FoodsUnpackedAheadMakeTheSameTable) {
+    foods().Close();
+    const QByteArray unpackedHere = dbFileRowsDigest(FindPathNoCase(tf.root(), "Temp_/Foods.dat"));
+    auto ahead = std::make_shared<FoodsUnpackedAhead>();
+    BackgroundJob(UnpackBuiltInFoodsAhead(ahead)).wait();
+    ASSERT_TRUE(ahead->ok);
+    ASSERT_TRUE(QFile::rename(tf.path("SdbFile/FoodData.pak"), tf.path("FoodData.pak")));
+
+    ASSERT_TRUE(RebuildWorkingFoodTable(foods(), *ahead)) << sp.texts().join('|').toStdString();
+    EXPECT_EQ(foods().RecordCount(), builtIn);
+    foods().Close();
+    EXPECT_EQ(dbFileRowsDigest(FindPathNoCase(tf.root(), "Temp_/Foods.dat")), unpackedHere);
+    EXPECT_FALSE(QFileInfo::exists(ahead->folder));
+    EXPECT_TRUE(sp.shown.isEmpty()) << sp.texts().join('|').toStdString();
+}
+
+// A step that failed says nothing on its thread: the rebuild unpacks again
+// and says what it says without a step, once.
+TEST_F(UserFoodFileTest, AFailedUnpackAheadIsToldAsWithoutIt) {
+    struct Case {
+        const char* what;
+        QByteArray archive;  // empty: no archive
+    };
+    QFile built(tf.path("SdbFile/FoodData.pak"));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray whole = built.readAll();
+    built.close();
+    const Case cases[] = {
+        {"no archive", {}},
+        {"cut in half", whole.left(whole.size() / 2)},
+        {"not an archive", QByteArray(4096, 'x')},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(tf.path("SdbFile/FoodData.pak"));
+        if (!c.archive.isEmpty()) tf.write("SdbFile/FoodData.pak", c.archive);
+        sp.shown.clear();
+        EXPECT_FALSE(RebuildWorkingFoodTable(foods())) << c.what;
+        const QStringList withoutStep = sp.texts();
+        ASSERT_FALSE(withoutStep.isEmpty()) << c.what;
+
+        sp.shown.clear();
+        auto ahead = std::make_shared<FoodsUnpackedAhead>();
+        BackgroundJob(UnpackBuiltInFoodsAhead(ahead)).wait();
+        EXPECT_FALSE(ahead->ok) << c.what;
+        EXPECT_TRUE(sp.shown.isEmpty()) << c.what << ": told on the step's thread";
+        EXPECT_FALSE(RebuildWorkingFoodTable(foods(), *ahead)) << c.what;
+        EXPECT_EQ(sp.texts(), withoutStep) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(ahead->folder)) << c.what;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Workspaces.h"
 #include "evaluation/ui/TForm_Option.h"
+#include "library/UserFoodFile.h"
 #include "library/ui/TForm_SWIn.h"
 #include "support/EntryRoadFixture.h"
 #include "plan/ui/TForm_YYCyName.h"
@@ -54,6 +55,50 @@ TEST_F(ProgramStartTest, TheStartEndsTheStartupHeapSettings) {
     EXPECT_TRUE(StartupHeapInForce()) << "ended before the start";
     EXPECT_TRUE(QTest::qWaitFor([] { return !StartupHeapInForce(); }, 10000)) << shown();
     EXPECT_TRUE(w->startFinished());
+}
+
+// What the start has made when it says it has ended, the built-in foods it
+// unpacked on a thread of its own included; and when they cannot be
+// unpacked, the start says so once, as it did on its own thread, and ends.
+TEST_F(ProgramStartTest, TheStartsDataIsThereWhenItEnds) {
+    struct AtEnd {
+        bool ended = false;
+        int foods = -1;
+        QStringList foodNames, tableNames, dishNames, tempFolders;
+    };
+    auto launch = [this](AtEnd& seen) {
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
+        QObject::connect(w.get(), &TSotra30::startEnded, w.get(), [this, &seen] {
+            seen.ended = true;
+            if (dm->DBTable_SWCF.Active()) {
+                seen.foods = dm->DBTable_SWCF.RecordCount();
+                seen.tableNames = ListFoodNames(dm->DBTable_SWCF);
+            }
+            seen.foodNames = runState().names.FoodNameList;
+            seen.dishNames = runState().names.DishNameList;
+            seen.tempFolders = QDir(tf.path("Temp_")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&seen] { return seen.ended; }, 10000)) << shown();
+    };
+
+    AtEnd whole;
+    ASSERT_NO_FATAL_FAILURE(launch(whole));
+    EXPECT_GT(whole.foods, 900);
+    EXPECT_EQ(whole.foodNames, whole.tableNames);
+    EXPECT_FALSE(whole.dishNames.isEmpty());
+    EXPECT_EQ(whole.tempFolders, QStringList()) << "the folder unpacked ahead is left";
+    EXPECT_TRUE(sp.shown.isEmpty()) << shown();
+    ASSERT_TRUE(closeProgram()) << shown();
+
+    tf.write("SdbFile/FoodData.pak", QByteArray(4096, 'x'));
+    sp.shown.clear();
+    AtEnd damaged;
+    ASSERT_NO_FATAL_FAILURE(launch(damaged));
+    QStringList told = sp.texts();
+    EXPECT_TRUE(told.contains(QStringLiteral("数据文件未找到"))) << shown();
+    EXPECT_EQ(told.removeDuplicates(), 0) << shown();
+    EXPECT_TRUE(damaged.foodNames.isEmpty());
+    EXPECT_EQ(damaged.tempFolders, QStringList());
 }
 
 // The windows the program makes carry their own callbacks.

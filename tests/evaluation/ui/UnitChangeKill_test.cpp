@@ -310,6 +310,87 @@ TEST_F(UnitChangeWeek, FailedWriteMidWeekLeavesNoDayOnAnotherCorrection) {
     }
 }
 
+// After a write failed mid-week, no save keeps the values of the old
+// correction: the days left are recomputed before the week or a day is
+// saved (from the menu or at the close), so the saved file, opened again,
+// holds the values of the settings in force.
+TEST_F(UnitChangeWeek, SaveAfterFailedChangeHoldsValuesOfSettingsInForce) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    const std::map<QString, QByteArray> week = weekFiles();
+    enum Save { WeekFromMenu, WeekAtClose, DayFromMenu };
+    for (const Save save : {WeekFromMenu, WeekAtClose, DayFromMenu}) {
+        SCOPED_TRACE(save == WeekFromMenu ? "week from the menu"
+                                          : save == WeekAtClose ? "week at the close" : "day from the menu");
+        putBack(week);
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+        ASSERT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+        sp.shown.clear();
+        const QString file = tf.path(QStringLiteral("UserFile/saved%1.Dtx").arg(int(save)));
+        sp.fileAnswers = {file};
+        if (save == DayFromMenu) {
+            // Day 3, the first the failed change did not reach, saved on its own.
+            ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 0));
+            w->TabControl1->setCurrentIndex(3);
+            settle();
+            ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+            ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+            // The save shows the day again from its file.
+            EXPECT_TRUE(dayValuesAreCurrent(3));
+            EXPECT_EQ(ReadWeightUnitName(DayIniPath(3)), "两");
+            EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
+            killProgram();
+            continue;
+        }
+        if (save == WeekAtClose) {
+            sp.buttonAnswers = {0};  // 保存
+            ASSERT_TRUE(closeProgram()) << shown();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+            ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+            sp.buttonAnswers = {kCloseWithoutSaving};
+            ASSERT_TRUE(closeProgram()) << shown();
+        }
+        EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working")))) << "the close left the week";
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(openDayFile(file));
+        expectWeek(true, 3);
+        killProgram();
+    }
+}
+
+// When the recompute before a save fails again, the save writes nothing
+// and says why, and the close it was asked by does not end the run; once
+// the disk takes writes again, the save goes through.
+TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+    const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
+    dbSetWriteFailure(true);
+    sp.shown.clear();
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    sp.shown.clear();
+    sp.fileAnswers = {file};
+    sp.buttonAnswers = {0};  // 保存
+    EXPECT_FALSE(closeProgram()) << shown();
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+    dbSetWriteFailure(false);
+
+    sp.shown.clear();
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    expectWeek(true, 3);
+    killProgram();
+}
+
 // Choosing 斤 and going through the pages writes nothing a kill could leave
 // behind; 放弃 then leaves the week as it was, also in the next run.
 TEST_F(UnitChangeWeek, JinChosenAndPagesSwitchedReachNoDayBeforeOk) {
