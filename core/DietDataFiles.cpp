@@ -257,14 +257,27 @@ QString checkedIn(const QString& source, const QString& name) {
     return QFileInfo(p).isFile() ? p : QString();
 }
 
-// Runs job(0) .. job(count - 1), spread over the processors this process may
-// use; the calling thread takes its share. A job must not throw.
-void runSpread(int count, const std::function<void(int)>& job) {
+// Table bytes an import helper thread must have before it pays: below that,
+// starting it and the threads' contention in the kernel (one folder's
+// files, the address space) cost more processor time than it saves. A week
+// of sixty foods a day (some 0.35 MB of tables) is imported on the calling
+// thread alone; one of thousands a day (some 17 MB) on every processor.
+constexpr qint64 kBytesPerImportHelper = 2 * 1024 * 1024;
+
+// Helper threads for jobs of `bytes` in all: one per kBytesPerImportHelper,
+// at most one per further processor this process may use.
+int importHelpers(int count, qint64 bytes) {
+    const qint64 worth = bytes / kBytesPerImportHelper;
+    return int(std::min<qint64>({worth, qint64(count) - 1, qint64(std::max(1, QThread::idealThreadCount())) - 1}));
+}
+
+// Runs job(0) .. job(count - 1) on the calling thread and up to `helpers`
+// more; the calling thread takes its share. A job must not throw.
+void runSpread(int count, int helpers, const std::function<void(int)>& job) {
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i = next++; i < count; i = next++) job(i);
     };
-    const int helpers = std::min(count, std::max(1, QThread::idealThreadCount())) - 1;
     std::vector<std::thread> threads;
     threads.reserve(std::max(helpers, 0));
     for (int t = 0; t < helpers; ++t) {
@@ -280,8 +293,8 @@ void runSpread(int count, const std::function<void(int)>& job) {
 
 // Copies the unpacked entries (name -> bytes) into `clean`: every table
 // through the defensive import with its layout and row count checked, the
-// settings files as they are. The tables are imported side by side (each
-// import has its own connections and files); their outcomes are then taken
+// settings files as they are. Megabytes of tables are imported side by side
+// (each import has its own connections and files); their outcomes are taken
 // in the order of the names, so the first bad entry decides as if they had
 // been taken one by one. Each day table's import also answers what
 // MoveDayFromChecked asks of it (answers), on the connection that wrote it.
@@ -304,12 +317,14 @@ Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& 
     };
     std::vector<Import> imports;
     QHash<QString, int> importOf;
+    qint64 tableBytes = 0;
     for (const QString& entry : names) {
         if (!isTable(entry)) continue;
         importOf.insert(entry, int(imports.size()));
         const QString name = checkedName(entry);
         Import job;
         job.bytes = &*entries.constFind(entry);
+        tableBytes += job.bytes->size();
         job.source = entry;
         job.target = clean + name;
         if (name.endsWith(QLatin1String("_M.Dat")))
@@ -320,7 +335,7 @@ Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& 
     }
     // Each job reads its own question and writes only its own outcome. No two
     // jobs share a target: the unpack refused names that differ only in case.
-    runSpread(int(imports.size()), [&imports](int i) {
+    runSpread(int(imports.size()), importHelpers(int(imports.size()), tableBytes), [&imports](int i) {
         Import& job = imports[size_t(i)];
         try {
             job.layout = importTableData(*job.bytes, job.source, job.target, kMaxTableRows,

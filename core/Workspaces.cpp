@@ -79,16 +79,12 @@ void fatalDataError(const QString& code) {
     view().CloseMainWindow();
 }
 
-// Rows of the open day food table whatever its filter: a second component
-// on the same file has none.
-int dayFoodRowCount() {
+// Whether the open day food table holds a row whatever its filter: asked of
+// its file on the connection the table shares, with no second component
+// reading every row id.
+bool dayHoldsFoodRows() {
     const DbTable& shown = dm().DBTable_CY0;
-    if (!shown.Active()) return 0;
-    DbTable all;
-    all.setFolder(shown.folder());
-    all.setTableName(shown.tableName());
-    all.Open();
-    return all.RecordCount();
+    return shown.Active() && dbFileHasRows(shown.filePath());
 }
 
 void markDayChanged() {
@@ -335,7 +331,7 @@ int OpenCurrentDay(const QString& folder, int a) {
     // The meal filter of the day shown before may hide every row of this one:
     // the day counts as empty only when it holds no rows at all, or its
     // numbers would never be shown.
-    if (dayFoodRowCount() == 0) {
+    if (!dayHoldsFoodRows()) {
         view().ClearResultCharts();
         rs.shown.leftPage = 0;
         view().ShowLeftPage(0);
@@ -452,7 +448,7 @@ bool DayHasEntries(int n) {
 
 bool ShowSettingsOfFilledDay() {
     const RunState& rs = runState();
-    if (rs.shown.onSummary() || ReadWeightUnitName(CurrentDayIniPath()).isEmpty() || dayFoodRowCount() == 0)
+    if (rs.shown.onSummary() || ReadWeightUnitName(CurrentDayIniPath()).isEmpty() || !dayHoldsFoodRows())
         return false;
     view().ApplyDayStatus(ShowDayStatus());
     // The start showed the snacks of Options.ini; a day with foods has its own.

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <cstring>
 #include <unistd.h>
 
 #include <QDir>
@@ -89,9 +90,15 @@ const char* dbFieldsTableSql() {
 }
 
 QByteArray dbRowsTableSql(const DbFieldList& fields) {
-    QByteArray sql("CREATE TABLE sotra_rows(id INTEGER PRIMARY KEY");
+    // Built in place: every import of a table compares its file with this.
+    QByteArray sql;
+    sql.reserve(48 + fields.size() * 16);
+    sql += "CREATE TABLE sotra_rows(id INTEGER PRIMARY KEY";
     for (int i = 0; i < fields.size(); ++i) {
-        sql += ", c" + QByteArray::number(i) + ' ' + columnType(fields[i].type);
+        sql += ", c";
+        sql += QByteArray::number(i);
+        sql += ' ';
+        sql += columnType(fields[i].type);
     }
     sql += ')';
     return sql;
@@ -460,7 +467,18 @@ std::shared_ptr<DbConnection> DbSession::acquireToRead(const QString& path) {
     return conn;
 }
 
-bool DbSession::isOpen(const QString& path) const { return !open_.value(dbPathKey(path)).expired(); }
+bool DbSession::isOpen(const QString& path) const {
+    // A file's key ends in its own name unless that name is a link: when no
+    // open file has the name, the path (each link of which realpath would
+    // read) need not be resolved. A staged week asks this of every file.
+    const QFileInfo fi(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString tail = QLatin1Char('/') + fi.fileName();
+    bool named = false;
+    for (auto it = open_.cbegin(); it != open_.cend() && !named; ++it)
+        named = it.key().endsWith(tail) && !it.value().expired();
+    if (!named && !fi.isSymLink()) return false;
+    return !open_.value(dbPathKey(path)).expired();
+}
 
 namespace {
 
@@ -498,15 +516,16 @@ void beginNewLayout(sqlite3* db, const QString& path, const DbFieldList& fields)
 // The bytes of an empty table file of `fields`, built once per layout in
 // memory: a new file is these bytes written at once, not some fifty
 // statements compiled and run against the disk (a week's open makes fourteen).
+// A layout is checked (checkLayout) when its image is made.
 QByteArray emptyTableImage(const DbFieldList& fields) {
     static QMutex mutex;  // the import makes files on several threads
-    static QHash<QByteArray, QByteArray> images;
-    // What the field list holds: types that share a column type still differ there.
-    QByteArray key;
-    for (const DbFieldDef& f : fields)
-        key += f.name.toUtf8() + '\t' + dbTypeName(f.type).toUtf8() + '\t' + QByteArray::number(f.size) + '\n';
+    // By the whole field list (names, types and sizes: types that share a
+    // column type still differ in it); a program knows a handful of layouts.
+    static std::vector<std::pair<DbFieldList, QByteArray>> images;
     const QMutexLocker lock(&mutex);
-    if (const auto it = images.constFind(key); it != images.constEnd()) return it.value();
+    for (const auto& [layout, image] : images)
+        if (layout == fields) return image;
+    checkLayout(fields);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
@@ -522,7 +541,7 @@ QByteArray emptyTableImage(const DbFieldList& fields) {
     if (!bytes) throw DbError(QStringLiteral("cannot create table (no memory)"));
     QByteArray image(reinterpret_cast<const char*>(bytes), qsizetype(size));
     sqlite3_free(bytes);
-    images.insert(key, image);
+    images.emplace_back(fields, image);
     return image;
 }
 
@@ -562,25 +581,32 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
     writeNewFile(path, fields, !dbIsWorkingCopy(path));
 }
 
-sqlite3* DbSession::createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike) {
-    writeNewFile(path, fields, false);
-    sqlite3* db = nullptr;
-    try {
-        db = openFile(path, SQLITE_OPEN_READWRITE);
-    } catch (const DbError&) {
-        QFile::remove(path);
-        throw;
+sqlite3* DbSession::createInMemory(const DbFieldList& fields) {
+    if (gWriteFailure.load()) {
+        ++gRefusedWrites;
+        throw DbError(QStringLiteral("database or disk is full (write failure seam)"));
     }
-    dbApplySyncLevel(db, syncLike);
-    // Filled in one go and removed on any failure: a journal file would only
-    // be written and deleted again, so it is kept in memory (a defensive
-    // connection refuses none at all). The fill's commit syncs as `syncLike` says.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const QByteArray image = emptyTableImage(fields);
+    // SQLite owns the copy: it frees it with the connection, or at once when
+    // the deserialize fails.
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image.size())));
+    sqlite3* db = nullptr;
+    if (!bytes || sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                                  nullptr) != SQLITE_OK) {
+        sqlite3_free(bytes);
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("cannot create table (no memory)"));
+    }
+    memcpy(bytes, image.constData(), size_t(image.size()));
+    if (sqlite3_deserialize(db, "main", bytes, image.size(), image.size(),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString why = sqliteMessage(db);
         sqlite3_close_v2(db);
-        QFile::remove(path);
-        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
+        throw DbError(QStringLiteral("cannot create table (%1)").arg(why));
     }
+    sqlite3_extended_result_codes(db, 1);
+    dbHardenConnection(db);
     return db;
 }
 

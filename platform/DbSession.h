@@ -99,11 +99,12 @@ public:
 
     // Creates a new table file with `fields`; throws DbError when it exists or fails.
     static void createFile(const QString& path, const DbFieldList& fields);
-    // Creates a new table file that the caller fills at once and deletes on
-    // any failure: it comes back open, without a journal, inside a
-    // transaction the caller commits, synced as a file at `syncLike` would be.
-    // Throws DbError as createFile does.
-    static sqlite3* createScratchFile(const QString& path, const DbFieldList& fields, const QString& syncLike);
+    // A new, empty table of `fields` held in memory, for a caller that fills
+    // it at once and writes it out whole (sqlite3_serialize, then
+    // WriteFileDurably): no file, journal or lock until then. It comes back
+    // open inside a transaction the caller commits. Throws DbError when the
+    // write seam is on or the layout is bad, as createFile does.
+    static sqlite3* createInMemory(const DbFieldList& fields);
 
 private:
     struct Kept {

@@ -10,12 +10,14 @@
 #include <QLocale>
 #include <QMetaMethod>
 #include <QScopeGuard>
+#include <QSet>
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include "platform/DurableFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -1450,6 +1452,7 @@ void checkIntact(sqlite3* db, const QString& source) {
 // The field list, and the rows table exactly as that list makes it.
 DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
     DbFieldList layout;
+    QSet<QString> seen;  // the names case-folded: none may come twice in any letter case
     StmtHandle st;
     if (sqlite3_prepare_v2(db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st.st, nullptr) !=
         SQLITE_OK)
@@ -1463,8 +1466,9 @@ DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
         const sqlite3_int64 size = sqlite3_column_int64(st.st, 3);
         if (no != layout.size() || layout.size() >= 4096 || f.name.trimmed().isEmpty() || f.name.size() > 128 ||
             !dbTypeFromName(type, f.type) || (f.type == DbFieldType::String && (size < 1 || size > 8192)) ||
-            dbFieldIndex(layout, f.name) >= 0)
+            seen.contains(f.name.toCaseFolded()))
             throw refusal(source, QStringLiteral("field list"));
+        seen.insert(f.name.toCaseFolded());
         f.size = f.type == DbFieldType::String ? int(size) : 0;
         layout.append(f);
     }
@@ -1507,25 +1511,32 @@ bool anyRowSelected(sqlite3* db, const QString& path, const DbFieldList& layout,
     return rc == SQLITE_ROW;
 }
 
-// One connection from the layout to the last row, in one transaction; the
-// question, when there is one, asked of the written rows on that connection.
-void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& layout, const QString& tmp,
-                      const QString& targetPath, qint64 maxRows, const DbFileQuestion* question,
-                      DbFileRows* answer) {
+// One connection from the layout to the last row, in one transaction, on a
+// table held in memory; the question, when there is one, asked of the
+// written rows on that connection. Then the table's bytes replace `target`
+// at once through the one write routine: no scratch file, journal or lock
+// on the disk in between, and on any failure the old file stays.
+void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& layout, const QString& targetPath,
+                      const QString& target, qint64 maxRows, const DbFileQuestion* question, DbFileRows* answer) {
     SqliteHandle out;
-    out.db = DbSession::createScratchFile(tmp, layout, targetPath);
+    out.db = DbSession::createInMemory(layout);
     QByteArray list, marks;
     for (int i = 0; i < layout.size(); ++i) {
         list += (i ? "," : "") + col(i);
-        marks += i ? ",?" : "?";
+        marks += ",?";
     }
     StmtHandle read, write;
     const QByteArray sel = "SELECT " + list + " FROM sotra_rows ORDER BY id";
-    const QByteArray ins = "INSERT INTO sotra_rows(" + list + ") VALUES(" + marks + ")";
+    // The new table is made from the layout (id, then c0, c1, ... in order):
+    // its values go by position, with no column names to look up.
+    const QByteArray ins = "INSERT INTO sotra_rows VALUES(NULL" + marks + ")";
+    const auto cannotWrite = [&](const QString& why) {
+        return DbError(QStringLiteral("%1: cannot write (%2)").arg(target, why));
+    };
     if (sqlite3_prepare_v2(in, sel.constData(), -1, &read.st, nullptr) != SQLITE_OK)
         throw refusal(source, QStringLiteral("rows unreadable"));
     if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
-        throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+        throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
     int rc;
     qint64 rows = 0;
     while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
@@ -1537,33 +1548,30 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
                 DbStmt::bindRaw(write.st, i + 1, v);
             }
         }
-        if (sqlite3_step(write.st) != SQLITE_DONE) throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+        if (sqlite3_step(write.st) != SQLITE_DONE) throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
         sqlite3_reset(write.st);
     }
     if (rc != SQLITE_DONE) throw refusal(source, QStringLiteral("rows unreadable"));
     if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QStringLiteral("%1: cannot write").arg(tmp));
+        throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
     if (question && answer)
         *answer = !(layout == question->layout)                              ? DbFileRows::OtherLayout
                   : anyRowSelected(out.db, targetPath, layout, question->filter) ? DbFileRows::SomeMatch
                                                                                 : DbFileRows::NoneMatch;
-}
-
-void removeImportScratch(const QString& tmp) {
-    QFile::remove(tmp);
-    QFile::remove(tmp + QStringLiteral("-journal"));
-}
-
-void replaceWithImported(const QString& tmp, const QString& targetPath, const QString& target) {
-    if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
-        QFile::remove(tmp);
-        throw DbError(QStringLiteral("%1: cannot replace").arg(target));
-    }
+    // The table's own pages, not a copy of them (valid while out is open).
+    sqlite3_int64 size = 0;
+    const unsigned char* bytes = sqlite3_serialize(out.db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (!bytes) throw cannotWrite(QStringLiteral("no memory"));
+    // A journal left beside the old file would be played into the new one.
     QFile::remove(targetPath + QStringLiteral("-journal"));
-    if (!QFile::rename(tmp, targetPath)) {
-        QFile::remove(tmp);
-        throw DbError(QStringLiteral("%1: cannot replace").arg(target));
-    }
+    DurableOptions options;
+    // The mode SQLite gives the files it makes (0644 less the umask); a
+    // working copy is synced as its commits would be: not at all.
+    options.mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    options.scratch = dbIsWorkingCopy(targetPath);
+    const DurableWrite written =
+        WriteFileDurably(targetPath, QByteArrayView(reinterpret_cast<const char*>(bytes), qsizetype(size)), options);
+    if (!written) throw cannotWrite(written.reason);
 }
 
 }  // namespace
@@ -1582,18 +1590,10 @@ DbFieldList importReceived(SqliteHandle& in, const QString& source, const QStrin
     const DbFieldList layout = readReceivedLayout(in.db, source);
     if (maxRows >= 0) checkRowCount(in.db, source, maxRows);
 
-    // Rows go into a fresh file beside the target, which then replaces it.
+    // Rows go into a fresh table, which then replaces the target whole.
     const QString targetPath = QFileInfo(target).absoluteFilePath();
     if (dbSession().isOpen(targetPath)) throw DbError(QStringLiteral("%1: table is in use").arg(target));
-    const QString tmp = targetPath + QStringLiteral(".import");
-    removeImportScratch(tmp);
-    try {
-        copyReceivedRows(in.db, source, layout, tmp, targetPath, maxRows, question, answer);
-    } catch (...) {
-        removeImportScratch(tmp);
-        throw;
-    }
-    replaceWithImported(tmp, targetPath, target);
+    copyReceivedRows(in.db, source, layout, targetPath, target, maxRows, question, answer);
     return layout;
 }
 

@@ -335,10 +335,13 @@ DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, co
 // Values are re-typed and String(n) re-cut as our own writes store them.
 // A source with more than maxRows rows (when maxRows >= 0) is refused too.
 // Returns the layout copied.
-// Threads: imports may run side by side on plain threads (the week open runs
-// one per processor, core/DietDataFiles), each with its own source and
-// target: an import opens its own connections and shares none, and the one
-// shared thing it writes, the cache of empty-table images, is locked. It
+// The copy is filled in memory and written whole through WriteFileDurably
+// (synced unless `target` is a working copy).
+// Threads: imports may run side by side on plain threads (the week open
+// does for megabytes of tables, core/DietDataFiles), each with its own
+// source and target: an import opens its own connections and shares none,
+// and the one shared thing it writes, the cache of empty-table images, is
+// locked. It
 // reads the session's set of open files without a lock, so no thread may
 // open or close a table while imports run; the caller waits for all of them
 // before it touches a table again.

@@ -155,10 +155,17 @@ void PlanResults::UpdateResultPageTitles() {
     for (int page = 0; page <= 5; ++page) {
         const ResultPageTitles t = SetResultPageTitles(page, caption, width0, width7);
         for (const QString& name : t.panels)
-            if (auto* l = w_.findChild<QLabel*>(name)) l->setText(t.title);
+            if (auto* l = named(titleLabels_, name)) l->setText(t.title);
         for (const PanelLeft& p : t.lefts)
-            if (auto* c = w_.findChild<QWidget*>(p.name)) c->move(p.left, c->y());
+            if (auto* c = named(titleMoved_, p.name)) c->move(p.left, c->y());
     }
+}
+
+template <class T>
+T* PlanResults::named(QHash<QString, QPointer<T>>& known, const QString& name) {
+    QPointer<T>& found = known[name];
+    if (!found) found = w_.findChild<T*>(name);
+    return found;
 }
 
 void PlanResults::SetPanel1Caption(const QString& path) {

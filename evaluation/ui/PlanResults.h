@@ -3,7 +3,9 @@
 // 1 built here, pages 2 to 5 plugged in by their parts through the page
 // hooks. The program's setup creates it before the plan part and hands it to
 // InstallPlanUi as the plan part's PlanResultPages.
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 #include "evaluation/IntakePages.h"
@@ -11,6 +13,7 @@
 #include "plan/ui/PlanResultPages.h"
 
 class IntakePage0View;
+class QLabel;
 class IntakePage1View;
 class TSotra30;
 
@@ -54,7 +57,15 @@ public:
     bool RefreshLabelPage() override { return true; }
 
 private:
+    // The first child of the window named `name` (of type T), found once and
+    // then kept: a search by name walks the whole window, and the titles are
+    // set on every refresh.
+    template <class T>
+    T* named(QHash<QString, QPointer<T>>& known, const QString& name);
+
     TSotra30& w_;
+    QHash<QString, QPointer<QLabel>> titleLabels_;
+    QHash<QString, QPointer<QWidget>> titleMoved_;
     IntakePage0View* page0_ = nullptr;
     IntakePage1View* page1_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "support/KillChild.h"
 #include "support/TestFolder.h"
 #include "platform/DbTable.h"
 #include "platform/TextCodec.h"
@@ -644,6 +645,30 @@ TEST_F(TableFixture, BinaryBooleanAndMemoFieldsRoundTrip) {
     EXPECT_EQ(m.fileLayout(), (DbFieldList{dbString("K", 4), dbMemo("Text"), dbGraphic("Picture"), dbBoolean("Flag")}));
 }
 
+// Whether a table holds a file open, asked by any path to the file: through
+// a link to it or to its folder too.
+TEST_F(TableFixture, IsOpenFindsTheFileByAnyPathToIt) {
+    const QString path = folder.path("Working/T_s.dat");
+    ASSERT_TRUE(QFile::link(path, folder.path("Working/Link_s.dat")));
+    ASSERT_TRUE(QFile::link(folder.path("Working"), folder.path("Linked")));
+    folder.write("Working/Other_s.dat", "x");
+    struct Case {
+        const char* what;
+        QString path;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the path", path, true},
+        {"a link to the file", folder.path("Working/Link_s.dat"), true},
+        {"through a linked folder", folder.path("Linked/T_s.dat"), true},
+        {"another file", folder.path("Working/Other_s.dat"), false},
+        {"a missing file", folder.path("Working/None_s.dat"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dbSession().isOpen(c.path), c.open) << c.what;
+    t.Close();
+    for (const Case& c : cases) EXPECT_FALSE(dbSession().isOpen(c.path)) << c.what;
+}
+
 // ---------------------------------------------------------------------------
 // Files from outside
 
@@ -867,6 +892,28 @@ TEST_F(ImportFixture, HostileFilesAreRefusedWithoutRunningAnything) {
     QFile::remove(source());
     folder.write("Temp_/In_s.dat", QByteArray(4096, 'x'));
     EXPECT_THROW(importTableFile(source(), target()), DbError);
+}
+
+// A full disk for real: the child's file size limit lies below the copy's
+// size, so the kernel refuses the copy's bytes past it. The import says so,
+// the old target stays, and nothing is left beside it.
+TEST_F(ImportFixture, FullDiskImportFailsAndKeepsTheOldTarget) {
+    static const char* const kChild = "SOTRA_IMPORT_FULL_DISK_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        const QString root = qEnvironmentVariable(kChild);
+        limitFileSizeOfThisProcess(4096);
+        EXPECT_THROW(importTableFile(root + "Temp_/In_s.dat", root + "Working/Out_s.dat"), DbError);
+        return;
+    }
+    makeSource();
+    ASSERT_GT(QFileInfo(source()).size(), 4096);
+    folder.write("Working/Out_s.dat", "keep me");
+    const FinishedChildRun run =
+        runChildToEnd(kChild, folder.root(), "ImportFixture.FullDiskImportFailsAndKeepsTheOldTarget");
+    EXPECT_TRUE(run.passed) << run.out.constData();
+    EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me");
+    EXPECT_EQ(QDir(folder.path("Working")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"Out_s.dat", "T_s.dat"}));
 }
 
 TEST_F(ImportFixture, TriggersInAFileNeverRunOnOrdinaryOpen) {
