@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <map>
+#include <vector>
 
 #include "core/DataModule.h"
 #include "core/TableLayouts.h"
@@ -357,6 +359,57 @@ TEST_F(DietDataFilesTest, WeekOpenAsksBeforeOverwritingOnlyWhenADayIsFilled) {
 // Each table of a week that needs what the row copy does gets it, whichever
 // day it is: a dish in the older snack meal, a food without a name, a food
 // table of another layout; a table saved today comes in as it is.
+// Megabytes of tables are imported side by side (helper threads where the
+// machine has more than one processor): every day comes back whole, each
+// row with its own values.
+TEST_F(DietDataFilesTest, AWeekOfMegabytesComesBackWhole) {
+    constexpr int kFoods = 900;
+    for (int n = 0; n < 7; ++n) {
+        const QString tag = QString(QChar(u'甲' + n));
+        ASSERT_NO_FATAL_FAILURE(fillDay(n, kFoods, tag));
+        DbTable s;
+        applyLayout(s, WorkspaceFoodTable());
+        s.setFolder(tf.path(QStringLiteral("Working/")));
+        s.setTableName(programConfig().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+        s.Open();
+        for (s.First(); !s.Eof(); s.Next()) {
+            s.Edit();
+            for (int y = 1; y <= 38; ++y) s.FieldByName(nutrientFieldName(y)).setAsFloat(n * 1000.0 + y + s.RecNo() / 7.0);
+            s.Post();
+        }
+    }
+    qint64 tableBytes = 0;
+    for (const QFileInfo& f : QDir(tf.path(QStringLiteral("Working"))).entryInfoList({QStringLiteral("*.dat")}))
+        tableBytes += f.size();
+    ASSERT_GT(tableBytes, 2 * 1024 * 1024) << "too small to be imported side by side";
+    std::map<int, std::vector<double>> values;
+    auto valuesOf = [&](int n) {
+        DbTable s;
+        applyLayout(s, WorkspaceFoodTable());
+        s.setFolder(tf.path(QStringLiteral("Working/")));
+        s.setTableName(programConfig().workspacePrefix() + QString::number(n) + QStringLiteral("_s.dat"));
+        s.Open();
+        std::vector<double> out;
+        for (s.First(); !s.Eof(); s.Next())
+            for (int y = 1; y <= 38; ++y) out.push_back(s.FieldByName(nutrientFieldName(y)).asFloat());
+        return out;
+    };
+    for (int n = 0; n < 7; ++n) values[n] = valuesOf(n);
+    const QString file = saveWeekAs(QStringLiteral("big.Dtx"));
+
+    clearWorking();
+    prompts.buttonAnswers = {MbOk};
+    ASSERT_TRUE(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true));
+    for (int n = 0; n < 7; ++n) {
+        SCOPED_TRACE(n);
+        const QStringList names = foodNames(n);
+        ASSERT_EQ(names.size(), kFoods);
+        EXPECT_EQ(names.first(), QString(QChar(u'甲' + n)) + QStringLiteral("米0"));
+        EXPECT_EQ(valuesOf(n), values[n]);
+    }
+    EXPECT_EQ(ReadSex(DayIniPath(6)), QString(QChar(u'甲' + 6)));
+}
+
 TEST_F(DietDataFilesTest, WeekOpenFixesUpEachTableThatNeedsIt) {
     fillDay(0, 2, QStringLiteral("日"));
     fillDay(2, 1, QStringLiteral("二"));
