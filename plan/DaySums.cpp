@@ -95,15 +95,18 @@ double number(const QVariant& v) {
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
-void readRow(DbTable& t, int r, const Columns& c, Row& row) {
+void readRow(const std::vector<QVariant>& v, const Columns& c, Row& row) {
     static const QVariant none;
-    const std::vector<QVariant>& v = t.rowValues(r);
     const auto at = [&v](int i) -> const QVariant& { return size_t(i) < v.size() ? v[size_t(i)] : none; };
     row.name = at(c.name).toString();
     row.category = at(c.category).toString();
     row.meal = at(c.meal).toString();
     row.amount = at(c.amount);
     for (int k = 0; k < 38; ++k) row.y[size_t(k)] = number(at(c.y[size_t(k)]));
+}
+
+void readRow(DbTable& t, int r, const Columns& c, Row& row) {
+    readRow(t.rowValues(r), c, row);
 }
 
 void addInto(NutrientTotals& totals, const Row& row, double divisor) {
@@ -136,15 +139,14 @@ void selectShown(WorkspaceSums& s, const SumOptions& o) {
 void sumSummary(DbTable& rows, const Columns& c, const SumOptions& o, WorkspaceSums& s) {
     const double works = s.works;
     Row row;
-    const int n = rows.RecordCount();
-    for (int r = 0; r < n; ++r) {
-        readRow(rows, r, c, row);
+    rows.forEachRow([&](const std::vector<QVariant>& values) {
+        readRow(values, c, row);
         if (!row.name.isEmpty()) addToDayAndMeal(s, row, works);
         const int m = row.meal == kOldSnack ? kLunchSnack : SumMealIndex(row.meal);
         if (m >= 0) s.mealEnergy[size_t(m)] += energyOf(row);
         // No edible-part factor in the summary.
         if (!row.amount.isNull() && !hidden(row.category)) s.edibleWeight += row.amount.toDouble();
-    }
+    });
     selectShown(s, o);
 }
 
@@ -256,9 +258,8 @@ WorkspaceSums compose(const DayParts& d, const SumOptions& o) {
 void fillDay(DbTable& rows, const Columns& c, const SumOptions& o, const FoodLookup& lookup, DayParts& d) {
     const bool gross = o.weightKind == QStringLiteral("毛重");
     Row row;
-    const int n = rows.RecordCount();
-    for (int r = 0; r < n; ++r) {
-        readRow(rows, r, c, row);
+    rows.forEachRow([&](const std::vector<QVariant>& values) {
+        readRow(values, c, row);
         const int m = SumMealIndex(row.meal);
         const bool counted = o.labelMode || m < 3 || o.snackShown[size_t(m - 3)];
         if (!o.labelMode && counted && !hidden(row.category) &&
@@ -276,7 +277,7 @@ void fillDay(DbTable& rows, const Columns& c, const SumOptions& o, const FoodLoo
                 ShowUnknownFoodMessage(row.name);
         }
         apply(d, partOf(row, gross, lookup), true);
-    }
+    });
 }
 
 // Whether a pass over the rows must run for its messages.

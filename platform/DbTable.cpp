@@ -746,23 +746,64 @@ DbTable::RowPtr DbTable::rowById(qint64 id, int viewIndex) {
     if (it != cache_.constEnd()) return it.value();
     if (cache_.size() > kCacheLimit) cache_.clear();
     // Read ahead along the view: a walk or a grid asks for the next rows soon.
-    const size_t last = std::min(view_.size() - 1, size_t(viewIndex) + kReadAhead - 1);
+    readAhead(viewIndex, [this](qint64 rowId, RowPtr r) { cache_.insert(rowId, std::move(r)); });
+    it = cache_.constFind(id);
+    if (it == cache_.constEnd()) {
+        // Gone behind our back; show it empty until the view is re-read.
+        cache_.insert(id, std::make_shared<Row>(fields_.size()));
+        it = cache_.constFind(id);
+    }
+    return it.value();
+}
+
+void DbTable::readAhead(int first, const std::function<void(qint64, RowPtr)>& take) {
+    const size_t last = std::min(view_.size() - 1, size_t(first) + kReadAhead - 1);
     DbStmt st(*conn_, rangeSt_);
-    st.bindId(1, id);
+    st.bindId(1, view_[size_t(first)]);
     st.bindId(2, view_[last]);
     const int n = int(fields_.size());
     while (st.step()) {
         auto r = std::make_shared<Row>(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) (*r)[size_t(i)] = readColumn(st.get(), i + 1, fields_[size_t(i)]->type());
-        cache_.insert(sqlite3_column_int64(st.get(), 0), std::move(r));
+        take(sqlite3_column_int64(st.get(), 0), std::move(r));
     }
-    it = cache_.constFind(id);
-    if (it == cache_.constEnd()) {
-        // Gone behind our back; show it empty until the view is re-read.
-        cache_.insert(id, std::make_shared<Row>(static_cast<size_t>(n)));
-        it = cache_.constFind(id);
+}
+
+void DbTable::forEachRow(const std::function<void(const std::vector<QVariant>&)>& f) {
+    if (!Active()) return;
+    sync();
+    QHash<qint64, RowPtr> block;  // rows read for this pass alone
+    const Row gone(fields_.size());  // as rowById shows a row gone behind our back
+    for (int row = 0; row < int(view_.size()); ++row) {
+        if ((state_ == DbState::Edit && row == pos_) || (state_ == DbState::Insert && row == insertRow_)) {
+            f(buf_);
+            continue;
+        }
+        const qint64 id = view_[size_t(row)];
+        RowPtr r = cache_.value(id);
+        if (!r) {
+            if (!block.contains(id)) {
+                block.clear();
+                readAhead(row, [&block](qint64 rowId, RowPtr read) { block.insert(rowId, std::move(read)); });
+            }
+            r = block.value(id);
+        }
+        f(r ? *r : gone);
     }
-    return it.value();
+}
+
+DbTable::RowPtr DbTable::readRow(qint64 id) {
+    const auto it = cache_.constFind(id);
+    if (it != cache_.constEnd()) return it.value();
+    const int n = int(fields_.size());
+    auto r = std::make_shared<Row>(static_cast<size_t>(n));
+    DbStmt st(*conn_, rangeSt_);
+    st.bindId(1, id);
+    st.bindId(2, id);
+    // Gone behind our back: empty until the view is re-read, as rowById shows it.
+    if (st.step())
+        for (int i = 0; i < n; ++i) (*r)[size_t(i)] = readColumn(st.get(), i + 1, fields_[size_t(i)]->type());
+    return r;
 }
 
 const DbTable::Row& DbTable::rowAt(qint64 id, int viewIndex) {
@@ -772,7 +813,7 @@ const DbTable::Row& DbTable::rowAt(qint64 id, int viewIndex) {
     return *rowById(id, viewIndex);  // the cache keeps it
 }
 
-void DbTable::loadCurrent() {
+void DbTable::loadCurrent(bool alone) {
     modified_ = false;
     if (pos_ < 0 || view_.empty()) {
         cur_.reset();
@@ -780,7 +821,7 @@ void DbTable::loadCurrent() {
         return;
     }
     bufId_ = view_[size_t(pos_)];
-    cur_ = rowById(bufId_, pos_);
+    cur_ = alone ? readRow(bufId_) : rowById(bufId_, pos_);
 }
 
 QVariant DbTable::valueAt(int row, int field) {
@@ -880,9 +921,9 @@ void DbTable::scrolled() {
     if (AfterScroll) AfterScroll(*this);
 }
 
-void DbTable::moveTo(int index, bool fireScroll) {
+void DbTable::moveTo(int index, bool fireScroll, bool jump) {
     pos_ = index;
-    loadCurrent();
+    loadCurrent(jump);
     if (fireScroll) scrolled();
 }
 
@@ -935,7 +976,8 @@ void DbTable::setRecNo(int recNo) {
     if (!settleForMove()) return;
     if (recNo < 1 || recNo > int(view_.size())) return;
     bof_ = eof_ = false;
-    moveTo(recNo - 1, true);
+    // A step to a neighbour is a walk and reads ahead; anything else is a jump.
+    moveTo(recNo - 1, true, std::abs(recNo - 1 - pos_) > 1);
 }
 
 int DbTable::RecordCount() const {
@@ -984,7 +1026,7 @@ bool DbTable::Locate(const DbFilter& where) {
     const int idx = indexOfId(id);
     if (idx < 0) return false;
     bof_ = eof_ = false;
-    moveTo(idx, true);
+    moveTo(idx, true, true);
     return true;
 }
 

@@ -170,10 +170,17 @@ public:
     // (indexed by field position); empty for a row out of range. Valid until
     // the next read or change of the table.
     const std::vector<QVariant>& rowValues(int row);
+    // Every view row in order, as rowValues gives them (the sums of a day):
+    // rows not already kept are read in blocks and let go after their turn,
+    // so one pass over a long view leaves the table holding what it held.
+    // `f` must not change the table.
+    void forEachRow(const std::function<void(const std::vector<QVariant>&)>& f);
     // Rows a grid shows: the view plus the row being inserted.
     int displayRowCount();
     // The ids of the view, ascending (a grid's rows without the one being inserted).
     const std::vector<qint64>& viewIds();
+    // How many rows the table holds read in memory besides its current one.
+    int keptRowCount() const { return int(cache_.size()); }
     // A value of the row with `id` whether the view holds it or not (the edit
     // buffer while that row is being edited); null when the row is gone.
     QVariant valueById(qint64 id, int field);
@@ -220,10 +227,16 @@ private:
     void sync();
     std::vector<qint64> readView();  // ids of the rows the filter selects
     void rebuildView(qint64 keepId);
-    void loadCurrent();
+    // `alone`: a jump (a lookup by record number or value) reads only the
+    // row it lands on and keeps it out of the cache, so a table used for
+    // lookups holds just its current row.
+    void loadCurrent(bool alone = false);
+    RowPtr readRow(qint64 id);
     RowPtr rowById(qint64 id, int viewIndex);
+    // The rows with ids from view row `first` on, at most kReadAhead of the view, to `take`.
+    void readAhead(int first, const std::function<void(qint64, RowPtr)>& take);
     const Row& rowAt(qint64 id, int viewIndex);
-    void moveTo(int index, bool fireScroll);
+    void moveTo(int index, bool fireScroll, bool jump = false);
     // Removes view row `row` (its file row is gone or no longer matches).
     void dropFromView(int row);
     // Another component's write moved a row out of or into the view.

@@ -288,6 +288,46 @@ TEST_F(TableFixture, RowValuesMatchValueAtInEveryState) {
     same("insert");
 }
 
+// A table used for lookups (the food composition table during the sums)
+// and a pass over a long day keep no rows beyond those a walk or a grid
+// read; the pass still sees every row as rowValues gives it.
+TEST_F(TableFixture, LookupsAndPassesKeepNoRowsInMemory) {
+    {
+        DbBulkWrite bulk(t);
+        for (int i = 0; i < 300; ++i) add(QString::number(i), i, i % 2 ? "午餐" : "早餐");
+        bulk.commit();
+    }
+    t.Close();
+    t.Open();
+    const int atOpen = t.keptRowCount();
+    for (int r : {250, 3, 120, 299, 60}) {
+        t.setRecNo(r);
+        EXPECT_EQ(t.FieldByName("Name").asString(), QString::number(r - 1));
+        ASSERT_TRUE(t.Locate("Name", QString::number(r)));
+        EXPECT_EQ(t.RecNo(), r + 1);
+    }
+    EXPECT_EQ(t.keptRowCount(), atOpen) << "a jump keeps the rows it lands on";
+
+    t.setFilter(DbFilter::Equal("餐别", "午餐"));
+    t.setRecNo(70);
+    t.Edit();
+    t.FieldByName("用量").setValue(-1.0);
+    const int before = t.keptRowCount();
+    std::vector<std::vector<QVariant>> seen;
+    t.forEachRow([&seen](const std::vector<QVariant>& v) { seen.push_back(v); });
+    EXPECT_EQ(t.keptRowCount(), before);
+    ASSERT_EQ(seen.size(), 150u);
+    for (int r = 0; r < 150; ++r) EXPECT_EQ(seen[size_t(r)], t.rowValues(r)) << r;
+    EXPECT_EQ(seen[69][1], QVariant(-1.0)) << "the row being edited as it is typed";
+    t.Cancel();
+
+    // A walk reads ahead.
+    t.clearFilter();
+    t.First();
+    t.Next();
+    EXPECT_GT(t.keptRowCount(), before);
+}
+
 TEST_F(TableFixture, FilterValuesAreTakenLiterally) {
     for (const char* n : {"a'b", "a%b", "a_b", "a*b", "axb", "AXB"}) add(n);
     struct Case { DbFilter f; QStringList want; } cases[] = {

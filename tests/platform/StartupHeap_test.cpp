@@ -15,10 +15,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,3 +108,29 @@ TEST(Bootstrap, TheTestMainTookTheProgramsSettings) {
     sqlite3_close(db);
     EXPECT_EQ(used, 0);
 }
+
+// A connection holds the pages it has read, not a block of 20 pages (87 KB)
+// taken at its first read and kept until it closes: the program keeps a
+// score of connections open, most on files of a few pages.
+TEST(Bootstrap, AConnectionHoldsOnlyThePagesItRead) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the C library's heap is not in use";
+#else
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("t.dat")));
+    constexpr int kConnections = 16;
+    std::vector<sqlite3*> dbs(kConnections, nullptr);
+    const auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const std::size_t before = inUse();
+    for (sqlite3*& db : dbs) {
+        ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS t(a); SELECT * FROM t", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    const std::size_t each = (inUse() - before) / kConnections;
+    for (sqlite3* db : dbs) sqlite3_close(db);
+    EXPECT_LT(each, std::size_t(64) << 10);
+#endif
+}
+
