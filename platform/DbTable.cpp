@@ -758,9 +758,13 @@ DbTable::RowPtr DbTable::rowById(qint64 id, int viewIndex) {
 
 void DbTable::readAhead(int first, const std::function<void(qint64, RowPtr)>& take) {
     const size_t last = std::min(view_.size() - 1, size_t(first) + kReadAhead - 1);
+    readRows(view_[size_t(first)], view_[last], take);
+}
+
+void DbTable::readRows(qint64 from, qint64 to, const std::function<void(qint64, RowPtr)>& take) {
     DbStmt st(*conn_, rangeSt_);
-    st.bindId(1, view_[size_t(first)]);
-    st.bindId(2, view_[last]);
+    st.bindId(1, from);
+    st.bindId(2, to);
     const int n = int(fields_.size());
     while (st.step()) {
         auto r = std::make_shared<Row>(static_cast<size_t>(n));
@@ -795,15 +799,10 @@ void DbTable::forEachRow(const std::function<void(const std::vector<QVariant>&)>
 DbTable::RowPtr DbTable::readRow(qint64 id) {
     const auto it = cache_.constFind(id);
     if (it != cache_.constEnd()) return it.value();
-    const int n = int(fields_.size());
-    auto r = std::make_shared<Row>(static_cast<size_t>(n));
-    DbStmt st(*conn_, rangeSt_);
-    st.bindId(1, id);
-    st.bindId(2, id);
+    RowPtr r;
+    readRows(id, id, [&r](qint64, RowPtr read) { r = std::move(read); });
     // Gone behind our back: empty until the view is re-read, as rowById shows it.
-    if (st.step())
-        for (int i = 0; i < n; ++i) (*r)[size_t(i)] = readColumn(st.get(), i + 1, fields_[size_t(i)]->type());
-    return r;
+    return r ? r : std::make_shared<Row>(fields_.size());
 }
 
 const DbTable::Row& DbTable::rowAt(qint64 id, int viewIndex) {

@@ -235,6 +235,8 @@ private:
     RowPtr rowById(qint64 id, int viewIndex);
     // The rows with ids from view row `first` on, at most kReadAhead of the view, to `take`.
     void readAhead(int first, const std::function<void(qint64, RowPtr)>& take);
+    // The rows with ids from `from` to `to`, to `take`.
+    void readRows(qint64 from, qint64 to, const std::function<void(qint64, RowPtr)>& take);
     const Row& rowAt(qint64 id, int viewIndex);
     void moveTo(int index, bool fireScroll, bool jump = false);
     // Removes view row `row` (its file row is gone or no longer matches).
