@@ -404,12 +404,29 @@ void PageControl1Change(int page) {
 
 namespace {
 
+bool openOn(const DbTable& t, const QString& name) {
+    return t.Active() && t.folder() == kWorking && t.tableName() == name;
+}
+
+// The shown day's (or the summary's) components are open on its files.
+bool shownTablesOpen(RunState& rs) {
+    TDataModule1& d = dm();
+    if (rs.shown.onSummary())
+        return openOn(d.DBTable_MCY7, kSummaryName + QStringLiteral("_M.dat")) &&
+               openOn(d.DBTable_CY7, kSummaryName + QStringLiteral("_s.dat"));
+    const QString name = rs.config.workspacePrefix() + QString::number(rs.shown.currentTab);
+    return openOn(d.DBTable_CY0, name + QStringLiteral("_s.dat")) &&
+           openOn(d.DBTable_MCY0, name + QStringLiteral("_M.dat"));
+}
+
 // Filled days of 0..6, counted up to `enough`.
 int countFilledDays(int enough) {
     RunState& rs = runState();
     TDataModule1& d = dm();
     ClearDayFilters();
     int count = 0;
+    // Set when a day's components were opened in place of the shown day's.
+    bool reopened = false;
     for (int n = 0; n <= 6 && count < enough; ++n) {
         const QString name = QStringLiteral("Sotra") + QString::number(n);
         if (!fileExists(kWorking, name + QStringLiteral("_s.dat"))) continue;
@@ -425,8 +442,11 @@ int countFilledDays(int enough) {
         }
         // A meal filter left from the shown day must not hide dishes.
         d.DBTable_MCY0.clearFilter();
+        reopened = true;
         if (OpenExistingDayTables(kWorking, name) && d.DBTable_MCY0.RecordCount() > 0) ++count;
     }
+    // Files asked directly leave the shown day's open components as they are.
+    if (!reopened && shownTablesOpen(rs)) return count;
     if (rs.shown.onSummary())
         OpenSummaryTables(kWorking, kSummaryName);
     else

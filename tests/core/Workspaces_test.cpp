@@ -186,6 +186,42 @@ TEST_F(WorkspacesTest, CountingFilledDays) {
     EXPECT_FALSE(DayHasData(5));
 }
 
+// The count asks the files, and the shown day's components end on its own
+// files, unfiltered, however they stood before.
+TEST_F(WorkspacesTest, AnyFilledDayLeavesTheShownDayOpen) {
+    struct Case {
+        const char* name;
+        int tablesOn;  // the day the components are open on, -1 closed
+        bool corruptDay0;
+    } cases[] = {{"shown day open", 3, false},
+                 {"another day open", 0, false},
+                 {"closed", -1, false},
+                 {"a damaged day opened to count it", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWorkTables();
+        fillDay(0);
+        fillDay(3);
+        CloseWorkTables();
+        if (c.corruptDay0) corrupt("Working/Sotra0_M.dat");
+        shownDay().currentTab = 3;
+        shownDay().entryMode = ListMode;
+        if (c.tablesOn >= 0) OpenExistingDayTables("Working/", QStringLiteral("Sotra%1").arg(c.tablesOn));
+        if (c.tablesOn == 3) dm->DBTable_MCY0.setFilter(DbFilter::Equal("餐别", "午餐"));
+        EXPECT_TRUE(AnyFilledDay());
+        EXPECT_TRUE(dm->DBTable_MCY0.Active());
+        EXPECT_TRUE(dm->DBTable_MCY0.filePath().endsWith("Sotra3_M.dat"));
+        EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith("Sotra3_s.dat"));
+        EXPECT_FALSE(dm->DBTable_MCY0.Filtered());
+        EXPECT_EQ(dm->DBTable_MCY0.RecordCount(), 1);
+        CloseWorkTables();
+        for (int n : {0, 3})
+            for (const char* end : {"_M.dat", "_s.dat"})
+                QFile::remove(folder.path(QStringLiteral("Working/Sotra%1%2").arg(n).arg(QLatin1String(end))));
+        prompts.shown.clear();
+    }
+}
+
 TEST_F(WorkspacesTest, ChangedWorkspacesFollowTheSaveMode) {
     EXPECT_FALSE(AnyWorkspaceChanged());
     ASSERT_TRUE(WriteSaveAlter("1", 4));
