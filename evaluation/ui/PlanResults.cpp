@@ -146,12 +146,11 @@ void PlanResults::ClearResultCharts() {
 void PlanResults::UpdateResultPageTitles() {
     const int tab = w_.TabControl1->currentIndex();
     const QString caption = tab >= 0 ? w_.TabControl1->tabText(tab).trimmed() : QString();
-    auto width = [this](const char* n) {
-        auto* p = child<QWidget>(&w_, n);
+    auto width = [this](const QString& n) {
+        QWidget* p = named(titleMoved_, n);
         return p ? p->width() : 0;
     };
-    // Looked up once: a search by name walks the whole window.
-    const int width0 = width("Panel_FPai0"), width7 = width("Panel_FPai7");
+    const int width0 = width(QStringLiteral("Panel_FPai0")), width7 = width(QStringLiteral("Panel_FPai7"));
     for (int page = 0; page <= 5; ++page) {
         const ResultPageTitles t = SetResultPageTitles(page, caption, width0, width7);
         for (const QString& name : t.panels)
@@ -164,7 +163,7 @@ void PlanResults::UpdateResultPageTitles() {
 template <class T>
 T* PlanResults::named(QHash<QString, QPointer<T>>& known, const QString& name) {
     QPointer<T>& found = known[name];
-    if (!found) found = w_.findChild<T*>(name);
+    if (!found) found = w_.Notebook_SHow->findChild<T*>(name);
     return found;
 }
 

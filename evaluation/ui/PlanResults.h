@@ -57,9 +57,9 @@ public:
     bool RefreshLabelPage() override { return true; }
 
 private:
-    // The first child of the window named `name` (of type T), found once and
-    // then kept: a search by name walks the whole window, and the titles are
-    // set on every refresh.
+    // The first widget of the result pages named `name` (of type T), found
+    // once and then kept: the titles are set on every refresh. Only the pages
+    // are searched: a page not built yet is searched for again each time.
     template <class T>
     T* named(QHash<QString, QPointer<T>>& known, const QString& name);
 
