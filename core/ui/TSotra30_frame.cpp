@@ -970,8 +970,12 @@ void TSotra30::Panel_XSSQClick() {
 // --- Category view helpers ------------------------------------------------------------------
 
 void TSotra30::HideCategoryButtons() {
+    // The buttons are the category page's own children: a search of the
+    // whole window for each of them walked thousands of objects.
     for (int i = 1; i <= 16; ++i)
-        if (auto* b = findChild<QAbstractButton*>(QStringLiteral("FlatButton%1").arg(i))) b->hide();
+        if (auto* b = xpTabSheet2->findChild<QAbstractButton*>(QStringLiteral("FlatButton%1").arg(i),
+                                                               Qt::FindDirectChildrenOnly))
+            b->hide();
 }
 
 void TSotra30::ClearCategoryNames() {

@@ -20,7 +20,9 @@
 namespace {
 
 QAbstractButton* categoryButton(TSotra30& w, int i) {
-    return w.findChild<QAbstractButton*>(QStringLiteral("FlatButton%1").arg(i));
+    // Among the category page's own children, not the whole window.
+    return w.xpTabSheet2->findChild<QAbstractButton*>(QStringLiteral("FlatButton%1").arg(i),
+                                                      Qt::FindDirectChildrenOnly);
 }
 
 void setCategoryLabel(TSotra30& w, const QString& text) {

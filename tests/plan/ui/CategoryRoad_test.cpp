@@ -198,6 +198,28 @@ TEST_F(CategoryRoadTest, CategoryPageShowsSixteenButtonsAndFiltersTheDay) {
     settle();
     EXPECT_EQ(gridNames().size(), 22);
     EXPECT_EQ(label("FPanel_Y2"), "234");  // 1 + … + 21 + 3
+
+    // A day left with one category shows its button alone when the page is
+    // shown again.
+    {
+        const BusyScope amountOff(BusyMark::AmountRecalcOff);
+        const BusyScope renameOff(BusyMark::DishRenameOff);
+        foods.First();
+        while (!foods.Eof())
+            if (foods.FieldByName("类别").asString() != QStringLiteral("类别1"))
+                foods.Delete();
+            else
+                foods.Next();
+    }
+    for (int page : {0, 1}) {
+        QTest::mouseClick(w->PageControl1->tabBar(), Qt::LeftButton, {},
+                          w->PageControl1->tabBar()->tabRect(page).center());
+        settle();
+    }
+    ASSERT_EQ(w->PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(button("FlatButton1")->isVisible());
+    for (int i = 2; i <= 16; ++i)
+        EXPECT_FALSE(button(QStringLiteral("FlatButton%1").arg(i).toLatin1().constData())->isVisible()) << i;
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
 }
 
