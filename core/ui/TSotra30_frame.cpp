@@ -756,14 +756,19 @@ void TSotra30::ApplyDayStatus(const DayStatusTexts& texts) {
     StatusBarPro1->setPanelText(1, texts.statusPanel1);
     if (!texts.grid1Col1Title.isEmpty()) setColumnTitle(DBGrid1, 1, texts.grid1Col1Title);
     if (!texts.grid1Col2Title.isEmpty()) setColumnTitle(DBGrid1, 2, texts.grid1Col2Title);
-    // FPanel_YNB*, Label_Y1 and Panel_2YB1 belong to the result pages: they
-    // are looked for there, not in the whole window (pages not built yet
-    // would make each open search every widget).
-    for (const auto& [name, text] :
-         {std::pair{"FPanel_YNB3", texts.ynb3}, std::pair{"FPanel_YNB9", texts.ynb9},
-          std::pair{"FPanel_YNB15", texts.ynb15}, std::pair{"Label_Y1", texts.labelY1},
-          std::pair{"Panel_2YB1", texts.panel2YB1}})
-        if (auto* l = Notebook_SHow->findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
+    // FPanel_YNB* (page 2), Label_Y1 (page 0) and Panel_2YB1 (page 1) are
+    // looked for on their own result page: a page not built yet made each
+    // open search the whole window.
+    struct Caption {
+        int page;
+        const char* name;
+        const QString& text;
+    };
+    for (const Caption& c : {Caption{2, "FPanel_YNB3", texts.ynb3}, Caption{2, "FPanel_YNB9", texts.ynb9},
+                             Caption{2, "FPanel_YNB15", texts.ynb15}, Caption{0, "Label_Y1", texts.labelY1},
+                             Caption{1, "Panel_2YB1", texts.panel2YB1}})
+        if (auto* l = Notebook_SHow->widget(c.page)->findChild<QLabel*>(QString::fromLatin1(c.name)))
+            l->setText(c.text);
 }
 
 void TSotra30::SetCaption(const QString& text) {

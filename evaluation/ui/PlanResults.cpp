@@ -146,24 +146,28 @@ void PlanResults::ClearResultCharts() {
 void PlanResults::UpdateResultPageTitles() {
     const int tab = w_.TabControl1->currentIndex();
     const QString caption = tab >= 0 ? w_.TabControl1->tabText(tab).trimmed() : QString();
-    auto width = [this](const QString& n) {
-        QWidget* p = named(titleMoved_, n);
+    auto width = [this](const QString& n, int page) {
+        QWidget* p = named(titleMoved_, n, page);
         return p ? p->width() : 0;
     };
-    const int width0 = width(QStringLiteral("Panel_FPai0")), width7 = width(QStringLiteral("Panel_FPai7"));
+    // The strips the legends of pages 4 and 5 are placed by.
+    const int width0 = width(QStringLiteral("Panel_FPai0"), 4), width7 = width(QStringLiteral("Panel_FPai7"), 5);
     for (int page = 0; page <= 5; ++page) {
         const ResultPageTitles t = SetResultPageTitles(page, caption, width0, width7);
         for (const QString& name : t.panels)
-            if (auto* l = named(titleLabels_, name)) l->setText(t.title);
+            if (auto* l = named(titleLabels_, name, page)) l->setText(t.title);
         for (const PanelLeft& p : t.lefts)
-            if (auto* c = named(titleMoved_, p.name)) c->move(p.left, c->y());
+            if (auto* c = named(titleMoved_, p.name, page)) c->move(p.left, c->y());
     }
 }
 
 template <class T>
-T* PlanResults::named(QHash<QString, QPointer<T>>& known, const QString& name) {
+T* PlanResults::named(QHash<QString, QPointer<T>>& known, const QString& name, int page) {
     QPointer<T>& found = known[name];
-    if (!found) found = w_.Notebook_SHow->findChild<T*>(name);
+    if (!found) {
+        QWidget* root = w_.Notebook_SHow->widget(page);
+        found = (root ? root : w_.Notebook_SHow)->findChild<T*>(name);
+    }
     return found;
 }
 

@@ -57,11 +57,11 @@ public:
     bool RefreshLabelPage() override { return true; }
 
 private:
-    // The first widget of the result pages named `name` (of type T), found
-    // once and then kept: the titles are set on every refresh. Only the pages
-    // are searched: a page not built yet is searched for again each time.
+    // The first widget of result page `page` named `name` (of type T), found
+    // once and then kept: the titles are set on every refresh. Only that page
+    // is searched, so a page not built yet costs little each time.
     template <class T>
-    T* named(QHash<QString, QPointer<T>>& known, const QString& name);
+    T* named(QHash<QString, QPointer<T>>& known, const QString& name, int page);
 
     TSotra30& w_;
     QHash<QString, QPointer<QLabel>> titleLabels_;

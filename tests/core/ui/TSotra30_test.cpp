@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -898,6 +899,41 @@ TEST_F(MainWindowTest, PersonRowIsFoundWhateverItsCase) {
     EXPECT_EQ(dm.DBTable_Ry.FieldByName("Name").asString(), "names");
     EXPECT_TRUE(dm.FindPersonByName("NAMES"));
     EXPECT_FALSE(dm.FindPersonByName("Nam"));
+    w->CloseMainWindow();
+}
+
+// The day's captions go to the result pages they belong on, once those pages
+// hold them; a label of the same name elsewhere in the window keeps its text.
+TEST_F(MainWindowTest, DayStatusCaptionsGoToTheirResultPages) {
+    start();
+    struct Place {
+        int page;
+        const char* name;
+    };
+    const Place places[] = {{2, "FPanel_YNB3"}, {2, "FPanel_YNB9"}, {2, "FPanel_YNB15"}, {0, "Label_Y1"},
+                            {1, "Panel_2YB1"}};
+    DayStatusTexts texts;
+    texts.ynb3 = "a";
+    texts.ynb9 = "b";
+    texts.ynb15 = "c";
+    texts.labelY1 = "d";
+    texts.panel2YB1 = "e";
+    // Pages not built yet: nothing to set, and nothing else is touched.
+    auto* outside = new QLabel(QStringLiteral("kept"), w->Panel_Top);
+    outside->setObjectName(QStringLiteral("Label_Y1"));
+    w->ApplyDayStatus(texts);
+    EXPECT_EQ(outside->text(), "kept");
+
+    std::vector<QLabel*> labels;
+    for (const Place& p : places) {
+        auto* l = new QLabel(w->Notebook_SHow->widget(p.page));
+        l->setObjectName(QString::fromLatin1(p.name));
+        labels.push_back(l);
+    }
+    w->ApplyDayStatus(texts);
+    const QStringList expected{"a", "b", "c", "d", "e"};
+    for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->text(), expected[int(i)]) << places[i].name;
+    EXPECT_EQ(outside->text(), "kept");
     w->CloseMainWindow();
 }
 
