@@ -505,10 +505,10 @@ bool WriteDesktopEntries(RunRecord& st, const QString& D, const DesktopPlaces& p
     st.progress(QStringLiteral("创建程序群组..."), 90);
     const QString apps = places.applications + u'/';
     const QString agreement = D + QString::fromUtf8(kAgreementFile);
-    // The freedesktop menu format names its document type by this address.
+    // Desktop menu readers take the document by its root element and fetch no
+    // DTD, so the type is named without an external address.
     const QString group =
-        QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+        QStringLiteral("<!DOCTYPE Menu>\n"
                        "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>%1</Name>\n"
                        "    <Directory>%1.directory</Directory>\n    <Include>\n"
                        "      <Filename>%1.desktop</Filename>\n      <Filename>%2.desktop</Filename>\n"

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include "installer/Installation.h"
 #include "installer/Uninstallation.h"
@@ -115,6 +116,19 @@ TEST(InstallRun, FileTreeRecordsAndRegistrationFollowTheScript) {
         ASSERT_TRUE(v.waitForFinished(20000));
         EXPECT_EQ(v.exitCode(), 0) << p.toStdString() << ": " << v.readAllStandardOutput().toStdString();
     }
+    // The menu group: well-formed, rooted in Menu, naming the three entries.
+    QXmlStreamReader menu(readFile(places.menus + "/melvo-sotra.menu"));
+    QStringList included;
+    bool rootIsMenu = false;
+    while (!menu.atEnd()) {
+        if (menu.readNext() != QXmlStreamReader::StartElement) continue;
+        if (!rootIsMenu) rootIsMenu = menu.name() == u"Menu";
+        if (menu.name() == u"Filename") included << menu.readElementText();
+    }
+    EXPECT_FALSE(menu.hasError()) << menu.errorString().toStdString();
+    EXPECT_TRUE(rootIsMenu);
+    EXPECT_EQ(included, (QStringList{"melvo-sotra.desktop", "melvo-sotra-uninstall.desktop",
+                                     "melvo-sotra-agreement.desktop"}));
     EXPECT_FALSE(QFile::exists(h.folder() + kPartialMarkName));
     EXPECT_TRUE(sp.shown.isEmpty());
 }
