@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QPushButton>
@@ -56,21 +57,18 @@ void reportWrite(bool ok, const QString& file) {
 }  // namespace
 
 bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, QProgressBar* bar) {
+    const auto hideBar = qScopeGuard([bar] { bar->hide(); });
     try {
         ProgressBarSink sink(bar);
         RecalcDaysOrUndo(days, change, &sink);
     } catch (const SettingsNotCompleted& e) {
-        bar->hide();
+        bar->hide();  // before the message
         // A kept record means some days were recomputed under the new
         // settings: the week has changed, so a close offers to save it.
         if (QFileInfo::exists(SettingsChange::recordPath())) MarkDayChanged();
         reportWrite(false, e.file);
         return false;
-    } catch (...) {
-        bar->hide();
-        throw;
     }
-    bar->hide();
     return true;
 }
 
