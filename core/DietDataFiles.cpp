@@ -193,26 +193,32 @@ void askNameOfOthersSharing(const QString& file, int n) {
 
 // --- Received files --------------------------------------------------------------
 
-bool hasField(const DbFieldList& layout, const QString& name, bool numeric) {
-    const int i = dbFieldIndex(layout, name);
-    if (i < 0) return false;
-    const DbFieldType t = layout[i].type;
-    return numeric ? (t == DbFieldType::Float || t == DbFieldType::Integer) : t == DbFieldType::String;
-}
-
-// Whether an unpacked table has the fields the loading reads.
+// Whether an unpacked table has the fields the loading reads. The names are
+// looked up once each in a set made of the layout (as dbFieldIndex matches
+// them, without letter case): a food table asks for some forty.
 bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
+    QHash<QString, DbFieldType> types;
+    types.reserve(layout.size());
+    for (const DbFieldDef& f : layout) {
+        const QString key = f.name.toCaseFolded();
+        if (!types.contains(key)) types.insert(key, f.type);  // the first of a name, as dbFieldIndex finds it
+    }
+    auto hasField = [&types](const QString& name, bool numeric) {
+        const auto t = types.constFind(name.toCaseFolded());
+        if (t == types.cend()) return false;
+        return numeric ? (*t == DbFieldType::Float || *t == DbFieldType::Integer) : *t == DbFieldType::String;
+    };
     if (lowerName.endsWith(QLatin1String("_m.dat"))) {
-        return hasField(layout, Field::DishName, false) && hasField(layout, Field::Meal, false) &&
-               hasField(layout, Field::Amount, true) && hasField(layout, Field::Link, false);
+        return hasField(Field::DishName, false) && hasField(Field::Meal, false) && hasField(Field::Amount, true) &&
+               hasField(Field::Link, false);
     }
     if (lowerName.endsWith(QLatin1String("_s.dat"))) {
         for (const FieldKey f : {Field::Code, Field::Name, Field::Category, Field::Meal, Field::Link})
-            if (!hasField(layout, f, false)) return false;
-        if (!hasField(layout, Field::Amount, true)) return false;
-        const int last = dbFieldIndex(layout, QStringLiteral("Y38")) >= 0 ? 38 : 28;
+            if (!hasField(f, false)) return false;
+        if (!hasField(Field::Amount, true)) return false;
+        const int last = types.contains(QStringLiteral("y38")) ? 38 : 28;
         for (int n = 1; n <= last; ++n)
-            if (!hasField(layout, nutrientFieldName(n), true)) return false;
+            if (!hasField(nutrientFieldName(n), true)) return false;
         return true;
     }
     return true;  // the single table of the oldest files: only recognised

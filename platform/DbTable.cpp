@@ -1460,11 +1460,14 @@ void openReceivedData(const QByteArray& bytes, const QString& source, SqliteHand
 
 
 // Exactly our two tables and nothing else: no trigger, view or index.
-void checkOnlyOurTables(sqlite3* db, const QString& source) {
+// Returns the rows table's SQL, which readReceivedLayout checks against the
+// field list (one read of the schema for both).
+QByteArray checkOnlyOurTables(sqlite3* db, const QString& source) {
     StmtHandle st;
     if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &st.st, nullptr) != SQLITE_OK)
         throw refusal(source, QStringLiteral("unreadable schema"));
     int tables = 0;
+    QByteArray rowsSql;
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
         const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
@@ -1472,14 +1475,17 @@ void checkOnlyOurTables(sqlite3* db, const QString& source) {
         const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 2)));
         if (type != "table")
             throw refusal(source, QStringLiteral("holds %1 %2").arg(type == "index" ? u"an" : u"a", QString::fromUtf8(type)));
-        if (name == "sotra_fields" && sql == dbFieldsTableSql())
+        if (name == "sotra_fields" && sql == dbFieldsTableSql()) {
             ++tables;
-        else if (name == "sotra_rows")
+        } else if (name == "sotra_rows") {
             ++tables;
-        else
+            rowsSql = sql;
+        } else {
             throw refusal(source, QStringLiteral("unexpected table"));
+        }
     }
     if (rc != SQLITE_DONE || tables != 2) throw refusal(source, QStringLiteral("not a table file"));
+    return rowsSql;
 }
 
 void checkIntact(sqlite3* db, const QString& source) {
@@ -1490,8 +1496,9 @@ void checkIntact(sqlite3* db, const QString& source) {
         throw refusal(source, QStringLiteral("damaged"));
 }
 
-// The field list, and the rows table exactly as that list makes it.
-DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
+// The field list, and the rows table (its SQL as the schema holds it)
+// exactly as that list makes it.
+DbFieldList readReceivedLayout(sqlite3* db, const QString& source, const QByteArray& rowsSql) {
     DbFieldList layout;
     QSet<QString> seen;  // the names case-folded: none may come twice in any letter case
     StmtHandle st;
@@ -1514,17 +1521,20 @@ DbFieldList readReceivedLayout(sqlite3* db, const QString& source) {
         layout.append(f);
     }
     if (rc != SQLITE_DONE || layout.isEmpty()) throw refusal(source, QStringLiteral("field list"));
-    StmtHandle rows;
-    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name='sotra_rows'", -1, &rows.st, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_step(rows.st) != SQLITE_ROW ||
-        QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 0))) != dbRowsTableSql(layout))
-        throw refusal(source, QStringLiteral("layout does not match its field list"));
+    if (rowsSql != dbRowsTableSql(layout)) throw refusal(source, QStringLiteral("layout does not match its field list"));
     return layout;
 }
 
-// Counted first: a file of a million narrow rows is refused before any is copied.
-void checkRowCount(sqlite3* db, const QString& source, qint64 maxRows) {
+// A leaf page of the rows table holds at most one row per six of its bytes
+// (a cell of four bytes at least and its two-byte pointer; SQLite refuses a
+// page that claims more cells): a file of `bytes` holds fewer rows than this.
+qint64 mostRowsIn(qint64 bytes) { return bytes / 4; }
+
+// Counted first: a file of a million narrow rows is refused before any is
+// copied. A file too small to hold more than maxRows rows is not counted:
+// the copy, which counts them too, reads every row anyway.
+void checkRowCount(sqlite3* db, const QString& source, qint64 bytes, qint64 maxRows) {
+    if (mostRowsIn(bytes) <= maxRows) return;
     StmtHandle beyond;
     if (sqlite3_prepare_v2(db, "SELECT id FROM sotra_rows LIMIT 1 OFFSET ?", -1, &beyond.st, nullptr) != SQLITE_OK)
         throw refusal(source, QStringLiteral("rows unreadable"));
@@ -1624,12 +1634,12 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
 namespace {
 
 // The checks and the copy, from a received file open at `in`.
-DbFieldList importReceived(SqliteHandle& in, const QString& source, const QString& target, qint64 maxRows,
-                           const DbFileQuestion* question, DbFileRows* answer) {
-    checkOnlyOurTables(in.db, source);
+DbFieldList importReceived(SqliteHandle& in, qint64 bytes, const QString& source, const QString& target,
+                           qint64 maxRows, const DbFileQuestion* question, DbFileRows* answer) {
+    const QByteArray rowsSql = checkOnlyOurTables(in.db, source);
     checkIntact(in.db, source);
-    const DbFieldList layout = readReceivedLayout(in.db, source);
-    if (maxRows >= 0) checkRowCount(in.db, source, maxRows);
+    const DbFieldList layout = readReceivedLayout(in.db, source, rowsSql);
+    if (maxRows >= 0) checkRowCount(in.db, source, bytes, maxRows);
 
     // Rows go into a fresh table, which then replaces the target whole.
     const QString targetPath = QFileInfo(target).absoluteFilePath();
@@ -1646,12 +1656,12 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
     if (!src.isFile()) throw refusal(source, QStringLiteral("not found"));
     SqliteHandle in;
     openReceived(src, source, in);
-    return importReceived(in, source, target, maxRows, question, answer);
+    return importReceived(in, src.size(), source, target, maxRows, question, answer);
 }
 
 DbFieldList importTableData(const QByteArray& bytes, const QString& source, const QString& target, qint64 maxRows,
                             const DbFileQuestion* question, DbFileRows* answer) {
     SqliteHandle in;
     openReceivedData(bytes, source, in);
-    return importReceived(in, source, target, maxRows, question, answer);
+    return importReceived(in, bytes.size(), source, target, maxRows, question, answer);
 }
