@@ -1333,12 +1333,10 @@ DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, co
 
 namespace {
 
-int importAuthorizer(void*, int action, const char* a, const char*, const char*, const char*) {
+int importAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_READ: return SQLITE_OK;
-        case SQLITE_PRAGMA:
-            return a && qstrcmp(a, "quick_check") == 0 ? SQLITE_OK : SQLITE_DENY;
         default: return SQLITE_DENY;
     }
 }
@@ -1396,30 +1394,30 @@ bool fitsAsStored(const unsigned char* p, int n, int size) {
     return most <= size;
 }
 
-// Binds column `c` of `read` to `write` unchanged where converting it would
-// give the same value: a null, a finite real of a Float field, an integer of
-// an Integer field, text that a String field keeps as it is. Anything else is
-// left to the full conversion (false).
-bool bindStoredAsIs(sqlite3_stmt* read, sqlite3_stmt* write, int c, const DbFieldDef& f) {
+// Binds column `c` of `read` to parameter `p` of `write` unchanged where
+// converting it would give the same value: a null, a finite real of a Float
+// field, an integer of an Integer field, text that a String field keeps as it
+// is. Anything else is left to the full conversion (false).
+bool bindStoredAsIs(sqlite3_stmt* read, int c, sqlite3_stmt* write, int p, const DbFieldDef& f) {
     switch (sqlite3_column_type(read, c)) {
-        case SQLITE_NULL: sqlite3_bind_null(write, c + 1); return true;
+        case SQLITE_NULL: sqlite3_bind_null(write, p); return true;
         case SQLITE_FLOAT: {
             if (f.type != DbFieldType::Float) return false;
             const double d = sqlite3_column_double(read, c);
             if (!std::isfinite(d)) return false;
-            sqlite3_bind_double(write, c + 1, d);
+            sqlite3_bind_double(write, p, d);
             return true;
         }
         case SQLITE_INTEGER:
             if (f.type != DbFieldType::Integer) return false;
-            sqlite3_bind_int64(write, c + 1, sqlite3_column_int64(read, c));
+            sqlite3_bind_int64(write, p, sqlite3_column_int64(read, c));
             return true;
         case SQLITE_TEXT: {
             if (f.type != DbFieldType::String) return false;
-            const unsigned char* p = sqlite3_column_text(read, c);
+            const unsigned char* text = sqlite3_column_text(read, c);
             const int n = sqlite3_column_bytes(read, c);
-            if (!p || n == 0 || !fitsAsStored(p, n, f.size)) return false;
-            sqlite3_bind_text(write, c + 1, reinterpret_cast<const char*>(p), n, SQLITE_TRANSIENT);
+            if (!text || n == 0 || !fitsAsStored(text, n, f.size)) return false;
+            sqlite3_bind_text(write, p, reinterpret_cast<const char*>(text), n, SQLITE_TRANSIENT);
             return true;
         }
         default: return false;
@@ -1486,14 +1484,6 @@ QByteArray checkOnlyOurTables(sqlite3* db, const QString& source) {
     }
     if (rc != SQLITE_DONE || tables != 2) throw refusal(source, QStringLiteral("not a table file"));
     return rowsSql;
-}
-
-void checkIntact(sqlite3* db, const QString& source) {
-    StmtHandle st;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st.st, nullptr) != SQLITE_OK ||
-        sqlite3_step(st.st) != SQLITE_ROW ||
-        qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)), "ok") != 0)
-        throw refusal(source, QStringLiteral("damaged"));
 }
 
 // The field list, and the rows table (its SQL as the schema holds it)
@@ -1577,7 +1567,8 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
         marks += ",?";
     }
     StmtHandle read, write;
-    const QByteArray sel = "SELECT " + list + " FROM sotra_rows ORDER BY id";
+    // The ids first: the copy checks they rise.
+    const QByteArray sel = "SELECT id," + list + " FROM sotra_rows ORDER BY id";
     // The new table is made from the layout (id, then c0, c1, ... in order):
     // its values go by position, with no column names to look up.
     const QByteArray ins = "INSERT INTO sotra_rows VALUES(NULL" + marks + ")";
@@ -1590,12 +1581,18 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
         throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
     int rc;
     qint64 rows = 0;
+    sqlite3_int64 lastId = 0;
     while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
-        if (maxRows >= 0 && ++rows > maxRows) throw refusal(source, QStringLiteral("too many rows"));
+        if (++rows > maxRows && maxRows >= 0) throw refusal(source, QStringLiteral("too many rows"));
+        // A table's rows come in the order of their ids; a damaged tree that
+        // still reads gives some twice or out of order.
+        const sqlite3_int64 id = sqlite3_column_int64(read.st, 0);
+        if (rows > 1 && id <= lastId) throw refusal(source, QStringLiteral("damaged"));
+        lastId = id;
         for (int i = 0; i < layout.size(); ++i) {
             // Values are re-typed and re-cut as our own writes would store them.
-            if (!bindStoredAsIs(read.st, write.st, i, layout[i])) {
-                const QVariant v = convertValue(layout[i], readColumn(read.st, i, layout[i].type));
+            if (!bindStoredAsIs(read.st, i + 1, write.st, i + 1, layout[i])) {
+                const QVariant v = convertValue(layout[i], readColumn(read.st, i + 1, layout[i].type));
                 DbStmt::bindRaw(write.st, i + 1, v);
             }
         }
@@ -1637,7 +1634,10 @@ namespace {
 DbFieldList importReceived(SqliteHandle& in, qint64 bytes, const QString& source, const QString& target,
                            qint64 maxRows, const DbFileQuestion* question, DbFileRows* answer) {
     const QByteArray rowsSql = checkOnlyOurTables(in.db, source);
-    checkIntact(in.db, source);
+    // No integrity check of the whole file first: the copy reads every page
+    // of the rows (refused when one is damaged, or when the ids do not come in
+    // order, as from a page linked twice) and of the field list, and takes
+    // nothing else from the file.
     const DbFieldList layout = readReceivedLayout(in.db, source, rowsSql);
     if (maxRows >= 0) checkRowCount(in.db, source, bytes, maxRows);
 

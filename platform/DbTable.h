@@ -346,7 +346,9 @@ DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, co
 // read-only and defensively (no triggers or views run, untrusted schema); a
 // file that is not a plain table file of ours (other objects such as
 // triggers, views, indexes or tables, a layout that does not match its field
-// list, damage) is refused with DbError and `target` is left as it was.
+// list, damage to the rows or the field list) is refused with DbError and
+// `target` is left as it was; damage to pages the copy does not read stays
+// behind with them.
 // Values are re-typed and String(n) re-cut as our own writes store them.
 // A source with more than maxRows rows (when maxRows >= 0) is refused too.
 // Returns the layout copied.

@@ -934,6 +934,69 @@ TEST_F(ImportFixture, HostileFilesAreRefusedWithoutRunningAnything) {
     EXPECT_THROW(importTableFile(source(), target()), DbError);
 }
 
+// Damage to a received file: refused when the copy meets it (the rows, the
+// schema, an end cut off), or left behind when the copy never reads it (a free
+// page): the copy is then a sound table with every row.
+TEST_F(ImportFixture, DamagedFilesAreRefusedOrImportedWithoutTheirDamage) {
+    makeSource();
+    // Rows over several leaf pages below an interior root, and free pages.
+    rawExec(source(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+            "INSERT INTO sotra_rows(c0, c1, c3) SELECT 'row' || i, i, i FROM n;"
+            "CREATE TABLE spare(x); INSERT INTO spare SELECT zeroblob(3000) FROM sotra_rows LIMIT 5; DROP TABLE spare;");
+    QFile in(source());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray good = in.readAll();
+    in.close();
+    auto u16 = [](const QByteArray& b, qsizetype at) { return (quint8(b[at]) << 8) | quint8(b[at + 1]); };
+    auto u32 = [&](const QByteArray& b, qsizetype at) { return quint32(u16(b, at)) << 16 | quint32(u16(b, at + 2)); };
+    const qsizetype page = u16(good, 16);
+    auto at = [page](quint32 n) { return qsizetype(n - 1) * page; };
+    const quint32 root = quint32(rawCount(source(), "SELECT rootpage FROM sqlite_schema WHERE name='sotra_rows'"));
+    ASSERT_EQ(good[at(root)], 0x05) << "the rows' root is an interior page";
+    const quint32 firstLeaf = u32(good, at(root) + u16(good, at(root) + 12));
+    const quint32 freeTrunk = u32(good, 32);
+    ASSERT_GT(freeTrunk, 0u);
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> spoil;
+        bool taken;
+    } cases[] = {
+        {"a leaf of rows of no page type", [&](QByteArray& b) { b[at(firstLeaf)] = 0; }, false},
+        {"a leaf claiming more cells than it holds",
+         [&](QByteArray& b) { b[at(firstLeaf) + 3] = char(0xFF), b[at(firstLeaf) + 4] = char(0xFF); }, false},
+        {"a leaf linked twice", [&](QByteArray& b) { b.replace(at(root) + 8, 4, b.mid(at(root) + u16(b, at(root) + 12), 4)); },
+         false},
+        {"the end cut off", [&](QByteArray& b) { b.truncate(at(firstLeaf) + page / 2); }, false},
+        {"the schema page spoilt", [&](QByteArray& b) { b[100] = 0; }, false},
+        {"a free page of garbage", [&](QByteArray& b) { b.replace(at(freeTrunk), page, QByteArray(page, char(0x7F))); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        c.spoil(bytes);
+        for (const bool fromFile : {true, false}) {
+            folder.write("Temp_/In_s.dat", bytes);
+            folder.write("Working/Out_s.dat", "keep me");
+            try {
+                if (fromFile)
+                    importTableFile(source(), target());
+                else
+                    importTableData(bytes, source(), target(), -1, nullptr, nullptr);
+                EXPECT_TRUE(c.taken) << "taken, from the " << (fromFile ? "file" : "bytes");
+                EXPECT_EQ(rawText(target(), "PRAGMA integrity_check"), "ok");
+                EXPECT_EQ(rawCount(target(), "SELECT count(*) FROM sotra_rows"), 602);
+            } catch (const DbError& e) {
+                EXPECT_FALSE(c.taken) << e.what();
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("refused"))) << e.what();
+                EXPECT_EQ(folder.read("Working/Out_s.dat"), "keep me");
+            }
+        }
+    }
+}
+
 // A full disk for real: the child's file size limit lies below the copy's
 // size, so the kernel refuses the copy's bytes past it. The import says so,
 // the old target stays, and nothing is left beside it.
