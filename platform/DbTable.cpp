@@ -1399,23 +1399,21 @@ bool fitsAsStored(const unsigned char* p, int n, int size) {
 // field, an integer of an Integer field, text that a String field keeps as it
 // is. Anything else is left to the full conversion (false).
 bool bindStoredAsIs(sqlite3_stmt* read, int c, sqlite3_stmt* write, int p, const DbFieldDef& f) {
-    switch (sqlite3_column_type(read, c)) {
+    sqlite3_value* v = sqlite3_column_value(read, c);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: sqlite3_bind_null(write, p); return true;
-        case SQLITE_FLOAT: {
-            if (f.type != DbFieldType::Float) return false;
-            const double d = sqlite3_column_double(read, c);
-            if (!std::isfinite(d)) return false;
-            sqlite3_bind_double(write, p, d);
+        case SQLITE_FLOAT:
+            if (f.type != DbFieldType::Float || !std::isfinite(sqlite3_value_double(v))) return false;
+            sqlite3_bind_value(write, p, v);
             return true;
-        }
         case SQLITE_INTEGER:
             if (f.type != DbFieldType::Integer) return false;
-            sqlite3_bind_int64(write, p, sqlite3_column_int64(read, c));
+            sqlite3_bind_value(write, p, v);
             return true;
         case SQLITE_TEXT: {
             if (f.type != DbFieldType::String) return false;
-            const unsigned char* text = sqlite3_column_text(read, c);
-            const int n = sqlite3_column_bytes(read, c);
+            const unsigned char* text = sqlite3_value_text(v);
+            const int n = sqlite3_value_bytes(v);
             if (!text || n == 0 || !fitsAsStored(text, n, f.size)) return false;
             sqlite3_bind_text(write, p, reinterpret_cast<const char*>(text), n, SQLITE_TRANSIENT);
             return true;
