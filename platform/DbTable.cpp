@@ -1561,12 +1561,15 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
     out.db = DbSession::createInMemory(layout);
     QByteArray list, marks;
     for (int i = 0; i < layout.size(); ++i) {
-        list += (i ? "," : "") + col(i);
+        list += ",+" + col(i);
         marks += ",?";
     }
     StmtHandle read, write;
-    // The ids first: the copy checks they rise.
-    const QByteArray sel = "SELECT id," + list + " FROM sotra_rows ORDER BY id";
+    // The ids first: the copy checks they rise. Each value is read as the
+    // expression +cN, the value as stored: SQLite then gives the result
+    // column its text as name and looks up no table, column and type of it
+    // (five names made for each of some forty columns).
+    const QByteArray sel = "SELECT id" + list + " FROM sotra_rows ORDER BY id";
     // The new table is made from the layout (id, then c0, c1, ... in order):
     // its values go by position, with no column names to look up.
     const QByteArray ins = "INSERT INTO sotra_rows VALUES(NULL" + marks + ")";
