@@ -1550,6 +1550,86 @@ bool anyRowSelected(sqlite3* db, const QString& path, const DbFieldList& layout,
     return rc == SQLITE_ROW;
 }
 
+// A filter of Equal and NotEqual terms on String fields (joined by And and
+// Or) decided from the text each row is written with, as compileFilterSql's
+// SQL decides it of the written table: the copy then answers a question
+// without a statement of its own. Any other filter is left to that SQL.
+class WrittenTextFilter {
+public:
+    WrittenTextFilter(const DbFilter& filter, const DbFieldList& layout) : slotOf_(size_t(layout.size()), -1) {
+        usable_ = filter.isEmpty() || add(*filter.root(), layout, root_);
+    }
+    bool usable() const { return usable_; }
+    // The slot of layout field c in a row's texts, or -1 when no term reads it.
+    int slotOf(int c) const { return slotOf_[size_t(c)]; }
+    int slotCount() const { return slots_; }
+    // Whether a row whose fields hold `texts` (by slot; null: empty) matches.
+    bool matches(const std::vector<std::optional<QByteArrayView>>& texts) const { return matches(root_, texts); }
+
+private:
+    struct Term {
+        DbFilter::Kind kind = DbFilter::Kind::All;
+        bool always = true;  // All, or a value no field of its type holds
+        int slot = -1;
+        std::optional<QByteArray> value;  // the bound text; null: "is empty"
+        std::vector<Term> parts;
+    };
+
+    bool add(const DbFilter::Node& n, const DbFieldList& layout, Term& t) {
+        t.kind = n.kind;
+        switch (n.kind) {
+            case DbFilter::Kind::All: return true;
+            case DbFilter::Kind::And:
+            case DbFilter::Kind::Or:
+                t.parts.resize(n.parts.size());
+                for (size_t i = 0; i < n.parts.size(); ++i)
+                    if (!add(*n.parts[i], layout, t.parts[i])) return false;
+                return true;
+            case DbFilter::Kind::Equal:
+            case DbFilter::Kind::NotEqual: break;
+            default: return false;
+        }
+        const int c = dbFieldIndex(layout, n.field);
+        if (c < 0 || layout[c].type != DbFieldType::String) return false;
+        try {
+            const QVariant v = convertValue(layout[c], n.value);
+            if (!v.isNull()) t.value = v.toString().toUtf8();
+            t.always = false;
+        } catch (const DbError&) {
+            // No text matches it: the SQL says 0 (Equal) or 1 (NotEqual).
+            t.always = n.kind == DbFilter::Kind::NotEqual;
+            return true;
+        }
+        int& slot = slotOf_[size_t(c)];
+        if (slot < 0) slot = slots_++;
+        t.slot = slot;
+        return true;
+    }
+
+    static bool matches(const Term& t, const std::vector<std::optional<QByteArrayView>>& texts) {
+        switch (t.kind) {
+            case DbFilter::Kind::And:
+                return std::all_of(t.parts.begin(), t.parts.end(), [&](const Term& p) { return matches(p, texts); });
+            case DbFilter::Kind::Or:
+                return std::any_of(t.parts.begin(), t.parts.end(), [&](const Term& p) { return matches(p, texts); });
+            case DbFilter::Kind::Equal:
+            case DbFilter::Kind::NotEqual: {
+                if (t.slot < 0) return t.always;
+                const std::optional<QByteArrayView>& text = texts[size_t(t.slot)];
+                // "c IS NULL" / "c = ?"; NotEqual is "c IS NOT NULL" / "c IS NULL OR c <> ?".
+                const bool equal = t.value ? text && *text == QByteArrayView(*t.value) : !text;
+                return t.kind == DbFilter::Kind::Equal ? equal : !equal;
+            }
+            default: return true;
+        }
+    }
+
+    std::vector<int> slotOf_;
+    int slots_ = 0;
+    bool usable_ = false;
+    Term root_;
+};
+
 // One connection from the layout to the last row, in one transaction, on a
 // table held in memory; the question, when there is one, asked of the
 // written rows on that connection. Then the table's bytes replace `target`
@@ -1580,6 +1660,15 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
         throw refusal(source, QStringLiteral("rows unreadable"));
     if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
         throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
+    // The question, when its filter allows, is decided of each row as it is
+    // written (the texts of the fields it reads), until a row matches.
+    const bool asked = question && answer && layout == question->layout;
+    std::optional<WrittenTextFilter> filter;
+    if (asked) filter.emplace(question->filter, layout);
+    const bool byRow = filter && filter->usable();
+    bool matched = false;
+    std::vector<std::optional<QByteArrayView>> texts(byRow ? size_t(filter->slotCount()) : 0);
+    std::vector<QByteArray> converted(texts.size());
     int rc;
     qint64 rows = 0;
     sqlite3_int64 lastId = 0;
@@ -1591,12 +1680,29 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
         if (rows > 1 && id <= lastId) throw refusal(source, QStringLiteral("damaged"));
         lastId = id;
         for (int i = 0; i < layout.size(); ++i) {
+            const int slot = byRow && !matched ? filter->slotOf(i) : -1;
             // Values are re-typed and re-cut as our own writes would store them.
-            if (!bindStoredAsIs(read.st, i + 1, write.st, i + 1, layout[i])) {
+            if (bindStoredAsIs(read.st, i + 1, write.st, i + 1, layout[i])) {
+                if (slot >= 0) {
+                    // A String field's value as stored: text or null.
+                    sqlite3_value* v = sqlite3_column_value(read.st, i + 1);
+                    texts[size_t(slot)] = sqlite3_value_type(v) == SQLITE_NULL
+                                              ? std::nullopt
+                                              : std::optional<QByteArrayView>(QByteArrayView(
+                                                    reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                    sqlite3_value_bytes(v)));
+                }
+            } else {
                 const QVariant v = convertValue(layout[i], readColumn(read.st, i + 1, layout[i].type));
                 DbStmt::bindRaw(write.st, i + 1, v);
+                if (slot >= 0) {
+                    // The text bindRaw writes for it.
+                    converted[size_t(slot)] = v.isNull() ? QByteArray() : v.toString().toUtf8();
+                    texts[size_t(slot)] = v.isNull() ? std::nullopt : std::optional<QByteArrayView>(converted[size_t(slot)]);
+                }
             }
         }
+        matched = matched || (byRow && filter->matches(texts));
         if (sqlite3_step(write.st) != SQLITE_DONE) throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
         sqlite3_reset(write.st);
     }
@@ -1604,9 +1710,9 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
     if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
     if (question && answer)
-        *answer = !(layout == question->layout)                              ? DbFileRows::OtherLayout
-                  : anyRowSelected(out.db, targetPath, layout, question->filter) ? DbFileRows::SomeMatch
-                                                                                : DbFileRows::NoneMatch;
+        *answer = !asked                                                                     ? DbFileRows::OtherLayout
+                  : (byRow ? matched : anyRowSelected(out.db, targetPath, layout, question->filter)) ? DbFileRows::SomeMatch
+                                                                                                   : DbFileRows::NoneMatch;
     // The table's own pages, not a copy of them (valid while out is open).
     sqlite3_int64 size = 0;
     const unsigned char* bytes = sqlite3_serialize(out.db, "main", &size, SQLITE_SERIALIZE_NOCOPY);

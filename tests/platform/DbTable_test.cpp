@@ -801,6 +801,19 @@ TEST_F(ImportFixture, AQuestionIsAnsweredOfTheCopyAsItIsWritten) {
         {"no row without a name", {smallLayout(), DbFilter::Equal("Name", QVariant())}, DbFileRows::NoneMatch},
         {"any row", {smallLayout(), DbFilter()}, DbFileRows::SomeMatch},
         {"another layout", {wider, DbFilter()}, DbFileRows::OtherLayout},
+        {"a name asked for as cut", {smallLayout(), DbFilter::Equal("Name", "abcdefghijklmnop")}, DbFileRows::SomeMatch},
+        {"a name besides two", {smallLayout(), DbFilter::NotEqual("Name", "one") && DbFilter::NotEqual("Name", "two")},
+         DbFileRows::SomeMatch},
+        {"a meal", {smallLayout(), DbFilter::NotEqual("餐别", QVariant())}, DbFileRows::NoneMatch},
+        {"none of the names",
+         {smallLayout(), DbFilter::NotEqual("Name", "one") && DbFilter::NotEqual("Name", "two") &&
+                             DbFilter::NotEqual("Name", "abcdefghij")},
+         DbFileRows::NoneMatch},
+        {"an amount", {smallLayout(), DbFilter::Equal("用量", 1.5) && DbFilter::Equal("Name", "two")},
+         DbFileRows::SomeMatch},
+        {"no amount", {smallLayout(), DbFilter::Equal("用量", QVariant()) && DbFilter::Equal("Name", "one")},
+         DbFileRows::NoneMatch},
+        {"a part of a name", {smallLayout(), DbFilter::Contains("Name", "fgh")}, DbFileRows::SomeMatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
