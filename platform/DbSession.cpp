@@ -577,20 +577,20 @@ void DbSession::createFile(const QString& path, const DbFieldList& fields) {
     writeNewFile(path, fields, !dbIsWorkingCopy(path));
 }
 
-sqlite3* DbSession::createInMemory(const DbFieldList& fields) {
+sqlite3* DbSession::createInMemory(const DbFieldList& fields, sqlite3* reuse) {
     if (gWriteFailure.load()) {
         ++gRefusedWrites;
         throw DbError(QStringLiteral("database or disk is full (write failure seam)"));
     }
     const QByteArray image = emptyTableImage(fields);
-    // SQLite owns the copy: it frees it with the connection, or at once when
-    // the deserialize fails.
+    // SQLite owns the copy: it frees it with the connection (or when another
+    // replaces it), or at once when the deserialize fails.
     auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image.size())));
-    sqlite3* db = nullptr;
-    if (!bytes || sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
-                                  nullptr) != SQLITE_OK) {
+    sqlite3* db = reuse;
+    if (!bytes || (!db && sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                                          nullptr) != SQLITE_OK)) {
         sqlite3_free(bytes);
-        sqlite3_close_v2(db);
+        if (!reuse) sqlite3_close_v2(db);
         throw DbError(QStringLiteral("cannot create table (no memory)"));
     }
     memcpy(bytes, image.constData(), size_t(image.size()));
@@ -598,11 +598,13 @@ sqlite3* DbSession::createInMemory(const DbFieldList& fields) {
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString why = sqliteMessage(db);
-        sqlite3_close_v2(db);
+        if (!reuse) sqlite3_close_v2(db);
         throw DbError(QStringLiteral("cannot create table (%1)").arg(why));
     }
-    sqlite3_extended_result_codes(db, 1);
-    dbHardenConnection(db);
+    if (!reuse) {
+        sqlite3_extended_result_codes(db, 1);
+        dbHardenConnection(db);
+    }
     return db;
 }
 

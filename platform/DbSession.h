@@ -103,8 +103,10 @@ public:
     // it at once and writes it out whole (sqlite3_serialize, then
     // WriteFileDurably): no file, journal or lock until then. It comes back
     // open inside a transaction the caller commits. Throws DbError when the
-    // write seam is on or the layout is bad, as createFile does.
-    static sqlite3* createInMemory(const DbFieldList& fields);
+    // write seam is on or the layout is bad, as createFile does. With
+    // `reuse` (a connection this made before, outside any transaction) the
+    // table replaces what that connection held, and it comes back.
+    static sqlite3* createInMemory(const DbFieldList& fields, sqlite3* reuse = nullptr);
 
 private:
     struct Kept {

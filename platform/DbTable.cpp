@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "platform/DurableFile.h"
 #include "platform/TextCodec.h"
@@ -1341,10 +1342,39 @@ int importAuthorizer(void*, int action, const char*, const char*, const char*, c
     }
 }
 
+// A connection, closed when its handle goes unless given back to the slot
+// it was taken from.
 struct SqliteHandle {
     sqlite3* db = nullptr;
+    sqlite3** home = nullptr;
+    SqliteHandle() = default;
+    explicit SqliteHandle(sqlite3*& slot) : db(std::exchange(slot, nullptr)), home(&slot) {}
+    SqliteHandle(const SqliteHandle&) = delete;
+    SqliteHandle& operator=(const SqliteHandle&) = delete;
+    void giveBack() {
+        if (home && !*home) *home = std::exchange(db, nullptr);
+    }
     ~SqliteHandle() { sqlite3_close_v2(db); }
 };
+
+// The connections imports from bytes read and write with, kept by each
+// thread from one import to the next: opening and closing two connections
+// costs about as much as copying a day's table. Only an import that went
+// through gives them back; a kept one holds the last table written until
+// the next import replaces it.
+struct KeptImportConnections {
+    sqlite3* received = nullptr;
+    sqlite3* written = nullptr;
+    ~KeptImportConnections() {
+        sqlite3_close_v2(received);
+        sqlite3_close_v2(written);
+    }
+};
+
+KeptImportConnections& keptImportConnections() {
+    thread_local KeptImportConnections kept;
+    return kept;
+}
 
 struct StmtHandle {
     sqlite3_stmt* st = nullptr;
@@ -1443,15 +1473,24 @@ void openReceived(const QFileInfo& src, const QString& source, SqliteHandle& in)
     restrictReceived(in.db);
 }
 
-// The bytes read in place, read-only: they must outlive the connection.
+// The bytes read in place, read-only: they must outlive their reading (a
+// kept connection goes on pointing at them, unread, until the next bytes
+// replace them). A kept connection (in.db set) is restricted already; the
+// deserialize is an ATTACH its restriction would refuse.
 void openReceivedData(const QByteArray& bytes, const QString& source, SqliteHandle& in) {
-    if (sqlite3_open_v2(":memory:", &in.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_deserialize(in.db, "main",
-                            reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData())), bytes.size(),
-                            bytes.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+    const bool kept = in.db;
+    if (kept)
+        sqlite3_set_authorizer(in.db, nullptr, nullptr);
+    else if (sqlite3_open_v2(":memory:", &in.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                             nullptr) != SQLITE_OK)
         throw refusal(source, QStringLiteral("cannot open"));
-    restrictReceived(in.db);
+    if (sqlite3_deserialize(in.db, "main", reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData())),
+                            bytes.size(), bytes.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+        throw refusal(source, QStringLiteral("cannot open"));
+    if (kept)
+        sqlite3_set_authorizer(in.db, importAuthorizer, nullptr);
+    else
+        restrictReceived(in.db);
 }
 
 
@@ -1637,8 +1676,8 @@ private:
 // on the disk in between, and on any failure the old file stays.
 void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& layout, const QString& targetPath,
                       const QString& target, qint64 maxRows, const DbFileQuestion* question, DbFileRows* answer) {
-    SqliteHandle out;
-    out.db = DbSession::createInMemory(layout);
+    SqliteHandle out(keptImportConnections().written);
+    out.db = DbSession::createInMemory(layout, out.db);
     QByteArray list, marks;
     for (int i = 0; i < layout.size(); ++i) {
         list += ",+" + col(i);
@@ -1727,6 +1766,7 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
     const DurableWrite written =
         WriteFileDurably(targetPath, QByteArrayView(reinterpret_cast<const char*>(bytes), qsizetype(size)), options);
     if (!written) throw cannotWrite(written.reason);
+    out.giveBack();
 }
 
 }  // namespace
@@ -1768,7 +1808,9 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
 
 DbFieldList importTableData(const QByteArray& bytes, const QString& source, const QString& target, qint64 maxRows,
                             const DbFileQuestion* question, DbFileRows* answer) {
-    SqliteHandle in;
+    SqliteHandle in(keptImportConnections().received);
     openReceivedData(bytes, source, in);
-    return importReceived(in, bytes.size(), source, target, maxRows, question, answer);
+    const DbFieldList layout = importReceived(in, bytes.size(), source, target, maxRows, question, answer);
+    in.giveBack();
+    return layout;
 }

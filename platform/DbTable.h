@@ -356,9 +356,9 @@ DbFileRows dbFileRowsMatching(const QString& path, const DbFieldList& layout, co
 // (synced unless `target` is a working copy).
 // Threads: imports may run side by side on plain threads (the week open
 // does for megabytes of tables, core/DietDataFiles), each with its own
-// source and target: an import opens its own connections and shares none,
-// and the one shared thing it writes, the cache of empty-table images, is
-// locked. It
+// source and target: an import works on connections of its own thread (kept
+// by the thread from one import to the next) and shares none, and the one
+// shared thing it writes, the cache of empty-table images, is locked. It
 // reads the session's set of open files without a lock, so no thread may
 // open or close a table while imports run; the caller waits for all of them
 // before it touches a table again.
