@@ -84,7 +84,7 @@ void fatalDataError(const QString& code) {
 // reading every row id.
 bool dayHoldsFoodRows() {
     const DbTable& shown = dm().DBTable_CY0;
-    return shown.Active() && dbFileHasRows(shown.filePath());
+    return shown.Active() && shown.FileHasRows();
 }
 
 void markDayChanged() {
@@ -430,11 +430,12 @@ int countFilledDays(int enough) {
     for (int n = 0; n <= 6 && count < enough; ++n) {
         const QString name = QStringLiteral("Sotra") + QString::number(n);
         if (!fileExists(kWorking, name + QStringLiteral("_s.dat"))) continue;
-        // Asked of the file: no component is opened on each day.
+        // Asked of the file: no component is opened on each day. On the
+        // session of the day's components: the shown day's connection serves.
         const QString dishes = rs.config.path(kWorking + name + QStringLiteral("_M.dat"));
         if (QFileInfo(dishes).isFile()) {
             try {
-                if (dbFileHasRows(dishes)) ++count;
+                if (dbFileHasRows(dishes, d.DBISAMSession1)) ++count;
                 continue;
             } catch (const DbError&) {
                 // The components' open says what is wrong with it.

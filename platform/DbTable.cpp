@@ -1289,8 +1289,14 @@ void DbBulkWrite::rollback() {
     conn_->rollback();
 }
 
-bool dbFileHasRows(const QString& path) {
-    auto conn = dbSession().acquire(QFileInfo(path).absoluteFilePath());
+bool DbTable::FileHasRows() const {
+    requireActive();
+    DbStmt st(*conn_, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
+    return st.step();
+}
+
+bool dbFileHasRows(const QString& path, DbSession& session) {
+    auto conn = session.acquire(QFileInfo(path).absoluteFilePath());
     DbStmt st(*conn, QByteArrayLiteral("SELECT 1 FROM sotra_rows LIMIT 1"));
     return st.step();
 }

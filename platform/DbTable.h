@@ -128,6 +128,9 @@ public:
     void setRecNo(int recNo);
     int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
+    // Whether the open table's file holds a row, whatever the filter, asked on
+    // the connection the table holds (no second opening of the file).
+    bool FileHasRows() const;
     // Moves to the first row of the view (from the start) that matches; the
     // cursor stays when none does.
     bool Locate(const QString& field, const QVariant& value);
@@ -326,8 +329,9 @@ private:
 };
 
 // Whether the table file at path holds a row, without a component opened on
-// it. DbError when it is not a table file of ours.
-bool dbFileHasRows(const QString& path);
+// it, on `session`'s connection to it. DbError when it is not a table file of
+// ours.
+bool dbFileHasRows(const QString& path, DbSession& session = dbSession());
 
 // A digest of every row of the table file at path (ids and values in id
 // order), asked without a component opened on it; empty when it holds no

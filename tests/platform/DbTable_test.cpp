@@ -692,6 +692,34 @@ TEST_F(TableFixture, AReopenSeesWhateverBefellTheFileWhileItWasClosed) {
     }
 }
 
+// Asked of the file whatever the filter, on the connection the table holds
+// in its own session (as the data module's tables are): no other opening.
+TEST_F(TableFixture, FileHasRowsIsAskedOnTheTablesOwnConnection) {
+    DbSession own;
+    DbTable u("U", nullptr, &own);
+    u.setFolder("Working/");
+    u.setTableName("U_s.dat");
+    u.setFieldDefs(smallLayout());
+    u.CreateTable();
+    u.Open();
+    u.Append();
+    u.FieldByName("Name").setValue("a");
+    u.Post();
+    u.setFilter(DbFilter::Equal("Name", "none"));
+    const quint64 serial = u.connection()->serial();
+    EXPECT_EQ(u.RecordCount(), 0);
+    EXPECT_TRUE(u.FileHasRows());
+    DbTable next("N", nullptr, &own);
+    next.setFolder("Working/");
+    next.setTableName("N_s.dat");
+    next.setFieldDefs(smallLayout());
+    next.CreateTable();
+    next.Open();
+    EXPECT_EQ(next.connection()->serial(), serial + 1) << "a connection was opened in between";
+    u.EmptyTable();
+    EXPECT_FALSE(u.FileHasRows());
+}
+
 TEST_F(TableFixture, BinaryBooleanAndMemoFieldsRoundTrip) {
     t.Close();
     DbTable m;
