@@ -42,6 +42,7 @@
 #include "platform/DbTableModel.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
+#include "platform/LookupHold.h"
 #include "platform/OwnFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -769,13 +770,20 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
     }
 
     // No pending events are let in half-way: they would paint the window once
-    // before the open has shown the day, and once after.
-    ShowCurrentWorkspace(1, false);
+    // before the open has shown the day, and once after. The showing reads
+    // the day's and the program's settings files some thirty times, and
+    // nothing but IniFile writes them meanwhile.
+    {
+        const LookupHold lookups;
+        ShowCurrentWorkspace(1, false);
+    }
     ClearTempFiles();
-    if (shownDay().entryMode == ListMode)
+    if (shownDay().entryMode == ListMode) {
         ClearDayFilters();
-    else if (target != 7)
+    } else if (target != 7) {
+        const LookupHold lookups;
         RefreshAllDay(0);
+    }
     return true;
 }
 
