@@ -730,6 +730,8 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             // The change flag moves in with the week: appended rows mark it
             // changed (as MarkDayChanged), a week opened unchanged.
             const int flagged = (appending ? programConfig().saveMode : ReadSaveMode().mode) == 1 ? 10 : t;
+            // Asked before the stage: it moves the checked copies away.
+            const bool withSummary = !checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty();
             {
                 WorkspaceMove stage;
                 if (!stage.ok()) throw DbError(QStringLiteral("Working/: cannot make the stage"));
@@ -740,7 +742,8 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 if (!fatal) stage.commit({{flagged, appending ? QStringLiteral("1") : QStringLiteral("0")}});
             }
             if (!fatal) {
-                if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
+                if (withSummary) {
+                    shownDay().summaryOpenedAlone = false;
                     if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
                 } else {
                     closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
@@ -1294,6 +1297,7 @@ void ShowSummaryTab(const QString& path) {
     shownDay().currentTab = 7;
     shownDay().dataFileNames[7] = path;
     shownDay().summaryCaption = QFileInfo(path).fileName();
+    shownDay().summaryOpenedAlone = true;
     w.SetCaption(QFileInfo(path).fileName());
 }
 

@@ -91,8 +91,9 @@ void FinishInterruptedSettingsRecompute() {
         change->undoUnfinished();
         return;
     }
-    RecalcDaysOrUndo(change->daysNotRecomputed(), *change, nullptr);
+    const std::vector<int> done = RecalcDaysOrUndo(change->daysNotRecomputed(), *change, nullptr);
     change->done();
+    if (!done.empty()) RebuildSummary();
 }
 
 std::vector<int> DaysOfSaveMode(bool week) {

@@ -60,7 +60,8 @@ bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, 
     const auto hideBar = qScopeGuard([bar] { bar->hide(); });
     try {
         ProgressBarSink sink(bar);
-        RecalcDaysOrUndo(days, change, &sink);
+        // A summary must not keep the values the days had before.
+        if (!RecalcDaysOrUndo(days, change, &sink).empty()) RebuildSummary();
     } catch (const SettingsNotCompleted& e) {
         bar->hide();  // before the message
         // A kept record means some days were recomputed under the new
@@ -319,6 +320,7 @@ namespace {
 // failed change; without a record (the rule) nothing more is done.
 bool finishRecomputeBeforeSave(TSotra30& w) {
     if (!QFileInfo::exists(SettingsChange::recordPath())) return true;
+    const bool summaryShown = runState().shown.onSummary();
     try {
         FinishInterruptedSettingsRecompute();
     } catch (const SettingsNotCompleted& e) {
@@ -329,6 +331,8 @@ bool finishRecomputeBeforeSave(TSotra30& w) {
         return false;
     }
     const RunState& rs = runState();
+    // The summary to be saved could not be built again from the days.
+    if (summaryShown && !rs.shown.onSummary()) return false;
     if (DayHasData(rs.shown.currentTab)) w.RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, 0);
     return true;
 }

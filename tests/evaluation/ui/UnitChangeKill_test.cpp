@@ -11,8 +11,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -40,6 +45,7 @@ const char* const kUnitKillChildVar = "SOTRA_UNIT_CHANGE_KILL_CHILD";
 const QString kUnitKillTest = QStringLiteral("UnitChangeWeek.KillAtEveryStepLeavesEachDayInOneUnit");
 constexpr int kFoodsPerDay = 2;
 const char* const kWeekFoods[kFoodsPerDay] = {"粗麦粉", "香蕉"};
+const char* const kWeekKinds[kFoodsPerDay] = {"谷类", "水果类"};  // 类别3 of each
 
 class UnitChangeWeek : public ProgramRunFixture {
 protected:
@@ -83,6 +89,7 @@ protected:
             for (int k = 0; k < kFoodsPerDay; ++k) {
                 foods.Append();
                 foods.FieldByName("Name").setAsString(QString::fromUtf8(kWeekFoods[k]));
+                foods.FieldByName("类别").setAsString(QString::fromUtf8(kWeekKinds[k]));
                 foods.FieldByName("用量").setAsFloat(grams(n, k) / 50);
                 foods.FieldByName("餐别").setAsString("早餐");
                 foods.FieldByName("关联").setAsString(link);
@@ -176,16 +183,17 @@ protected:
         EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
     }
 
-    // In the running program: 斤 and no correction chosen and confirmed,
-    // every table write failing once `daysBeforeFailure` days are recomputed.
-    void changeToJinFailingAfter(int daysBeforeFailure) {
+    // In the running program: no correction (and 斤 when `toJin`) chosen and
+    // confirmed, every table write failing once `daysBeforeFailure` days are
+    // recomputed.
+    void changeFailingAfter(int daysBeforeFailure, bool toJin = true) {
         static int left;
         left = daysBeforeFailure;
         SetKillPointHook([](const char* step) {
             if (std::strcmp(step, "settings change: a day recomputed") == 0 && --left == 0) dbSetWriteFailure(true);
         });
-        ModalDriver<TForm_Option> dialog(w.get(), [](TForm_Option& d) {
-            d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
+        ModalDriver<TForm_Option> dialog(w.get(), [toJin](TForm_Option& d) {
+            if (toJin) d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
             d.findChild<QAbstractButton*>(QStringLiteral("RButton_XZ2"))->click();
             d.fcImageBtn1->click();
             dbSetWriteFailure(false);
@@ -196,6 +204,62 @@ protected:
         SetKillPointHook(nullptr);
         dbSetWriteFailure(false);
         ASSERT_TRUE(dialog.seen());
+    }
+
+    // 用量 and Y01..Y38 of the food rows of workspace n in Working/, summed by
+    // food and meal (rows whose 类别 begins with "_" are not summed).
+    using FoodSums = std::map<QString, std::vector<double>>;
+    void addFoodRows(int n, FoodSums& sums) {
+        DbTable foods;
+        foods.setFolder(tf.path(QStringLiteral("Working/")));
+        foods.setTableName(QStringLiteral("Sotra%1_s.dat").arg(n));
+        foods.Open();
+        for (foods.First(); !foods.Eof(); foods.Next()) {
+            if (foods.FieldByName("类别").asString().startsWith('_')) continue;
+            std::vector<double>& v = sums[foods.FieldByName("Name").asString() + '|' +
+                                          foods.FieldByName("餐别").asString()];
+            v.resize(39);
+            v[0] += foods.FieldByName("用量").asFloat();
+            for (int k = 1; k <= 38; ++k)
+                v[size_t(k)] += foods.FieldByName(QStringLiteral("Y%1").arg(k, 2, 10, QLatin1Char('0'))).asFloat();
+        }
+    }
+    FoodSums weekSums() {
+        FoodSums sums;
+        for (int n = 0; n < 7; ++n) addFoodRows(n, sums);
+        return sums;
+    }
+    ::testing::AssertionResult summaryHolds(const FoodSums& want) {
+        FoodSums summary;
+        addFoodRows(7, summary);
+        if (summary.size() != want.size())
+            return ::testing::AssertionFailure() << summary.size() << " summary rows for " << want.size();
+        for (const auto& [key, values] : want) {
+            if (!summary.count(key)) return ::testing::AssertionFailure() << "no summary row " << key.toStdString();
+            for (size_t k = 0; k < values.size(); ++k)
+                if (std::abs(summary[key][k] - values[k]) > 1e-6 * std::max(1.0, std::abs(values[k])))
+                    return ::testing::AssertionFailure() << key.toStdString() << " column " << k << ": "
+                                                         << summary[key][k] << " for " << values[k];
+        }
+        return ::testing::AssertionSuccess();
+    }
+    void showTab(int n) {
+        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
+        settle();
+        ASSERT_EQ(shownDay().currentTab, n);
+    }
+    void pressSummary() {
+        sp.shown.clear();
+        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(sp.showedText("7日汇总完毕")) << shown();
+        ASSERT_EQ(shownDay().currentTab, 7);
+    }
+    QStringList pageZero() {
+        QStringList out;
+        for (int k = 1; k <= 38; ++k)
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
+        return out;
     }
 
     // The child: 斤 and no correction chosen and confirmed, stopped at its kill point.
@@ -291,7 +355,7 @@ TEST_F(UnitChangeWeek, FailedWriteMidWeekLeavesNoDayOnAnotherCorrection) {
         SCOPED_TRACE(restart ? "next start" : "next change");
         putBack(week);
         ASSERT_NO_FATAL_FAILURE(startProgram());
-        ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+        ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
         EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
         EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), 2);
         EXPECT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
@@ -323,7 +387,7 @@ TEST_F(UnitChangeWeek, SaveAfterFailedChangeHoldsValuesOfSettingsInForce) {
                                           : save == WeekAtClose ? "week at the close" : "day from the menu");
         putBack(week);
         ASSERT_NO_FATAL_FAILURE(startProgram());
-        ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+        ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
         ASSERT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
         sp.shown.clear();
         const QString file = tf.path(QStringLiteral("UserFile/saved%1.Dtx").arg(int(save)));
@@ -365,7 +429,7 @@ TEST_F(UnitChangeWeek, SaveAfterFailedChangeHoldsValuesOfSettingsInForce) {
 TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(makeWeek());
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+    ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
     const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
     dbSetWriteFailure(true);
     sp.shown.clear();
@@ -388,6 +452,163 @@ TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
     expectWeek(true, 3);
+    killProgram();
+}
+
+// A summary built from days of a failed change (only the carbohydrate
+// correction, so the week keeps one unit and can be summed), or before it:
+// whatever finishes the days' recompute (a save of the summary or of the
+// week from the summary's tab, the next change, the next start) builds the
+// summary again from the recomputed days, so what the summary's tab shows
+// and what the saved file holds are their sums. So does a change that goes
+// through.
+TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    const std::map<QString, QByteArray> week = weekFiles();
+    enum Finish { SaveSummary, SaveWeek, NextChange, NextStart, TheChangeItself };
+    struct Case {
+        const char* what;
+        Finish finish;
+        bool summaryFirst = false;  // built before the change, not after it
+    };
+    const Case cases[] = {
+        {"保存(汇总) on the summary's tab", SaveSummary},
+        {"the week saved from the summary's tab", SaveWeek},
+        {"a summary built before the change, saved from its tab", SaveSummary, true},
+        {"the next change", NextChange},
+        {"the next start, then the week saved", NextStart},
+        {"a change that goes through, the summary built before it", TheChangeItself, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putBack(week);
+        ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", c.finish == SaveSummary ? 0 : 1));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        if (c.summaryFirst) {
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            ASSERT_NO_FATAL_FAILURE(showTab(0));
+        }
+        const bool fails = c.finish != TheChangeItself;
+        ASSERT_NO_FATAL_FAILURE(changeFailingAfter(fails ? 3 : 8, false));  // 8: never, in a week
+        ASSERT_EQ(QFileInfo::exists(SettingsChange::recordPath()), fails);
+        if (c.summaryFirst)
+            ASSERT_NO_FATAL_FAILURE(showTab(7));
+        else
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+
+        sp.shown.clear();
+        const QString file = tf.path(QStringLiteral("UserFile/summary%1.Dtx").arg(int(&c - cases)));
+        switch (c.finish) {
+            case SaveSummary:
+            case SaveWeek:
+                sp.fileAnswers = {file};
+                ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+                break;
+            case NextChange: {
+                ASSERT_NO_FATAL_FAILURE(showTab(0));
+                ModalDriver<TForm_Option> again(w.get(), [](TForm_Option& d) { d.fcImageBtn1->click(); });
+                w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
+                settle();
+                ASSERT_TRUE(again.seen());
+                break;
+            }
+            case TheChangeItself:
+                break;
+            case NextStart:
+                killProgram();
+                ASSERT_NO_FATAL_FAILURE(startProgram());
+                sp.fileAnswers = {file};
+                ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+                break;
+        }
+        EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+        for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
+        EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
+        const FoodSums days = weekSums();
+        EXPECT_TRUE(summaryHolds(days));
+        if (w->TabControl1->count() > 7) {
+            // The summary's tab shows what 汇总 builds from the days now.
+            ASSERT_NO_FATAL_FAILURE(showTab(7));
+            const QStringList page = pageZero();
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            EXPECT_EQ(pageZero(), page);
+        }
+        if (c.finish == NextChange || c.finish == TheChangeItself) {
+            killProgram();
+            continue;
+        }
+        // The saved file, opened in a new run.
+        ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+        // 不保存 for the week, or for each changed day.
+        if (c.finish == SaveSummary)
+            sp.buttonAnswers.assign(7, kCloseWithoutSaving);
+        else
+            sp.buttonAnswers = {1};
+        ASSERT_TRUE(closeProgram()) << shown();
+        sp.buttonAnswers.clear();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(openDayFile(file));
+        ASSERT_EQ(w->TabControl1->count(), 8) << shown();
+        ASSERT_NO_FATAL_FAILURE(showTab(7));
+        EXPECT_TRUE(summaryHolds(days));
+        killProgram();
+    }
+}
+
+// A summary opened from a file of its own is not made of the days in
+// Working/: when a save finishes their recompute, it is saved as opened.
+TEST_F(UnitChangeWeek, SummaryOpenedFromItsOwnFileStaysAsOpened) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 0));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    const QString opened = tf.path(QStringLiteral("UserFile/opened.Dtx"));
+    sp.fileAnswers = {opened};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    ASSERT_TRUE(QFileInfo::exists(opened)) << shown();
+    FoodSums asSaved;
+    addFoodRows(7, asSaved);
+
+    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3, false));
+    ASSERT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+    sp.shown.clear();
+    sp.buttonAnswers = {MbNo};  // day 0 not saved first
+    ASSERT_NO_FATAL_FAILURE(openDayFile(opened));
+    ASSERT_EQ(shownDay().currentTab, 7) << shown();
+    const QStringList page = pageZero();
+    const QString file = tf.path(QStringLiteral("UserFile/again.Dtx"));
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    EXPECT_TRUE(summaryHolds(asSaved));
+    EXPECT_EQ(pageZero(), page);
+    EXPECT_FALSE(summaryHolds(weekSums())) << "the days' recompute changed nothing";
+    killProgram();
+}
+
+// A summary that cannot be built again once the days are recomputed (a
+// failed change left them in two units) is closed with the reason, and its
+// save writes nothing rather than the values the days no longer hold.
+TEST_F(UnitChangeWeek, SummaryThatCannotBeBuiltAgainIsNotSaved) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 0));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    ASSERT_NO_FATAL_FAILURE(showTab(0));
+    ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
+    ASSERT_NO_FATAL_FAILURE(showTab(7));
+    sp.shown.clear();
+    const QString file = tf.path(QStringLiteral("UserFile/summary.Dtx"));
+    sp.fileAnswers = {file};
+    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+    EXPECT_TRUE(sp.showedText(QStringLiteral("重量单位不统一，不能汇总。"))) << shown();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    EXPECT_EQ(w->TabControl1->count(), 7);
+    EXPECT_EQ(shownDay().currentTab, 0);
+    EXPECT_TRUE(summaryHolds({}));
     killProgram();
 }
 
