@@ -592,9 +592,9 @@ void RunSummaryCommand() {
     view().UpdateResultPageTitles();
 }
 
-bool RebuildSummary() {
+void RebuildSummary() {
     RunState& rs = runState();
-    if (rs.config.labelMode() || rs.shown.summaryOpenedAlone || !summaryInWorking()) return true;
+    if (rs.config.labelMode() || rs.shown.summaryOpenedAlone || !summaryInWorking()) return;
     const int shown = rs.shown.currentTab;
     const bool tabThere = view().TabCount() > 7;
     bool built = false;
@@ -605,7 +605,7 @@ bool RebuildSummary() {
         if (built) rs.shown.summaryCaption = summaryCaption(summaryDays(n));
     }
     if (built && !tabThere) view().RemoveSummaryTab();
-    // Not built: a summary of too few days would stay as it was.
+    // Not built for too few days, it would be left as it was.
     if (!built)
         if (auto& close = workspaceHooks().CloseSummaryTab) close(0, QString());
     const int back = built || shown != 7 ? shown : 0;
@@ -615,7 +615,6 @@ bool RebuildSummary() {
     }
     view().SelectTab(back);
     ShowCurrentWorkspace(0, false);
-    return built;
 }
 
 void fcImageBtn1Click() {

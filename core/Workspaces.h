@@ -160,9 +160,9 @@ bool StartSummary(int n);
 // After days were recomputed: a summary built from them before holds their
 // old values, so it is built again as the summary command builds it, and the
 // shown workspace is shown again. Nothing is done when Working/ holds no
-// summary or it came from a file of its own. False when it could not be
-// built again: the user was told why, and it is closed.
-bool RebuildSummary();
+// summary or it came from a file of its own. One that cannot be built again
+// is closed, the user told why (as by the summary command).
+void RebuildSummary();
 // The summary's close button: close the summary tab, show tab 0.
 void fcImageBtn1Click();
 // Rewrites the current workspace with its rows grouped by meal; false when

@@ -5,7 +5,7 @@
 // of its kill points in turn; the next start on the folder must show the
 // week either wholly as it was or wholly changed, the amounts the same
 // grams. Choosing 斤 and going through the dialog's pages reaches no day
-// before 确定.
+// before 确定. A weekly summary of the days follows their recompute.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -526,10 +526,11 @@ TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
         EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
         const FoodSums days = weekSums();
         EXPECT_TRUE(summaryHolds(days));
+        QStringList page;
         if (w->TabControl1->count() > 7) {
             // The summary's tab shows what 汇总 builds from the days now.
             ASSERT_NO_FATAL_FAILURE(showTab(7));
-            const QStringList page = pageZero();
+            page = pageZero();
             ASSERT_NO_FATAL_FAILURE(pressSummary());
             EXPECT_EQ(pageZero(), page);
         }
@@ -551,6 +552,7 @@ TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
         ASSERT_EQ(w->TabControl1->count(), 8) << shown();
         ASSERT_NO_FATAL_FAILURE(showTab(7));
         EXPECT_TRUE(summaryHolds(days));
+        if (!page.isEmpty()) EXPECT_EQ(pageZero(), page);
         killProgram();
     }
 }
