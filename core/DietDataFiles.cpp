@@ -743,7 +743,6 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             }
             if (!fatal) {
                 if (withSummary) {
-                    shownDay().summaryOpenedAlone = false;
                     if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
                 } else {
                     closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
@@ -1034,18 +1033,8 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     return true;
 }
 
-namespace {
-
-// A save would keep for good what a failed settings change left half done.
-bool daysReadyToSave() {
-    const auto& finish = workspaceHooks().FinishPendingRecompute;
-    return !finish || finish();
-}
-
-}  // namespace
-
 bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
-    if (!daysReadyToSave()) return false;
+    if (!DaysReadyToUse()) return false;
     WorkspaceView& w = workspaceView();
     TDataModule1* dm = DataModule1();
     RunState& rs = runState();
@@ -1173,7 +1162,7 @@ void SaveWeek(bool& done) {
         }
         if (QFileInfo(file).suffix().isEmpty()) file += DataFileExtension();
     }
-    if (!daysReadyToSave() ||
+    if (!DaysReadyToUse() ||
         !PackDataFile(QStringLiteral("Working"), programConfig().workspacePrefix(), kWeekKind, file)) {
         done = false;
         return;
@@ -1297,7 +1286,6 @@ void ShowSummaryTab(const QString& path) {
     shownDay().currentTab = 7;
     shownDay().dataFileNames[7] = path;
     shownDay().summaryCaption = QFileInfo(path).fileName();
-    shownDay().summaryOpenedAlone = true;
     w.SetCaption(QFileInfo(path).fileName());
 }
 

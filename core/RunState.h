@@ -45,9 +45,6 @@ struct ShownDay {
     std::array<double, 38> intakePercents{};  // percent of reference per index 1..37 of the last page-1 fill
     int leftPage = 0;                  // PageControl1: 0 选项 (meal buttons), 1 分类 (category view)
     QString summaryCaption;            // caption text of the summary workspace
-    // The summary came from a file of its own (saved from its tab), not from
-    // the days in Working/: their recompute leaves it as it is.
-    bool summaryOpenedAlone = false;
 
     bool onSummary() const { return currentTab == 7; }
 };

@@ -497,51 +497,13 @@ bool AnyWorkspaceChanged() {
     return false;
 }
 
+bool DaysReadyToUse() {
+    const auto& finish = workspaceHooks().FinishPendingRecompute;
+    return !finish || finish();
+}
+
 // ---------------------------------------------------------------------------
 // Summary and sorting
-
-namespace {
-
-// The summary of n filled days built and shown on its tab, sorted by meal;
-// false when it was not built.
-bool buildSummaryOnItsTab(int n) {
-    RunState& rs = runState();
-    rs.shown.entryMode = ListMode;
-    view().SwitchToListMode();
-    if (!StartSummary(n)) return false;
-    rs.shown.summaryOpenedAlone = false;
-    if (view().TabCount() <= 7) view().AddSummaryTab();
-    view().SelectTab(7);
-    rs.shown.currentTab = 7;
-    view().BindGrids(true);
-    view().ShowModeButtons(false);
-    ControlsOff off;
-    ReloadCurrentDay();
-    ClearDayFilters();
-    return true;
-}
-
-// The build merges only days with foods and stores their count as Works;
-// the count of filled days (n) also takes days with dishes only.
-QString summaryDays(int n) {
-    return QString::number(IniFile(programConfig().path(QStringLiteral("Working/Sotra7.ini")))
-                               .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), n));
-}
-
-QString summaryCaption(const QString& days) {
-    return dm().DBTable_MCY7.IsEmpty() ? programConfig().titleText : days + QStringLiteral("日汇总结果");
-}
-
-bool summaryInWorking() {
-    if (!fileExists(kWorking, kSummaryName + QStringLiteral("_s.dat"))) return false;
-    try {
-        return dbFileHasRows(programConfig().path(kWorking + kSummaryName + QStringLiteral("_s.dat")));
-    } catch (const DbError&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 bool StartSummary(int n) {
     RunState& rs = runState();
@@ -567,6 +529,7 @@ bool StartSummary(int n) {
 
 void RunSummaryCommand() {
     RunState& rs = runState();
+    TDataModule1& d = dm();
     if (rs.config.referenceMode == 3) {
         prompter().info(
             kInfoTitle,
@@ -575,14 +538,33 @@ void RunSummaryCommand() {
         return;
     }
     view().CloseEntryWindows();
+    // Not summed from days of which some hold the old settings' values.
+    if (!DaysReadyToUse()) return;
     std::optional<BusyScope> building(std::in_place, BusyMark::SummaryBuilding);
+    rs.shown.entryMode = ListMode;
+    view().SwitchToListMode();
+
     const int n = CountFilledDays();
-    if (buildSummaryOnItsTab(n)) {
+    if (StartSummary(n)) {
+        if (view().TabCount() <= 7) view().AddSummaryTab();
+        view().SelectTab(7);
+        rs.shown.currentTab = 7;
+        view().BindGrids(true);
+        view().ShowModeButtons(false);
+        {
+            ControlsOff off;
+            ReloadCurrentDay();
+            ClearDayFilters();
+        }
         building.reset();
-        const QString days = summaryDays(n);
+        // The build merges only days with foods and stores their count as
+        // Works; the count above also takes days with dishes only.
+        const QString days =
+            QString::number(IniFile(rs.config.path(QStringLiteral("Working/Sotra7.ini")))
+                                .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), n));
         prompter().message(kInfoTitle, days + QStringLiteral("日汇总完毕"), MsgIcon::Information, MbYes,
                            MbYes);
-        rs.shown.summaryCaption = summaryCaption(days);
+        rs.shown.summaryCaption = d.DBTable_MCY7.IsEmpty() ? rs.config.titleText : days + QStringLiteral("日汇总结果");
         view().SetCaption(rs.shown.summaryCaption);
         if (ReadSaveMode().mode == 1) WriteSaveAlter(QStringLiteral("1"), 10);
         view().ApplyDayStatus(ShowDayStatus());
@@ -590,31 +572,6 @@ void RunSummaryCommand() {
         TabControl1Change();
     }
     view().UpdateResultPageTitles();
-}
-
-void RebuildSummary() {
-    RunState& rs = runState();
-    if (rs.config.labelMode() || rs.shown.summaryOpenedAlone || !summaryInWorking()) return;
-    const int shown = rs.shown.currentTab;
-    const bool tabThere = view().TabCount() > 7;
-    bool built = false;
-    {
-        const BusyScope building(BusyMark::SummaryBuilding);
-        const int n = CountFilledDays();
-        built = buildSummaryOnItsTab(n);
-        if (built) rs.shown.summaryCaption = summaryCaption(summaryDays(n));
-    }
-    if (built && !tabThere) view().RemoveSummaryTab();
-    // Not built for too few days, it would be left as it was.
-    if (!built)
-        if (auto& close = workspaceHooks().CloseSummaryTab) close(0, QString());
-    const int back = built || shown != 7 ? shown : 0;
-    if (back != 7) {
-        rs.shown.entryMode = rs.shown.rememberedEntryMode;
-        view().EntryModeChanged(rs.shown.entryMode);
-    }
-    view().SelectTab(back);
-    ShowCurrentWorkspace(0, false);
 }
 
 void fcImageBtn1Click() {

@@ -85,9 +85,10 @@ struct WorkspaceHooks {
     std::function<bool(int days)> BuildWeeklySummary;
     // Closes the summary tab and selects `tab`; what: text of a mismatch message.
     std::function<void(int tab, const QString& what)> CloseSummaryTab;
-    // Before days are saved from Working/: the days a failed settings change
-    // left on values of the settings before it are recomputed. False, the
-    // user told why, when that failed again: nothing may be saved then.
+    // Before days are saved or summed from Working/: the days a failed
+    // settings change left on values of the settings before it are
+    // recomputed. False, the user told why, when that failed again: nothing
+    // may be saved or summed then.
     std::function<bool()> FinishPendingRecompute;
 };
 WorkspaceHooks& workspaceHooks();
@@ -150,6 +151,9 @@ bool DayHasData(int n);
 bool ShowSettingsOfFilledDay();
 // Whether a workspace has unsaved changes (the week's flag in week save mode).
 bool AnyWorkspaceChanged();
+// Before the days in Working/ are saved or summed: runs
+// WorkspaceHooks::FinishPendingRecompute; false when the days are not ready.
+bool DaysReadyToUse();
 
 // --- Summary and sorting ---------------------------------------------------------------
 
@@ -157,12 +161,6 @@ bool AnyWorkspaceChanged();
 void RunSummaryCommand();
 // Starts the summary of n filled days; true when it was built.
 bool StartSummary(int n);
-// After days were recomputed: a summary built from them before holds their
-// old values, so it is built again as the summary command builds it, and the
-// shown workspace is shown again. Nothing is done when Working/ holds no
-// summary or it came from a file of its own. One that cannot be built again
-// is closed, the user told why (as by the summary command).
-void RebuildSummary();
 // The summary's close button: close the summary tab, show tab 0.
 void fcImageBtn1Click();
 // Rewrites the current workspace with its rows grouped by meal; false when

@@ -91,9 +91,8 @@ void FinishInterruptedSettingsRecompute() {
         change->undoUnfinished();
         return;
     }
-    const std::vector<int> done = RecalcDaysOrUndo(change->daysNotRecomputed(), *change, nullptr);
+    RecalcDaysOrUndo(change->daysNotRecomputed(), *change, nullptr);
     change->done();
-    if (!done.empty()) RebuildSummary();
 }
 
 std::vector<int> DaysOfSaveMode(bool week) {

@@ -30,7 +30,6 @@ std::vector<int> RecalcDaysOrUndo(const std::vector<int>& days, SettingsChange& 
 // before days are saved from Working/:
 // the days a killed settings change had not recomputed are recomputed under
 // its new settings; those a failed write left are recomputed as they are.
-// A summary built from them before is built again (RebuildSummary).
 void FinishInterruptedSettingsRecompute();
 // Days 0..6 in week save mode (`week`), else the current day.
 std::vector<int> DaysOfSaveMode(bool week);

@@ -60,8 +60,7 @@ bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, 
     const auto hideBar = qScopeGuard([bar] { bar->hide(); });
     try {
         ProgressBarSink sink(bar);
-        // A summary must not keep the values the days had before.
-        if (!RecalcDaysOrUndo(days, change, &sink).empty()) RebuildSummary();
+        RecalcDaysOrUndo(days, change, &sink);
     } catch (const SettingsNotCompleted& e) {
         bar->hide();  // before the message
         // A kept record means some days were recomputed under the new
@@ -316,11 +315,11 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
 
 namespace {
 
-// A save goes ahead only once no day holds values of the settings before a
-// failed change; without a record (the rule) nothing more is done.
-bool finishRecomputeBeforeSave(TSotra30& w) {
+// A save or a summary goes ahead only once no day holds values of the
+// settings before a failed change; without a record (the rule) nothing more
+// is done.
+bool finishPendingRecompute(TSotra30& w) {
     if (!QFileInfo::exists(SettingsChange::recordPath())) return true;
-    const bool summaryShown = runState().shown.onSummary();
     try {
         FinishInterruptedSettingsRecompute();
     } catch (const SettingsNotCompleted& e) {
@@ -331,8 +330,6 @@ bool finishRecomputeBeforeSave(TSotra30& w) {
         return false;
     }
     const RunState& rs = runState();
-    // The summary to be saved could not be built again from the days.
-    if (summaryShown && !rs.shown.onSummary()) return false;
     if (DayHasData(rs.shown.currentTab)) w.RefreshResultPages(rs.shown.onSummary() ? ReadDayWorks(7) : 1, 0);
     return true;
 }
@@ -357,7 +354,7 @@ void InstallSettingsUi(TSotra30& w) {
     w.hooks.OpenOptionsDialog = [&w](int page) { OpenOptionsDialog(w, page); };
     w.hooks.FinishInterruptedSettingsChange = [] { FinishInterruptedSettingsChange(); };
     w.hooks.FinishInterruptedSettingsRecompute = [] { FinishInterruptedSettingsRecompute(); };
-    workspaceHooks().FinishPendingRecompute = [&w] { return finishRecomputeBeforeSave(w); };
+    workspaceHooks().FinishPendingRecompute = [&w] { return finishPendingRecompute(w); };
     const auto previous = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previous](int panel) {
         switch (panel) {

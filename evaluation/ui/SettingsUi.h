@@ -54,9 +54,8 @@ protected:
     void ok() override;
 };
 
-// RecalcDaysOrUndo with `bar` shown while it runs, then RebuildSummary; false
-// when a write failed, after the user was told the change is not complete
-// ("设置保存失败：" and the file).
+// RecalcDaysOrUndo with `bar` shown while it runs; false when a write failed,
+// after the user was told the change is not complete ("设置保存失败：" and the file).
 bool RecomputeChangedDays(const std::vector<int>& days, SettingsChange& change, QProgressBar* bar);
 
 // SelectResultPage and CenterResultPanels of the main window.

@@ -5,7 +5,7 @@
 // of its kill points in turn; the next start on the folder must show the
 // week either wholly as it was or wholly changed, the amounts the same
 // grams. Choosing 斤 and going through the dialog's pages reaches no day
-// before 确定. A weekly summary of the days follows their recompute.
+// before 确定. 汇总 sums the days only once their recompute is finished.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -455,14 +455,14 @@ TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
     killProgram();
 }
 
-// A summary built from days of a failed change (only the carbohydrate
-// correction, so the week keeps one unit and can be summed), or before it:
-// whatever finishes the days' recompute (a save of the summary or of the
-// week from the summary's tab, the next change, the next start) builds the
-// summary again from the recomputed days, so what the summary's tab shows
-// and what the saved file holds are their sums. So does a change that goes
-// through.
-TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
+// 汇总 pressed while a failed change (only the carbohydrate correction, so
+// the week keeps one unit and can be summed) has days left on the old
+// values first finishes their recompute: the summary, shown and saved, is
+// the sum of the recomputed days. A summary built before the change is a
+// snapshot: whatever then finishes the days' recompute (a save from its
+// tab, the next change, the next start), or a change that goes through,
+// leaves it as built until 汇总 is pressed again.
+TEST_F(UnitChangeWeek, SummaryIsBuiltFromRecomputedDaysAndStaysAsBuilt) {
     ASSERT_NO_FATAL_FAILURE(makeWeek());
     const std::map<QString, QByteArray> week = weekFiles();
     enum Finish { SaveSummary, SaveWeek, NextChange, NextStart, TheChangeItself };
@@ -472,29 +472,39 @@ TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
         bool summaryFirst = false;  // built before the change, not after it
     };
     const Case cases[] = {
-        {"保存(汇总) on the summary's tab", SaveSummary},
-        {"the week saved from the summary's tab", SaveWeek},
+        {"汇总 after the change, then 保存(汇总) on its tab", SaveSummary},
+        {"汇总 after the change, then the week saved", SaveWeek},
         {"a summary built before the change, saved from its tab", SaveSummary, true},
-        {"the next change", NextChange},
-        {"the next start, then the week saved", NextStart},
-        {"a change that goes through, the summary built before it", TheChangeItself, true},
+        {"a summary built before the change, then the next change", NextChange, true},
+        {"a summary built before the change, then the next start and the week saved", NextStart, true},
+        {"a summary built before a change that goes through", TheChangeItself, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         putBack(week);
         ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", c.finish == SaveSummary ? 0 : 1));
         ASSERT_NO_FATAL_FAILURE(startProgram());
+        FoodSums built;
+        QStringList page;
         if (c.summaryFirst) {
             ASSERT_NO_FATAL_FAILURE(pressSummary());
+            addFoodRows(7, built);
+            page = pageZero();
             ASSERT_NO_FATAL_FAILURE(showTab(0));
         }
         const bool fails = c.finish != TheChangeItself;
         ASSERT_NO_FATAL_FAILURE(changeFailingAfter(fails ? 3 : 8, false));  // 8: never, in a week
         ASSERT_EQ(QFileInfo::exists(SettingsChange::recordPath()), fails);
-        if (c.summaryFirst)
+        if (c.summaryFirst) {
             ASSERT_NO_FATAL_FAILURE(showTab(7));
-        else
+            EXPECT_EQ(pageZero(), page);
+        } else {
             ASSERT_NO_FATAL_FAILURE(pressSummary());
+            EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+            for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
+            addFoodRows(7, built);
+            page = pageZero();
+        }
 
         sp.shown.clear();
         const QString file = tf.path(QStringLiteral("UserFile/summary%1.Dtx").arg(int(&c - cases)));
@@ -525,20 +535,22 @@ TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
         for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
         EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
         const FoodSums days = weekSums();
-        EXPECT_TRUE(summaryHolds(days));
-        QStringList page;
+        EXPECT_TRUE(summaryHolds(built));
+        EXPECT_EQ(summaryHolds(days), !c.summaryFirst) << "the change left the days' values as they were";
         if (w->TabControl1->count() > 7) {
-            // The summary's tab shows what 汇总 builds from the days now.
             ASSERT_NO_FATAL_FAILURE(showTab(7));
-            page = pageZero();
-            ASSERT_NO_FATAL_FAILURE(pressSummary());
             EXPECT_EQ(pageZero(), page);
+        }
+        if (c.summaryFirst) {
+            // Pressed again, 汇总 sums the days as they are now.
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            EXPECT_TRUE(summaryHolds(days));
         }
         if (c.finish == NextChange || c.finish == TheChangeItself) {
             killProgram();
             continue;
         }
-        // The saved file, opened in a new run.
+        // The saved file, opened in a new run, shows the summary as saved.
         ASSERT_TRUE(QFileInfo::exists(file)) << shown();
         // 不保存 for the week, or for each changed day.
         if (c.finish == SaveSummary)
@@ -551,66 +563,38 @@ TEST_F(UnitChangeWeek, SummaryFollowsTheDaysWhenTheirRecomputeIsFinished) {
         ASSERT_NO_FATAL_FAILURE(openDayFile(file));
         ASSERT_EQ(w->TabControl1->count(), 8) << shown();
         ASSERT_NO_FATAL_FAILURE(showTab(7));
-        EXPECT_TRUE(summaryHolds(days));
-        if (!page.isEmpty()) EXPECT_EQ(pageZero(), page);
+        EXPECT_TRUE(summaryHolds(built));
+        EXPECT_EQ(pageZero(), page);
         killProgram();
     }
 }
 
-// A summary opened from a file of its own is not made of the days in
-// Working/: when a save finishes their recompute, it is saved as opened.
-TEST_F(UnitChangeWeek, SummaryOpenedFromItsOwnFileStaysAsOpened) {
+// When the recompute before 汇总 fails again, no summary is built, even
+// though the disk takes writes again as soon as the user is told why (as by
+// a save); pressed again, 汇总 sums the recomputed days.
+TEST_F(UnitChangeWeek, SummaryWhoseRecomputeFailsAgainBuildsNothing) {
     ASSERT_NO_FATAL_FAILURE(makeWeek());
-    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 0));
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(pressSummary());
-    const QString opened = tf.path(QStringLiteral("UserFile/opened.Dtx"));
-    sp.fileAnswers = {opened};
-    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
-    ASSERT_TRUE(QFileInfo::exists(opened)) << shown();
-    FoodSums asSaved;
-    addFoodRows(7, asSaved);
-
-    ASSERT_NO_FATAL_FAILURE(showTab(0));
     ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3, false));
-    ASSERT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+    dbSetWriteFailure(true);
+    // The disk takes writes again once the user is told: only the recompute failed.
+    sp.onMessage = [](const PromptRecord&) { dbSetWriteFailure(false); };
     sp.shown.clear();
-    sp.buttonAnswers = {MbNo};  // day 0 not saved first
-    ASSERT_NO_FATAL_FAILURE(openDayFile(opened));
-    ASSERT_EQ(shownDay().currentTab, 7) << shown();
-    const QStringList page = pageZero();
-    const QString file = tf.path(QStringLiteral("UserFile/again.Dtx"));
-    sp.fileAnswers = {file};
-    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
-    ASSERT_TRUE(QFileInfo::exists(file)) << shown();
-    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
-    EXPECT_TRUE(summaryHolds(asSaved));
-    EXPECT_EQ(pageZero(), page);
-    EXPECT_FALSE(summaryHolds(weekSums())) << "the days' recompute changed nothing";
-    killProgram();
-}
-
-// A summary that cannot be built again once the days are recomputed (a
-// failed change left them in two units) is closed with the reason, and its
-// save writes nothing rather than the values the days no longer hold.
-TEST_F(UnitChangeWeek, SummaryThatCannotBeBuiltAgainIsNotSaved) {
-    ASSERT_NO_FATAL_FAILURE(makeWeek());
-    ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 0));
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(pressSummary());
-    ASSERT_NO_FATAL_FAILURE(showTab(0));
-    ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
-    ASSERT_NO_FATAL_FAILURE(showTab(7));
-    sp.shown.clear();
-    const QString file = tf.path(QStringLiteral("UserFile/summary.Dtx"));
-    sp.fileAnswers = {file};
-    ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
-    EXPECT_TRUE(sp.showedText(QStringLiteral("重量单位不统一，不能汇总。"))) << shown();
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    sp.onMessage = nullptr;
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
+    EXPECT_FALSE(sp.texts().join('|').contains("汇总完毕")) << shown();
     EXPECT_EQ(w->TabControl1->count(), 7);
     EXPECT_EQ(shownDay().currentTab, 0);
-    EXPECT_TRUE(summaryHolds({}));
+    EXPECT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+    const QString summary = tf.path(QStringLiteral("Working/Sotra7_s.dat"));
+    EXPECT_FALSE(QFileInfo::exists(summary) && dbFileHasRows(summary));
+
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
+    EXPECT_TRUE(summaryHolds(weekSums()));
     killProgram();
 }
 
