@@ -950,6 +950,8 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
             if (existingIn(dir, base + QStringLiteral(".ini")).isEmpty() &&
                 existingIn(dir, base + QStringLiteral("_M.Dat")).isEmpty())
                 continue;
+            // A summary goes with the week only while its tab shows it.
+            if (n == 7 && workspaceView().TabCount() <= 7) continue;
             if (!DayHasEntries(n)) continue;
             add(base, {"_M.Dat", "_M.Idx", "_M.BLB", "_s.Dat", "_s.Idx", ".ini"});
         }

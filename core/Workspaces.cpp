@@ -156,6 +156,26 @@ bool OpenSummaryTables(const QString& folder, const QString& name) {
     return ok;
 }
 
+void ShowSummaryLeftInWorking() {
+    if (!fileExists(kWorking, kSummaryName + QStringLiteral("_s.dat"))) return;
+    TDataModule1& d = dm();
+    bool whole = false;
+    bool rows = false;
+    if (OpenSummaryTables(kWorking, kSummaryName)) {
+        rows = !d.DBTable_CY7.IsEmpty() || !d.DBTable_MCY7.IsEmpty();
+        // The build writes the settings last, with the number of days summed.
+        whole = !d.DBTable_CY7.IsEmpty() &&
+                IniFile(programConfig().path(kWorking + kSummaryName + QStringLiteral(".ini")))
+                        .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 0) > 0;
+    }
+    if (whole) {
+        if (view().TabCount() <= 7) view().AddSummaryTab();
+    } else if (rows) {
+        ResetSummaryTables();
+    }
+    for (DbTable* t : {&d.DBTable_MCY7, &d.DBTable_CY7, &d.DBSave_MCY, &d.DBSave_CY}) t->Close();
+}
+
 bool OpenExistingDayTables(const QString& folder, const QString& name) {
     if (!EnsureSubfolder(folder)) {
         prompter().info(kInfoTitle, QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
@@ -514,6 +534,9 @@ bool StartSummary(int n) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
                            MbOk, MbOk);
     } else if (OpenSummaryTables(kWorking, kSummaryName)) {
+        // Written again at the end of the build: a build cut short leaves
+        // none, so the next start does not take its rows for a summary.
+        QFile::remove(programConfig().path(kWorking + kSummaryName + QStringLiteral(".ini")));
         view().ShowMealPressed(QStringLiteral("全日"));
         rs.shown.currentMeal = kAllDay;
         view().ShowAllCategoriesPressed();

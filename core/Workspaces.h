@@ -100,6 +100,10 @@ WorkspaceHooks& workspaceHooks();
 bool OpenDayTables(const QString& folder, const QString& name);
 // The same for DBTable_MCY7 / DBTable_CY7, without messages.
 bool OpenSummaryTables(const QString& folder, const QString& name);
+// At start, before the day is opened: a summary the last run left whole in
+// Working/ (it did not end normally) gets its tab, as the open of a week
+// file with a summary; one it left unfinished is emptied.
+void ShowSummaryLeftInWorking();
 // Opens the day tables only where their files exist (none are created).
 bool OpenExistingDayTables(const QString& folder, const QString& name);
 // Closes the workspace, staging and temporary tables and DBTable_XS.

@@ -158,6 +158,7 @@ void TSotra30::FillWindow() {
     }
     if (TDataModule1* dm = DataModule1()) dm->DBTable_TempT.Close();
 
+    if (!rs.config.labelMode()) ShowSummaryLeftInWorking();
     if (OpenDayTables(QStringLiteral("Working/"), rs.config.workspacePrefix() + u'0')) {
         // A day left with rows is summed against the food table on the first frame.
         if (TDataModule1* dm = DataModule1())

@@ -1,0 +1,149 @@
+// A weekly summary left in Working/ by a run that did not end normally: the
+// next start shows its 汇总 tab (the pages as before the kill), and a week
+// save holds exactly what the tabs show; a summary the run did not finish
+// is dropped. A normal exit still leaves nothing in Working/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+
+#include "core/Unit_Pub_settings.h"
+#include "platform/DbTable.h"
+#include "support/EntryRoadFixture.h"
+
+namespace {
+
+class SummaryKillRoad : public EntryRoadFixture {
+protected:
+    void food(const QString& meal, const QString& name, int grams) {
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
+        ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
+    }
+    // Two days with foods, in week save mode.
+    void twoDays() {
+        ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", 1));
+        ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
+        const QString breakfast = QStringLiteral("早餐");
+        ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 300));
+        ASSERT_NO_FATAL_FAILURE(food(QStringLiteral("午餐"), QStringLiteral("香蕉"), 150));
+        ASSERT_NO_FATAL_FAILURE(showDay(1));
+        ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 200));
+        w->CloseEntryWindows();
+    }
+    void pressSummary() {
+        sp.shown.clear();
+        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(sp.showedText("2日汇总完毕")) << shown();
+        ASSERT_EQ(shownDay().currentTab, 7);
+    }
+    // Page 0's intake cells and page 5's group cells of the shown workspace.
+    QStringList pages() {
+        QStringList out;
+        clickResultTab(0);
+        for (int k = 1; k <= 38; ++k)
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
+        clickResultTab(5);
+        for (int k = 1; k <= 10; ++k)
+            for (const char* kind : {"FPanel_BTL%1", "FPanel_BTJ%1"})
+                if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(kind).arg(k))) out << l->text();
+        clickResultTab(0);
+        return out;
+    }
+    bool summaryRowsInWorking() {
+        const QString rows = tf.path(QStringLiteral("Working/Sotra7_s.dat"));
+        return QFileInfo::exists(rows) && dbFileHasRows(rows);
+    }
+    QByteArray daysDigest() {
+        QByteArray out;
+        for (const char* table : {"Sotra0_s.dat", "Sotra0_M.dat", "Sotra1_s.dat", "Sotra1_M.dat"})
+            out += dbFileRowsDigest(tf.path(QStringLiteral("Working/") + QLatin1String(table)));
+        return out;
+    }
+    // The week saved with 保存 to `file`.
+    void saveWeek(const QString& file) {
+        sp.shown.clear();
+        sp.fileAnswers = {file};
+        ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+        ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+    }
+};
+
+}  // namespace
+
+// Killed after 汇总 (on the summary or back on a day), killed while the
+// summary was written (its settings file not yet there), or killed with no
+// summary built: the next start shows the tab exactly when a whole summary
+// is there, and what the week save packs, opened in a new run, shows the same.
+TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsShown) {
+    enum Kill { OnSummary, OnADay, WhileWritingSummary, NoSummary };
+    struct Case {
+        const char* what;
+        Kill kill;
+    };
+    const Case cases[] = {
+        {"killed on the summary", OnSummary},
+        {"killed on a day after 汇总", OnADay},
+        {"killed before the summary's settings were written", WhileWritingSummary},
+        {"killed with no summary built", NoSummary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        killProgram();
+        ASSERT_TRUE(QDir(tf.path(QStringLiteral("Working"))).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(twoDays());
+        QStringList built;
+        if (c.kill != NoSummary) {
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            built = pages();
+            ASSERT_FALSE(built.mid(0, 38).join("").remove('0').isEmpty()) << "page 0 of the summary is empty";
+            if (c.kill == OnADay) {
+                ASSERT_NO_FATAL_FAILURE(showDay(0));
+            }
+        }
+        const QByteArray days = daysDigest();
+        killProgram();
+        if (c.kill == WhileWritingSummary) {
+            ASSERT_TRUE(QFile::remove(tf.path(QStringLiteral("Working/Sotra7.ini"))));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        const bool summary = c.kill == OnSummary || c.kill == OnADay;
+        EXPECT_EQ(w->TabControl1->count(), summary ? 8 : 7);
+        EXPECT_EQ(shownDay().currentTab, 0);
+        EXPECT_EQ(daysDigest(), days) << "the start changed a day";
+        EXPECT_EQ(summaryRowsInWorking(), summary) << "a summary not shown stays in Working/";
+        if (summary) {
+            ASSERT_NO_FATAL_FAILURE(showDay(7));
+            EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+            EXPECT_EQ(pages(), built);
+            ASSERT_NO_FATAL_FAILURE(showDay(0));
+        }
+
+        const QString file = tf.path(QStringLiteral("UserFile/week%1.Dtx").arg(int(c.kill)));
+        ASSERT_NO_FATAL_FAILURE(saveWeek(file));
+        ASSERT_TRUE(closeProgram()) << shown();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(openDayFile(file));
+        ASSERT_EQ(w->TabControl1->count(), summary ? 8 : 7) << shown();
+        if (summary) {
+            ASSERT_NO_FATAL_FAILURE(showDay(7));
+            EXPECT_EQ(pages(), built);
+        }
+    }
+}
+
+// A normal exit after 汇总 (the days not saved) empties Working/: the next
+// start shows neither the days nor a summary.
+TEST_F(SummaryKillRoad, NormalExitAfterSummaryLeavesNothing) {
+    ASSERT_NO_FATAL_FAILURE(twoDays());
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    sp.buttonAnswers = {1, 1};  // 不保存
+    ASSERT_TRUE(closeProgram()) << shown();
+    EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
+    sp.buttonAnswers.clear();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    EXPECT_EQ(w->TabControl1->count(), 7);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
+}
