@@ -16,6 +16,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -162,11 +163,12 @@ void ShowSummaryLeftInWorking() {
     bool whole = false;
     bool rows = false;
     if (OpenSummaryTables(kWorking, kSummaryName)) {
-        rows = !d.DBTable_CY7.IsEmpty() || !d.DBTable_MCY7.IsEmpty();
+        // Asked of the files: the foods' link filter hides them without dishes.
+        const bool foods = dbFileHasRows(d.DBTable_CY7.filePath());
+        rows = foods || dbFileHasRows(d.DBTable_MCY7.filePath());
         // The build writes the settings last, with the number of days summed.
-        whole = !d.DBTable_CY7.IsEmpty() &&
-                IniFile(programConfig().path(kWorking + kSummaryName + QStringLiteral(".ini")))
-                        .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 0) > 0;
+        whole = foods && IniFile(programConfig().path(kWorking + kSummaryName + QStringLiteral(".ini")))
+                                 .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 0) > 0;
     }
     if (whole) {
         if (view().TabCount() <= 7) view().AddSummaryTab();
@@ -541,6 +543,7 @@ bool StartSummary(int n) {
         rs.shown.currentMeal = kAllDay;
         view().ShowAllCategoriesPressed();
         if (ResetSummaryTables()) {
+            KillPoint("summary: tables emptied");
             auto& build = workspaceHooks().BuildWeeklySummary;
             result = build ? build(n) : false;
             view().SetFoodGridReadOnly(true);

@@ -6,15 +6,26 @@
 
 #include <QDir>
 #include <QLabel>
+#include <map>
 
 #include "core/Unit_Pub_settings.h"
 #include "platform/DbTable.h"
 #include "support/EntryRoadFixture.h"
+#include "support/KillChild.h"
 
 namespace {
 
+const char* const kSummaryKillChildVar = "SOTRA_SUMMARY_KILL_CHILD";
+
 class SummaryKillRoad : public EntryRoadFixture {
 protected:
+    QString childRoot_;
+
+    QString programRoot() const override { return childRoot_.isEmpty() ? tf.root() : childRoot_; }
+    void SetUp() override {
+        // A child works on its parent's folder and needs no base data of its own.
+        if (!qEnvironmentVariableIsSet(kSummaryKillChildVar)) EntryRoadFixture::SetUp();
+    }
     void food(const QString& meal, const QString& name, int grams) {
         ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
         ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
@@ -146,4 +157,84 @@ TEST_F(SummaryKillRoad, NormalExitAfterSummaryLeavesNothing) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     EXPECT_EQ(w->TabControl1->count(), 7);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
+}
+
+// 汇总 pressed again over a summary a run left: killed at every step of the
+// rebuild, the next start shows the summary whole (its foods, dishes and
+// pages) or shows none and has emptied its tables.
+TEST_F(SummaryKillRoad, KillAtEveryStepOfARebuildLeavesTheWholeSummaryOrNone) {
+    const QString self = QStringLiteral("SummaryKillRoad.KillAtEveryStepOfARebuildLeavesTheWholeSummaryOrNone");
+    if (qEnvironmentVariableIsSet(kSummaryKillChildVar)) {
+        childRoot_ = qEnvironmentVariable(kSummaryKillChildVar);
+        startProgram();
+        if (HasFatalFailure()) std::_Exit(1);
+        // Its own folder holds nothing; a kill would leave it behind.
+        QDir(tf.root()).removeRecursively();
+        armKillPoints();
+        announceKillChildReady();
+        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+        settle();
+        std::printf("%s\n", shown().c_str());
+        std::fflush(stdout);
+        std::_Exit(sp.showedText("2日汇总完毕") ? 0 : 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(twoDays());
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    const QStringList built = pages();
+    const int dishes = w->DBGrid_M->model()->rowCount();
+    ASSERT_GT(dishes, 0);
+    ASSERT_NO_FATAL_FAILURE(showDay(0));
+    const QByteArray days = daysDigest();
+    killProgram();
+    QDir working(tf.path(QStringLiteral("Working")));
+    std::map<QString, QByteArray> left;
+    for (const QString& name : working.entryList(QDir::Files | QDir::Hidden))
+        left[name] = tf.read(QStringLiteral("Working/") + name);
+    bool settingsWritten = false;
+    sweepKillPoints(
+        kSummaryKillChildVar, tf.root(), self,
+        [&] {
+            for (const QString& name : working.entryList(QDir::Files | QDir::Hidden)) working.remove(name);
+            for (const auto& [name, bytes] : left) tf.write(QStringLiteral("Working/") + name, bytes);
+        },
+        [&](const QString& step) {
+            if (step == QLatin1String("summary: settings written")) settingsWritten = true;
+            ASSERT_NO_FATAL_FAILURE(startProgram());
+            EXPECT_EQ(daysDigest(), days) << "a day changed";
+            const bool shownAgain = w->TabControl1->count() == 8;
+            EXPECT_EQ(summaryRowsInWorking(), shownAgain) << "a summary not shown stays in Working/";
+            if (settingsWritten) EXPECT_TRUE(shownAgain) << "the built summary is not shown";
+            if (shownAgain) {
+                ASSERT_NO_FATAL_FAILURE(showDay(7));
+                EXPECT_EQ(w->DBGrid_M->model()->rowCount(), dishes);
+                EXPECT_EQ(pages(), built);
+            }
+            EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
+            killProgram();
+        });
+    EXPECT_TRUE(settingsWritten);
+}
+
+// Summary tables left with rows while no tab shows them (as 关闭汇总 leaves a
+// summary without dishes) do not go with the week save.
+TEST_F(SummaryKillRoad, WeekSaveLeavesOutASummaryNoTabShows) {
+    ASSERT_NO_FATAL_FAILURE(twoDays());
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    std::map<QString, QByteArray> summary;
+    for (const char* name : {"Working/Sotra7_s.dat", "Working/Sotra7_M.dat", "Working/Sotra7.ini"})
+        summary[QString::fromLatin1(name)] = tf.read(QString::fromLatin1(name));
+    auto* close = w->findChild<QAbstractButton*>(QStringLiteral("fcImageBtn1"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    settle();
+    ASSERT_EQ(w->TabControl1->count(), 7);
+    for (const auto& [name, bytes] : summary) tf.write(name, bytes);
+    ASSERT_TRUE(summaryRowsInWorking());
+
+    const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
+    ASSERT_NO_FATAL_FAILURE(saveWeek(file));
+    ASSERT_TRUE(closeProgram()) << shown();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openDayFile(file));
+    EXPECT_EQ(w->TabControl1->count(), 7) << shown();
 }
