@@ -48,19 +48,6 @@ protected:
         ASSERT_TRUE(sp.showedText("2日汇总完毕")) << shown();
         ASSERT_EQ(shownDay().currentTab, 7);
     }
-    // Page 0's intake cells and page 5's group cells of the shown workspace.
-    QStringList pages() {
-        QStringList out;
-        clickResultTab(0);
-        for (int k = 1; k <= 38; ++k)
-            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
-        clickResultTab(5);
-        for (int k = 1; k <= 10; ++k)
-            for (const char* kind : {"FPanel_BTL%1", "FPanel_BTJ%1"})
-                if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(kind).arg(k))) out << l->text();
-        clickResultTab(0);
-        return out;
-    }
     bool summaryRowsInWorking() {
         const QString rows = tf.path(QStringLiteral("Working/Sotra7_s.dat"));
         return QFileInfo::exists(rows) && dbFileHasRows(rows);
@@ -107,7 +94,7 @@ TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsSho
         QStringList built;
         if (c.kill != NoSummary) {
             ASSERT_NO_FATAL_FAILURE(pressSummary());
-            built = pages();
+            built = intakeAndPagodaCells();
             ASSERT_FALSE(built.mid(0, 38).join("").remove('0').isEmpty()) << "page 0 of the summary is empty";
             if (c.kill == OnADay) {
                 ASSERT_NO_FATAL_FAILURE(showDay(0));
@@ -128,7 +115,7 @@ TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsSho
         if (summary) {
             ASSERT_NO_FATAL_FAILURE(showDay(7));
             EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
-            EXPECT_EQ(pages(), built);
+            EXPECT_EQ(intakeAndPagodaCells(), built);
             ASSERT_NO_FATAL_FAILURE(showDay(0));
         }
 
@@ -140,7 +127,7 @@ TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsSho
         ASSERT_EQ(w->TabControl1->count(), summary ? 8 : 7) << shown();
         if (summary) {
             ASSERT_NO_FATAL_FAILURE(showDay(7));
-            EXPECT_EQ(pages(), built);
+            EXPECT_EQ(intakeAndPagodaCells(), built);
         }
     }
 }
@@ -150,7 +137,7 @@ TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsSho
 TEST_F(SummaryKillRoad, NormalExitAfterSummaryLeavesNothing) {
     ASSERT_NO_FATAL_FAILURE(twoDays());
     ASSERT_NO_FATAL_FAILURE(pressSummary());
-    sp.buttonAnswers = {1, 1};  // 不保存
+    sp.buttonAnswers = {1, 1};  // 不保存 for the week
     ASSERT_TRUE(closeProgram()) << shown();
     EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
     sp.buttonAnswers.clear();
@@ -180,7 +167,7 @@ TEST_F(SummaryKillRoad, KillAtEveryStepOfARebuildLeavesTheWholeSummaryOrNone) {
     }
     ASSERT_NO_FATAL_FAILURE(twoDays());
     ASSERT_NO_FATAL_FAILURE(pressSummary());
-    const QStringList built = pages();
+    const QStringList built = intakeAndPagodaCells();
     const int dishes = w->DBGrid_M->model()->rowCount();
     ASSERT_GT(dishes, 0);
     ASSERT_NO_FATAL_FAILURE(showDay(0));
@@ -207,7 +194,7 @@ TEST_F(SummaryKillRoad, KillAtEveryStepOfARebuildLeavesTheWholeSummaryOrNone) {
             if (shownAgain) {
                 ASSERT_NO_FATAL_FAILURE(showDay(7));
                 EXPECT_EQ(w->DBGrid_M->model()->rowCount(), dishes);
-                EXPECT_EQ(pages(), built);
+                EXPECT_EQ(intakeAndPagodaCells(), built);
             }
             EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
             killProgram();
