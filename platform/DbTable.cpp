@@ -407,7 +407,9 @@ void DbTable::Open() {
         cache_.clear();
         rebuildView(0);
         resetCursorState();
-        loadCurrent();
+        // The first row alone: many opens only look a row up or read one
+        // column, and a walk or a grid reads its own block when it moves.
+        loadCurrent(true);
     });
     scrolled();
 }
