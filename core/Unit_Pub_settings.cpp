@@ -344,7 +344,9 @@ DayStatusTexts CopyDefaultsToDay(int n) {
     DayStatusTexts t;
     const QString options = OptionsIniPath();
     IniFile day(DayIniPath(n));
-    bool ok = true;
+    // All the keys in one replacement of the file: each write replaces it
+    // durably, and a day with only some of its defaults would be half set.
+    bool ok = day.beginChanges();
     const auto put = [&](const QString& section, const QString& key, const QString& value) {
         ok = day.writeString(section, key, value) && ok;
     };
@@ -400,6 +402,7 @@ DayStatusTexts CopyDefaultsToDay(int n) {
     put(targets, QStringLiteral("EditBF"), cutAtBlank(t.ynb3));
     put(targets, QStringLiteral("EditLC"), cutAtBlank(t.ynb9));
     put(targets, QStringLiteral("EditSP"), cutAtBlank(t.ynb15));
+    ok = day.saveChanges() && ok;
 
     t.saved = KeepShownSnacks(n) && ok;
     return t;
