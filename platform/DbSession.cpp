@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/PrivateFolder.h"
 
 namespace {
@@ -558,20 +559,15 @@ void writeNewFile(const QString& path, const DbFieldList& fields, bool durable) 
     if (!QFileInfo(path).absoluteDir().exists())
         throw DbError(QStringLiteral("%1: folder does not exist").arg(path));
     const QByteArray image = emptyTableImage(fields);
-    QFile file(path);
-    // The mode SQLite gives the files it makes (0644 less the umask).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
-        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, file.errorString()));
-    MatchFolderPrivacy(path);  // day data stays private; the journal takes the file's mode
-    const bool written =
-        file.write(image) == image.size() && file.flush() && (!durable || ::fsync(file.handle()) == 0);
-    if (!written) {
-        const QString why = file.errorString();
-        file.close();
-        QFile::remove(path);
-        throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, why));
-    }
+    DurableOptions options;
+    // 0644, as SQLite makes its files; in a private folder (day data) the
+    // file stays private, and its journal takes the file's mode.
+    options.mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    options.scratch = !durable;
+    // Whole or not at all under its name, and never over a file made meanwhile.
+    options.newOnly = true;
+    const DurableWrite written = WriteFileDurably(path, image, options);
+    if (!written) throw DbError(QStringLiteral("%1: cannot create table (%2)").arg(path, written.reason));
 }
 
 }  // namespace

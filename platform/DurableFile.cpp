@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include <QDir>
@@ -100,6 +101,18 @@ mode_t finalMode(const QString& target, const DurableOptions& options) {
     return mode;
 }
 
+// Renames `temp` to `target` unless something stands there: 0, or the error
+// number. A file system without the atomic flag gets a hard link, which
+// fails as well when the name is taken.
+int renameNoReplace(const QString& temp, const QString& target) {
+    const QByteArray from = encoded(temp), to = encoded(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
 // Syncs the complete temporary file open at `fd`, gives it its mode, closes
 // it and renames it over `target`: 0, or the error number of the failed step
 // (the temporary file stays for the caller to remove).
@@ -119,7 +132,11 @@ int finishInto(int fd, const QString& temp, const QString& target, const Durable
         return e;
     }
     if (::close(fd) != 0) return errno;
-    if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0) return errno;
+    if (options.newOnly) {
+        if (const int e = renameNoReplace(temp, target)) return e;
+    } else if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0) {
+        return errno;
+    }
     if (!options.scratch) syncFolder(QFileInfo(target).absolutePath());
     return 0;
 }
@@ -199,12 +216,16 @@ bool DurableFile::open(OpenMode mode) {
     failed_ = false;
     written_ = 0;
     reason_.clear();
-    target_ = finalTarget(path_);
+    target_ = options_.newOnly ? path_ : finalTarget(path_);
     const QFileInfo fi(target_);
     seamFull_ = writeFailsAt(target_);
     if (!seamFull_) {
         if (fi.isDir()) {
             fail(EISDIR);
+            return false;
+        }
+        if (options_.newOnly && (fi.exists() || fi.isSymLink())) {
+            fail(EEXIST);
             return false;
         }
         // Like any editor: a file its owner made read-only is not replaced.

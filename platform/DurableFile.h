@@ -30,6 +30,10 @@ struct DurableOptions {
     // archive entry unpacked below Temp_/): written, checked and renamed
     // into place, not synced, since a power cut takes the folder anyway.
     bool scratch = false;
+    // A file that must not exist yet (a new table file): never replaces one,
+    // nor follows a link, that stands at the path by the time it is renamed
+    // in; the write fails as "file exists" then.
+    bool newOnly = false;
 };
 
 struct DurableWrite {

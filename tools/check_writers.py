@@ -36,8 +36,6 @@ WRITERS = re.compile(
 
 # (file, text the line holds) -> why it may write on its own.
 ALLOWED = {
-    ("platform/DbSession.cpp", "file.open(QIODevice::WriteOnly | QIODevice::NewOnly,"):
-        "a new table file: table files are the table engine's, synced as SQLite syncs them",
     ("platform/SingleInstance.cpp", "O_RDWR | O_CREAT | O_CLOEXEC, 0600);"):
         "the single-instance lock file: holds a lock, never data",
     ("platform/DurableFile.cpp", ""): "the routine itself",

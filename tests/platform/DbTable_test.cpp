@@ -10,7 +10,9 @@
 
 #include "support/KillChild.h"
 #include "support/TestFolder.h"
+#include "platform/DbSession.h"
 #include "platform/DbTable.h"
+#include "platform/DurableFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -582,6 +584,34 @@ TEST_F(TableFixture, CreateEmptyAndDeleteTables) {
     junk.setFolder("Working/");
     junk.setTableName("Junk.dat");
     EXPECT_THROW(junk.Open(), DbError);
+}
+
+// A new table file killed while it is written is not under its name, so
+// the next run makes it afresh; never a file cut short that no open takes.
+TEST(TableCreate, AKilledCreateLeavesNoTableAndTheNextOneMakesIt) {
+    static const char* const kChild = "SOTRA_TABLE_CREATE_KILL_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        armKillPoints();
+        SetKillPointsInWrites(true);
+        announceKillChildReady();
+        DbSession::createFile(qEnvironmentVariable(kChild) + "Data/T.dat", smallLayout());
+        return;
+    }
+    TestFolder t;
+    const QString path = t.path("Data/T.dat");
+    sweepKillPoints(
+        kChild, t.root(), "TableCreate.AKilledCreateLeavesNoTableAndTheNextOneMakesIt",
+        [&] {
+            QDir(t.path("Data")).removeRecursively();
+            t.mkdir("Data");
+        },
+        [&](const QString&) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+            RemoveLeftoverTemporaries(path);
+            EXPECT_TRUE(QDir(t.path("Data")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+            DbSession::createFile(path, smallLayout());
+            EXPECT_EQ(rawCount(path, "SELECT count(*) FROM sotra_rows"), 0);
+        });
 }
 
 // New files are written from one image per layout: layouts that differ only

@@ -153,6 +153,37 @@ TEST(DurableFile, LinkStaysAndItsFileIsReplaced) {
     EXPECT_EQ(namesIn(t.path("real")), QStringList{"a.txt"});
 }
 
+// A file that must be new is never written over what stands at its name:
+// neither a file made there while it was being written nor a link (which
+// is not followed, so nothing appears where it points).
+TEST(DurableFile, ANewOnlyFileReplacesNothing) {
+    TestFolder t;
+    const QString folder = t.mkdir("f");
+    const QString path = folder + "/T.dat";
+    {
+        DurableFile f(path, {.newOnly = true});
+        ASSERT_TRUE(f.open());
+        ASSERT_EQ(f.write("new"), 3);
+        t.write("f/T.dat", "made meanwhile");
+        EXPECT_FALSE(f.commit());
+        EXPECT_FALSE(f.reason().isEmpty());
+    }
+    EXPECT_EQ(t.read("f/T.dat"), "made meanwhile");
+    EXPECT_EQ(namesIn(folder), QStringList{"T.dat"});
+    EXPECT_FALSE(WriteFileDurably(path, "new", {.newOnly = true}));
+    EXPECT_EQ(t.read("f/T.dat"), "made meanwhile");
+
+    const QString elsewhere = t.path("elsewhere.dat");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(folder + "/L.dat").constData()), 0);
+    EXPECT_FALSE(WriteFileDurably(folder + "/L.dat", "new", {.newOnly = true}));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_TRUE(QFileInfo(folder + "/L.dat").isSymLink());
+
+    ASSERT_TRUE(WriteFileDurably(folder + "/N.dat", "new", {.newOnly = true}));
+    EXPECT_EQ(t.read("f/N.dat"), "new");
+    EXPECT_EQ(namesIn(folder), (QStringList{"L.dat", "N.dat", "T.dat"}));
+}
+
 // A file another library wrote whole is moved in by the same last steps; a
 // failed move removes it and keeps the old file.
 TEST(DurableFile, FileWrittenByALibraryMovesInOrGoes) {
