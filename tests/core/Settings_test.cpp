@@ -461,4 +461,15 @@ TEST(Settings, DefaultsReachTheDayInOneSave) {
         EXPECT_FALSE(day.readString(u("三餐能量比"), "EditSP").isEmpty());
         EXPECT_EQ(day.readString("Other", "x"), *before ? "1" : "");
     }
+    // The shown day's file holds the shown snacks too: still one save.
+    const int shown = shownDay().currentTab;
+    ASSERT_NE(shown, 2);
+    const QString name = QStringLiteral("Sotra%1.ini").arg(shown);
+    DayStatusTexts s;
+    EXPECT_EQ(replacesOf(w.path("Working"), name, [&] { s = CopyDefaultsToDay(shown); }), 1);
+    EXPECT_TRUE(s.saved);
+    const IniFile day(w.path("Working/" + name));
+    for (const char* key : {"JC1", "JC2", "JC3"})
+        EXPECT_EQ(day.readInteger("SotraOption", key, -1), shownDay().snackButtonsShown[size_t(key[2] - '1')] ? 1 : 0)
+            << key;
 }
