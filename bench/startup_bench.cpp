@@ -19,7 +19,8 @@
 // until the start has run its last step (the user food file, the food and
 // dish names; what a user who clicks at once waits for) and nothing is left
 // pending, against the bare window's first frame with nothing left pending.
-// Target: ratio <= 1.3.
+// Target: ratio <= 1.3. BM_FirstStartFinishedRatioInTurn: the same on a new
+// folder each turn, as a user's first start finds it.
 // The ...OnScreen lines run both programs with SOTRA_BENCH_ON_SCREEN=1: each
 // waits, after its last paint, until the X server has taken the frame in, so
 // both figures count until the picture is on the screen. (Without it the
@@ -33,6 +34,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "ProgramHome.h"
@@ -115,15 +117,16 @@ void runUntilShown(benchmark::State& state, const char* exe) {
 // on both alike: the iteration time is the program's, the counter ratio the
 // median of the program's times over the median of the bare window's, and
 // cpu_ratio the same for the processor time used until the first frame.
-void ratioInTurn(benchmark::State& state, const char* sotraEnd, bool onScreen = false) {
+void ratioInTurn(benchmark::State& state, const char* sotraEnd, bool onScreen = false, bool firstStart = false) {
     if (!haveDisplay(state)) return;
-    Folder folder;
+    std::optional<Folder> folder(std::in_place);
     std::vector<double> bare, sotra, bareCpu, sotraCpu;
     // The bare window's end: its first frame, settled when the program's is.
     const char* bareEnd = qstrcmp(sotraEnd, "started") == 0 ? "started" : "frame";
     for (auto _ : state) {
-        const Shown b = untilShown(folder, BARE_WINDOW_EXE, bareEnd, onScreen);
-        const Shown s = untilShown(folder, PROGRAM_EXE, sotraEnd, onScreen);
+        if (firstStart) folder.emplace();  // made outside the timed starts
+        const Shown b = untilShown(*folder, BARE_WINDOW_EXE, bareEnd, onScreen);
+        const Shown s = untilShown(*folder, PROGRAM_EXE, sotraEnd, onScreen);
         if (b.seconds < 0 || s.seconds < 0) {
             state.SkipWithError("a window was not shown");
             return;
@@ -167,6 +170,14 @@ void BM_StartFinishedRatioInTurn(benchmark::State& state) {
     state.counters["target_ratio"] = 1.3;
 }
 BENCHMARK(BM_StartFinishedRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// The same for a user's first start: each turn on a new program folder and
+// user folders, where the program registers its file types, makes the day's
+// tables and writes their settings afresh.
+void BM_FirstStartFinishedRatioInTurn(benchmark::State& state) {
+    ratioInTurn(state, "started", false, true);
+}
+BENCHMARK(BM_FirstStartFinishedRatioInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_StartOnScreenRatioInTurn(benchmark::State& state) {
     ratioInTurn(state, "frame", true);

@@ -737,6 +737,8 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
             // The change flag moves in with the week: appended rows mark it
             // changed (as MarkDayChanged), a week opened unchanged.
             const int flagged = (appending ? programConfig().saveMode : ReadSaveMode().mode) == 1 ? 10 : t;
+            // Asked before the stage: it moves the checked copies away.
+            const bool withSummary = !checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty();
             {
                 WorkspaceMove stage;
                 if (!stage.ok()) throw DbError(QStringLiteral("Working/: cannot make the stage"));
@@ -747,7 +749,7 @@ bool OpenDataFile(const QString& path, const QString& item, int& saveMode) {
                 if (!fatal) stage.commit({{flagged, appending ? QStringLiteral("1") : QStringLiteral("0")}});
             }
             if (!fatal) {
-                if (!checkedIn(source, QStringLiteral("Sotra7_S.Dat")).isEmpty()) {
+                if (withSummary) {
                     if (workspaceView().TabCount() <= 7) workspaceView().AddSummaryTab();
                 } else {
                     closeSummaryTab(shownDay().currentTab == 7 ? 0 : shownDay().currentTab);
@@ -962,6 +964,8 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
             if (existingIn(dir, base + QStringLiteral(".ini")).isEmpty() &&
                 existingIn(dir, base + QStringLiteral("_M.Dat")).isEmpty())
                 continue;
+            // A summary goes with the week only while its tab shows it.
+            if (n == 7 && workspaceView().TabCount() <= 7) continue;
             if (!DayHasEntries(n)) continue;
             add(base, {"_M.Dat", "_M.Idx", "_M.BLB", "_s.Dat", "_s.Idx", ".ini"});
         }
@@ -1045,18 +1049,8 @@ bool PackDataFile(const QString& folder, const QString& name, const QString& kin
     return true;
 }
 
-namespace {
-
-// A save would keep for good what a failed settings change left half done.
-bool daysReadyToSave() {
-    const auto& finish = workspaceHooks().FinishPendingRecompute;
-    return !finish || finish();
-}
-
-}  // namespace
-
 bool SaveDay(const QString& file, const QString& kind, bool noReload, int n) {
-    if (!daysReadyToSave()) return false;
+    if (!DaysReadyToUse()) return false;
     WorkspaceView& w = workspaceView();
     TDataModule1* dm = DataModule1();
     RunState& rs = runState();
@@ -1184,7 +1178,7 @@ void SaveWeek(bool& done) {
         }
         if (QFileInfo(file).suffix().isEmpty()) file += DataFileExtension();
     }
-    if (!daysReadyToSave() ||
+    if (!DaysReadyToUse() ||
         !PackDataFile(QStringLiteral("Working"), programConfig().workspacePrefix(), kWeekKind, file)) {
         done = false;
         return;

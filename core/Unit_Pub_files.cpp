@@ -21,6 +21,7 @@
 
 #include "core/RunState.h"
 #include "core/Unit_Pub_numbers.h"
+#include "platform/BackgroundJob.h"
 #include "platform/DurableFile.h"
 #include "platform/Opener.h"
 #include "platform/OwnFiles.h"
@@ -205,9 +206,18 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, bool& changed)
     return writeAtomically(path, bytes);
 }
 
-void runIfPresent(const QString& tool, const QString& folder) {
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (!exe.isEmpty()) QProcess::startDetached(exe, {folder});
+// Each tool found on the PATH is started on its folder, from a thread of its
+// own: starting a detached program forks this process twice, each copying
+// its memory map, milliseconds the first start's window would wait for.
+void runIfPresent(const QList<std::pair<QString, QString>>& toolFolders) {
+    QList<std::pair<QString, QString>> found;
+    for (const auto& [tool, folder] : toolFolders)
+        if (const QString exe = QStandardPaths::findExecutable(tool); !exe.isEmpty()) found.append({exe, folder});
+    if (found.isEmpty()) return;
+    static BackgroundJob starts;  // joined at the latest when the process ends
+    starts.start([found] {
+        for (const auto& [exe, folder] : found) QProcess::startDetached(exe, {folder});
+    });
 }
 }  // namespace
 
@@ -285,8 +295,8 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey, c
     const bool ok = writeIfChanged(package, xml, changed) && writeIfChanged(entry, desktop.toUtf8(), changed);
     // The desktop's caches are rebuilt only when an association changed.
     if (ok && changed && DesktopToolsRun()) {
-        runIfPresent(QStringLiteral("update-mime-database"), mimeDir);
-        runIfPresent(QStringLiteral("update-desktop-database"), appsDir);
+        runIfPresent({{QStringLiteral("update-mime-database"), mimeDir},
+                      {QStringLiteral("update-desktop-database"), appsDir}});
     }
     return ok;
 }

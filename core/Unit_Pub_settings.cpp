@@ -22,6 +22,23 @@ QString workspaceIni(const QString& prefix, int n) {
     return programFile(QStringLiteral("Working/%1%2.ini").arg(prefix).arg(n));
 }
 
+// The file whose snack keys follow the shown snacks when day n is shown (the
+// snack buttons always read the diet prefix's file); empty for another day.
+QString shownSnacksFile(int n) {
+    const ShownDay& shown = shownDay();
+    if (n != shown.currentTab || shown.onSummary()) return {};
+    return workspaceIni(QStringLiteral("Sotra"), n);
+}
+
+bool writeShownSnacks(IniFile& ini) {
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+        ok = ini.writeInteger(kSotraOption, QStringLiteral("JC%1").arg(i + 1),
+                              shownDay().snackButtonsShown[size_t(i)] ? 1 : 0) &&
+             ok;
+    return ok;
+}
+
 // Text before the first blank: the stored targets may carry trailing blanks.
 QString cutAtBlank(const QString& s) {
     const qsizetype i = s.indexOf(u' ');
@@ -344,7 +361,9 @@ DayStatusTexts CopyDefaultsToDay(int n) {
     DayStatusTexts t;
     const QString options = OptionsIniPath();
     IniFile day(DayIniPath(n));
-    bool ok = true;
+    // All the keys in one replacement of the file: each write replaces it
+    // durably, and a day with only some of its defaults would be half set.
+    bool ok = day.beginChanges();
     const auto put = [&](const QString& section, const QString& key, const QString& value) {
         ok = day.writeString(section, key, value) && ok;
     };
@@ -400,24 +419,22 @@ DayStatusTexts CopyDefaultsToDay(int n) {
     put(targets, QStringLiteral("EditBF"), cutAtBlank(t.ynb3));
     put(targets, QStringLiteral("EditLC"), cutAtBlank(t.ynb9));
     put(targets, QStringLiteral("EditSP"), cutAtBlank(t.ynb15));
+    // The shown snacks in the same save when this file holds them.
+    const bool snacksHere = shownSnacksFile(n) == day.path();
+    if (snacksHere) ok = writeShownSnacks(day) && ok;
+    ok = day.saveChanges() && ok;
 
-    t.saved = KeepShownSnacks(n) && ok;
+    t.saved = (snacksHere || KeepShownSnacks(n)) && ok;
     return t;
 }
 
 bool KeepShownSnacks(int n) {
-    const ShownDay& shown = shownDay();
-    if (n != shown.currentTab || shown.onSummary()) return true;
-    // The snack buttons always read the diet prefix's file.
-    const QString path = workspaceIni(QStringLiteral("Sotra"), n);
-    if (!QFileInfo::exists(path)) return true;
+    const QString path = shownSnacksFile(n);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return true;
     // One write of the file, none when it already holds these values.
     IniFile ini(path);
     bool ok = ini.beginChanges();
-    for (int i = 0; i < 3; ++i)
-        ok = ini.writeInteger(kSotraOption, QStringLiteral("JC%1").arg(i + 1),
-                              shown.snackButtonsShown[size_t(i)] ? 1 : 0) &&
-             ok;
+    ok = writeShownSnacks(ini) && ok;
     return ini.saveChanges() && ok;
 }
 

@@ -16,6 +16,7 @@
 #include "core/Unit_Pub_settings.h"
 #include "core/Unit_Pub_tables.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -154,6 +155,27 @@ bool OpenSummaryTables(const QString& folder, const QString& name) {
     bool ok = openOrCreate(dm().DBTable_MCY7, folder, name + QStringLiteral("_M.dat"), WorkspaceDishTable());
     ok = openOrCreate(dm().DBTable_CY7, folder, name + QStringLiteral("_s.dat"), WorkspaceFoodTable()) && ok;
     return ok;
+}
+
+void ShowSummaryLeftInWorking() {
+    if (!fileExists(kWorking, kSummaryName + QStringLiteral("_s.dat"))) return;
+    TDataModule1& d = dm();
+    bool whole = false;
+    bool rows = false;
+    if (OpenSummaryTables(kWorking, kSummaryName)) {
+        // Asked of the files: the foods' link filter hides them without dishes.
+        const bool foods = dbFileHasRows(d.DBTable_CY7.filePath());
+        rows = foods || dbFileHasRows(d.DBTable_MCY7.filePath());
+        // The build writes the settings last, with the number of days summed.
+        whole = foods && IniFile(programConfig().path(kWorking + kSummaryName + QStringLiteral(".ini")))
+                                 .readInteger(QStringLiteral("SotraOption"), QStringLiteral("Works"), 0) > 0;
+    }
+    if (whole) {
+        if (view().TabCount() <= 7) view().AddSummaryTab();
+    } else if (rows) {
+        ResetSummaryTables();
+    }
+    for (DbTable* t : {&d.DBTable_MCY7, &d.DBTable_CY7, &d.DBSave_MCY, &d.DBSave_CY}) t->Close();
 }
 
 bool OpenExistingDayTables(const QString& folder, const QString& name) {
@@ -498,6 +520,11 @@ bool AnyWorkspaceChanged() {
     return false;
 }
 
+bool DaysReadyToUse() {
+    const auto& finish = workspaceHooks().FinishPendingRecompute;
+    return !finish || finish();
+}
+
 // ---------------------------------------------------------------------------
 // Summary and sorting
 
@@ -510,10 +537,14 @@ bool StartSummary(int n) {
         prompter().message(kRunTitle, QStringLiteral("要有两天以上的数据才能汇总"), MsgIcon::Information,
                            MbOk, MbOk);
     } else if (OpenSummaryTables(kWorking, kSummaryName)) {
+        // Written again at the end of the build: a build cut short leaves
+        // none, so the next start does not take its rows for a summary.
+        QFile::remove(programConfig().path(kWorking + kSummaryName + QStringLiteral(".ini")));
         view().ShowMealPressed(QStringLiteral("全日"));
         rs.shown.currentMeal = kAllDay;
         view().ShowAllCategoriesPressed();
         if (ResetSummaryTables()) {
+            KillPoint("summary: tables emptied");
             auto& build = workspaceHooks().BuildWeeklySummary;
             result = build ? build(n) : false;
             view().SetFoodGridReadOnly(true);
@@ -534,6 +565,8 @@ void RunSummaryCommand() {
         return;
     }
     view().CloseEntryWindows();
+    // Not summed from days of which some hold the old settings' values.
+    if (!DaysReadyToUse()) return;
     std::optional<BusyScope> building(std::in_place, BusyMark::SummaryBuilding);
     rs.shown.entryMode = ListMode;
     view().SwitchToListMode();

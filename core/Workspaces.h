@@ -85,9 +85,10 @@ struct WorkspaceHooks {
     std::function<bool(int days)> BuildWeeklySummary;
     // Closes the summary tab and selects `tab`; what: text of a mismatch message.
     std::function<void(int tab, const QString& what)> CloseSummaryTab;
-    // Before days are saved from Working/: the days a failed settings change
-    // left on values of the settings before it are recomputed. False, the
-    // user told why, when that failed again: nothing may be saved then.
+    // Before days are saved or summed from Working/: the days a failed
+    // settings change left on values of the settings before it are
+    // recomputed. False, the user told why, when that failed again: nothing
+    // may be saved or summed then.
     std::function<bool()> FinishPendingRecompute;
 };
 WorkspaceHooks& workspaceHooks();
@@ -99,6 +100,10 @@ WorkspaceHooks& workspaceHooks();
 bool OpenDayTables(const QString& folder, const QString& name);
 // The same for DBTable_MCY7 / DBTable_CY7, without messages.
 bool OpenSummaryTables(const QString& folder, const QString& name);
+// At start, before the day is opened: a summary the last run left whole in
+// Working/ (it did not end normally) gets its tab, as the open of a week
+// file with a summary; one it left unfinished is emptied.
+void ShowSummaryLeftInWorking();
 // Opens the day tables only where their files exist (none are created).
 bool OpenExistingDayTables(const QString& folder, const QString& name);
 // Closes the workspace, staging and temporary tables and DBTable_XS.
@@ -150,6 +155,9 @@ bool DayHasData(int n);
 bool ShowSettingsOfFilledDay();
 // Whether a workspace has unsaved changes (the week's flag in week save mode).
 bool AnyWorkspaceChanged();
+// Before the days in Working/ are saved or summed: runs
+// WorkspaceHooks::FinishPendingRecompute; false when the days are not ready.
+bool DaysReadyToUse();
 
 // --- Summary and sorting ---------------------------------------------------------------
 

@@ -388,9 +388,9 @@ void LoadDishNames() {
     dishes.setFolder(info.absolutePath() + u'/');
     dishes.setTableName(info.fileName());
     dishes.Open();
-    DbField& name = dishes.FieldByName(Field::Name);
-    for (dishes.First(); !dishes.Eof(); dishes.Next())
-        if (!name.isNull()) rs.names.DishNameList << name.asString();
+    // The one column, as the food names are read: a walk reads every field of each dish.
+    for (const QVariant& name : dishes.columnValues(Field::Name))
+        if (!name.isNull()) rs.names.DishNameList << name.toString();
 }
 
 // --- Typed-name search ----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/Workspaces.h"
 #include "platform/DbTable.h"
 #include "platform/IniFile.h"
+#include "platform/KillPoints.h"
 #include "platform/LookupHold.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
@@ -334,8 +335,10 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
         dm.DBTable_MCY7.clearFilter();
         dm.DBTable_CY7.clearFilter();
         writeRows(dm.DBTable_CY7, foods.rows);
+        KillPoint("summary: foods written");
         try {
             writeRows(dm.DBTable_MCY7, dishes.rows);
+            KillPoint("summary: dishes written");
         } catch (const DbError&) {
             // The foods are in their own file: take them out again, so a
             // failed build leaves both tables empty.
@@ -350,6 +353,7 @@ WeeklySummaryResult BuildSummary(int /*days*/) {
     }
     WriteSummarySettings(programConfig().path(QStringLiteral("Working/Sotra7.ini")), divisor, result.persons,
                          first, dris, result.groups);
+    KillPoint("summary: settings written");
     result.built = true;
     return result;
 }

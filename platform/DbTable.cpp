@@ -408,7 +408,9 @@ void DbTable::Open() {
         cache_.clear();
         rebuildView(0);
         resetCursorState();
-        loadCurrent();
+        // The first row alone: many opens only look a row up or read one
+        // column, and a walk or a grid reads its own block when it moves.
+        loadCurrent(true);
     });
     scrolled();
 }
@@ -454,8 +456,14 @@ sqlite3_stmt* DbTable::writeStatement(bool insert) {
 }
 
 QByteArray DbTable::selectList() const {
+    // Appended in place: a temporary per column cost more than the statement's text.
     QByteArray s;
-    for (size_t i = 0; i < fields_.size(); ++i) s += (i ? "," : "") + col(fields_[i]->column_);
+    s.reserve(qsizetype(fields_.size()) * 5);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (i) s += ',';
+        s += 'c';
+        s += QByteArray::number(fields_[i]->column_);
+    }
     return s;
 }
 

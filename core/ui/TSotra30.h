@@ -362,6 +362,9 @@ private:
     void buildWorkArea();
     void buildStatusBar();
     void setItemCaption(const QString& name, const QString& caption);
+    // Panels 0 and 1 as given, the save mode's panel and an empty panel 4;
+    // the person settings count as not shown.
+    void showStatusTexts(const QString& panel0, const QString& panel1);
     QString pressedMeal() const;
     // Queued from the first paint: fills the window and shows the result
     // pages; the paint of the filled window then queues FinishStart, behind

@@ -158,6 +158,7 @@ void TSotra30::FillWindow() {
     }
     if (TDataModule1* dm = DataModule1()) dm->DBTable_TempT.Close();
 
+    if (!rs.config.labelMode()) ShowSummaryLeftInWorking();
     if (OpenDayTables(QStringLiteral("Working/"), rs.config.workspacePrefix() + u'0')) {
         // A day left with rows is summed against the food table on the first frame.
         if (TDataModule1* dm = DataModule1())
@@ -725,19 +726,24 @@ void TSotra30::FocusEntryGrid() {
 // --- Status bar, captions, menus -------------------------------------------------------
 
 void TSotra30::ResetStatusTexts() {
-    settingsShown_ = false;
-    for (int i : {0, 1, 4}) StatusBarPro1->setPanelText(i, EmptyStatusText(i));
-    // The save mode is the program's, known before any day is: shown from the first frame.
-    const SaveModeStatus mode = ReadSaveMode();
-    StatusBarPro1->setPanelText(2, mode.statusPanel2.value_or(EmptyStatusText(2)));
+    showStatusTexts(EmptyStatusText(0), EmptyStatusText(1));
 }
 
 void TSotra30::ShowStartStatusTexts() {
-    ResetStatusTexts();
-    if (const std::optional<DayStatusTexts> t = StartStatusTexts()) {
-        StatusBarPro1->setPanelText(0, t->statusPanel0);
-        StatusBarPro1->setPanelText(1, t->statusPanel1);
-    }
+    // Each panel goes straight to its text: one emptied first is measured and
+    // laid out again for nothing.
+    const std::optional<DayStatusTexts> t = StartStatusTexts();
+    showStatusTexts(t ? t->statusPanel0 : EmptyStatusText(0), t ? t->statusPanel1 : EmptyStatusText(1));
+}
+
+void TSotra30::showStatusTexts(const QString& panel0, const QString& panel1) {
+    settingsShown_ = false;
+    StatusBarPro1->setPanelText(0, panel0);
+    StatusBarPro1->setPanelText(1, panel1);
+    StatusBarPro1->setPanelText(4, EmptyStatusText(4));
+    // The save mode is the program's, known before any day is: shown from the first frame.
+    const SaveModeStatus mode = ReadSaveMode();
+    StatusBarPro1->setPanelText(2, mode.statusPanel2.value_or(EmptyStatusText(2)));
 }
 
 void TSotra30::SetStatusPanel(int panel, const QString& text) {

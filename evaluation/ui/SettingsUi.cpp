@@ -315,9 +315,10 @@ void showIntakeVsReference(TSotra30& w, ReferenceColumns& state) {
 
 namespace {
 
-// A save goes ahead only once no day holds values of the settings before a
-// failed change; without a record (the rule) nothing more is done.
-bool finishRecomputeBeforeSave(TSotra30& w) {
+// A save or a summary goes ahead only once no day holds values of the
+// settings before a failed change; without a record (the rule) nothing more
+// is done.
+bool finishPendingRecompute(TSotra30& w) {
     if (!QFileInfo::exists(SettingsChange::recordPath())) return true;
     try {
         FinishInterruptedSettingsRecompute();
@@ -353,7 +354,7 @@ void InstallSettingsUi(TSotra30& w) {
     w.hooks.OpenOptionsDialog = [&w](int page) { OpenOptionsDialog(w, page); };
     w.hooks.FinishInterruptedSettingsChange = [] { FinishInterruptedSettingsChange(); };
     w.hooks.FinishInterruptedSettingsRecompute = [] { FinishInterruptedSettingsRecompute(); };
-    workspaceHooks().FinishPendingRecompute = [&w] { return finishRecomputeBeforeSave(w); };
+    workspaceHooks().FinishPendingRecompute = [&w] { return finishPendingRecompute(w); };
     const auto previous = w.hooks.StatusPanelClick;
     w.hooks.StatusPanelClick = [&w, previous](int panel) {
         switch (panel) {

@@ -50,7 +50,15 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
     const QVariant align = m->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
     opt.textAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : defaultAlignment();
     opt.text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    if (!(font() == sizesFont_) || style() != sizesStyle_ || opt.state != sizesState_) {
+        sizes_.clear();
+        sizesFont_ = font();
+        sizesStyle_ = style();
+        sizesState_ = opt.state;
+    }
+    const QPair<QString, int> key{opt.text, int(opt.textAlignment)};
+    if (const auto it = sizes_.constFind(key); it != sizes_.constEnd()) return *it;
+    return sizes_[key] = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
 }
 
 void GridHeader::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

@@ -9,8 +9,11 @@
 //   takes one pixel row more, and so paints the whole next row again).
 // Each typed amount ends in all three: the row is recomputed, the editor
 // closes and the next row is appended.
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 
 // A grid's cell editor: a line edit that claims a typed character before the
@@ -40,6 +43,15 @@ public:
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    // A caption's size by its text and alignment: Qt asks again for every
+    // section at each layout of the header, and a measured text costs a
+    // shaping. Kept while the header's font, style and state stay as measured.
+    mutable QHash<QPair<QString, int>, QSize> sizes_;
+    mutable QFont sizesFont_;
+    mutable const QStyle* sizesStyle_ = nullptr;
+    mutable QStyle::State sizesState_;
 };
 
 class GridView : public QTableView {

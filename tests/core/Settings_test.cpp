@@ -442,3 +442,34 @@ TEST(Settings, RecentListWrittenInOneSave) {
     EXPECT_TRUE(added);
     EXPECT_EQ(r.read(path.mid(r.root().size())), after);
 }
+
+// A day's defaults are one replacement of its file, whether it is new or
+// already holds other keys: a start that applies them without asking waited
+// for a durable write per key, and a kill between two left the day half set.
+TEST(Settings, DefaultsReachTheDayInOneSave) {
+    Workspace w;
+    for (const char* before : {"", "[Other]\r\nx=1\r\n"}) {
+        SCOPED_TRACE(before);
+        if (*before) w.writeIni("Sotra2.ini", before);
+        DayStatusTexts s;
+        EXPECT_EQ(replacesOf(w.path("Working"), "Sotra2.ini", [&] { s = CopyDefaultsToDay(2); }), 1);
+        EXPECT_TRUE(s.saved);
+        const IniFile day(w.ini("Sotra2.ini"));
+        // The first key and the last.
+        EXPECT_EQ(day.readString("SotraOption", "Page"), "2");
+        EXPECT_EQ(u(" 就餐人数: ") + day.readString(u("就餐人数"), "Int"), s.statusPanel1);
+        EXPECT_FALSE(day.readString(u("三餐能量比"), "EditSP").isEmpty());
+        EXPECT_EQ(day.readString("Other", "x"), *before ? "1" : "");
+    }
+    // The shown day's file holds the shown snacks too: still one save.
+    const int shown = shownDay().currentTab;
+    ASSERT_NE(shown, 2);
+    const QString name = QStringLiteral("Sotra%1.ini").arg(shown);
+    DayStatusTexts s;
+    EXPECT_EQ(replacesOf(w.path("Working"), name, [&] { s = CopyDefaultsToDay(shown); }), 1);
+    EXPECT_TRUE(s.saved);
+    const IniFile day(w.path("Working/" + name));
+    for (const char* key : {"JC1", "JC2", "JC3"})
+        EXPECT_EQ(day.readInteger("SotraOption", key, -1), shownDay().snackButtonsShown[size_t(key[2] - '1')] ? 1 : 0)
+            << key;
+}

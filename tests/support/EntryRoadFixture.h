@@ -178,6 +178,21 @@ protected:
         ASSERT_EQ(shownDay().currentTab, n);
     }
 
+    // Page 0's intake cells, then page 5's intake and advice cells (the
+    // pagoda's group sums); page 0 shown again.
+    QStringList intakeAndPagodaCells() {
+        QStringList out;
+        clickResultTab(0);
+        for (int k = 1; k <= 38; ++k)
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
+        clickResultTab(5);
+        for (int k = 1; k <= 10; ++k)
+            for (const char* kind : {"FPanel_BTL%1", "FPanel_BTJ%1"})
+                if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(kind).arg(k))) out << l->text();
+        clickResultTab(0);
+        return out;
+    }
+
     // Result page `page` shown by its tab, and every number and text on it:
     // its labels and the cells of its tables, in widget order.
     QStringList resultPage(int page) {

@@ -6,6 +6,7 @@ ScriptedPrompter::~ScriptedPrompter() { setPrompter(previous_); }
 int ScriptedPrompter::message(const QString& title, const QString& text, MsgIcon icon, int buttons,
                               int defaultButton) {
     shown.append({"message", title, text, icon, buttons, {}, defaultButton});
+    if (onMessage) onMessage(shown.back());
     if (buttonAnswers.empty()) return defaultButton;
     const int a = buttonAnswers.front();
     buttonAnswers.pop_front();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "platform/Prompter.h"
 
@@ -28,6 +29,9 @@ public:
     std::deque<int> buttonAnswers;   // message(): a MsgButton; choose(): an index
     std::deque<QString> fileAnswers; // open/save/folder/text dialogs
     QList<PromptRecord> shown;
+    // Called with each message box as it is shown, before it is answered:
+    // a test acts at the moment the user reads it.
+    std::function<void(const PromptRecord&)> onMessage;
 
     int message(const QString& title, const QString& text, MsgIcon icon, int buttons,
                 int defaultButton) override;

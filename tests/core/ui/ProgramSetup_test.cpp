@@ -64,7 +64,7 @@ TEST_F(ProgramStartTest, TheStartsDataIsThereWhenItEnds) {
     struct AtEnd {
         bool ended = false;
         int foods = -1;
-        QStringList foodNames, tableNames, dishNames, tempFolders;
+        QStringList foodNames, tableNames, dishNames, libraryDishes, tempFolders;
     };
     auto launch = [this](AtEnd& seen) {
         ASSERT_NO_FATAL_FAILURE(launchProgram());
@@ -76,6 +76,9 @@ TEST_F(ProgramStartTest, TheStartsDataIsThereWhenItEnds) {
             }
             seen.foodNames = runState().names.FoodNameList;
             seen.dishNames = runState().names.DishNameList;
+            if (DbTable& dishes = dm->DBTable_CyBaseM; dishes.Active())
+                for (dishes.First(); !dishes.Eof(); dishes.Next())
+                    if (!dishes.FieldByName("Name").isNull()) seen.libraryDishes << dishes.FieldByName("Name").asString();
             seen.tempFolders = QDir(tf.path("Temp_")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         });
         ASSERT_TRUE(QTest::qWaitFor([&seen] { return seen.ended; }, 10000)) << shown();
@@ -86,6 +89,7 @@ TEST_F(ProgramStartTest, TheStartsDataIsThereWhenItEnds) {
     EXPECT_GT(whole.foods, 900);
     EXPECT_EQ(whole.foodNames, whole.tableNames);
     EXPECT_FALSE(whole.dishNames.isEmpty());
+    EXPECT_EQ(whole.dishNames, whole.libraryDishes) << "every dish of the library, in its order";
     EXPECT_EQ(whole.tempFolders, QStringList()) << "the folder unpacked ahead is left";
     EXPECT_TRUE(sp.shown.isEmpty()) << shown();
     ASSERT_TRUE(closeProgram()) << shown();

@@ -1105,6 +1105,30 @@ TEST_F(ProgramWindowTest, TheSaveModeIsShownFromTheFirstFrame) {
     }
 }
 
+// Showing the start's texts again changes no panel: a panel emptied on the
+// way to its text would lay the status bar out again.
+TEST_F(ProgramWindowTest, TheStartsStatusTextsGoStraightToThePanels) {
+    WriteOptionInteger("Option", "WindowsOnOff", 0);  // the settings are shown without asking
+    w->ShowStartStatusTexts();
+    settle();
+    const QString weight = w->statusPanelText(0), diners = w->statusPanelText(1);
+    ASSERT_NE(weight, EmptyStatusText(0));
+    ASSERT_NE(diners, EmptyStatusText(1));
+    struct Count : QObject {
+        int layouts = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++layouts;
+            return false;
+        }
+    } count;
+    w->StatusBarPro1->installEventFilter(&count);
+    w->ShowStartStatusTexts();
+    settle();
+    EXPECT_EQ(count.layouts, 0);
+    EXPECT_EQ(w->statusPanelText(0), weight);
+    EXPECT_EQ(w->statusPanelText(1), diners);
+}
+
 TEST_F(ProgramWindowTest, ADayThatCannotBeCreatedKeepsTheDayShown) {
     mixedDay();
     dbSetWriteFailure(true);

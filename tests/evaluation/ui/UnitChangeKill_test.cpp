@@ -5,14 +5,19 @@
 // of its kill points in turn; the next start on the folder must show the
 // week either wholly as it was or wholly changed, the amounts the same
 // grams. Choosing 斤 and going through the dialog's pages reaches no day
-// before 确定.
+// before 确定. 汇总 sums the days only once their recompute is finished.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -40,6 +45,7 @@ const char* const kUnitKillChildVar = "SOTRA_UNIT_CHANGE_KILL_CHILD";
 const QString kUnitKillTest = QStringLiteral("UnitChangeWeek.KillAtEveryStepLeavesEachDayInOneUnit");
 constexpr int kFoodsPerDay = 2;
 const char* const kWeekFoods[kFoodsPerDay] = {"粗麦粉", "香蕉"};
+const char* const kWeekKinds[kFoodsPerDay] = {"谷类", "水果类"};  // 类别3 of each
 
 class UnitChangeWeek : public ProgramRunFixture {
 protected:
@@ -83,6 +89,7 @@ protected:
             for (int k = 0; k < kFoodsPerDay; ++k) {
                 foods.Append();
                 foods.FieldByName("Name").setAsString(QString::fromUtf8(kWeekFoods[k]));
+                foods.FieldByName("类别").setAsString(QString::fromUtf8(kWeekKinds[k]));
                 foods.FieldByName("用量").setAsFloat(grams(n, k) / 50);
                 foods.FieldByName("餐别").setAsString("早餐");
                 foods.FieldByName("关联").setAsString(link);
@@ -176,16 +183,17 @@ protected:
         EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
     }
 
-    // In the running program: 斤 and no correction chosen and confirmed,
-    // every table write failing once `daysBeforeFailure` days are recomputed.
-    void changeToJinFailingAfter(int daysBeforeFailure) {
+    // In the running program: no correction (and 斤 when `toJin`) chosen and
+    // confirmed, every table write failing once `daysBeforeFailure` days are
+    // recomputed.
+    void changeFailingAfter(int daysBeforeFailure, bool toJin = true) {
         static int left;
         left = daysBeforeFailure;
         SetKillPointHook([](const char* step) {
             if (std::strcmp(step, "settings change: a day recomputed") == 0 && --left == 0) dbSetWriteFailure(true);
         });
-        ModalDriver<TForm_Option> dialog(w.get(), [](TForm_Option& d) {
-            d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
+        ModalDriver<TForm_Option> dialog(w.get(), [toJin](TForm_Option& d) {
+            if (toJin) d.findChild<QAbstractButton*>(QStringLiteral("RadioGroup2_1_3"))->click();
             d.findChild<QAbstractButton*>(QStringLiteral("RButton_XZ2"))->click();
             d.fcImageBtn1->click();
             dbSetWriteFailure(false);
@@ -196,6 +204,62 @@ protected:
         SetKillPointHook(nullptr);
         dbSetWriteFailure(false);
         ASSERT_TRUE(dialog.seen());
+    }
+
+    // 用量 and Y01..Y38 of the food rows of workspace n in Working/, summed by
+    // food and meal (rows whose 类别 begins with "_" are not summed).
+    using FoodSums = std::map<QString, std::vector<double>>;
+    void addFoodRows(int n, FoodSums& sums) {
+        DbTable foods;
+        foods.setFolder(tf.path(QStringLiteral("Working/")));
+        foods.setTableName(QStringLiteral("Sotra%1_s.dat").arg(n));
+        foods.Open();
+        for (foods.First(); !foods.Eof(); foods.Next()) {
+            if (foods.FieldByName("类别").asString().startsWith('_')) continue;
+            std::vector<double>& v = sums[foods.FieldByName("Name").asString() + '|' +
+                                          foods.FieldByName("餐别").asString()];
+            v.resize(39);
+            v[0] += foods.FieldByName("用量").asFloat();
+            for (int k = 1; k <= 38; ++k)
+                v[size_t(k)] += foods.FieldByName(QStringLiteral("Y%1").arg(k, 2, 10, QLatin1Char('0'))).asFloat();
+        }
+    }
+    FoodSums weekSums() {
+        FoodSums sums;
+        for (int n = 0; n < 7; ++n) addFoodRows(n, sums);
+        return sums;
+    }
+    ::testing::AssertionResult summaryHolds(const FoodSums& want) {
+        FoodSums summary;
+        addFoodRows(7, summary);
+        if (summary.size() != want.size())
+            return ::testing::AssertionFailure() << summary.size() << " summary rows for " << want.size();
+        for (const auto& [key, values] : want) {
+            if (!summary.count(key)) return ::testing::AssertionFailure() << "no summary row " << key.toStdString();
+            for (size_t k = 0; k < values.size(); ++k)
+                if (std::abs(summary[key][k] - values[k]) > 1e-6 * std::max(1.0, std::abs(values[k])))
+                    return ::testing::AssertionFailure() << key.toStdString() << " column " << k << ": "
+                                                         << summary[key][k] << " for " << values[k];
+        }
+        return ::testing::AssertionSuccess();
+    }
+    void showTab(int n) {
+        QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
+        settle();
+        ASSERT_EQ(shownDay().currentTab, n);
+    }
+    void pressSummary() {
+        sp.shown.clear();
+        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(sp.showedText("7日汇总完毕")) << shown();
+        ASSERT_EQ(shownDay().currentTab, 7);
+    }
+    QStringList pageZero() {
+        QStringList out;
+        for (int k = 1; k <= 38; ++k)
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
+        return out;
     }
 
     // The child: 斤 and no correction chosen and confirmed, stopped at its kill point.
@@ -291,7 +355,7 @@ TEST_F(UnitChangeWeek, FailedWriteMidWeekLeavesNoDayOnAnotherCorrection) {
         SCOPED_TRACE(restart ? "next start" : "next change");
         putBack(week);
         ASSERT_NO_FATAL_FAILURE(startProgram());
-        ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+        ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
         EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
         EXPECT_EQ(ReadOptionInteger("修正碳水化合物", "Int", 1), 2);
         EXPECT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
@@ -323,7 +387,7 @@ TEST_F(UnitChangeWeek, SaveAfterFailedChangeHoldsValuesOfSettingsInForce) {
                                           : save == WeekAtClose ? "week at the close" : "day from the menu");
         putBack(week);
         ASSERT_NO_FATAL_FAILURE(startProgram());
-        ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+        ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
         ASSERT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
         sp.shown.clear();
         const QString file = tf.path(QStringLiteral("UserFile/saved%1.Dtx").arg(int(save)));
@@ -365,7 +429,7 @@ TEST_F(UnitChangeWeek, SaveAfterFailedChangeHoldsValuesOfSettingsInForce) {
 TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(makeWeek());
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(changeToJinFailingAfter(3));
+    ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3));
     const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
     dbSetWriteFailure(true);
     sp.shown.clear();
@@ -388,6 +452,149 @@ TEST_F(UnitChangeWeek, SaveWhoseRecomputeFailsAgainWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
     ASSERT_TRUE(QFileInfo::exists(file)) << shown();
     expectWeek(true, 3);
+    killProgram();
+}
+
+// 汇总 pressed while a failed change (only the carbohydrate correction, so
+// the week keeps one unit and can be summed) has days left on the old
+// values first finishes their recompute: the summary, shown and saved, is
+// the sum of the recomputed days. A summary built before the change is a
+// snapshot: whatever then finishes the days' recompute (a save from its
+// tab, the next change, the next start), or a change that goes through,
+// leaves it as built until 汇总 is pressed again.
+TEST_F(UnitChangeWeek, SummaryIsBuiltFromRecomputedDaysAndStaysAsBuilt) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    const std::map<QString, QByteArray> week = weekFiles();
+    enum Finish { SaveSummary, SaveWeek, NextChange, NextStart, TheChangeItself };
+    struct Case {
+        const char* what;
+        Finish finish;
+        bool summaryFirst = false;  // built before the change, not after it
+    };
+    const Case cases[] = {
+        {"汇总 after the change, then 保存(汇总) on its tab", SaveSummary},
+        {"汇总 after the change, then the week saved", SaveWeek},
+        {"a summary built before the change, saved from its tab", SaveSummary, true},
+        {"a summary built before the change, then the next change", NextChange, true},
+        {"a summary built before the change, then the next start and the week saved", NextStart, true},
+        {"a summary built before a change that goes through", TheChangeItself, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putBack(week);
+        ASSERT_TRUE(WriteOptionInteger("Option", "SaveDefault", c.finish == SaveSummary ? 0 : 1));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        FoodSums built;
+        QStringList page;
+        if (c.summaryFirst) {
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            addFoodRows(7, built);
+            page = pageZero();
+            ASSERT_NO_FATAL_FAILURE(showTab(0));
+        }
+        const bool fails = c.finish != TheChangeItself;
+        ASSERT_NO_FATAL_FAILURE(changeFailingAfter(fails ? 3 : 8, false));  // 8: never, in a week
+        ASSERT_EQ(QFileInfo::exists(SettingsChange::recordPath()), fails);
+        if (c.summaryFirst) {
+            ASSERT_NO_FATAL_FAILURE(showTab(7));
+            EXPECT_EQ(pageZero(), page);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+            for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
+            addFoodRows(7, built);
+            page = pageZero();
+        }
+
+        sp.shown.clear();
+        const QString file = tf.path(QStringLiteral("UserFile/summary%1.Dtx").arg(int(&c - cases)));
+        switch (c.finish) {
+            case SaveSummary:
+            case SaveWeek:
+                sp.fileAnswers = {file};
+                ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+                break;
+            case NextChange: {
+                ASSERT_NO_FATAL_FAILURE(showTab(0));
+                ModalDriver<TForm_Option> again(w.get(), [](TForm_Option& d) { d.fcImageBtn1->click(); });
+                w->menuItem(QStringLiteral("N_RYSZ1"))->trigger();
+                settle();
+                ASSERT_TRUE(again.seen());
+                break;
+            }
+            case TheChangeItself:
+                break;
+            case NextStart:
+                killProgram();
+                ASSERT_NO_FATAL_FAILURE(startProgram());
+                sp.fileAnswers = {file};
+                ASSERT_NO_FATAL_FAILURE(fileMenu("N_Save1"));
+                break;
+        }
+        EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+        for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
+        EXPECT_FALSE(sp.texts().join('|').contains("错误")) << shown();
+        const FoodSums days = weekSums();
+        EXPECT_TRUE(summaryHolds(built));
+        EXPECT_EQ(summaryHolds(days), !c.summaryFirst) << "the change left the days' values as they were";
+        if (w->TabControl1->count() > 7) {
+            ASSERT_NO_FATAL_FAILURE(showTab(7));
+            EXPECT_EQ(pageZero(), page);
+        }
+        if (c.summaryFirst) {
+            // Pressed again, 汇总 sums the days as they are now.
+            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            EXPECT_TRUE(summaryHolds(days));
+        }
+        if (c.finish == NextChange || c.finish == TheChangeItself) {
+            killProgram();
+            continue;
+        }
+        // The saved file, opened in a new run, shows the summary as saved.
+        ASSERT_TRUE(QFileInfo::exists(file)) << shown();
+        // 不保存 for the week, or for each changed day.
+        if (c.finish == SaveSummary)
+            sp.buttonAnswers.assign(7, kCloseWithoutSaving);
+        else
+            sp.buttonAnswers = {1};
+        ASSERT_TRUE(closeProgram()) << shown();
+        sp.buttonAnswers.clear();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(openDayFile(file));
+        ASSERT_EQ(w->TabControl1->count(), 8) << shown();
+        ASSERT_NO_FATAL_FAILURE(showTab(7));
+        EXPECT_TRUE(summaryHolds(built));
+        EXPECT_EQ(pageZero(), page);
+        killProgram();
+    }
+}
+
+// When the recompute before 汇总 fails again, no summary is built, even
+// though the disk takes writes again as soon as the user is told why (as by
+// a save); pressed again, 汇总 sums the recomputed days.
+TEST_F(UnitChangeWeek, SummaryWhoseRecomputeFailsAgainBuildsNothing) {
+    ASSERT_NO_FATAL_FAILURE(makeWeek());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(changeFailingAfter(3, false));
+    dbSetWriteFailure(true);
+    // The disk takes writes again once the user is told: only the recompute failed.
+    sp.onMessage = [](const PromptRecord&) { dbSetWriteFailure(false); };
+    sp.shown.clear();
+    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+    settle();
+    sp.onMessage = nullptr;
+    EXPECT_TRUE(sp.showedText(QStringLiteral("设置保存失败：") + DayRowsPath(3))) << shown();
+    EXPECT_FALSE(sp.texts().join('|').contains("汇总完毕")) << shown();
+    EXPECT_EQ(w->TabControl1->count(), 7);
+    EXPECT_EQ(shownDay().currentTab, 0);
+    EXPECT_TRUE(QFileInfo::exists(SettingsChange::recordPath()));
+    const QString summary = tf.path(QStringLiteral("Working/Sotra7_s.dat"));
+    EXPECT_FALSE(QFileInfo::exists(summary) && dbFileHasRows(summary));
+
+    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
+    for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
+    EXPECT_TRUE(summaryHolds(weekSums()));
     killProgram();
 }
 

@@ -18,24 +18,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
         ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
     }
-    void showResultPage(int page) {
-        QTest::mouseClick(w->tTabSet_Show, Qt::LeftButton, {}, w->tTabSet_Show->tabRect(page).center());
-        settle();
-        ASSERT_EQ(w->Notebook_SHow->currentIndex(), page);
-    }
-    // Page 0's intake cells, then page 5's intake and advice cells.
-    QStringList pages() {
-        QStringList out;
-        showResultPage(0);
-        for (int k = 1; k <= 38; ++k)
-            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
-        showResultPage(5);
-        for (int k = 1; k <= 10; ++k)
-            for (const char* kind : {"FPanel_BTL%1", "FPanel_BTJ%1"})
-                if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(kind).arg(k))) out << l->text();
-        showResultPage(0);
-        return out;
-    }
 };
 
 }  // namespace
@@ -52,7 +34,7 @@ TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     settle();
     ASSERT_TRUE(sp.showedText("2日汇总完毕")) << shown();
     ASSERT_EQ(shownDay().currentTab, 7);
-    const QStringList built = pages();
+    const QStringList built = intakeAndPagodaCells();
     ASSERT_FALSE(built.mid(0, 38).join("").remove('0').isEmpty()) << "page 0 of the summary is empty";
     ASSERT_EQ(built.value(built.size() - 20 + 12), "250");  // page 5's milk: (300 + 200) / 2 days
 
@@ -76,10 +58,10 @@ TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     ASSERT_EQ(w->TabControl1->count(), 8);
     ASSERT_EQ(shownDay().currentTab, 7);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
-    EXPECT_EQ(pages(), built);
+    EXPECT_EQ(intakeAndPagodaCells(), built);
     // Day 0 stays empty; the summary shows the same after a look at it.
     ASSERT_NO_FATAL_FAILURE(showDay(0));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
     ASSERT_NO_FATAL_FAILURE(showDay(7));
-    EXPECT_EQ(pages(), built);
+    EXPECT_EQ(intakeAndPagodaCells(), built);
 }

@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QPaintEvent>
 #include <QTest>
 #include <functional>
@@ -218,6 +220,55 @@ TEST_F(GridFixture, TheHeaderRepaintsASectionOnlyWhenTheSelectionChangesHowItLoo
         for (int section : c.repainted) EXPECT_TRUE(headerLog.painted.contains(sectionRect(section))) << section;
         EXPECT_TRUE(screenShowsAFreshPaint());
     }
+}
+
+// Counts the captions the style measures.
+struct CountingStyle : QProxyStyle {
+    mutable int measured = 0;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_HeaderSection) ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+
+// Qt asks for every section's size at each layout of the header: a caption
+// is measured once while the header's font stays, and again when the font
+// or the caption changes.
+TEST(GridHeaderSizes, ACaptionIsMeasuredOnceUntilItsTextOrTheFontChanges) {
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("菜肴配料"), QStringLiteral("用量(g)"), QStringLiteral("餐别")});
+    GridView grid;
+    CountingStyle style;
+    QHeaderView* header = grid.horizontalHeader();
+    header->setStyle(&style);
+    grid.setModel(&model);
+    const auto layOut = [&] {
+        header->reset();
+        return header->sizeHint();
+    };
+    const QSize first = layOut();
+    const int once = style.measured;
+    EXPECT_GT(once, 0);
+    EXPECT_LE(once, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(layOut(), first);
+    EXPECT_EQ(style.measured, once);
+
+    QFont bigger = header->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    header->setFont(bigger);
+    EXPECT_GT(layOut().height(), first.height());
+    EXPECT_GT(style.measured, once);
+
+    header->setFont(QFont(bigger.family(), 8));
+    model.setHorizontalHeaderItem(2, new QStandardItem(QStringLiteral("餐别和能量(Kcal)")));
+    const int before = style.measured;
+    GridView fresh;
+    fresh.horizontalHeader()->setFont(header->font());
+    fresh.setModel(&model);
+    layOut();
+    EXPECT_GT(style.measured, before);
+    EXPECT_EQ(header->sectionSizeHint(2), fresh.horizontalHeader()->sectionSizeHint(2));
 }
 
 TEST(GridCellEdit, ClaimsTheKeysQLineEditClaimsBeforeTheWindowsShortcuts) {
