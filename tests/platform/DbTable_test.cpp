@@ -696,12 +696,16 @@ TEST_F(TableFixture, AReopenSeesWhateverBefellTheFileWhileItWasClosed) {
 // in its own session (as the data module's tables are): no other opening.
 TEST_F(TableFixture, FileHasRowsIsAskedOnTheTablesOwnConnection) {
     DbSession own;
+    // A new table of the small layout in Working/, open.
+    auto makeOpen = [](DbTable& tb, const QString& file) {
+        tb.setFolder("Working/");
+        tb.setTableName(file);
+        tb.setFieldDefs(smallLayout());
+        tb.CreateTable();
+        tb.Open();
+    };
     DbTable u("U", nullptr, &own);
-    u.setFolder("Working/");
-    u.setTableName("U_s.dat");
-    u.setFieldDefs(smallLayout());
-    u.CreateTable();
-    u.Open();
+    makeOpen(u, "U_s.dat");
     u.Append();
     u.FieldByName("Name").setValue("a");
     u.Post();
@@ -710,11 +714,7 @@ TEST_F(TableFixture, FileHasRowsIsAskedOnTheTablesOwnConnection) {
     EXPECT_EQ(u.RecordCount(), 0);
     EXPECT_TRUE(u.FileHasRows());
     DbTable next("N", nullptr, &own);
-    next.setFolder("Working/");
-    next.setTableName("N_s.dat");
-    next.setFieldDefs(smallLayout());
-    next.CreateTable();
-    next.Open();
+    makeOpen(next, "N_s.dat");
     EXPECT_EQ(next.connection()->serial(), serial + 1) << "a connection was opened in between";
     u.EmptyTable();
     EXPECT_FALSE(u.FileHasRows());
