@@ -351,6 +351,9 @@ Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& 
             job.failure = std::current_exception();
         }
     });
+    // The helper threads' connections went with them; this thread's would
+    // hold the last table, and point at entries soon freed, until the next open.
+    releaseKeptImportConnections();
     for (const Import& job : imports)
         if (job.question && !job.failure) answers.insert(QFileInfo(job.target).fileName(), job.answer);
 

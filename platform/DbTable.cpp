@@ -1828,3 +1828,9 @@ DbFieldList importTableData(const QByteArray& bytes, const QString& source, cons
     in.giveBack();
     return layout;
 }
+
+void releaseKeptImportConnections() {
+    KeptImportConnections& kept = keptImportConnections();
+    sqlite3_close_v2(std::exchange(kept.received, nullptr));
+    sqlite3_close_v2(std::exchange(kept.written, nullptr));
+}

@@ -377,6 +377,10 @@ struct DbFileQuestion {
 };
 DbFieldList importTableFile(const QString& source, const QString& target, qint64 maxRows,
                             const DbFileQuestion* question, DbFileRows* answer);
+// Closes the connections this thread's imports from bytes kept for the
+// next one (and the last table they hold). For a caller whose run of
+// imports is over: the program would otherwise carry them to its end.
+void releaseKeptImportConnections();
 // The same for the bytes of a table file held in memory (an archive's entry
 // unpacked there); `source` names it in the refusals.
 DbFieldList importTableData(const QByteArray& bytes, const QString& source, const QString& target, qint64 maxRows,
