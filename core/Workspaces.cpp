@@ -17,6 +17,7 @@
 #include "core/Unit_Pub_tables.h"
 #include "platform/IniFile.h"
 #include "platform/KillPoints.h"
+#include "platform/LookupHold.h"
 #include "platform/PathResolver.h"
 #include "platform/Prompter.h"
 
@@ -514,6 +515,8 @@ bool DayHasData(int n) {
 }
 
 bool AnyWorkspaceChanged() {
+    // Eight flags of one settings file: it is checked on disk once.
+    const LookupHold lookups;
     if (ReadSaveMode().mode == 1) return ReadSaveAlter(10) == 1;
     for (int n = 0; n <= 6; ++n)
         if (ReadSaveAlter(n) == 1) return true;

@@ -15,6 +15,7 @@
 #include "core/ui/TSotra30.h"
 #include "evaluation/ui/IntakePagesView.h"
 #include "platform/DbTableModel.h"
+#include "platform/LookupHold.h"
 #include "platform/ui/BarChart.h"
 #include "platform/ui/Command.h"
 
@@ -103,6 +104,9 @@ void PlanResults::RefreshResultPages(int days, int flag) {
                            dm ? &dm->DataSource_CY7 : nullptr, dm ? &dm->DataSource_MCY7 : nullptr};
     // Cells are emptied at the end only where the refresh set nothing.
     const IntakePagesClearHold clears{page0_, page1_};
+    // The sums and pages read the same settings files again and again; a
+    // refresh writes none of them but through IniFile.
+    const LookupHold lookups;
     ::RefreshResultPages(*this, days, flag);
 }
 
