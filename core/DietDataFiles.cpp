@@ -306,7 +306,9 @@ void runSpread(int count, int helpers, const std::function<void(int)>& job) {
 // been taken one by one. Each day table's import also answers what
 // MoveDayFromChecked asks of it (answers), on the connection that wrote it.
 Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& clean, CheckedAnswers& answers) {
-    if (!QDir().mkpath(clean)) return Checked::DiskError;
+    // Private like the stage its files move into: they are made 0600 and
+    // need no chmod there (the unpack folder above is the program's own).
+    if (!MakePrivateFolder(clean)) return Checked::DiskError;
     QStringList names = entries.keys();
     // What a stored path put into a folder below the unpack folder is not one of its files.
     names.removeIf([](const QString& name) { return name.contains(u'/'); });
