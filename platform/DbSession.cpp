@@ -171,6 +171,12 @@ void dbApplySyncLevel(sqlite3* db, const QString& path) {
 
 QString dbPathKey(const QString& path) {
     const QFileInfo fi(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    // Nothing at the path (a table about to be written): no link can be
+    // resolved, and the walk through every folder of it would find that out
+    // only at its end.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(fi.absoluteFilePath()).constData(), &st) != 0)
+        return QDir::cleanPath(fi.absoluteFilePath());
     const QString canon = fi.canonicalFilePath();
     return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
 }
