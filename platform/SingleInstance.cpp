@@ -200,14 +200,21 @@ SingleInstance::Lock SingleInstance::takeLock() {
 }
 
 bool SingleInstance::listen() {
-    sockaddr_un addr;
+    sockaddr_un addr, bound;
     if (serverName_.isEmpty() || !socketAddress(serverName_, addr)) return false;
+    // Bound under a name of its own and renamed in once it listens: a later
+    // start that finds the name finds the holder listening behind it, never
+    // a socket not yet listening (its request would be refused).
+    const bool aside = socketAddress(serverName_ + QStringLiteral(".%1").arg(::getpid()), bound);
+    if (!aside) bound = addr;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
-    ::unlink(addr.sun_path);
+    ::unlink(bound.sun_path);
     // Only this user may connect (the folder is private as well).
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::chmod(addr.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
+        ::chmod(bound.sun_path, 0600) != 0 || ::listen(fd, 8) != 0 ||
+        (aside && ::rename(bound.sun_path, addr.sun_path) != 0)) {
+        ::unlink(bound.sun_path);
         ::close(fd);
         return false;
     }

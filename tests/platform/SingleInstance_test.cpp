@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -49,6 +50,10 @@ TEST(SingleInstance, SocketAnswersEachLaterStartAndGoesWithTheGuard) {
     ASSERT_EQ(::lstat(socketPath.constData(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Listening before it has its name: nothing else is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(first->serverName()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(first->serverName()).fileName()});
 
     {
         // Connects and leaves without a word.
