@@ -194,30 +194,30 @@ void askNameOfOthersSharing(const QString& file, int n) {
 
 // --- Received files --------------------------------------------------------------
 
-// Whether an unpacked table has the fields the loading reads. The names are
-// looked up once each in a set made of the layout (as dbFieldIndex matches
-// them, without letter case): a food table asks for some forty.
+// Whether an unpacked table has the fields the loading reads, matched as
+// dbFieldIndex matches them (the first of a name, without letter case).
+// Compared in place: a set of case-folded copies of the names cost more
+// than the forty look-ups of a food table it served.
 bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
-    QHash<QString, DbFieldType> types;
-    types.reserve(layout.size());
-    for (const DbFieldDef& f : layout) {
-        const QString key = f.name.toCaseFolded();
-        if (!types.contains(key)) types.insert(key, f.type);  // the first of a name, as dbFieldIndex finds it
-    }
-    auto hasField = [&types](const QString& name, bool numeric) {
-        const auto t = types.constFind(name.toCaseFolded());
-        if (t == types.cend()) return false;
-        return numeric ? (*t == DbFieldType::Float || *t == DbFieldType::Integer) : *t == DbFieldType::String;
+    auto find = [&layout](const QString& name) -> const DbFieldDef* {
+        const int i = dbFieldIndex(layout, name);
+        return i < 0 ? nullptr : &layout[i];
+    };
+    auto hasField = [&find](const QString& name, bool numeric) {
+        const DbFieldDef* f = find(name);
+        if (!f) return false;
+        return numeric ? (f->type == DbFieldType::Float || f->type == DbFieldType::Integer)
+                       : f->type == DbFieldType::String;
     };
     if (lowerName.endsWith(QLatin1String("_m.dat"))) {
-        return hasField(Field::DishName, false) && hasField(Field::Meal, false) && hasField(Field::Amount, true) &&
-               hasField(Field::Link, false);
+        return hasField(Field::DishName, false) && hasField(Field::Meal, false) &&
+               hasField(Field::Amount, true) && hasField(Field::Link, false);
     }
     if (lowerName.endsWith(QLatin1String("_s.dat"))) {
         for (const FieldKey f : {Field::Code, Field::Name, Field::Category, Field::Meal, Field::Link})
             if (!hasField(f, false)) return false;
         if (!hasField(Field::Amount, true)) return false;
-        const int last = types.contains(QStringLiteral("y38")) ? 38 : 28;
+        const int last = find(QStringLiteral("y38")) ? 38 : 28;
         for (int n = 1; n <= last; ++n)
             if (!hasField(nutrientFieldName(n), true)) return false;
         return true;

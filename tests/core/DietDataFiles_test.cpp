@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -597,6 +598,75 @@ TEST_F(DietDataFilesTest, OversizedFilesAreRefusedAsDamaged) {
         EXPECT_EQ(workingBytes(), before);
         EXPECT_TRUE(
             QDir(tf.path(QStringLiteral("Temp_"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// A day's tables are taken by their fields, in any letter case and with the
+// older 28 nutrients; one that lacks a field the loading reads, or holds it as
+// the other kind, is damaged.
+TEST_F(DietDataFilesTest, TablesAreTakenByTheFieldsTheLoadingReads) {
+    QTemporaryDir scratch;
+    const QString dir = scratch.path() + u'/';
+    const QString ini = dir + QStringLiteral("sotra.ini");
+    QFile(ini).open(QIODevice::WriteOnly);
+    using Edit = std::function<void(DbFieldList&)>;
+    auto drop = [](const QString& name) -> Edit {
+        return [name](DbFieldList& f) { f.removeAt(dbFieldIndex(f, name)); };
+    };
+    auto retype = [](const QString& name, DbFieldType type, int size) -> Edit {
+        return [=](DbFieldList& f) {
+            DbFieldDef& d = f[dbFieldIndex(f, name)];
+            d.type = type;
+            d.size = size;
+        };
+    };
+    const Edit none = [](DbFieldList&) {};
+    const struct {
+        const char* name;
+        Edit dishes, foods;
+        bool fits;
+    } cases[] = {
+        {"as made", none, none, true},
+        {"lower case", none,
+         [](DbFieldList& f) {
+             for (DbFieldDef& d : f) d.name = d.name.toLower();
+         },
+         true},
+        {"28 nutrients", none, [](DbFieldList& f) { f.remove(dbFieldIndex(f, QStringLiteral("Y29")), 10); },
+         true},
+        {"foods without Y05", none, drop(QStringLiteral("Y05")), false},
+        {"foods with Y05 as text", none, retype(QStringLiteral("Y05"), DbFieldType::String, 8), false},
+        {"foods with the name as a number", none, retype(QStringLiteral("Name"), DbFieldType::Float, 0),
+         false},
+        {"dishes without the link", drop(QStringLiteral("关联")), none, false},
+        {"dishes with the amount as text", retype(QStringLiteral("用量"), DbFieldType::String, 8), none,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files{ini};
+        for (const auto& [name, layout, edit] : {std::tuple{"sotra_m.dat", WorkspaceDishTable(), c.dishes},
+                                                 std::tuple{"sotra_s.dat", WorkspaceFoodTable(), c.foods}}) {
+            TableLayout l{layout.fields, {}};
+            edit(l.fields);
+            QFile::remove(dir + QLatin1String(name));
+            DbTable t;
+            applyLayout(t, l);
+            t.setFolder(dir);
+            t.setTableName(QLatin1String(name));
+            t.CreateTable();
+            files << dir + QLatin1String(name);
+        }
+        TBackupFile a;
+        a.setSaveFileID(true);
+        const QString file =
+            tf.path(QStringLiteral("UserFile/") + QLatin1String(c.name) + QStringLiteral(".Dtx"));
+        ASSERT_TRUE(a.BackupFiles(files, file));
+        prompts.shown.clear();
+        EXPECT_EQ(OpenDataFileFromMenu(file, QStringLiteral("N_Open2"), true), c.fits)
+            << prompts.texts().join(u'|').toStdString();
+        EXPECT_EQ(prompts.showedText(QStringLiteral("此文件已损坏")), !c.fits)
+            << prompts.texts().join(u'|').toStdString();
     }
 }
 
