@@ -1817,7 +1817,11 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
     if (!src.isFile()) throw refusal(source, QStringLiteral("not found"));
     SqliteHandle in;
     openReceived(src, source, in);
-    return importReceived(in, src.size(), source, target, maxRows, question, answer);
+    const DbFieldList layout = importReceived(in, src.size(), source, target, maxRows, question, answer);
+    // Files are imported one at a time, far apart (a library, the user's
+    // foods): the written table is not held until the next.
+    releaseKeptImportConnections();
+    return layout;
 }
 
 DbFieldList importTableData(const QByteArray& bytes, const QString& source, const QString& target, qint64 maxRows,

@@ -380,6 +380,7 @@ DbFieldList importTableFile(const QString& source, const QString& target, qint64
 // Closes the connections this thread's imports from bytes kept for the
 // next one (and the last table they hold). For a caller whose run of
 // imports is over: the program would otherwise carry them to its end.
+// An import from a file keeps none.
 void releaseKeptImportConnections();
 // The same for the bytes of a table file held in memory (an archive's entry
 // unpacked there); `source` names it in the refusals.
