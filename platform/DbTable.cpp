@@ -1566,9 +1566,9 @@ DbFieldList readReceivedLayout(sqlite3* db, const QString& source, const QByteAr
     return layout;
 }
 
-// A leaf page of the rows table holds at most one row per six of its bytes
-// (a cell of four bytes at least and its two-byte pointer; SQLite refuses a
-// page that claims more cells): a file of `bytes` holds fewer rows than this.
+// A leaf page of the rows table gives each row a cell of four bytes at least
+// and a two-byte pointer (SQLite refuses a page that claims more cells than
+// fit): a file of `bytes` holds fewer rows than this, a bound kept loose.
 qint64 mostRowsIn(qint64 bytes) { return bytes / 4; }
 
 // Counted first: a file of a million narrow rows is refused before any is
