@@ -588,28 +588,31 @@ sqlite3* DbSession::createInMemory(const DbFieldList& fields, sqlite3* reuse) {
         ++gRefusedWrites;
         throw DbError(QStringLiteral("database or disk is full (write failure seam)"));
     }
-    const QByteArray image = emptyTableImage(fields);
-    // SQLite owns the copy: it frees it with the connection (or when another
-    // replaces it), or at once when the deserialize fails.
-    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image.size())));
     sqlite3* db = reuse;
-    if (!bytes || (!db && sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
-                                          nullptr) != SQLITE_OK)) {
-        sqlite3_free(bytes);
-        if (!reuse) sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("cannot create table (no memory)"));
+    if (!db) {
+        checkLayout(fields);
+        // A plain in-memory database, not a deserialized one: sqlite3_serialize
+        // reads its pages through the open transaction (see the header).
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            throw DbError(QStringLiteral("cannot create table (no memory)"));
+        }
+        sqlite3_extended_result_codes(db, 1);
+        dbHardenConnection(db);
+        // As emptyTableImage builds it: the same pages, so a table written here
+        // is the file the empty image filled with the same rows would be.
+        beginNewLayout(db, QStringLiteral(":memory:"), fields);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString why = sqliteMessage(db);
+            sqlite3_close_v2(db);
+            throw DbError(QStringLiteral("cannot create table (%1)").arg(why));
+        }
     }
-    memcpy(bytes, image.constData(), size_t(image.size()));
-    if (sqlite3_deserialize(db, "main", bytes, image.size(), image.size(),
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString why = sqliteMessage(db);
         if (!reuse) sqlite3_close_v2(db);
         throw DbError(QStringLiteral("cannot create table (%1)").arg(why));
-    }
-    if (!reuse) {
-        sqlite3_extended_result_codes(db, 1);
-        dbHardenConnection(db);
     }
     return db;
 }

@@ -100,12 +100,14 @@ public:
     // Creates a new table file with `fields`; throws DbError when it exists or fails.
     static void createFile(const QString& path, const DbFieldList& fields);
     // A new, empty table of `fields` held in memory, for a caller that fills
-    // it at once and writes it out whole (sqlite3_serialize, then
-    // WriteFileDurably): no file, journal or lock until then. It comes back
-    // open inside a transaction the caller commits. Throws DbError when the
-    // write seam is on or the layout is bad, as createFile does. With
-    // `reuse` (a connection this made before, outside any transaction) the
-    // table replaces what that connection held, and it comes back.
+    // it at once and writes it out whole (sqlite3_serialize inside the
+    // transaction, which reads the pages through it, then WriteFileDurably):
+    // no file, journal or lock until then. It comes back open inside a
+    // transaction that the caller rolls back, which leaves the table empty
+    // for the next fill. Throws DbError when the write seam is on or the
+    // layout is bad, as createFile does. With `reuse` (a connection this
+    // made for the same fields, rolled back since) nothing is made: its
+    // schema and the caller's statements on it stay valid.
     static sqlite3* createInMemory(const DbFieldList& fields, sqlite3* reuse = nullptr);
 
 private:

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
+#include <QtEndian>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
@@ -1371,18 +1372,33 @@ struct SqliteHandle {
     ~SqliteHandle() { sqlite3_close_v2(db); }
 };
 
+// A table in memory an import writes into (DbSession::createInMemory), with
+// its insert statement: rolled back after each import, so the next table of
+// the same layout finds it empty, its schema read and the statement made.
+struct ImportWriter {
+    DbFieldList layout;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    ImportWriter() = default;
+    ImportWriter(const ImportWriter&) = delete;
+    ImportWriter& operator=(const ImportWriter&) = delete;
+    ~ImportWriter() {
+        sqlite3_finalize(insert);
+        sqlite3_close_v2(db);
+    }
+};
+
 // The connections imports from bytes read and write with, kept by each
-// thread from one import to the next: opening and closing two connections
-// costs about as much as copying a day's table. Only an import that went
-// through gives them back; a kept one holds the last table written until
-// the next import replaces it.
+// thread from one import to the next: opening and closing them, reading
+// their schemas and making the statements costs about as much as copying a
+// day's table. A week's tables come in a few layouts (a day's dishes and
+// foods), each with its writer. Only an import that went through gives the
+// reading connection back; a kept one holds the last table read until the
+// next import replaces it.
 struct KeptImportConnections {
     sqlite3* received = nullptr;
-    sqlite3* written = nullptr;
-    ~KeptImportConnections() {
-        sqlite3_close_v2(received);
-        sqlite3_close_v2(written);
-    }
+    std::vector<std::unique_ptr<ImportWriter>> writers;
+    ~KeptImportConnections() { sqlite3_close_v2(received); }
 };
 
 KeptImportConnections& keptImportConnections() {
@@ -1683,36 +1699,93 @@ private:
     Term root_;
 };
 
-// One connection from the layout to the last row, in one transaction, on a
-// table held in memory; the question, when there is one, asked of the
-// written rows on that connection. Then the table's bytes replace `target`
-// at once through the one write routine: no scratch file, journal or lock
-// on the disk in between, and on any failure the old file stays.
+// The kept writer of a layout, taken for one import, inside its
+// transaction; given back rolled back (empty again), or closed when that
+// failed.
+class WriterInUse {
+public:
+    explicit WriterInUse(const DbFieldList& layout) {
+        auto& writers = keptImportConnections().writers;
+        const auto kept = std::find_if(writers.begin(), writers.end(),
+                                       [&](const std::unique_ptr<ImportWriter>& w) { return w->layout == layout; });
+        if (kept != writers.end()) {
+            w_ = std::move(*kept);
+            writers.erase(kept);
+            DbSession::createInMemory(layout, w_->db);
+            return;
+        }
+        w_ = std::make_unique<ImportWriter>();
+        w_->layout = layout;
+        w_->db = DbSession::createInMemory(layout);
+        QByteArray marks;
+        for (int i = 0; i < layout.size(); ++i) marks += ",?";
+        // The table is made from the layout (id, then c0, c1, ... in order):
+        // its values go by position, with no column names to look up.
+        const QByteArray ins = "INSERT INTO sotra_rows VALUES(NULL" + marks + ")";
+        if (sqlite3_prepare_v2(w_->db, ins.constData(), -1, &w_->insert, nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("cannot write (%1)").arg(QString::fromUtf8(sqlite3_errmsg(w_->db))));
+    }
+    WriterInUse(const WriterInUse&) = delete;
+    WriterInUse& operator=(const WriterInUse&) = delete;
+    ~WriterInUse() {
+        sqlite3_reset(w_->insert);
+        if (sqlite3_exec(w_->db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        auto& writers = keptImportConnections().writers;
+        // More layouts than a week's run of imports has: the oldest goes.
+        if (writers.size() >= 4) writers.erase(writers.begin());
+        writers.push_back(std::move(w_));
+    }
+    sqlite3* db() const { return w_->db; }
+    sqlite3_stmt* insert() const { return w_->insert; }
+
+private:
+    std::unique_ptr<ImportWriter> w_;
+};
+
+// The table's pages as a file holds them, taken inside the transaction,
+// with the header the commit would have given them (a change counter one
+// higher, matched by the count of pages' valid-for number, and the library's
+// version): the bytes a committed copy of the same rows would have.
+struct SerializedTable {
+    unsigned char* bytes = nullptr;
+    sqlite3_int64 size = 0;
+    explicit SerializedTable(sqlite3* db) {
+        bytes = sqlite3_serialize(db, "main", &size, 0);
+        if (!bytes || size < 100) return;
+        // As SQLite's commit writes them (big-endian words of the header).
+        const auto put = [this](int at, quint32 v) { qToBigEndian(v, bytes + at); };
+        const quint32 counter = qFromBigEndian<quint32>(bytes + 24) + 1;
+        put(24, counter);
+        put(92, counter);
+        put(96, quint32(sqlite3_libversion_number()));
+    }
+    SerializedTable(const SerializedTable&) = delete;
+    SerializedTable& operator=(const SerializedTable&) = delete;
+    ~SerializedTable() { sqlite3_free(bytes); }
+};
+
+// The rows copied in one transaction into the layout's table held in memory;
+// the question, when there is one, asked of the written rows there. Then the
+// table's bytes replace `target` at once through the one write routine: no
+// scratch file, journal or lock on the disk in between, and on any failure
+// the old file stays.
 void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& layout, const QString& targetPath,
                       const QString& target, qint64 maxRows, const DbFileQuestion* question, DbFileRows* answer) {
-    SqliteHandle out(keptImportConnections().written);
-    out.db = DbSession::createInMemory(layout, out.db);
-    QByteArray list, marks;
-    for (int i = 0; i < layout.size(); ++i) {
-        list += ",+" + col(i);
-        marks += ",?";
-    }
-    StmtHandle read, write;
+    const WriterInUse out(layout);
+    QByteArray list;
+    for (int i = 0; i < layout.size(); ++i) list += ",+" + col(i);
+    StmtHandle read;
     // The ids first: the copy checks they rise. Each value is read as the
     // expression +cN, the value as stored: SQLite then gives the result
     // column its text as name and looks up no table, column and type of it
     // (five names made for each of some forty columns).
     const QByteArray sel = "SELECT id" + list + " FROM sotra_rows ORDER BY id";
-    // The new table is made from the layout (id, then c0, c1, ... in order):
-    // its values go by position, with no column names to look up.
-    const QByteArray ins = "INSERT INTO sotra_rows VALUES(NULL" + marks + ")";
     const auto cannotWrite = [&](const QString& why) {
         return DbError(QStringLiteral("%1: cannot write (%2)").arg(target, why));
     };
     if (sqlite3_prepare_v2(in, sel.constData(), -1, &read.st, nullptr) != SQLITE_OK)
         throw refusal(source, QStringLiteral("rows unreadable"));
-    if (sqlite3_prepare_v2(out.db, ins.constData(), -1, &write.st, nullptr) != SQLITE_OK)
-        throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
+    sqlite3_stmt* const write = out.insert();
     // The question, when its filter allows, is decided of each row as it is
     // written (the texts of the fields it reads), until a row matches.
     const bool asked = question && answer && layout == question->layout;
@@ -1735,7 +1808,7 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
         for (int i = 0; i < layout.size(); ++i) {
             const int slot = byRow && !matched ? filter->slotOf(i) : -1;
             // Values are re-typed and re-cut as our own writes would store them.
-            if (bindStoredAsIs(read.st, i + 1, write.st, i + 1, layout[i])) {
+            if (bindStoredAsIs(read.st, i + 1, write, i + 1, layout[i])) {
                 if (slot >= 0) {
                     // A String field's value as stored: text or null.
                     sqlite3_value* v = sqlite3_column_value(read.st, i + 1);
@@ -1747,7 +1820,7 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
                 }
             } else {
                 const QVariant v = convertValue(layout[i], readColumn(read.st, i + 1, layout[i].type));
-                DbStmt::bindRaw(write.st, i + 1, v);
+                DbStmt::bindRaw(write, i + 1, v);
                 if (slot >= 0) {
                     // The text bindRaw writes for it.
                     converted[size_t(slot)] = v.isNull() ? QByteArray() : v.toString().toUtf8();
@@ -1756,20 +1829,16 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
             }
         }
         matched = matched || (byRow && filter->matches(texts));
-        if (sqlite3_step(write.st) != SQLITE_DONE) throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
-        sqlite3_reset(write.st);
+        if (sqlite3_step(write) != SQLITE_DONE) throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db())));
+        sqlite3_reset(write);
     }
     if (rc != SQLITE_DONE) throw refusal(source, QStringLiteral("rows unreadable"));
-    if (sqlite3_exec(out.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw cannotWrite(QString::fromUtf8(sqlite3_errmsg(out.db)));
     if (question && answer)
         *answer = !asked                                                                     ? DbFileRows::OtherLayout
-                  : (byRow ? matched : anyRowSelected(out.db, targetPath, layout, question->filter)) ? DbFileRows::SomeMatch
+                  : (byRow ? matched : anyRowSelected(out.db(), targetPath, layout, question->filter)) ? DbFileRows::SomeMatch
                                                                                                    : DbFileRows::NoneMatch;
-    // The table's own pages, not a copy of them (valid while out is open).
-    sqlite3_int64 size = 0;
-    const unsigned char* bytes = sqlite3_serialize(out.db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
-    if (!bytes) throw cannotWrite(QStringLiteral("no memory"));
+    const SerializedTable table(out.db());
+    if (!table.bytes) throw cannotWrite(QStringLiteral("no memory"));
     // A journal left beside the old file would be played into the new one.
     QFile::remove(targetPath + QStringLiteral("-journal"));
     DurableOptions options;
@@ -1778,9 +1847,8 @@ void copyReceivedRows(sqlite3* in, const QString& source, const DbFieldList& lay
     options.mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     options.scratch = dbIsWorkingCopy(targetPath);
     const DurableWrite written =
-        WriteFileDurably(targetPath, QByteArrayView(reinterpret_cast<const char*>(bytes), qsizetype(size)), options);
+        WriteFileDurably(targetPath, QByteArrayView(reinterpret_cast<const char*>(table.bytes), qsizetype(table.size)), options);
     if (!written) throw cannotWrite(written.reason);
-    out.giveBack();
 }
 
 }  // namespace
@@ -1836,5 +1904,5 @@ DbFieldList importTableData(const QByteArray& bytes, const QString& source, cons
 void releaseKeptImportConnections() {
     KeptImportConnections& kept = keptImportConnections();
     sqlite3_close_v2(std::exchange(kept.received, nullptr));
-    sqlite3_close_v2(std::exchange(kept.written, nullptr));
+    kept.writers.clear();
 }

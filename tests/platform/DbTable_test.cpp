@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "support/KillChild.h"
 #include "support/TestFolder.h"
@@ -1142,4 +1143,49 @@ TEST(TableSync, DependsOnTheFolderBelowTheProgramFolder) {
             sqlite3_finalize(st);
         }
     }
+}
+
+// Imports from bytes keep a writer per layout and empty it between tables:
+// each table written after others of either layout, larger or smaller, is
+// the file a fresh writer makes of it, with the header a commit gives it.
+TEST_F(ImportFixture, EachTableOfARunIsTheFileAFreshWriterMakesOfIt) {
+    makeSource();
+    const QByteArray small = folder.read("Temp_/In_s.dat");
+    rawExec(source(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                      "INSERT INTO sotra_rows(c0, c1, c3) SELECT 'row' || i, i, i FROM n;");
+    const QByteArray large = folder.read("Temp_/In_s.dat");
+    DbTable other;
+    other.setFolder("Temp_/");
+    other.setTableName("In_m.dat");
+    other.setFieldDefs({dbString("饭菜名称", 20), dbString("餐别", 8)});
+    other.CreateTable();
+    other.Open();
+    other.Append();
+    other.FieldByName("饭菜名称").setValue("早餐食谱");
+    other.Post();
+    other.Close();
+    const QByteArray dishes = folder.read("Temp_/In_m.dat");
+
+    auto fresh = [&](const QByteArray& bytes) {
+        releaseKeptImportConnections();
+        importTableData(bytes, source(), target(), -1, nullptr, nullptr);
+        releaseKeptImportConnections();
+        return folder.read("Working/Out_s.dat");
+    };
+    const QByteArray run[] = {large, dishes, small, large, small, dishes, large};
+    QList<QByteArray> expected;
+    for (const QByteArray& b : run) expected.append(fresh(b));
+    for (size_t i = 0; i < std::size(run); ++i) {
+        SCOPED_TRACE(i);
+        importTableData(run[i], source(), target(), -1, nullptr, nullptr);
+        const QByteArray written = folder.read("Working/Out_s.dat");
+        EXPECT_EQ(written, expected[qsizetype(i)]);
+        // Change counter, the count's valid-for number and the library version.
+        EXPECT_EQ(written.mid(24, 4), written.mid(92, 4));
+        EXPECT_NE(written.mid(24, 4), QByteArray(4, '\0'));
+        EXPECT_EQ(qFromBigEndian<quint32>(written.constData() + 96), quint32(sqlite3_libversion_number()));
+    }
+    releaseKeptImportConnections();
+    EXPECT_EQ(rawText(target(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(rawCount(target(), "SELECT count(*) FROM sotra_rows"), 602);
 }
