@@ -199,9 +199,17 @@ void askNameOfOthersSharing(const QString& file, int n) {
 // Compared in place: a set of case-folded copies of the names cost more
 // than the forty look-ups of a food table it served.
 bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
-    auto find = [&layout](const QString& name) -> const DbFieldDef* {
-        const int i = dbFieldIndex(layout, name);
-        return i < 0 ? nullptr : &layout[i];
+    // A received table's names are unique in any letter case (the import
+    // refuses twins), so the field after the last one found, when its name
+    // matches, is the one: our own layouts list the asked fields in order.
+    int next = 0;
+    auto find = [&layout, &next](const QString& name) -> const DbFieldDef* {
+        const int i = next < layout.size() && layout[next].name.compare(name, Qt::CaseInsensitive) == 0
+                          ? next
+                          : dbFieldIndex(layout, name);
+        if (i < 0) return nullptr;
+        next = i + 1;
+        return &layout[i];
     };
     auto hasField = [&find](const QString& name, bool numeric) {
         const DbFieldDef* f = find(name);
@@ -214,12 +222,17 @@ bool layoutFits(const QString& lowerName, const DbFieldList& layout) {
                hasField(Field::Amount, true) && hasField(Field::Link, false);
     }
     if (lowerName.endsWith(QLatin1String("_s.dat"))) {
-        for (const FieldKey f : {Field::Code, Field::Name, Field::Category, Field::Meal, Field::Link})
-            if (!hasField(f, false)) return false;
-        if (!hasField(Field::Amount, true)) return false;
-        const int last = find(QStringLiteral("y38")) ? 38 : 28;
-        for (int n = 1; n <= last; ++n)
+        // Asked in the order of our food layout.
+        if (!hasField(Field::Code, false) || !hasField(Field::Name, false) || !hasField(Field::Amount, true))
+            return false;
+        for (int n = 1; n <= 28; ++n)
             if (!hasField(nutrientFieldName(n), true)) return false;
+        // The newer files' ten more nutrients, when they have the last one.
+        if (find(QStringLiteral("y38")))
+            for (int n = 29; n <= 38; ++n)
+                if (!hasField(nutrientFieldName(n), true)) return false;
+        for (const FieldKey f : {Field::Category, Field::Meal, Field::Link})
+            if (!hasField(f, false)) return false;
         return true;
     }
     return true;  // the single table of the oldest files: only recognised
@@ -243,6 +256,28 @@ bool canWriteTables(const QString& folder) {
 // The spelling the loading asks for (Sotra0_M.Dat, Sotra0.ini ...), so each
 // look-up in the checked folder finds its file without listing the folder.
 QString checkedName(const QString& name) {
+    // The names of a real file, in ASCII, are read without the expression
+    // (a fifth of a table's import each); anything else goes through it.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        const QString lower = name.toLower();
+        const bool sotra = lower.startsWith(QLatin1String("sotra"));
+        QStringView rest = QStringView(lower).sliced(sotra ? 5 : lower.startsWith(QLatin1String("yybq")) ? 4 : 0);
+        if (rest.size() < lower.size()) {
+            QString out = sotra ? QStringLiteral("Sotra") : QStringLiteral("Yybq");
+            if (!rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'7') {
+                out += rest.front();
+                rest = rest.sliced(1);
+            }
+            static const std::pair<QLatin1String, QLatin1String> kSuffixes[] = {
+                {QLatin1String("_m.dat"), QLatin1String("_M.Dat")},
+                {QLatin1String("_s.dat"), QLatin1String("_S.Dat")},
+                {QLatin1String(".dat"), QLatin1String(".Dat")},
+                {QLatin1String(".ini"), QLatin1String(".ini")}};
+            for (const auto& [suffix, spelt] : kSuffixes)
+                if (rest == suffix) return out + spelt;
+        }
+    }
     static const QRegularExpression re(QStringLiteral("^(sotra|yybq)([0-7]?)(_m\\.dat|_s\\.dat|\\.dat|\\.ini)$"),
                                        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(name);

@@ -1,5 +1,7 @@
 #include "core/TableLayouts.h"
 
+#include <array>
+
 #include "core/FieldKeys.h"
 
 namespace {
@@ -52,7 +54,15 @@ void applyLayout(DbTable& table, const TableLayout& layout) {
     table.setPersistentFields(layout.exposed);
 }
 
-QString nutrientFieldName(int n) { return QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString nutrientFieldName(int n) {
+    // Asked for some forty times per table checked or summed: made once.
+    static const std::array<QString, 39> names = [] {
+        std::array<QString, 39> a;
+        for (int i = 0; i < int(a.size()); ++i) a[size_t(i)] = QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0'));
+        return a;
+    }();
+    return n >= 0 && n < int(names.size()) ? names[size_t(n)] : QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 const TableLayout& WorkspaceFoodTable() {
     static const TableLayout t = [] {

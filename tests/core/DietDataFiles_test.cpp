@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -607,8 +608,6 @@ TEST_F(DietDataFilesTest, OversizedFilesAreRefusedAsDamaged) {
 TEST_F(DietDataFilesTest, TablesAreTakenByTheFieldsTheLoadingReads) {
     QTemporaryDir scratch;
     const QString dir = scratch.path() + u'/';
-    const QString ini = dir + QStringLiteral("sotra.ini");
-    QFile(ini).open(QIODevice::WriteOnly);
     using Edit = std::function<void(DbFieldList&)>;
     auto drop = [](const QString& name) -> Edit {
         return [name](DbFieldList& f) { f.removeAt(dbFieldIndex(f, name)); };
@@ -625,8 +624,12 @@ TEST_F(DietDataFilesTest, TablesAreTakenByTheFieldsTheLoadingReads) {
         const char* name;
         Edit dishes, foods;
         bool fits;
+        bool capitals = false;  // the entries named SOTRA_M.DAT ...
     } cases[] = {
         {"as made", none, none, true},
+        {"entries named in capitals", none, none, true, true},
+        {"fields in reverse order", [](DbFieldList& f) { std::reverse(f.begin(), f.end()); },
+         [](DbFieldList& f) { std::reverse(f.begin(), f.end()); }, true},
         {"lower case", none,
          [](DbFieldList& f) {
              for (DbFieldDef& d : f) d.name = d.name.toLower();
@@ -644,12 +647,16 @@ TEST_F(DietDataFilesTest, TablesAreTakenByTheFieldsTheLoadingReads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        for (const char* name : {"sotra.ini", "sotra_m.dat", "sotra_s.dat", "SOTRA.INI", "SOTRA_M.DAT", "SOTRA_S.DAT"})
+            QFile::remove(dir + QLatin1String(name));
+        const QString ini = dir + QLatin1String(c.capitals ? "SOTRA.INI" : "sotra.ini");
+        QFile(ini).open(QIODevice::WriteOnly);
         QStringList files{ini};
-        for (const auto& [name, layout, edit] : {std::tuple{"sotra_m.dat", WorkspaceDishTable(), c.dishes},
-                                                 std::tuple{"sotra_s.dat", WorkspaceFoodTable(), c.foods}}) {
+        for (const auto& [name, layout, edit] :
+             {std::tuple{c.capitals ? "SOTRA_M.DAT" : "sotra_m.dat", WorkspaceDishTable(), c.dishes},
+              std::tuple{c.capitals ? "SOTRA_S.DAT" : "sotra_s.dat", WorkspaceFoodTable(), c.foods}}) {
             TableLayout l{layout.fields, {}};
             edit(l.fields);
-            QFile::remove(dir + QLatin1String(name));
             DbTable t;
             applyLayout(t, l);
             t.setFolder(dir);
