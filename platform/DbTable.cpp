@@ -1395,9 +1395,18 @@ struct ImportWriter {
 // foods), each with its writer. Only an import that went through gives the
 // reading connection back; a kept one holds the last table read until the
 // next import replaces it.
+// A field list that passed readReceivedLayout's checks, with its rows
+// table's SQL and its names and types as a file stores them.
+struct KnownLayout {
+    QByteArray rowsSql;
+    DbFieldList layout;
+    std::vector<QByteArray> names, types;
+};
+
 struct KeptImportConnections {
     sqlite3* received = nullptr;
     std::vector<std::unique_ptr<ImportWriter>> writers;
+    std::vector<KnownLayout> layouts;
     ~KeptImportConnections() { sqlite3_close_v2(received); }
 };
 
@@ -1555,6 +1564,31 @@ QByteArray checkOnlyOurTables(sqlite3* db, const QString& source) {
 
 // The field list, and the rows table (its SQL as the schema holds it)
 // exactly as that list makes it.
+// The field list stored at `st` when it is, byte for byte, one the thread's
+// imports checked before under the same rows table SQL: then the checks below
+// would take it as it is. Otherwise null, with `st` reset for them.
+const DbFieldList* knownReceivedLayout(sqlite3_stmt* st, const QByteArray& rowsSql) {
+    auto sameText = [st](int c, const QByteArray& b) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        return t && QByteArrayView(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, c)) == b;
+    };
+    for (const KnownLayout& k : keptImportConnections().layouts) {
+        if (k.rowsSql != rowsSql) continue;
+        int i = 0, rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const bool same = i < k.layout.size() && sqlite3_column_int(st, 0) == i && sameText(1, k.names[size_t(i)]) &&
+                              sameText(2, k.types[size_t(i)]) &&
+                              (k.layout[i].type != DbFieldType::String || sqlite3_column_int64(st, 3) == k.layout[i].size);
+            if (!same) break;
+            ++i;
+        }
+        if (rc == SQLITE_DONE && i == k.layout.size()) return &k.layout;
+        break;
+    }
+    sqlite3_reset(st);
+    return nullptr;
+}
+
 DbFieldList readReceivedLayout(sqlite3* db, const QString& source, const QByteArray& rowsSql) {
     DbFieldList layout;
     QSet<QString> seen;  // the names case-folded: none may come twice in any letter case
@@ -1562,6 +1596,7 @@ DbFieldList readReceivedLayout(sqlite3* db, const QString& source, const QByteAr
     if (sqlite3_prepare_v2(db, "SELECT no, name, type, size FROM sotra_fields ORDER BY no", -1, &st.st, nullptr) !=
         SQLITE_OK)
         throw refusal(source, QStringLiteral("field list"));
+    if (const DbFieldList* known = knownReceivedLayout(st.st, rowsSql)) return *known;
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
         DbFieldDef f;
@@ -1579,6 +1614,14 @@ DbFieldList readReceivedLayout(sqlite3* db, const QString& source, const QByteAr
     }
     if (rc != SQLITE_DONE || layout.isEmpty()) throw refusal(source, QStringLiteral("field list"));
     if (rowsSql != dbRowsTableSql(layout)) throw refusal(source, QStringLiteral("layout does not match its field list"));
+    KnownLayout known{rowsSql, layout, {}, {}};
+    for (const DbFieldDef& f : layout) {
+        known.names.push_back(f.name.toUtf8());
+        known.types.push_back(dbTypeName(f.type).toUtf8());
+    }
+    auto& layouts = keptImportConnections().layouts;
+    if (layouts.size() >= 4) layouts.erase(layouts.begin());
+    layouts.push_back(std::move(known));
     return layout;
 }
 
@@ -1905,4 +1948,5 @@ void releaseKeptImportConnections() {
     KeptImportConnections& kept = keptImportConnections();
     sqlite3_close_v2(std::exchange(kept.received, nullptr));
     kept.writers.clear();
+    kept.layouts.clear();
 }

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -1143,6 +1144,47 @@ TEST(TableSync, DependsOnTheFolderBelowTheProgramFolder) {
             sqlite3_finalize(st);
         }
     }
+}
+
+// A run of imports from bytes reads each table's field list as it is, though
+// the tables before had one of the same columns: other names, another size,
+// two names alike in letter case, a list cut short.
+TEST_F(ImportFixture, EachTableOfARunHasItsOwnFieldList) {
+    makeSource();
+    const QByteArray first = folder.read("Temp_/In_s.dat");
+    auto edited = [&](const char* sql) {
+        folder.write("Temp_/In_s.dat", first);
+        rawExec(source(), sql);
+        return folder.read("Temp_/In_s.dat");
+    };
+    DbFieldList renamed = smallLayout(), wider = smallLayout();
+    renamed[2].name = QStringLiteral("Other");
+    wider[0].size = 20;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<DbFieldList> layout;  // none: refused
+    } cases[] = {
+        {"as made", first, smallLayout()},
+        {"a field renamed", edited("UPDATE sotra_fields SET name='Other' WHERE no=2"), renamed},
+        {"as made again", first, smallLayout()},
+        {"a text field wider", edited("UPDATE sotra_fields SET size=20 WHERE no=0"), wider},
+        {"two names alike", edited("UPDATE sotra_fields SET name='name' WHERE no=2"), std::nullopt},
+        {"the last field gone", edited("DELETE FROM sotra_fields WHERE no=3"), std::nullopt},
+        {"a field of another type than its column", edited("UPDATE sotra_fields SET type='Integer' WHERE no=1"),
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const DbFieldList layout = importTableData(c.bytes, source(), target(), -1, nullptr, nullptr);
+            ASSERT_TRUE(c.layout);
+            EXPECT_EQ(layout, *c.layout);
+        } catch (const DbError& e) {
+            EXPECT_FALSE(c.layout) << e.what();
+        }
+    }
+    releaseKeptImportConnections();
 }
 
 // Imports from bytes keep a writer per layout and empty it between tables:
