@@ -671,9 +671,14 @@ bool TBackupFile::openTarget(Entry& e, const QString& root, const QString& store
         return false;
     }
     QString target = root + rel;
-    const QFileInfo ti(target);
-    const bool exists = ti.exists() || ti.isSymLink();
-    const quint32 age = exists ? quint32(toDosDateTime(ti.lastModified())) : 0;
+    // Only the modes that weigh the file already there look at it.
+    bool exists = false;
+    quint32 age = 0;
+    if (restoreMode_ != rmAll) {
+        const QFileInfo ti(target);
+        exists = ti.exists() || ti.isSymLink();
+        age = exists ? quint32(toDosDateTime(ti.lastModified())) : 0;
+    }
     const quint32 storedAge = quint32(dos);
     bool doRestore = false;
     switch (restoreMode_) {
