@@ -342,7 +342,7 @@ void runSpread(int count, int helpers, const std::function<void(int)>& job) {
 // MoveDayFromChecked asks of it (answers), on the connection that wrote it.
 Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& clean, CheckedAnswers& answers) {
     // Private like the stage its files move into: they are made 0600 and
-    // need no chmod there (the unpack folder above is the program's own).
+    // need no chmod there.
     if (!MakePrivateFolder(clean)) return Checked::DiskError;
     QStringList names = entries.keys();
     // What a stored path put into a folder below the unpack folder is not one of its files.
@@ -411,6 +411,8 @@ Checked checkUnpacked(const QHash<QString, QByteArray>& entries, const QString& 
             if (bytes.size() > kMaxIniBytes) return Checked::Damaged;
             DurableOptions scratch;
             scratch.scratch = true;
+            // What the private folder leaves of any mode: no umask to look up.
+            scratch.mode = QFile::ReadOwner | QFile::WriteOwner;
             if (!WriteFileDurably(clean + checkedName(name), bytes, scratch)) return Checked::DiskError;
         }
         // .idx and .blb companions carry nothing our tables need.
@@ -661,7 +663,9 @@ ReceivedDataFile UnpackReceivedDataFile(TBackupFile& archive, const QString& pat
 
     QString title;
     r.kind = archive.ReadArchiveInfo(path, r.fileList, title) ? DataFileKind(r.fileList) : 0;
-    r.source = r.folder->path() + QStringLiteral("/checked/");
+    // The unpack left nothing on the disk: the checked copies go straight into
+    // its private folder (one folder fewer to make and remove).
+    r.source = r.folder->path() + u'/';
     const Checked checked =
         r.kind == 0 ? Checked::Damaged : checkUnpacked(entries, r.source, r.answers);
     // A file that lacks what a day needs would empty the day it is opened into.
