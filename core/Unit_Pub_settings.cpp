@@ -128,9 +128,11 @@ void ResetOptionsMemory() {
     optionsMemory() = OptionsMemory{OptionsIniPath(), {}, false};
 }
 
-bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
-    IniFile ini(OptionsIniPath());
-    const bool written = ini.writeString(section, key, value);
+namespace {
+
+// What a write of `key` leaves in memory, and the one report of a failed write.
+void keepWritten(const QString& section, const QString& key, const QString& value, bool written,
+                 const IniFile& ini) {
     OptionsMemory& m = optionsMemory();
     const QString k = memoryKey(section, key);
     // A value the file can never hold is refused, not remembered.
@@ -149,6 +151,23 @@ bool WriteOptionString(const QString& section, const QString& key, const QString
                             QStringLiteral("\r本次运行中的设置更改只保存在内存中，退出后不会保留；"
                                            "数据的更改标记仍然有效，退出时会提示保存。"));
     }
+}
+
+}  // namespace
+
+bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
+    IniFile ini(OptionsIniPath());
+    const bool written = ini.writeString(section, key, value);
+    keepWritten(section, key, value, written, ini);
+    return written;
+}
+
+bool WriteOptionStrings(const QString& section, const QList<QPair<QString, QString>>& values) {
+    IniFile ini(OptionsIniPath());
+    bool written = ini.beginChanges();
+    for (const auto& [key, value] : values) written = ini.writeString(section, key, value) && written;
+    written = written && ini.saveChanges();
+    for (const auto& [key, value] : values) keepWritten(section, key, value, written, ini);
     return written;
 }
 
@@ -176,6 +195,12 @@ QString ReadFielpath() {
 
 bool WriteSaveAlter(const QString& text, int n) {
     return WriteOptionString(kSotraOption, QStringLiteral("SaveAlter%1").arg(n), text);
+}
+
+bool WriteSaveAlters(const QList<QPair<int, QString>>& flags) {
+    QList<QPair<QString, QString>> values;
+    for (const auto& [n, text] : flags) values.append({QStringLiteral("SaveAlter%1").arg(n), text});
+    return WriteOptionStrings(kSotraOption, values);
 }
 
 int ReadSaveAlter(int n) {

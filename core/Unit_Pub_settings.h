@@ -9,6 +9,8 @@
 // "Yybq"), the current save mode and the current tab come from runState().
 // Texts that the main window shows (status panels, column titles, panel
 // captions) are returned, never set here.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +26,9 @@ QString OptionsIniPath();
 void ResetOptionsMemory();
 
 bool WriteOptionString(const QString& section, const QString& key, const QString& value);
+// Several keys of one section: one read and at most one write of the file,
+// kept in memory as each single write would be.
+bool WriteOptionStrings(const QString& section, const QList<QPair<QString, QString>>& values);
 QString ReadOptionString(const QString& section, const QString& key, const QString& def = {});
 bool WriteOptionInteger(const QString& section, const QString& key, int value);
 int ReadOptionInteger(const QString& section, const QString& key, int def);
@@ -35,6 +40,8 @@ QString ReadFielpath();
 // [SotraOption] SaveAlter<n> / Dialog<n>, n = workspace 0..7 or 10 for the
 // week. The readers give 111 for a flag never written.
 bool WriteSaveAlter(const QString& text, int n);
+// Several workspaces' flags at once (n, text).
+bool WriteSaveAlters(const QList<QPair<int, QString>>& flags);
 int ReadSaveAlter(int n);
 bool WriteDialogFlag(const QString& text, int n);
 int ReadDialogFlag(int n);

@@ -54,11 +54,14 @@ bool finishMove() {
         KillPoint("workspace move: a staged file renamed in");
     }
     const IniFile marker(stage + kMarker);
+    QList<QPair<int, QString>> flags;
     for (const QString& key : marker.keys(kMarks)) {
         bool number = false;
         const int n = key.toInt(&number);
-        if (number) WriteSaveAlter(marker.readString(kMarks, key), n);
+        if (number) flags.append({n, marker.readString(kMarks, key)});
     }
+    // One write of the settings for the whole week.
+    if (!flags.isEmpty()) WriteSaveAlters(flags);
     KillPoint("workspace move: change marks written");
     QFile::remove(stage + kMarker);
     KillPoint("workspace move: marker removed");

@@ -145,6 +145,30 @@ TEST(Settings, ValuesWhoseWriteFailedStayForTheRun) {
     EXPECT_EQ(ReadSaveAlter(3), 0);
 }
 
+// A week's flags in one write: each lands in the file, or, when the write
+// fails, each stays in memory for the run with one box said.
+TEST(Settings, SeveralFlagsAreWrittenTogetherOrKeptTogether) {
+    Workspace w;
+    ScriptedPrompter sp;
+    ASSERT_TRUE(WriteSaveAlters({{0, "1"}, {4, "0"}, {10, "1"}}));
+    const IniFile file(OptionsIniPath());
+    EXPECT_EQ(file.readString("SotraOption", "SaveAlter0"), "1");
+    EXPECT_EQ(file.readString("SotraOption", "SaveAlter4"), "0");
+    EXPECT_EQ(file.readString("SotraOption", "SaveAlter10"), "1");
+
+    const QByteArray before = w.read("Options.ini");
+    IniFile::setWriteFailure(OptionsIniPath());
+    EXPECT_FALSE(WriteSaveAlters({{2, "1"}, {3, "1"}}));
+    IniFile::setWriteFailure({});
+    EXPECT_EQ(w.read("Options.ini"), before);
+    EXPECT_EQ(ReadSaveAlter(2), 1);
+    EXPECT_EQ(ReadSaveAlter(3), 1);
+    EXPECT_EQ(sp.shown.size(), 1);
+    ResetOptionsMemory();
+    EXPECT_EQ(ReadSaveAlter(2), IniFile(OptionsIniPath()).readInteger("SotraOption", "SaveAlter2", 111));
+    EXPECT_NE(ReadSaveAlter(2), 1);
+}
+
 TEST(Settings, ShowDayStatusOfAFreshWorkspace) {
     Workspace w;
     ASSERT_TRUE(WriteOptionInteger(u("参考摄入量方式"), "Int", 3));
