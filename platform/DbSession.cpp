@@ -600,10 +600,22 @@ sqlite3* DbSession::createInMemory(const DbFieldList& fields, sqlite3* reuse) {
         }
         sqlite3_extended_result_codes(db, 1);
         dbHardenConnection(db);
-        // As emptyTableImage builds it: the same pages, so a table written here
-        // is the file the empty image filled with the same rows would be.
-        beginNewLayout(db, QStringLiteral(":memory:"), fields);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // The empty image's pages copied in (a third of building the layout
+        // again), read in place through a connection of their own.
+        const QByteArray image = emptyTableImage(fields);
+        sqlite3* from = nullptr;
+        bool copied = sqlite3_open_v2(":memory:", &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                                      nullptr) == SQLITE_OK &&
+                      sqlite3_deserialize(from, "main",
+                                          reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData())),
+                                          image.size(), image.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+        if (copied) {
+            sqlite3_backup* backup = sqlite3_backup_init(db, "main", from, "main");
+            copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+        }
+        sqlite3_close_v2(from);
+        if (!copied) {
             const QString why = sqliteMessage(db);
             sqlite3_close_v2(db);
             throw DbError(QStringLiteral("cannot create table (%1)").arg(why));
