@@ -31,10 +31,6 @@ struct PaintsBesideGrids : QObject {
 
 class WeekOpenRoad : public EntryRoadFixture {
 protected:
-    void food(const QString& meal, const QString& name, int grams) {
-        ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
-        ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
-    }
     void openWeek(const QString& file) {
         sp.fileAnswers = {file};
         sp.buttonAnswers = {MbOk};  // the filled days overwritten
@@ -42,19 +38,13 @@ protected:
         ASSERT_TRUE(sp.fileAnswers.empty()) << shown();
         settle();
     }
-    QStringList page0Intake() {
-        QStringList out;
-        for (int k = 1; k <= 38; ++k)
-            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
-        return out;
-    }
 };
 
 }  // namespace
 
 TEST_F(WeekOpenRoad, TheSameWeekOpenedAgainPaintsOnlyTheGridsAndEachDayShowsItsOwn) {
-    ASSERT_NO_FATAL_FAILURE(food(QStringLiteral("早餐"), QStringLiteral("牛奶"), 300));
-    ASSERT_NO_FATAL_FAILURE(food(QStringLiteral("午餐"), QStringLiteral("香蕉"), 150));
+    ASSERT_NO_FATAL_FAILURE(addFood(QStringLiteral("早餐"), QStringLiteral("牛奶"), 300));
+    ASSERT_NO_FATAL_FAILURE(addFood(QStringLiteral("午餐"), QStringLiteral("香蕉"), 150));
     tf.mkdir(QStringLiteral("UserFile"));
     const QString file = tf.path(QStringLiteral("UserFile/week.Dtx"));
     sp.fileAnswers = {file};
@@ -63,7 +53,7 @@ TEST_F(WeekOpenRoad, TheSameWeekOpenedAgainPaintsOnlyTheGridsAndEachDayShowsItsO
 
     ASSERT_NO_FATAL_FAILURE(openWeek(file));
     ASSERT_EQ(w->tTabSet_Show->currentIndex(), 0);
-    const QStringList day0 = page0Intake();
+    const QStringList day0 = intakeCells();
     ASSERT_FALSE(day0.join(QString()).remove(u'0').isEmpty()) << "page 0 of the day is empty";
     const int rows = w->DBGrid1->model()->rowCount();
     ASSERT_GT(rows, 0);
@@ -73,17 +63,17 @@ TEST_F(WeekOpenRoad, TheSameWeekOpenedAgainPaintsOnlyTheGridsAndEachDayShowsItsO
         ASSERT_NO_FATAL_FAILURE(openWeek(file));
         EXPECT_TRUE(paints.painted.isEmpty()) << QStringList(paints.painted.keys()).join(u'|').toStdString();
     }
-    EXPECT_EQ(page0Intake(), day0);
+    EXPECT_EQ(intakeCells(), day0);
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), rows);
 
     // The empty day shows no numbers, a day switch on another page brings
     // the first day's back.
     ASSERT_NO_FATAL_FAILURE(showDay(1));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(page0Intake().join(QString()), QString());
+    EXPECT_EQ(intakeCells().join(QString()), QString());
     ASSERT_NO_FATAL_FAILURE(clickResultTab(1));
     ASSERT_NO_FATAL_FAILURE(showDay(0));
     ASSERT_NO_FATAL_FAILURE(clickResultTab(0));
-    EXPECT_EQ(page0Intake(), day0);
+    EXPECT_EQ(intakeCells(), day0);
     EXPECT_FALSE(sp.showedText(QStringLiteral("错误"))) << shown();
 }
