@@ -1,6 +1,7 @@
 #include "platform/ui/PlainCell.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCache>
 #include <QFont>
 #include <QPainter>
@@ -38,6 +39,13 @@ size_t qHash(const CellKey& k, size_t seed = 0) {
 // recent ones are kept.
 const LaidOutCell* laidOut(const QStyleOptionViewItem& o, int width) {
     static QCache<CellKey, LaidOutCell> kept(1000);
+    // Emptied with the application: a layout holds font engines, which must
+    // not outlive the font database.
+    static const bool emptiedAtExit = [] {
+        qAddPostRoutine([] { kept.clear(); });
+        return true;
+    }();
+    Q_UNUSED(emptiedAtExit);
     const bool wrap = o.features & QStyleOptionViewItem::WrapText;
     const Qt::Alignment alignment = QStyle::visualAlignment(o.direction, o.displayAlignment);
     CellKey key{o.text, o.font, width, int(alignment), wrap};
