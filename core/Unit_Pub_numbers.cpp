@@ -1,12 +1,19 @@
 #include "core/Unit_Pub_numbers.h"
 
-#include <QLocale>
+#include <QByteArray>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
+// The nearest double to a plain decimal text ("1.25e-3"), as QLocale::c()
+// reads it, at a fraction of its cost: the result pages round some forty
+// values per refresh.
 double readC(const QString& text) {
-    return QLocale::c().toDouble(text);
+    const QByteArray latin = text.toLatin1();
+    double value = 0;
+    const auto [end, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    return error == std::errc() && end == latin.constData() + latin.size() ? value : 0;
 }
 
 }  // namespace

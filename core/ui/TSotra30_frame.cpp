@@ -50,8 +50,20 @@ const QString kAllDayText = QStringLiteral("全日");
 const QEvent::Type kFinishStartEvent = QEvent::Type(QEvent::User + 1);
 
 void setColumnTitle(QTableView* grid, int column, const QString& title) {
-    if (QAbstractItemModel* m = grid->model()) m->setHeaderData(column, Qt::Horizontal, title);
+    // The same title again would still repaint the header.
+    if (QAbstractItemModel* m = grid->model(); m && m->headerData(column, Qt::Horizontal).toString() != title)
+        m->setHeaderData(column, Qt::Horizontal, title);
     grid->setProperty(qPrintable(QStringLiteral("title%1").arg(column)), title);
+}
+
+// A new icon lays out and repaints the button and its panel even when it is
+// the same picture: set only a glyph the button does not show yet.
+void showMoveButton(QToolButton* b, const EntryModeTexts& t) {
+    if (!t.moveGlyph.isEmpty() && b->property("glyph").toString() != t.moveGlyph) {
+        b->setIcon(QIcon(t.moveGlyph));
+        b->setProperty("glyph", t.moveGlyph);
+    }
+    b->setToolTip(t.moveHint);
 }
 
 bool hasRows(DbTable& t) {
@@ -603,9 +615,7 @@ void TSotra30::SwitchToDishMode() {
         PressButton(QStringLiteral("FlatButton_0"));
         ClearDayFilters();
     }
-    const EntryModeTexts t = EntryModeTextsFor(DishMode);
-    if (!t.moveGlyph.isEmpty()) SpeedButton_Move->setIcon(QIcon(t.moveGlyph));
-    SpeedButton_Move->setToolTip(t.moveHint);
+    showMoveButton(SpeedButton_Move, EntryModeTextsFor(DishMode));
 }
 
 void TSotra30::SwitchToListMode() {
@@ -623,8 +633,7 @@ void TSotra30::SwitchToListMode() {
     } else {
         FilterFoodsByMeal(rs.shown.currentMeal);
     }
-    if (!t.moveGlyph.isEmpty()) SpeedButton_Move->setIcon(QIcon(t.moveGlyph));
-    SpeedButton_Move->setToolTip(t.moveHint);
+    showMoveButton(SpeedButton_Move, t);
 }
 
 void TSotra30::ShowDishPanel(bool hide) {

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -280,6 +281,15 @@ double valueFontSize(double fontSize) {
 
 }  // namespace
 
+void ReleaseOnReturn(QObject* owner, bool& queued, const std::function<void()>& release) {
+    if (queued) return;
+    queued = true;
+    QTimer::singleShot(0, owner, [&queued, release] {
+        queued = false;
+        release();
+    });
+}
+
 void SetLabelText(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
@@ -414,15 +424,15 @@ void IntakePage0View::showPage(const IntakePage0& page) {
 }
 
 void IntakePage0View::clearCells() {
-    if (holding_) {
-        intakePending_.set();
-        referencePending_.set();
-        return;
-    }
-    for (int n = 1; n <= kIntakeNutrients; ++n) {
-        SetLabelText(intake_[n - 1], {});
-        SetLabelText(reference_[n - 1], {});
-    }
+    intakePending_.set();
+    referencePending_.set();
+    if (!holding_) queueRelease();
+}
+
+void IntakePage0View::queueRelease() {
+    ReleaseOnReturn(this, releaseQueued_, [this] {
+        if (!holding_) releaseClears();
+    });
 }
 
 void IntakePage0View::setReferenceText(int n, const QString& text) {
@@ -608,11 +618,11 @@ void IntakePage1View::clearCells() {
         else if (p == Details)
             cells << dIntake_[k - 1] << dRef_[k - 1] << dPercent_[k - 1] << dMark_[k - 1];
     }
-    if (holding_) {
-        pending_ << cells;
-        return;
-    }
-    for (QLabel* c : cells) SetLabelText(c, {});
+    pending_ << cells;
+    if (holding_) return;
+    ReleaseOnReturn(this, releaseQueued_, [this] {
+        if (!holding_) releaseClears();
+    });
 }
 
 void IntakePage1View::releaseClears() {

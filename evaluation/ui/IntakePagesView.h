@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QWidget>
 #include <bitset>
+#include <functional>
 
 #include "evaluation/IntakePages.h"
 #include "evaluation/ResultArea.h"
@@ -28,8 +29,10 @@ public:
 
     // Intake cells with a text; an empty text leaves its cell as it is.
     void showPage(const IntakePage0& page);
-    // ClearResultPanels of tab 0: intake and reference cells emptied (at the
-    // end of a held refresh, for the cells the refresh did not set).
+    // ClearResultPanels of tab 0: intake and reference cells marked, and
+    // emptied where nothing set them by the end of a held refresh, or
+    // unheld, when control returns to the event loop: a day shown with the
+    // same numbers repaints none of them.
     void clearCells();
     // A reference cell, as the refresh sets and reads it.
     void setReferenceText(int n, const QString& text);
@@ -62,8 +65,11 @@ private:
 
     std::array<QLabel*, kIntakeNutrients> intake_{}, reference_{}, upper_{}, caption_{}, star_{};
     std::array<QWidget*, 40> groups_{};
+    void queueRelease();
+
     QGridLayout* grid_ = nullptr;
     bool holding_ = false;
+    bool releaseQueued_ = false;
     std::bitset<kIntakeNutrients> intakePending_, referencePending_;
 };
 
@@ -87,8 +93,8 @@ public:
 
     // Every cell from the page data (cells without a reference emptied) and the chart.
     void showPage(const IntakePage1& page);
-    // ClearResultPanels of tab 1: the cells of the shown sub-page (at the
-    // end of a held refresh, for the cells the refresh did not set).
+    // ClearResultPanels of tab 1: the cells of the shown sub-page, marked and
+    // emptied as page 0's.
     void clearCells();
     void holdClears() { holding_ = true; }
     void releaseClears();
@@ -124,6 +130,7 @@ private:
     std::array<QLabel*, kReferenceValues> percent_{}, mark_{}, dIntake_{}, dRef_{}, dPercent_{}, dMark_{},
         dCaption_{};
     bool holding_ = false;
+    bool releaseQueued_ = false;
     QList<QLabel*> pending_;
 };
 
@@ -142,6 +149,10 @@ private:
 
 // Sets a label's text only when it differs (a set text relayouts and repaints).
 void SetLabelText(QLabel* label, const QString& text);
+
+// Calls `release` once when control returns to the event loop, however often
+// asked before; `queued` (a member of `owner`) says a call is waiting.
+void ReleaseOnReturn(QObject* owner, bool& queued, const std::function<void()>& release);
 
 // Shows a mark text in its colour.
 void SetMarkCell(QLabel* cell, const QString& text, const QColor& color);

@@ -2,7 +2,8 @@
 // A plain text cell of an item view painted as the style paints it, with its
 // text laid out once: the style lays a cell's text out three times (to size
 // it, to see whether it needs eliding, to draw it), and most of a grid's
-// repaint is that.
+// repaint is that. The recent layouts are kept, so a grid repainted with the
+// texts it showed draws them without laying them out again.
 #include <QStyleOptionViewItem>
 
 class QPainter;

@@ -172,19 +172,31 @@ protected:
         ASSERT_NO_FATAL_FAILURE(typeAmount(e));
     }
 
+    // `grams` of `name` entered for `meal` through the entry window's button.
+    void addFood(const QString& meal, const QString& name, int grams) {
+        ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
+        ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
+    }
+
     void showDay(int n) {
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
         settle();
         ASSERT_EQ(shownDay().currentTab, n);
     }
 
+    // Page 0's intake cells, as they are now.
+    QStringList intakeCells() {
+        QStringList out;
+        for (int k = 1; k <= 38; ++k)
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
+        return out;
+    }
+
     // Page 0's intake cells, then page 5's intake and advice cells (the
     // pagoda's group sums); page 0 shown again.
     QStringList intakeAndPagodaCells() {
-        QStringList out;
         clickResultTab(0);
-        for (int k = 1; k <= 38; ++k)
-            if (auto* l = w->findChild<QLabel*>(QStringLiteral("FPanel_Y%1").arg(k))) out << l->text();
+        QStringList out = intakeCells();
         clickResultTab(5);
         for (int k = 1; k <= 10; ++k)
             for (const char* kind : {"FPanel_BTL%1", "FPanel_BTJ%1"})

@@ -38,7 +38,9 @@ TEST(IntakePagesViewTest, PageZeroCellsAreNamedAndShowTheTexts) {
     EXPECT_EQ(v.findChild<QLabel*>("FPanel_Y2")->text(), "2500");
     EXPECT_EQ(v.findChild<QLabel*>("FPanel_Y10")->text(), "1.01");
     EXPECT_EQ(v.intakeCell(1)->text(), "old");  // a total of 0 leaves the cell as it was
+    // A clear no refresh follows empties the cells once control returns.
     v.clearCells();
+    QApplication::processEvents();
     EXPECT_TRUE(v.intakeCell(2)->text().isEmpty());
 }
 
@@ -60,6 +62,7 @@ TEST(IntakePagesViewTest, PageOneShowsPercentsMarksAndChart) {
     // Clearing empties only the shown sub-page.
     v.setSubPage(IntakePage1View::Details);
     v.clearCells();
+    QApplication::processEvents();
     EXPECT_TRUE(v.findChild<QLabel*>("FLabel_BFB2")->text().isEmpty());
     EXPECT_EQ(v.findChild<QLabel*>("Label_YB1")->text(), "110");
 
@@ -135,6 +138,24 @@ TEST(IntakePagesViewTest, HeldClearsRepaintNothingThatKeepsItsTextAndEmptyTheRes
     EXPECT_EQ(v.referenceCell(1)->text(), "2250");
     EXPECT_EQ(v.referenceCell(2)->text(), "");
     EXPECT_EQ(counter.paints, 1);  // only the emptied reference cell
+
+    // The day shown again: its clear comes before the held refresh, which
+    // sets the same numbers; only what nothing set is emptied, once control
+    // returns.
+    v.setReferenceText(2, "65");
+    QApplication::processEvents();
+    counter.paints = 0;
+    v.clearCells();
+    {
+        const IntakePagesClearHold hold{&v, nullptr};
+        v.showPage(page);
+        v.setReferenceText(1, "2250");
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(v.intakeCell(2)->text(), "2500");
+    EXPECT_EQ(v.referenceCell(1)->text(), "2250");
+    EXPECT_EQ(v.referenceCell(2)->text(), "");
+    EXPECT_EQ(counter.paints, 1);
 
     // A refresh that finds no data leaves every cell empty.
     {

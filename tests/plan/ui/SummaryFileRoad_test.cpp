@@ -12,23 +12,17 @@
 
 namespace {
 
-class SummaryFileRoad : public EntryRoadFixture {
-protected:
-    void food(const QString& meal, const QString& name, int grams) {
-        ASSERT_NO_FATAL_FAILURE(chooseMeal(meal));
-        ASSERT_NO_FATAL_FAILURE(enter({meal, name, EntryWay::Button, name, grams}));
-    }
-};
+class SummaryFileRoad : public EntryRoadFixture {};
 
 }  // namespace
 
 TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     ASSERT_NO_FATAL_FAILURE(setMode(ListMode));
     const QString breakfast = QStringLiteral("早餐"), lunch = QStringLiteral("午餐");
-    ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 300));
-    ASSERT_NO_FATAL_FAILURE(food(lunch, QStringLiteral("香蕉"), 150));
+    ASSERT_NO_FATAL_FAILURE(addFood(breakfast, QStringLiteral("牛奶"), 300));
+    ASSERT_NO_FATAL_FAILURE(addFood(lunch, QStringLiteral("香蕉"), 150));
     ASSERT_NO_FATAL_FAILURE(showDay(1));
-    ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 200));
+    ASSERT_NO_FATAL_FAILURE(addFood(breakfast, QStringLiteral("牛奶"), 200));
     w->CloseEntryWindows();
     QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
     settle();

@@ -30,6 +30,25 @@ QImage grabbed(QTableView& view) {
     return view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// The view grabbed as the style paints it and with plain cells: the pixels
+// that differ. Most cells must take the short way.
+int differingPixels(QTableView& view, qsizetype leastPlain) {
+    QStyledItemDelegate styled;
+    OnceDelegate once;
+    view.setItemDelegate(&styled);
+    const QImage byStyle = grabbed(view);
+    view.setItemDelegate(&once);
+    const QImage byOnce = grabbed(view);
+    view.setItemDelegate(nullptr);
+    EXPECT_GT(once.plain, leastPlain);
+    if (byStyle.size() != byOnce.size()) return -1;
+    int differ = 0;
+    for (int y = 0; y < byStyle.height(); ++y)
+        for (int x = 0; x < byStyle.width(); ++x)
+            if (byStyle.pixel(x, y) != byOnce.pixel(x, y)) ++differ;
+    return differ;
+}
+
 }  // namespace
 
 TEST(PlainCell, PaintsWhatTheStylePaints) {
@@ -76,19 +95,17 @@ TEST(PlainCell, PaintsWhatTheStylePaints) {
                                       QItemSelectionModel::ClearAndSelect);
         QApplication::processEvents();
         ASSERT_TRUE(view.hasFocus());
-        QStyledItemDelegate styled;
-        OnceDelegate once;
-        view.setItemDelegate(&styled);
-        const QImage byStyle = grabbed(view);
-        view.setItemDelegate(&once);
-        const QImage byOnce = grabbed(view);
-        EXPECT_GT(once.plain, texts.size() * 3);  // most cells took the short way
-        ASSERT_EQ(byStyle.size(), byOnce.size());
-        int differ = 0;
-        for (int y = 0; y < byStyle.height(); ++y)
-            for (int x = 0; x < byStyle.width(); ++x)
-                if (byStyle.pixel(x, y) != byOnce.pixel(x, y)) ++differ;
-        EXPECT_EQ(differ, 0);
-        view.setItemDelegate(nullptr);
+        EXPECT_EQ(differingPixels(view, texts.size() * 3), 0);
     }
+
+    // The same texts, alignments and widths in other fonts: each cell is
+    // drawn in the font it has now, not in one it was drawn in before.
+    for (int r = 0; r < texts.size(); ++r)
+        for (int c = 0; c < 5; ++c) {
+            QFont f = model.item(r, c)->font();
+            f.setBold(!f.bold());
+            f.setPointSize(f.pointSize() + 2);
+            model.item(r, c)->setFont(f);
+        }
+    EXPECT_EQ(differingPixels(view, texts.size() * 3), 0);
 }
