@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "core/DataModule.h"
@@ -49,13 +50,24 @@ protected:
 
     // A test's own window (one that records a restart, say).
     virtual std::unique_ptr<TSotra30> newWindow() { return std::make_unique<TSotra30>(); }
-    // The program folder the runs work on (a kill test's child works on its parent's).
-    virtual QString programRoot() const { return tf.root(); }
+    // The program folder the runs work on: a kill test's child sets
+    // childRoot_ to its parent's.
+    QString childRoot_;
+    QString programRoot() const { return childRoot_.isEmpty() ? tf.root() : childRoot_; }
 
     void settle() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     std::string shown() { return sp.texts().join("|").toStdString(); }
+
+    // 汇总 pressed: the summary of `days` days built and its tab shown.
+    void pressSummary(int days) {
+        sp.shown.clear();
+        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(sp.showedText(QStringLiteral("%1日汇总完毕").arg(days))) << shown();
+        ASSERT_EQ(shownDay().currentTab, 7);
+    }
 
     // A result page chosen by its tab below the pages.
     void clickResultTab(int page) {

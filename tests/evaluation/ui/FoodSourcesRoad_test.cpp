@@ -148,10 +148,7 @@ TEST_F(FoodSourcesRoad, SummaryOfTwoDaysComparesSumsWithSums) {
     ASSERT_NO_FATAL_FAILURE(chooseMeal(bf));
     ASSERT_NO_FATAL_FAILURE(enter(milk));
 
-    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
-    settle();
-    ASSERT_TRUE(sp.showedText(QStringLiteral("2日汇总完毕"))) << shown();
-    ASSERT_EQ(shownDay().currentTab, 7);
+    ASSERT_NO_FATAL_FAILURE(pressSummary(2));
     ASSERT_NO_FATAL_FAILURE(clickResultTab(4));
     // 2 × 153 kcal of milk against 195 of rice.
     EXPECT_EQ(bars(0), std::make_pair(39.0, 61.0));

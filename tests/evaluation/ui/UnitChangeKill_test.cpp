@@ -49,9 +49,6 @@ const char* const kWeekKinds[kFoodsPerDay] = {"谷类", "水果类"};  // 类别
 
 class UnitChangeWeek : public ProgramRunFixture {
 protected:
-    QString childRoot_;
-
-    QString programRoot() const override { return childRoot_.isEmpty() ? tf.root() : childRoot_; }
     void SetUp() override {
         // A child works on its parent's folder and needs no base data of its own.
         if (!qEnvironmentVariableIsSet(kUnitKillChildVar)) ProgramRunFixture::SetUp();
@@ -247,13 +244,6 @@ protected:
         QTest::mouseClick(w->TabControl1, Qt::LeftButton, {}, w->TabControl1->tabRect(n).center());
         settle();
         ASSERT_EQ(shownDay().currentTab, n);
-    }
-    void pressSummary() {
-        sp.shown.clear();
-        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
-        settle();
-        ASSERT_TRUE(sp.showedText("7日汇总完毕")) << shown();
-        ASSERT_EQ(shownDay().currentTab, 7);
     }
     QStringList pageZero() {
         QStringList out;
@@ -487,7 +477,7 @@ TEST_F(UnitChangeWeek, SummaryIsBuiltFromRecomputedDaysAndStaysAsBuilt) {
         FoodSums built;
         QStringList page;
         if (c.summaryFirst) {
-            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            ASSERT_NO_FATAL_FAILURE(pressSummary(7));
             addFoodRows(7, built);
             page = pageZero();
             ASSERT_NO_FATAL_FAILURE(showTab(0));
@@ -499,7 +489,7 @@ TEST_F(UnitChangeWeek, SummaryIsBuiltFromRecomputedDaysAndStaysAsBuilt) {
             ASSERT_NO_FATAL_FAILURE(showTab(7));
             EXPECT_EQ(pageZero(), page);
         } else {
-            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            ASSERT_NO_FATAL_FAILURE(pressSummary(7));
             EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
             for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
             addFoodRows(7, built);
@@ -543,7 +533,7 @@ TEST_F(UnitChangeWeek, SummaryIsBuiltFromRecomputedDaysAndStaysAsBuilt) {
         }
         if (c.summaryFirst) {
             // Pressed again, 汇总 sums the days as they are now.
-            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            ASSERT_NO_FATAL_FAILURE(pressSummary(7));
             EXPECT_TRUE(summaryHolds(days));
         }
         if (c.finish == NextChange || c.finish == TheChangeItself) {
@@ -591,7 +581,7 @@ TEST_F(UnitChangeWeek, SummaryWhoseRecomputeFailsAgainBuildsNothing) {
     const QString summary = tf.path(QStringLiteral("Working/Sotra7_s.dat"));
     EXPECT_FALSE(QFileInfo::exists(summary) && dbFileHasRows(summary));
 
-    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    ASSERT_NO_FATAL_FAILURE(pressSummary(7));
     EXPECT_FALSE(QFileInfo::exists(SettingsChange::recordPath()));
     for (int n = 0; n < 7; ++n) EXPECT_TRUE(dayValuesAreCurrent(n)) << "day " << n;
     EXPECT_TRUE(summaryHolds(weekSums()));

@@ -24,10 +24,7 @@ TEST_F(SummaryFileRoad, SavedSummaryOpensAsTheSummaryWithItsPages) {
     ASSERT_NO_FATAL_FAILURE(showDay(1));
     ASSERT_NO_FATAL_FAILURE(addFood(breakfast, QStringLiteral("牛奶"), 200));
     w->CloseEntryWindows();
-    QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
-    settle();
-    ASSERT_TRUE(sp.showedText("2日汇总完毕")) << shown();
-    ASSERT_EQ(shownDay().currentTab, 7);
+    ASSERT_NO_FATAL_FAILURE(pressSummary(2));
     const QStringList built = intakeAndPagodaCells();
     ASSERT_FALSE(built.mid(0, 38).join("").remove('0').isEmpty()) << "page 0 of the summary is empty";
     ASSERT_EQ(built.value(built.size() - 20 + 12), "250");  // page 5's milk: (300 + 200) / 2 days

@@ -19,9 +19,6 @@ const char* const kSummaryKillChildVar = "SOTRA_SUMMARY_KILL_CHILD";
 
 class SummaryKillRoad : public EntryRoadFixture {
 protected:
-    QString childRoot_;
-
-    QString programRoot() const override { return childRoot_.isEmpty() ? tf.root() : childRoot_; }
     void SetUp() override {
         // A child works on its parent's folder and needs no base data of its own.
         if (!qEnvironmentVariableIsSet(kSummaryKillChildVar)) EntryRoadFixture::SetUp();
@@ -40,13 +37,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(showDay(1));
         ASSERT_NO_FATAL_FAILURE(food(breakfast, QStringLiteral("牛奶"), 200));
         w->CloseEntryWindows();
-    }
-    void pressSummary() {
-        sp.shown.clear();
-        QTest::mouseClick(w->SpeedButton_HZ, Qt::LeftButton);
-        settle();
-        ASSERT_TRUE(sp.showedText("2日汇总完毕")) << shown();
-        ASSERT_EQ(shownDay().currentTab, 7);
     }
     bool summaryRowsInWorking() {
         const QString rows = tf.path(QStringLiteral("Working/Sotra7_s.dat"));
@@ -93,7 +83,7 @@ TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsSho
         ASSERT_NO_FATAL_FAILURE(twoDays());
         QStringList built;
         if (c.kill != NoSummary) {
-            ASSERT_NO_FATAL_FAILURE(pressSummary());
+            ASSERT_NO_FATAL_FAILURE(pressSummary(2));
             built = intakeAndPagodaCells();
             ASSERT_FALSE(built.mid(0, 38).join("").remove('0').isEmpty()) << "page 0 of the summary is empty";
             if (c.kill == OnADay) {
@@ -136,7 +126,7 @@ TEST_F(SummaryKillRoad, NextStartShowsTheSummaryLeftAndTheWeekSaveKeepsWhatIsSho
 // start shows neither the days nor a summary.
 TEST_F(SummaryKillRoad, NormalExitAfterSummaryLeavesNothing) {
     ASSERT_NO_FATAL_FAILURE(twoDays());
-    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    ASSERT_NO_FATAL_FAILURE(pressSummary(2));
     sp.buttonAnswers = {1, 1};  // 不保存 for the week
     ASSERT_TRUE(closeProgram()) << shown();
     EXPECT_FALSE(QFileInfo::exists(tf.path(QStringLiteral("Working"))));
@@ -166,7 +156,7 @@ TEST_F(SummaryKillRoad, KillAtEveryStepOfARebuildLeavesTheWholeSummaryOrNone) {
         std::_Exit(sp.showedText("2日汇总完毕") ? 0 : 1);
     }
     ASSERT_NO_FATAL_FAILURE(twoDays());
-    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    ASSERT_NO_FATAL_FAILURE(pressSummary(2));
     const QStringList built = intakeAndPagodaCells();
     const int dishes = w->DBGrid_M->model()->rowCount();
     ASSERT_GT(dishes, 0);
@@ -206,7 +196,7 @@ TEST_F(SummaryKillRoad, KillAtEveryStepOfARebuildLeavesTheWholeSummaryOrNone) {
 // summary without dishes) do not go with the week save.
 TEST_F(SummaryKillRoad, WeekSaveLeavesOutASummaryNoTabShows) {
     ASSERT_NO_FATAL_FAILURE(twoDays());
-    ASSERT_NO_FATAL_FAILURE(pressSummary());
+    ASSERT_NO_FATAL_FAILURE(pressSummary(2));
     std::map<QString, QByteArray> summary;
     for (const char* name : {"Working/Sotra7_s.dat", "Working/Sotra7_M.dat", "Working/Sotra7.ini"})
         summary[QString::fromLatin1(name)] = tf.read(QString::fromLatin1(name));
